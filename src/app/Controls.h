@@ -1,0 +1,52 @@
+#pragma once
+
+// Small building blocks shared by the three windows.
+
+#include <QFrame>
+#include <QPoint>
+#include <QVariant>
+#include <QWidget>
+
+namespace vormid::ui {
+
+// The integer tag that marks a control's role (1001 name label, 300 field edit, ...).
+inline int tagOf(const QObject* control)
+{
+    return control->property("tag").toInt();
+}
+
+inline void setTag(QObject* control, int tag)
+{
+    control->setProperty("tag", tag);
+}
+
+// Removes a control that may be running its own handler: it stops being a child of its
+// parent at once, so walks over the parent no longer see it, and is deleted later.
+inline void detachAndDelete(QWidget* control)
+{
+    control->hide();
+    control->setParent(nullptr);
+    control->deleteLater();
+}
+
+// A panel that reports clicks and pointer movement, as the toolkit's panels did.
+class Panel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void clicked();
+    void mouseMoved(QPoint position);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+} // namespace vormid::ui

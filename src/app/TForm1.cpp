@@ -1,0 +1,2 @@
+#include "TForm1.h"
+// Placeholder until the main window lands.

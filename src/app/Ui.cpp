@@ -1,0 +1,84 @@
+#include "Ui.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace vormid::ui {
+
+namespace {
+
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+Seams& current()
+{
+    static Seams seams;
+    return seams;
+}
+
+} // namespace
+
+Seams installSeams(Seams seams)
+{
+    Seams previous = current();
+    current() = std::move(seams);
+    return previous;
+}
+
+void showMessage(const QString& text)
+{
+    if (current().message) {
+        current().message(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, dialogParent());
+    box.exec();
+}
+
+std::optional<QString> chooseFolder(const QString& title, const QString& startFolder)
+{
+    if (current().chooseFolder)
+        return current().chooseFolder(title, startFolder);
+    const QString folder = QFileDialog::getExistingDirectory(dialogParent(), title, startFolder);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QString> chooseOpenFile(const QString& filter)
+{
+    if (current().chooseOpenFile)
+        return current().chooseOpenFile(filter);
+    const QString file = QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter);
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+void openDocument(const QString& path)
+{
+    if (current().openDocument) {
+        current().openDocument(path);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        throw std::runtime_error(
+            QStringLiteral("Не удалось открыть документ «%1»: нет приложения для файлов .docx")
+                .arg(path)
+                .toStdString());
+}
+
+void reportError(const std::exception& error)
+{
+    showMessage(QString::fromUtf8(error.what()));
+}
+
+} // namespace vormid::ui

@@ -1,0 +1,51 @@
+#pragma once
+
+// The seams between the windows and whatever would block or leave the machine: message
+// boxes, folder and file dialogs, and opening a document in the desktop's application.
+// The program uses the real ones; tests install their own.
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace vormid::ui {
+
+// A modal message box with an OK button.
+void showMessage(const QString& text);
+// The folder-selection dialog; nothing when the user cancels.
+std::optional<QString> chooseFolder(const QString& title, const QString& startFolder);
+// The file-open dialog with a filter such as "Документы (*.docx)"; nothing when cancelled.
+std::optional<QString> chooseOpenFile(const QString& filter);
+// Opens a saved document for the user; throws std::runtime_error when the desktop cannot.
+void openDocument(const QString& path);
+
+struct Seams
+{
+    std::function<void(const QString&)> message;
+    std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
+    std::function<std::optional<QString>(const QString& filter)> chooseOpenFile;
+    std::function<void(const QString& path)> openDocument;
+};
+// Replaces the real seams (empty members keep the real one); returns the previous set.
+Seams installSeams(Seams seams);
+
+// Shows an error that left a handler, as the toolkit's default error report would.
+void reportError(const std::exception& error);
+
+// Runs a handler; an exception that leaves it is shown to the user and goes no further,
+// so Qt never sees it.
+template <class Handler>
+void guarded(Handler&& handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& e) {
+        reportError(e);
+    } catch (...) {
+        reportError(std::runtime_error("Неизвестная ошибка"));
+    }
+}
+
+} // namespace vormid::ui

@@ -1,0 +1,2 @@
+#include "WordApplication.h"
+// Placeholder until the engine lands.

@@ -1,0 +1,2 @@
+#include "TemplateStore.h"
+// Placeholder until the store lands.

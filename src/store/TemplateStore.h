@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+namespace vormid::store {
+
+// Every failure of the store: the text says what failed and on which file.
+class StoreError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline QString standardKind() { return QStringLiteral("стандарт"); }
+inline QString clientKind() { return QStringLiteral("клиентский"); }
+inline QString defaultDatabaseName() { return QStringLiteral("Vormid_DB.mdb"); }
+
+struct TemplateRow
+{
+    QString name;        // name_examp
+    QString description; // inf_name_examp
+};
+
+struct CategoryRow
+{
+    qint64 id = 0;       // categories.id
+    QString name;        // name_category
+};
+
+// Which templates list_templates returns.
+class TemplateFilter
+{
+public:
+    enum class Type { All, Kind, NamePart };
+
+    static TemplateFilter all() { return TemplateFilter(Type::All, {}); }
+    static TemplateFilter ofKind(const QString& kind) { return TemplateFilter(Type::Kind, kind); }
+    static TemplateFilter nameContains(const QString& part) { return TemplateFilter(Type::NamePart, part); }
+
+    Type type() const { return m_type; }
+    const QString& text() const { return m_text; }
+
+private:
+    TemplateFilter(Type type, QString text) : m_type(type), m_text(std::move(text)) {}
+    Type m_type;
+    QString m_text;
+};
+
+// The catalogue of templates, their categories and fields, in Vormid_DB.mdb.
+// The connection opens at the first operation and stays open. Every listing comes back
+// complete, in the order its rows were added. Names and kinds compare without regard to
+// letter case, for all of Unicode.
+class TemplateStore
+{
+public:
+    explicit TemplateStore(QString databasePath = defaultDatabaseName());
+    ~TemplateStore();
+    TemplateStore(const TemplateStore&) = delete;
+    TemplateStore& operator=(const TemplateStore&) = delete;
+
+    // The eight operations.
+    QList<TemplateRow> list_templates(const TemplateFilter& filter);
+    QString get_template_kind(const QString& name);
+    void rename_template(const QString& oldName, const QString& newName);
+    qint64 add_template(const QString& name, const QString& description);
+    qint64 add_category(qint64 templateKey, const QString& name);
+    void add_field(qint64 categoryKey, const QString& name);
+    QList<CategoryRow> list_categories(const QString& templateName);
+    QStringList list_fields(qint64 categoryKey);
+
+    // Beyond them: what the command-line tool and the all-or-nothing saves need.
+    // Adds a template row of any kind (the standard set comes in through the tool).
+    qint64 add_template_of_kind(const QString& name, const QString& description, const QString& kind);
+    // Whether a template of this name exists, as the store compares names.
+    bool template_exists(const QString& name);
+    // Opens the database now, creating it with the empty schema when the file is missing.
+    void open();
+    QString databasePath() const;
+
+    // All operations between begin and commit land together or not at all. Another
+    // process that writes meanwhile waits for the commit.
+    class Transaction
+    {
+    public:
+        explicit Transaction(TemplateStore& store);
+        ~Transaction(); // rolls back unless committed
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+    private:
+        TemplateStore& m_store;
+        bool m_done = false;
+    };
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace vormid::store

@@ -1,0 +1,33 @@
+#include "FakeSeams.h"
+
+#include <stdexcept>
+
+namespace vormid::test {
+
+FakeSeams::FakeSeams()
+{
+    ui::Seams seams;
+    seams.message = [this](const QString& text) { messages.append(text); };
+    seams.chooseFolder = [this](const QString& title, const QString& start) -> std::optional<QString> {
+        folderTitles.append(title);
+        folderStarts.append(start);
+        return nextFolders.isEmpty() ? std::nullopt : nextFolders.dequeue();
+    };
+    seams.chooseOpenFile = [this](const QString& filter) -> std::optional<QString> {
+        fileFilters.append(filter);
+        return nextFiles.isEmpty() ? std::nullopt : nextFiles.dequeue();
+    };
+    seams.openDocument = [this](const QString& path) {
+        if (!openFailure.isEmpty())
+            throw std::runtime_error(openFailure.toStdString());
+        openedDocuments.append(path);
+    };
+    m_previous = ui::installSeams(std::move(seams));
+}
+
+FakeSeams::~FakeSeams()
+{
+    ui::installSeams(std::move(m_previous));
+}
+
+} // namespace vormid::test

@@ -1,0 +1,41 @@
+#pragma once
+
+// Replaces the message box, the dialogs and the desktop opener for the life of a test.
+// Messages are recorded; dialog answers are queued; opened documents are recorded.
+
+#include "app/Ui.h"
+
+#include <QQueue>
+#include <QStringList>
+
+#include <optional>
+
+namespace vormid::test {
+
+class FakeSeams
+{
+public:
+    FakeSeams();
+    ~FakeSeams();
+    FakeSeams(const FakeSeams&) = delete;
+    FakeSeams& operator=(const FakeSeams&) = delete;
+
+    QStringList messages;         // every message shown, in order
+    QStringList folderTitles;     // titles the folder dialog was opened with
+    QStringList folderStarts;     // start folders it was opened with
+    QStringList fileFilters;      // filters the file dialog was opened with
+    QStringList openedDocuments;  // paths handed to the desktop opener
+
+    // Next answers; an empty queue answers as a cancelled dialog.
+    QQueue<std::optional<QString>> nextFolders;
+    QQueue<std::optional<QString>> nextFiles;
+    // When set, the desktop opener fails with this text.
+    QString openFailure;
+
+    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
+
+private:
+    ui::Seams m_previous;
+};
+
+} // namespace vormid::test
