@@ -1,0 +1,26 @@
+#pragma once
+
+// Template and document names become file names: the rules that keep every name a plain
+// file name inside its folder, and the messages that refuse the others.
+
+#include <QString>
+
+#include <initializer_list>
+
+namespace vormid::app {
+
+// False for the empty name, "." and "..", a name holding / \ : * ? " < > | or a control
+// character, and a name that would not fit in a file name (255 bytes of UTF-8) once
+// "Время " and ".docx" are added to it.
+bool isValidFileName(const QString& name);
+
+// "Недопустимое название: ..." — shown when isValidFileName refuses a name.
+QString invalidNameMessage();
+// "Шаблон с таким названием уже существует" — shown when a name is taken.
+QString duplicateNameMessage();
+
+// The pieces joined with single "/": a piece that already ends with "/" gets no second
+// one, and an empty piece adds no separator of its own.
+QString joinPath(std::initializer_list<QString> pieces);
+
+} // namespace vormid::app

@@ -1,0 +1,90 @@
+#include "app/NameRules.h"
+
+#include <QTest>
+
+using namespace vormid::app;
+
+class tst_NameRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void validity_data();
+    void validity();
+    void messages();
+    void join_data();
+    void join();
+};
+
+void tst_NameRules::validity_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+
+    // "Время " is 11 bytes and ".docx" 5, so 239 bytes of name fit and 240 do not.
+    QTest::newRow("plain") << QStringLiteral("Договор аренды") << true;
+    QTest::newRow("apostrophe percent") << QStringLiteral("Акт 100% O'Neil_1") << true;
+    QTest::newRow("dots inside") << QStringLiteral("a.b..c") << true;
+    QTest::newRow("three dots") << QStringLiteral("...") << true;
+    QTest::newRow("blank inside") << QStringLiteral(" с пробелами ") << true;
+    QTest::newRow("239 bytes ascii") << QString(239, QLatin1Char('a')) << true;
+    QTest::newRow("240 bytes ascii") << QString(240, QLatin1Char('a')) << false;
+    QTest::newRow("119 cyrillic + 1") << QString(119, QChar(0x0434)) + QLatin1Char('a') << true; // 239 bytes
+    QTest::newRow("120 cyrillic") << QString(120, QChar(0x0434)) << false;                       // 240 bytes
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("dot") << QStringLiteral(".") << false;
+    QTest::newRow("dot dot") << QStringLiteral("..") << false;
+    const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (const QChar c : forbidden)
+        QTest::addRow("holds %c", c.toLatin1()) << (QStringLiteral("a") + c + QStringLiteral("b")) << false;
+    QTest::newRow("path escape") << QStringLiteral("../x") << false;
+    QTest::newRow("newline") << QStringLiteral("a\nb") << false;
+    QTest::newRow("tab") << QStringLiteral("a\tb") << false;
+    QTest::newRow("nul") << (QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << false;
+    QTest::newRow("DEL") << (QStringLiteral("a") + QChar(0x7f)) << false;
+    QTest::newRow("C1 control") << (QStringLiteral("a") + QChar(0x85)) << false;
+}
+
+void tst_NameRules::validity()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(isValidFileName(name), valid);
+}
+
+void tst_NameRules::messages()
+{
+    QCOMPARE(invalidNameMessage(),
+             QStringLiteral("Недопустимое название: оно пустое, слишком длинное или содержит символы / \\ : * ? \" < > |"));
+    QCOMPARE(duplicateNameMessage(), QStringLiteral("Шаблон с таким названием уже существует"));
+}
+
+void tst_NameRules::join_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two") << QStringList{"/home/u", "Шаблон.docx"} << QStringLiteral("/home/u/Шаблон.docx");
+    QTest::newRow("three") << QStringList{"/t", "Стандартный пакет", "a.docx"} << QStringLiteral("/t/Стандартный пакет/a.docx");
+    QTest::newRow("trailing slash") << QStringList{"/home/u/", "a.docx"} << QStringLiteral("/home/u/a.docx");
+    QTest::newRow("root") << QStringList{"/", "a"} << QStringLiteral("/a");
+    QTest::newRow("one") << QStringList{"/only"} << QStringLiteral("/only");
+    QTest::newRow("empty first") << QStringList{"", "a"} << QStringLiteral("a");
+    QTest::newRow("backslash is a character") << QStringList{"/a\\", "b"} << QStringLiteral("/a\\/b");
+}
+
+void tst_NameRules::join()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, expected);
+    QString joined;
+    switch (pieces.size()) {
+    case 1: joined = joinPath({pieces[0]}); break;
+    case 2: joined = joinPath({pieces[0], pieces[1]}); break;
+    case 3: joined = joinPath({pieces[0], pieces[1], pieces[2]}); break;
+    default: QFAIL("unexpected row");
+    }
+    QCOMPARE(joined, expected);
+}
+
+QTEST_GUILESS_MAIN(tst_NameRules)
+#include "tst_NameRules.moc"
