@@ -7,7 +7,14 @@
 #include <QVariant>
 #include <QWidget>
 
+class QKeyEvent;
+
 namespace vormid::ui {
+
+// The virtual key code of a key press, as the handlers compare it: 13 for either Return
+// key (main keyboard and keypad), 9 Tab, 27 Escape, 8 Backspace, 46 Delete, the code of
+// A-Z and 0-9 for those keys; 0 for any other key.
+int virtualKey(const QKeyEvent& event);
 
 // The integer tag that marks a control's role (1001 name label, 300 field edit, ...).
 inline int tagOf(const QObject* control)

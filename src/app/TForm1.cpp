@@ -1,2 +1,454 @@
 #include "TForm1.h"
-// Placeholder until the main window lands.
+
+#include "DocumentIcon.h"
+#include "Effects.h"
+#include "Look.h"
+#include "Settings.h"
+#include "TemplateStore.h"
+#include "Ui.h"
+
+#include <QDir>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace vormid {
+
+namespace {
+
+// A slot that runs a handler of ours so that no exception reaches Qt.
+template <class Handler>
+auto guardedSlot(Handler handler)
+{
+    return [handler] { ui::guarded(handler); };
+}
+
+ui::Panel* makePanel(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* panel = new ui::Panel(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setGeometry(x, y, w, h);
+    return panel;
+}
+
+// A background panel: it covers its parent and carries the light grey fill.
+ui::Panel* makeBackground(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    ui::Panel* panel = makePanel(parent, name, x, y, w, h);
+    ui::fillLightGray(panel);
+    return panel;
+}
+
+// A label; without a size it takes the size of its text.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
+                  int w = -1, int h = -1)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    if (w < 0) {
+        label->adjustSize();
+        label->move(x, y);
+    } else {
+        label->setGeometry(x, y, w, h);
+    }
+    return label;
+}
+
+// The original toolkit's default sizes, kept where rows of controls line up on them.
+constexpr int kDefaultButtonWidth = 80;
+constexpr int kDefaultButtonHeight = 22;
+
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(12);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
+    // A fixed-size window with a title and a close button only, as a tool window looks;
+    // not Qt::Tool, which is a helper window and would not end the run when closed.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+    , m_workingDirectory(workingDirectory)
+    , m_store(std::make_unique<store::TemplateStore>(
+          QDir(workingDirectory).filePath(store::defaultDatabaseName())))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Ostrel"));
+    setFont(windowFont());
+    setFixedSize(640, 480);
+    move(405, 106);
+    buildShell();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setForms(TForm2* form2, TForm3* form3)
+{
+    m_form2 = form2;
+    m_form3 = form3;
+}
+
+QString TForm1::templateFolder() const
+{
+    return Ed_way_nastr->text();
+}
+
+QString TForm1::documentFolder() const
+{
+    return Ed_way->text();
+}
+
+store::TemplateStore& TForm1::store()
+{
+    return *m_store;
+}
+
+// ---------------------------------------------------------------- building the window
+
+void TForm1::buildShell()
+{
+    // Created in stacking order: the catalogue bars come last and lie over the pages.
+    buildMenu();
+    buildPages();
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(72, 304, 49, 50);
+    const QImage icon = ui::drawDocumentIcon();
+    Image1->setPixmap(QPixmap::fromImage(icon));
+    Image1->hide();
+    m_entryPicture = QPixmap::fromImage(
+        icon.scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    buildBars();
+}
+
+void TForm1::buildMenu()
+{
+    P_menu = makePanel(this, "P_menu", 0, 0, 193, 481);
+    ui::applyStyle(P_menu, ui::Style::PushPanel);
+    makeBackground(P_menu, "Panel2", 0, 0, 193, 481);
+
+    auto* menuTitle = makeLabel(P_menu, "L_menu", QStringLiteral("Меню"), 8, 16, 120, 33);
+    QFont titleFont = menuTitle->font();
+    titleFont.setFamilies({QStringLiteral("Cooper"), QStringLiteral("Cooper Black"),
+                           QStringLiteral("DejaVu Serif")});
+    titleFont.setPixelSize(30);
+    menuTitle->setFont(titleFont);
+
+    struct Entry
+    {
+        ui::Panel*& panel;
+        QGraphicsEffect*& bevel;
+        const char* name;
+        int y;
+        const char* background;
+        const char* label;
+        QString text;
+        QSize labelSize; // empty: sized to its text
+        const char* bevelName;
+        const char* glowName;
+        void (TForm1::*handler)();
+    };
+    const Entry entries[] = {
+        {P_examp, BevelEffect1, "P_examp", 106, "Panel3", "L_examp", QStringLiteral("Шаблоны"), {},
+         "BevelEffect1", "InnerGlowEffect1", &TForm1::P_exampClick},
+        {P_org, BevelEffect2, "P_org", 154, "Panel6", "L_org", QStringLiteral("Данные об организации"),
+         {153, 17}, "BevelEffect2", "InnerGlowEffect4", &TForm1::P_orgClick},
+        {P_nastr, BevelEffect3, "P_nastr", 202, "Panel5", "L_nastr", QStringLiteral("Настройки"), {},
+         "BevelEffect3", "InnerGlowEffect3", &TForm1::P_nastrClick},
+        {P_help, BevelEffect4, "P_help", 250, "Panel4", "L_help", QStringLiteral("Помощь"), {},
+         "BevelEffect4", "InnerGlowEffect2", &TForm1::P_helpClick},
+    };
+    for (const Entry& e : entries) {
+        e.panel = makePanel(P_menu, e.name, 0, e.y, 193, 49);
+        ui::applyStyle(e.panel, ui::Style::PushPanel);
+        ui::Panel* background = makeBackground(e.panel, e.background, 0, 0, 193, 49);
+        if (e.labelSize.isEmpty())
+            makeLabel(e.panel, e.label, e.text, 16, 16);
+        else
+            makeLabel(e.panel, e.label, e.text, 16, 16, e.labelSize.width(), e.labelSize.height());
+
+        // The glow sits on the background panel, which covers the entry: a widget carries
+        // one effect, and the entry's own is the bevel that marks the current page.
+        auto* glow = new ui::InnerGlowEffect(0.4, Qt::black, 0.5);
+        glow->setObjectName(QLatin1String(e.glowName));
+        background->setGraphicsEffect(glow);
+        auto* bevel = new ui::BevelEffect(10);
+        bevel->setObjectName(QLatin1String(e.bevelName));
+        e.panel->setGraphicsEffect(bevel);
+        e.bevel = bevel;
+
+        // A click on the label reaches the entry panel, the label's parent.
+        const auto handler = e.handler;
+        connect(e.panel, &ui::Panel::clicked, this, guardedSlot([this, handler] { (this->*handler)(); }));
+        connect(background, &ui::Panel::clicked, this, guardedSlot([this, handler] { (this->*handler)(); }));
+    }
+    // As stored: the first entry flat, the others raised.
+    BevelEffect1->setEnabled(false);
+}
+
+void TForm1::buildPages()
+{
+    // Catalogue page: the entries are added by the builders.
+    P_examp_act = makePanel(this, "P_examp_act", 191, 0, 449, 481);
+    P_examp_act->setMouseTracking(true);
+    P_examp_act->installEventFilter(this);
+    connect(P_examp_act, &ui::Panel::mouseMoved, this, guardedSlot([this] { P_examp_actMouseMove(); }));
+    ScrollBar1 = new QScrollBar(Qt::Vertical, P_examp_act);
+    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+    ScrollBar1->setGeometry(430, 104, 18, 369);
+    ScrollBar1->setSingleStep(0);
+    ScrollBar1->setPageStep(370); // about the height the entries are seen in
+    ScrollBar1->setRange(0, 0);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
+    P_examp_act->hide();
+
+    // Organisation page: a header and nothing else.
+    P_org_act = makePanel(this, "P_org_act", 191, 0, 449, 481);
+    makeBackground(P_org_act, "Panel11", 0, 0, 449, 41);
+    makeLabel(P_org_act, "Label3", QStringLiteral("Данные об организации"), 8, 16, 137, 17);
+
+    // Settings page.
+    P_nastr_act = makePanel(this, "P_nastr_act", 191, 0, 449, 481);
+    makeBackground(P_nastr_act, "Panel9", 0, 0, 449, 41);
+    makeLabel(P_nastr_act, "Label4", QStringLiteral("Настройки"), 24, 16);
+    makeLabel(P_nastr_act, "Label5", QStringLiteral("Местоположение шаблонов"), 24, 48, 169, 17);
+    Ed_way_nastr = new QLineEdit(P_nastr_act);
+    Ed_way_nastr->setObjectName(QStringLiteral("Ed_way_nastr"));
+    Ed_way_nastr->setGeometry(24, 80, 313, 22);
+    Ed_way_nastr->setEnabled(false); // shows the folder; only "Выбрать" changes it
+    auto* button1 = new QPushButton(QStringLiteral("Выбрать"), P_nastr_act);
+    button1->setObjectName(QStringLiteral("Button1"));
+    button1->setGeometry(352, 80, kDefaultButtonWidth, kDefaultButtonHeight);
+    connect(button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
+    makeLabel(P_nastr_act, "Label6", QStringLiteral("Папка сохранения документов"), 24, 128, 185, 17);
+    Ed_way = new QLineEdit(P_nastr_act);
+    Ed_way->setObjectName(QStringLiteral("Ed_way"));
+    Ed_way->setGeometry(24, 160, 313, 22);
+    Ed_way->setEnabled(false);
+    auto* button2 = new QPushButton(QStringLiteral("Выбрать"), P_nastr_act);
+    button2->setObjectName(QStringLiteral("Button2"));
+    button2->setGeometry(352, 160, kDefaultButtonWidth, kDefaultButtonHeight);
+    connect(button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
+    P_nastr_act->hide();
+
+    // Help page: static text, word for word.
+    P_help_act = makePanel(this, "P_help_act", 191, 0, 449, 481);
+    makeBackground(P_help_act, "Panel10", 0, 0, 449, 41);
+    makeLabel(P_help_act, "Label1", QStringLiteral("Инструкция по добавлению новых шаблонов"), 16, 16, 273, 17);
+    makeLabel(P_help_act, "Label7", QStringLiteral("Для добавления шаблона требуется:"), 16, 56);
+    makeLabel(P_help_act, "Label8", QStringLiteral("1) Создать шаблон в Microsoft Word;"), 16, 88, 233, 17);
+    QLabel* label9 = makeLabel(
+        P_help_act, "Label9",
+        QStringLiteral("2) В места для добавления вставить нужные якоря от q1 до qn "
+                       "(n-колличество полей для заполнения)  запись вставки -  <qn>;"),
+        16, 112, 433, 33);
+    label9->setWordWrap(true);
+    makeLabel(P_help_act, "Label10", QStringLiteral("3) Нажать на вкладке с шаблонами на кнопку добавления; "),
+              16, 152, 393, 17);
+    QLabel* label11 = makeLabel(
+        P_help_act, "Label11",
+        QStringLiteral("4) Внести название шаблона, его описание и создавать нужные категории "
+                       "со связными полями;"),
+        16, 176, 425, 33);
+    label11->setWordWrap(true);
+    makeLabel(P_help_act, "Label12", QStringLiteral("5) Подгрузить нужный шаблон и нажать на кнопку добавить;"),
+              16, 216, 417, 17);
+
+    for (QWidget* page : {static_cast<QWidget*>(P_examp_act), static_cast<QWidget*>(P_org_act),
+                          static_cast<QWidget*>(P_nastr_act), static_cast<QWidget*>(P_help_act)}) {
+        QPalette palette = page->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        page->setPalette(palette);
+        page->setAutoFillBackground(true);
+    }
+}
+
+void TForm1::buildBars()
+{
+    // Kind bar.
+    P_type = makePanel(this, "P_type", 192, 72, 449, 32);
+    ui::applyStyle(P_type, ui::Style::PushPanel);
+    makeBackground(P_type, "Panel8", -8, 0, 457, 34);
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setObjectName(QStringLiteral("ShadowEffect1"));
+    shadow->setOffset(3 * std::cos(M_PI / 4), 3 * std::sin(M_PI / 4)); // distance 3, direction 45
+    shadow->setBlurRadius(6);
+    shadow->setColor(QColor(0, 0, 0, qRound(0.6 * 255)));
+    P_type->setGraphicsEffect(shadow);
+    struct KindButton
+    {
+        const char* name;
+        QString text;
+        QRect geometry;
+        ui::Style style;
+        void (TForm1::*handler)();
+    };
+    const KindButton kindButtons[] = {
+        {"B_oll", QStringLiteral("Все"), {16, 3, 73, 22}, ui::Style::ToolButtonLeft, &TForm1::B_ollClick},
+        {"B_standart", QStringLiteral("Стандартный набор"), {88, 3, 153, 22}, ui::Style::ToolButtonMiddle,
+         &TForm1::B_standartClick},
+        {"B_client", QStringLiteral("Клиентский набор"), {240, 3, 152, 22}, ui::Style::ToolButtonRight,
+         &TForm1::B_clientClick},
+    };
+    for (const KindButton& b : kindButtons) {
+        auto* button = new QPushButton(b.text, P_type);
+        button->setObjectName(QLatin1String(b.name));
+        button->setGeometry(b.geometry);
+        ui::applyStyle(button, b.style);
+        const auto handler = b.handler;
+        connect(button, &QPushButton::clicked, this, guardedSlot([this, handler] { (this->*handler)(); }));
+    }
+    P_type->hide();
+
+    // Catalogue header bar.
+    Panel1 = makePanel(this, "Panel1", 192, 0, 449, 72);
+    ui::applyStyle(Panel1, ui::Style::PushPanel);
+    ui::Panel* panel7 = makeBackground(Panel1, "Panel7", -8, 0, 457, 72);
+    ui::applyStyle(panel7, ui::Style::PushPanel);
+    auto* add = new ui::GlyphButton(ui::GlyphButton::Glyph::Plus, QStringLiteral("Добавить"), Panel1);
+    add->setObjectName(QStringLiteral("B_add"));
+    add->setGeometry(400, 40, 41, 25);
+    ui::applyStyle(add, ui::Style::AddToolButton);
+    connect(add, &QPushButton::clicked, this, guardedSlot([this] { B_addClick(); }));
+    makeLabel(Panel1, "Label2", QStringLiteral("Шаблоны"), 8, 8);
+    Ed_search = new QLineEdit(Panel1);
+    Ed_search->setObjectName(QStringLiteral("Ed_search"));
+    Ed_search->setGeometry(32, 40, 321, 22);
+    Ed_search->installEventFilter(this);
+    auto* search = new ui::GlyphButton(ui::GlyphButton::Glyph::Magnifier, QStringLiteral("B_search"), Panel1);
+    search->setObjectName(QStringLiteral("B_search"));
+    search->setGeometry(360, 40, 41, 22);
+    ui::applyStyle(search, ui::Style::SearchToolButton);
+    connect(search, &QPushButton::clicked, this, guardedSlot([this] { B_searchClick(); }));
+    Panel1->hide();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Ed_search && event->type() == QEvent::KeyPress) {
+        const int key = ui::virtualKey(*static_cast<QKeyEvent*>(event));
+        ui::guarded([this, key] { Ed_searchKeyDown(key); });
+        return false; // the key still reaches the edit
+    }
+    if (watched == P_examp_act && event->type() == QEvent::Wheel && ScrollBar1->isVisible()) {
+        // The wheel over the list moves the bar by one entry per notch.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int notches = wheel->angleDelta().y() / 120;
+        if (notches != 0)
+            ScrollBar1->setValue(ScrollBar1->value() - notches * 80);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- start-up and the menu
+
+void TForm1::FormCreate()
+{
+    // A missing or unreadable settings file gives an empty setting, silently.
+    Ed_way_nastr->setText(app::readSettingLine(settingPath(app::templateFolderSettingFile())));
+    Ed_way->setText(app::readSettingLine(settingPath(app::documentFolderSettingFile())));
+
+    try {
+        B_ollClick();
+    } catch (const std::exception& e) {
+        // The window still opens; the message follows once it is on the screen.
+        const QString text = QString::fromUtf8(e.what());
+        QTimer::singleShot(0, this, [text] { ui::showMessage(text); });
+    }
+    setBevels(1);
+}
+
+void TForm1::setBevels(int flatEntry)
+{
+    QGraphicsEffect* const bevels[] = {BevelEffect1, BevelEffect2, BevelEffect3, BevelEffect4};
+    for (int i = 0; i < 4; ++i)
+        bevels[i]->setEnabled(i + 1 != flatEntry);
+}
+
+void TForm1::P_exampClick()
+{
+    setBevels(1);
+    B_ollClick();
+}
+
+void TForm1::P_orgClick()
+{
+    skr();
+    nill_el();
+    P_org_act->show();
+    setBevels(2);
+}
+
+void TForm1::P_nastrClick()
+{
+    skr();
+    nill_el();
+    P_nastr_act->show();
+    setBevels(3);
+}
+
+void TForm1::P_helpClick()
+{
+    skr();
+    nill_el();
+    P_help_act->show();
+    setBevels(4);
+}
+
+void TForm1::skr()
+{
+    P_help_act->hide();
+    P_examp_act->hide();
+    P_org_act->hide();
+    P_nastr_act->hide();
+    P_type->hide();
+    Panel1->hide();
+}
+
+// ---------------------------------------------------------------- folder settings
+
+QString TForm1::settingPath(const QString& fileName) const
+{
+    return QDir(m_workingDirectory).filePath(fileName);
+}
+
+void TForm1::Button1Click()
+{
+    chooseFolder(Ed_way_nastr, app::templateFolderSettingFile());
+}
+
+void TForm1::Button2Click()
+{
+    chooseFolder(Ed_way, app::documentFolderSettingFile());
+}
+
+void TForm1::chooseFolder(QLineEdit* edit, const QString& fileName)
+{
+    const std::optional<QString> folder = ui::chooseFolder(QStringLiteral("выбер"), QDir::homePath());
+    if (!folder)
+        return;
+    // The edit first: it holds the setting for this run even if the file cannot be written.
+    edit->setText(*folder);
+    app::writeSettingLine(settingPath(fileName), *folder);
+}
+
+} // namespace vormid

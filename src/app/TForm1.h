@@ -18,11 +18,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class QKeyEvent;
 
 namespace vormid::store {
 class TemplateStore;
-class TemplateFilter;
+struct TemplateRow;
 }
 
 namespace vormid {
@@ -41,6 +40,8 @@ public:
 
     // The two other windows, created after this one (start-up order).
     void setForms(TForm2* form2, TForm3* form3);
+    TForm2* form2() const { return m_form2; }
+    TForm3* form3() const { return m_form3; }
 
     // The folder settings, as the texts of Ed_way_nastr and Ed_way.
     QString templateFolder() const;
@@ -87,10 +88,18 @@ protected:
 
 private:
     void buildShell();
-    void buildList(const store::TemplateFilter& filter);
+    void buildMenu();
+    void buildPages();
+    void buildBars();
+    void showList(const QList<store::TemplateRow>& rows);
+    template <class Handler>
+    void connectEntryClick(QPushButton* button, Handler handler);
     void createEntry(int k, const QString& name, const QString& description);
+    void setEntryHover(QWidget* entry, bool hovered);
     void setBevels(int flatEntry);
     void chooseFolder(QLineEdit* edit, const QString& fileName);
+    QString settingPath(const QString& fileName) const;
+    void reportRenameFailure(QLineEdit* edit, const QString& text);
 
     QString m_workingDirectory;
     std::unique_ptr<store::TemplateStore> m_store;
@@ -127,6 +136,12 @@ private:
     // The entry whose buttons are shown, so that a pointer move touches only the two
     // entries whose state changes.
     QPointer<QWidget> m_hoveredEntry;
+    // Set while a refused rename is reported: the message box takes the focus from the
+    // rename edit, and that must not count as leaving it.
+    bool m_reportingRename = false;
+    // How many handlers of entry controls are running: while one is, removing the entries
+    // must not delete the control whose handler runs.
+    int m_entryHandlers = 0;
 };
 
 } // namespace vormid

@@ -1,0 +1,68 @@
+#include "Effects.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vormid::ui {
+
+namespace {
+
+// Fills the four edge strips of rect, each fading from its colour at the edge to nothing
+// at depth pixels inside.
+void paintEdges(QPainter* painter, const QRectF& rect, qreal depth, const QColor& topLeft,
+                const QColor& bottomRight)
+{
+    auto strip = [&](QPointF from, QPointF to, const QRectF& area, const QColor& colour) {
+        QColor clear = colour;
+        clear.setAlpha(0);
+        QLinearGradient gradient(from, to);
+        gradient.setColorAt(0, colour);
+        gradient.setColorAt(1, clear);
+        painter->fillRect(area, gradient);
+    };
+    const qreal l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
+    strip({l, t}, {l, t + depth}, QRectF(l, t, rect.width(), depth), topLeft);
+    strip({l, t}, {l + depth, t}, QRectF(l, t, depth, rect.height()), topLeft);
+    strip({l, b}, {l, b - depth}, QRectF(l, b - depth, rect.width(), depth), bottomRight);
+    strip({r, t}, {r - depth, t}, QRectF(r - depth, t, depth, rect.height()), bottomRight);
+}
+
+} // namespace
+
+BevelEffect::BevelEffect(int size, QObject* parent)
+    : QGraphicsEffect(parent)
+    , m_size(size)
+{
+}
+
+void BevelEffect::draw(QPainter* painter)
+{
+    drawSource(painter);
+    const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
+    const qreal depth = std::min<qreal>(m_size * 0.6, std::min(rect.width(), rect.height()) / 2);
+    painter->save();
+    paintEdges(painter, rect, depth, QColor(255, 255, 255, 150), QColor(0, 0, 0, 90));
+    painter->restore();
+}
+
+InnerGlowEffect::InnerGlowEffect(qreal softness, QColor colour, qreal opacity, QObject* parent)
+    : QGraphicsEffect(parent)
+    , m_softness(softness)
+    , m_colour(colour)
+{
+    m_colour.setAlphaF(opacity * 0.5);
+}
+
+void InnerGlowEffect::draw(QPainter* painter)
+{
+    drawSource(painter);
+    const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
+    const qreal depth = m_softness * std::min(rect.width(), rect.height()) / 2;
+    painter->save();
+    paintEdges(painter, rect, depth, m_colour, m_colour);
+    painter->restore();
+}
+
+} // namespace vormid::ui

@@ -1,0 +1,41 @@
+#pragma once
+
+// The menu column's effects. A bevel marks the entries that are not the current page: the
+// current entry's bevel is disabled, so it looks flat. The inner glow darkens an entry's
+// edges and is always on.
+
+#include <QColor>
+#include <QGraphicsEffect>
+
+namespace vormid::ui {
+
+class BevelEffect : public QGraphicsEffect
+{
+    Q_OBJECT
+public:
+    // size: width of the lit and shaded edges; the light falls from the upper left.
+    explicit BevelEffect(int size, QObject* parent = nullptr);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    int m_size;
+};
+
+class InnerGlowEffect : public QGraphicsEffect
+{
+    Q_OBJECT
+public:
+    // softness: the glow's depth as a share of the shorter side's half.
+    InnerGlowEffect(qreal softness, QColor colour, qreal opacity, QObject* parent = nullptr);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    qreal m_softness;
+    QColor m_colour;
+};
+
+} // namespace vormid::ui

@@ -1,0 +1,115 @@
+#include "Look.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
+
+namespace vormid::ui {
+
+namespace {
+
+const QColor kLightGray(0xd3, 0xd3, 0xd3); // claLightgray
+
+QString segmentSheet(const QString& radii)
+{
+    return QStringLiteral(
+               "QPushButton { border: 1px solid #8a949f; %1"
+               " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #e2e6ea);"
+               " padding: 0 6px; color: #1d2733; }"
+               "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+               " stop:0 #ffffff, stop:1 #d5e3f3); }"
+               "QPushButton:pressed { background: #c4d2e2; }")
+        .arg(radii);
+}
+
+const QPalette& donePalette()
+{
+    static const QPalette palette = [] {
+        QPalette p = QApplication::palette();
+        p.setColor(QPalette::Button, QColor(0x4f, 0x86, 0xc6));
+        p.setColor(QPalette::ButtonText, Qt::white);
+        return p;
+    }();
+    return palette;
+}
+
+} // namespace
+
+void applyStyle(QWidget* control, Style style)
+{
+    switch (style) {
+    case Style::PushPanel:
+        if (auto* frame = qobject_cast<QFrame*>(control)) {
+            frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            frame->setLineWidth(1);
+        }
+        break;
+    case Style::ToolButtonLeft:
+        control->setStyleSheet(segmentSheet(QStringLiteral(
+            "border-top-left-radius: 4px; border-bottom-left-radius: 4px;")));
+        break;
+    case Style::ToolButtonMiddle:
+        control->setStyleSheet(segmentSheet(QString()));
+        break;
+    case Style::ToolButtonRight:
+        control->setStyleSheet(segmentSheet(QStringLiteral(
+            "border-top-right-radius: 4px; border-bottom-right-radius: 4px;")));
+        break;
+    case Style::AddToolButton:
+    case Style::SearchToolButton:
+        control->setStyleSheet(QStringLiteral(
+            "QPushButton { border: 1px solid transparent; border-radius: 4px; background: transparent; }"
+            "QPushButton:hover { border-color: #8a949f; background: #eef3f8; }"
+            "QPushButton:pressed { background: #c4d2e2; }"));
+        break;
+    case Style::DoneToolButton:
+        control->setPalette(donePalette());
+        break;
+    }
+}
+
+void fillLightGray(QWidget* panel)
+{
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, kLightGray);
+    panel->setPalette(p);
+    panel->setAutoFillBackground(true);
+}
+
+GlyphButton::GlyphButton(Glyph glyph, const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+    , m_glyph(glyph)
+{
+    setToolTip(text);
+}
+
+void GlyphButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = QRectF(rect()).center();
+    const qreal s = std::min(width(), height()) * 0.30;
+    painter.setPen(QPen(QColor(0x2b, 0x57, 0x9a), 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    if (m_glyph == Glyph::Plus) {
+        painter.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() + s, c.y()));
+        painter.drawLine(QPointF(c.x(), c.y() - s), QPointF(c.x(), c.y() + s));
+    } else {
+        const qreal r = s * 0.7;
+        const QPointF lens(c.x() - s * 0.25, c.y() - s * 0.25);
+        painter.drawEllipse(lens, r, r);
+        painter.drawLine(lens + QPointF(r * 0.72, r * 0.72), QPointF(c.x() + s, c.y() + s));
+    }
+}
+
+} // namespace vormid::ui

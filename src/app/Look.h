@@ -1,0 +1,44 @@
+#pragma once
+
+// The look of the main window: the named styles of its controls mapped onto Qt. Static
+// controls may use style sheets; catalogue entries exist by the ten thousand, so their
+// styles are plain palettes and fonts.
+
+#include <QPushButton>
+
+class QFrame;
+
+namespace vormid::ui {
+
+enum class Style {
+    PushPanel,        // "pushpanel": a raised panel
+    ToolButtonLeft,   // "toolbuttonleft", "toolbuttonmiddle", "toolbuttonright":
+    ToolButtonMiddle, //   one segmented bar of three buttons
+    ToolButtonRight,
+    AddToolButton,    // "addtoolbutton": shows a plus sign instead of its text
+    SearchToolButton, // "searchtoolbutton": shows a magnifier instead of its text
+    DoneToolButton,   // "donetoolbutton": the catalogue entries' action buttons
+};
+
+void applyStyle(QWidget* control, Style style);
+
+// The fill effect of the background panels: colour claLightgray.
+void fillLightGray(QWidget* panel);
+
+// A tool button whose style draws a glyph in place of its text; the text stays the
+// button's text and becomes its tool tip.
+class GlyphButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    enum class Glyph { Plus, Magnifier };
+    GlyphButton(Glyph glyph, const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Glyph m_glyph;
+};
+
+} // namespace vormid::ui

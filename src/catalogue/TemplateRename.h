@@ -1,0 +1,30 @@
+#pragma once
+
+// Renaming a template: its rows in the store and its document file go together or not at
+// all, and a name that could not be a file name or that another template has is refused.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace vormid::store {
+class TemplateStore;
+}
+
+namespace vormid::catalogue {
+
+// The template's document: "<folder>/<name>.docx" for a client template, and
+// "<folder>/Стандартный пакет/<name>.docx" for any other kind.
+QString templateDocumentPath(const QString& templateFolder, const QString& kind, const QString& name);
+
+// Gives every template stored as oldName the name newName, and renames the document file of
+// that template with it. The same name, exactly, changes nothing. A new name that is no
+// valid file name or that another template has already, and a document file of the new name
+// that is in the way, are refused. When the file cannot be renamed the rows keep the old name;
+// when the rows cannot be updated the file gets its old name back. A template without a
+// document file (or without a template folder) is renamed in the store alone.
+// Throws std::runtime_error whose text is the message for the user.
+void renameTemplate(store::TemplateStore& store, const QString& templateFolder, const QString& oldName,
+                    const QString& newName);
+
+} // namespace vormid::catalogue
