@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ByteSink.h"
+
+#include <filesystem>
+#include <string>
+
+namespace vormid::engine {
+
+// Writes a file so that it appears whole or not at all: the bytes go to a temporary file in
+// the target's folder, which commit() flushes to disk and renames over the target. Until
+// then an existing target is untouched; a writer destroyed without commit() leaves nothing.
+class AtomicFile : public ByteSink
+{
+public:
+    // Creates the temporary file; throws EngineError when the folder does not take it.
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile() override;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(const char* data, std::size_t size) override;
+    // Flushes, closes and renames the temporary file onto the target.
+    void commit();
+
+    const std::filesystem::path& target() const { return m_target; }
+
+    // Writes bytes to path atomically in one call.
+    static void writeFile(const std::filesystem::path& path, const char* data, std::size_t size);
+
+private:
+    void flushBuffer();
+    [[noreturn]] void fail(const char* what, int error);
+    void discard() noexcept;
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
+} // namespace vormid::engine
