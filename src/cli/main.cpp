@@ -1,4 +1,7 @@
+#include "AddStandardCommand.h"
 #include "Command.h"
+#include "InitCommand.h"
+#include "ListCommand.h"
 
 #include <QCoreApplication>
 
@@ -13,6 +16,9 @@ namespace {
 std::vector<std::unique_ptr<Command>> makeCommands()
 {
     std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(std::make_unique<vormid::cli::InitCommand>());
+    commands.push_back(std::make_unique<vormid::cli::ListCommand>());
+    commands.push_back(std::make_unique<vormid::cli::AddStandardCommand>());
     return commands;
 }
 

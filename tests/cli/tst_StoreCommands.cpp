@@ -1,0 +1,315 @@
+// vormid-cli init, list and add-standard, run as a user would: the built program in a
+// working folder of its own.
+
+#include "TemplateStore.h"
+#include "app/NameRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vormid::store;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+const QByteArray kForeign("Это не база\r\n");
+const QByteArray kSourceBytes("PK\x03\x04 не настоящий docx, но копируется байт в байт", 60);
+
+} // namespace
+
+class tst_StoreCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void help_data();
+    void help();
+    void initCommand_data();
+    void initCommand();
+    void listCommand_data();
+    void listCommand();
+    void addStandard_data();
+    void addStandard();
+
+private:
+    QString path(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
+    QString templates() const { return path(QStringLiteral("шаблоны")); }
+    QString package() const { return path(QStringLiteral("шаблоны/Стандартный пакет")); }
+    Run run(const QStringList& args)
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_dir->path());
+        process.start(QStringLiteral(VORMID_CLI_PATH), args);
+        Run result;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_StoreCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_StoreCommands::cleanup()
+{
+    m_dir.reset();
+}
+
+void tst_StoreCommands::help_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("init") << QStringLiteral("init");
+    QTest::newRow("list") << QStringLiteral("list");
+    QTest::newRow("add-standard") << QStringLiteral("add-standard");
+}
+
+void tst_StoreCommands::help()
+{
+    QFETCH(QString, command);
+    const Run r = run({command, QStringLiteral("--help")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("Использование: vormid-cli ") + command), qPrintable(r.out));
+    QVERIFY(!QFile::exists(path(defaultDatabaseName()))); // help touches nothing
+    QVERIFY(run({}).err.contains(command));             // and the overview names the command
+}
+
+void tst_StoreCommands::initCommand_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // part of stdout, or of stderr on failure
+    QTest::newRow("missing database") << QString() << 0 << QStringLiteral("создана");
+    QTest::newRow("existing database") << QStringLiteral("existing") << 0 << QStringLiteral("уже есть");
+    QTest::newRow("foreign file") << QStringLiteral("foreign") << 1 << QStringLiteral("не является базой данных Vormid");
+    QTest::newRow("extra argument") << QString() << 2 << QStringLiteral("Использование: vormid-cli init");
+}
+
+void tst_StoreCommands::initCommand()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    const QString db = path(defaultDatabaseName());
+    if (setup == QLatin1String("existing"))
+        TemplateStore(db).add_template(QStringLiteral("Акт"), QString());
+    if (setup == QLatin1String("foreign"))
+        writeBytes(db, kForeign);
+
+    const Run r = run(exitCode == 2 ? QStringList{QStringLiteral("init"), QStringLiteral("лишнее")} : QStringList{QStringLiteral("init")});
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? r.out : r.err).contains(output), qPrintable(r.out + r.err));
+    if (setup == QLatin1String("foreign")) {
+        QCOMPARE(readBytes(db), kForeign);
+        QVERIFY(r.err.contains(db));
+    } else if (exitCode == 0) {
+        QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), setup.isEmpty() ? 0 : 1);
+    } else {
+        QVERIFY(!QFile::exists(db));
+    }
+}
+
+void tst_StoreCommands::listCommand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected"); // whole stdout, or part of stderr on failure
+
+    // The description's CR LF and tab each become one space.
+    const QString lease = QStringLiteral("Договор аренды\tНа год со второй строкой и табуляцией\n");
+    const QString all = lease + QStringLiteral("Акт 100%\tПроцент\nДОГОВОР поставки\t\na_b\tДругой вид\n");
+    QTest::newRow("all") << QStringList{} << 0 << all;
+    QTest::newRow("empty search lists all") << QStringList{"--search", ""} << 0 << all;
+    QTest::newRow("kind") << QStringList{"--kind", "стандарт"} << 0 << lease;
+    QTest::newRow("kind other case") << QStringList{"--kind", "КЛИЕНТСКИЙ"} << 0 << QStringLiteral("Акт 100%\tПроцент\nДОГОВОР поставки\t\n");
+    QTest::newRow("search any case") << QStringList{"--search", "дОг"} << 0
+                                     << lease + QStringLiteral("ДОГОВОР поставки\t\n");
+    QTest::newRow("search percent") << QStringList{"--search", "%"} << 0 << QStringLiteral("Акт 100%\tПроцент\n");
+    QTest::newRow("search underscore") << QStringList{"--search", "_"} << 0 << QStringLiteral("a_b\tДругой вид\n");
+    QTest::newRow("search nothing found") << QStringList{"--search", "нет"} << 0 << QString();
+    QTest::newRow("kind without value") << QStringList{"--kind"} << 2 << QStringLiteral("Использование: vormid-cli list");
+    QTest::newRow("both filters") << QStringList{"--kind", "стандарт", "--search", "а"} << 2 << QStringLiteral("Использование");
+    QTest::newRow("unknown option") << QStringList{"--all"} << 2 << QStringLiteral("Использование");
+    QTest::newRow("foreign database") << QStringList{"foreign"} << 1 << QStringLiteral("не является базой данных Vormid");
+}
+
+void tst_StoreCommands::listCommand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+    const QString db = path(defaultDatabaseName());
+    if (args == QStringList{QStringLiteral("foreign")}) {
+        writeBytes(db, kForeign);
+        args.clear();
+    } else {
+        TemplateStore store(db);
+        store.add_template_of_kind(QStringLiteral("Договор аренды"), QStringLiteral("На год со\r\nвторой строкой и\tтабуляцией"), standardKind());
+        store.add_template(QStringLiteral("Акт 100%"), QStringLiteral("Процент"));
+        store.add_template(QStringLiteral("ДОГОВОР поставки"), QString());
+        store.add_template_of_kind(QStringLiteral("a_b"), QStringLiteral("Другой вид"), QStringLiteral("другой"));
+    }
+    const Run r = run(QStringList{QStringLiteral("list")} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(r.out, expected);
+        QVERIFY(r.err.isEmpty());
+    } else {
+        QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+}
+
+void tst_StoreCommands::addStandard_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // part of stderr on failure
+    QTest::addColumn<bool>("added");
+
+    const QString src = QStringLiteral("источник.docx");
+    const QString desc = QStringLiteral("Описание\nв две строки");
+    const QStringList ok{QStringLiteral("Акт сверки"), desc, src};
+    QTest::newRow("adds") << QString() << ok << 0 << QString() << true;
+    QTest::newRow("apostrophe and percent") << QString() << QStringList{"O'Neil 100% _", desc, src} << 0 << QString() << true;
+    QTest::newRow("package folder exists") << QStringLiteral("package") << ok << 0 << QString() << true;
+    QTest::newRow("way.txt with trailing line") << QStringLiteral("two-lines") << ok << 0 << QString() << true;
+    QTest::newRow("slash in name") << QString() << QStringList{"../Акт", desc, src} << 1 << vormid::app::invalidNameMessage() << false;
+    QTest::newRow("dot dot") << QString() << QStringList{"..", desc, src} << 1 << vormid::app::invalidNameMessage() << false;
+    QTest::newRow("empty name") << QString() << QStringList{"", desc, src} << 1 << vormid::app::invalidNameMessage() << false;
+    QTest::newRow("existing name, other case") << QString() << QStringList{"ДОГОВОР", desc, src} << 1
+                                               << vormid::app::duplicateNameMessage() << false;
+    QTest::newRow("no way.txt") << QStringLiteral("no-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
+    QTest::newRow("empty way.txt") << QStringLiteral("empty-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
+    QTest::newRow("template folder missing") << QStringLiteral("missing-folder") << ok << 1 << QStringLiteral("не найдена") << false;
+    QTest::newRow("source missing") << QString() << QStringList{"Акт сверки", desc, "нет.docx"} << 1 << QStringLiteral("«нет.docx» не найден") << false;
+    QTest::newRow("source is a folder") << QString() << QStringList{"Акт сверки", desc, "шаблоны"} << 1
+                                        << QStringLiteral("не является обычным файлом") << false;
+    QTest::newRow("file of that name exists") << QStringLiteral("occupied") << QStringList{"Занятый", desc, src} << 1
+                                              << QStringLiteral("уже существует") << false;
+    QTest::newRow("package folder cannot be made") << QStringLiteral("package-is-file") << ok << 1
+                                                   << QStringLiteral("Не удалось создать папку") << false;
+    QTest::newRow("database refuses the row") << QStringLiteral("trigger") << ok << 1 << QStringLiteral("строки запрещены") << false;
+    QTest::newRow("foreign database") << QStringLiteral("foreign") << ok << 1 << QStringLiteral("не является базой данных Vormid") << false;
+    QTest::newRow("too few arguments") << QString() << QStringList{"Акт", src} << 2 << QStringLiteral("Использование") << false;
+}
+
+void tst_StoreCommands::addStandard()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(bool, added);
+
+    const QString db = path(defaultDatabaseName());
+    QVERIFY(QDir().mkpath(templates()));
+    writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
+    if (setup == QLatin1String("foreign")) {
+        writeBytes(db, kForeign);
+    } else {
+        TemplateStore(db).add_template(QStringLiteral("Договор"), QString());
+    }
+    if (setup == QLatin1String("two-lines"))
+        writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n/другая/папка\r\n")).toUtf8());
+    else if (setup == QLatin1String("empty-way"))
+        writeBytes(path(QStringLiteral("way.txt")), "\r\n");
+    else if (setup == QLatin1String("missing-folder"))
+        writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("/нет\r\n")).toUtf8());
+    else if (setup != QLatin1String("no-way"))
+        writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
+    const QByteArray occupiedBytes("чужой файл");
+    if (setup == QLatin1String("occupied") || setup == QLatin1String("package")) {
+        QVERIFY(QDir().mkpath(package()));
+        writeBytes(package() + QStringLiteral("/Занятый.docx"), occupiedBytes);
+    }
+    if (setup == QLatin1String("package-is-file"))
+        writeBytes(package(), "файл на месте папки");
+    if (setup == QLatin1String("trigger")) {
+        QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
+        sql.setDatabaseName(db);
+        QVERIFY(sql.open());
+        QVERIFY(QSqlQuery(sql).exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON inform_examp BEGIN SELECT RAISE(ABORT, 'строки запрещены'); END")));
+        sql.close();
+        sql = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("trigger"));
+    }
+    const QByteArray dbBefore = readBytes(db);
+
+    const Run r = run(QStringList{QStringLiteral("add-standard")} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    const QString name = args.value(0);
+    const QString target = package() + QLatin1Char('/') + name + QStringLiteral(".docx");
+    if (added) {
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(r.out.contains(target), qPrintable(r.out));
+        QCOMPARE(readBytes(target), kSourceBytes);
+        TemplateStore store(db);
+        QCOMPARE(store.get_template_kind(name), standardKind());
+        const QList<TemplateRow> rows = store.list_templates(TemplateFilter::all());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.last().name, name);
+        QCOMPARE(rows.last().description, args[1]);
+        // Nothing but the copy lands in the folder: no temporary file stays behind.
+        QStringList expectedFiles{name + QStringLiteral(".docx")};
+        if (setup == QLatin1String("package"))
+            expectedFiles.prepend(QStringLiteral("Занятый.docx"));
+        QStringList files = QDir(package()).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        expectedFiles.sort();
+        QCOMPARE(files, expectedFiles);
+        return;
+    }
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    // Neither row nor file: the database is as it was, and so is the template folder.
+    QCOMPARE(readBytes(db), dbBefore);
+    if (setup == QLatin1String("occupied")) {
+        QCOMPARE(readBytes(target), occupiedBytes);
+        QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Занятый.docx")});
+    } else if (setup != QLatin1String("package-is-file")) {
+        QVERIFY2(!QFileInfo::exists(package()), "a failed add left the package folder behind");
+    }
+    if (exitCode == 1)
+        QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli add-standard: ")), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(tst_StoreCommands)
+#include "tst_StoreCommands.moc"
