@@ -223,6 +223,16 @@ private:
                                  .toStdString());
     }
 
+    // Only a damaged or non-database file is foreign; a lock held too long, a read error or
+    // missing rights are ordinary failures and must not suggest moving the file away.
+    [[noreturn]] void schemaReadFailed(const QSqlError& error) const
+    {
+        const int code = error.nativeErrorCode().toInt() & 0xff;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            refuse(QStringLiteral("файл повреждён (%1)").arg(errorText(error)));
+        throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(m_path, errorText(error)).toStdString());
+    }
+
     void checkSchema(QSqlDatabase& db) const
     {
         for (const RequiredTable& table : kRequiredTables) {
@@ -230,10 +240,10 @@ private:
             query.setForwardOnly(true);
             // pragma_table_info reads the schema only; a damaged file fails here.
             if (!query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")))
-                refuse(QStringLiteral("файл повреждён или не читается (%1)").arg(errorText(query.lastError())));
+                schemaReadFailed(query.lastError());
             query.addBindValue(QString::fromLatin1(table.name));
             if (!query.exec())
-                refuse(QStringLiteral("файл повреждён или не читается (%1)").arg(errorText(query.lastError())));
+                schemaReadFailed(query.lastError());
             QStringList columns;
             while (query.next())
                 columns << query.value(0).toString().toLower();
