@@ -47,22 +47,21 @@ void BevelEffect::draw(QPainter* painter)
     painter->restore();
 }
 
-InnerGlowEffect::InnerGlowEffect(qreal softness, QColor colour, qreal opacity, QObject* parent)
-    : QGraphicsEffect(parent)
+GlowPanel::GlowPanel(qreal softness, QColor colour, qreal opacity, QWidget* parent)
+    : Panel(parent)
     , m_softness(softness)
     , m_colour(colour)
 {
     m_colour.setAlphaF(opacity * 0.5);
 }
 
-void InnerGlowEffect::draw(QPainter* painter)
+void GlowPanel::paintEvent(QPaintEvent* event)
 {
-    drawSource(painter);
-    const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
-    const qreal depth = m_softness * std::min(rect.width(), rect.height()) / 2;
-    painter->save();
-    paintEdges(painter, rect, depth, m_colour, m_colour);
-    painter->restore();
+    Panel::paintEvent(event);
+    QPainter painter(this);
+    const QRectF area = rect();
+    const qreal depth = m_softness * std::min(area.width(), area.height()) / 2;
+    paintEdges(&painter, area, depth, m_colour, m_colour);
 }
 
 } // namespace vormid::ui

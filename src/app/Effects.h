@@ -2,7 +2,10 @@
 
 // The menu column's effects. A bevel marks the entries that are not the current page: the
 // current entry's bevel is disabled, so it looks flat. The inner glow darkens an entry's
-// edges and is always on.
+// edges and is always on; it is painted by the entry's background panel, because Qt cannot
+// nest graphics effects and the entry itself carries the bevel.
+
+#include "Controls.h"
 
 #include <QColor>
 #include <QGraphicsEffect>
@@ -23,15 +26,16 @@ private:
     int m_size;
 };
 
-class InnerGlowEffect : public QGraphicsEffect
+// A background panel with an inner glow along its edges.
+class GlowPanel : public Panel
 {
     Q_OBJECT
 public:
     // softness: the glow's depth as a share of the shorter side's half.
-    InnerGlowEffect(qreal softness, QColor colour, qreal opacity, QObject* parent = nullptr);
+    GlowPanel(qreal softness, QColor colour, qreal opacity, QWidget* parent = nullptr);
 
 protected:
-    void draw(QPainter* painter) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     qreal m_softness;

@@ -163,33 +163,29 @@ void TForm1::buildMenu()
         QString text;
         QSize labelSize; // empty: sized to its text
         const char* bevelName;
-        const char* glowName;
         void (TForm1::*handler)();
     };
     const Entry entries[] = {
         {P_examp, BevelEffect1, "P_examp", 106, "Panel3", "L_examp", QStringLiteral("Шаблоны"), {},
-         "BevelEffect1", "InnerGlowEffect1", &TForm1::P_exampClick},
+         "BevelEffect1", &TForm1::P_exampClick},
         {P_org, BevelEffect2, "P_org", 154, "Panel6", "L_org", QStringLiteral("Данные об организации"),
-         {153, 17}, "BevelEffect2", "InnerGlowEffect4", &TForm1::P_orgClick},
+         {153, 17}, "BevelEffect2", &TForm1::P_orgClick},
         {P_nastr, BevelEffect3, "P_nastr", 202, "Panel5", "L_nastr", QStringLiteral("Настройки"), {},
-         "BevelEffect3", "InnerGlowEffect3", &TForm1::P_nastrClick},
+         "BevelEffect3", &TForm1::P_nastrClick},
         {P_help, BevelEffect4, "P_help", 250, "Panel4", "L_help", QStringLiteral("Помощь"), {},
-         "BevelEffect4", "InnerGlowEffect2", &TForm1::P_helpClick},
+         "BevelEffect4", &TForm1::P_helpClick},
     };
     for (const Entry& e : entries) {
         e.panel = makePanel(P_menu, e.name, 0, e.y, 193, 49);
         ui::applyStyle(e.panel, ui::Style::PushPanel);
-        ui::Panel* background = makeBackground(e.panel, e.background, 0, 0, 193, 49);
+        auto* background = new ui::GlowPanel(0.4, Qt::black, 0.5, e.panel);
+        background->setObjectName(QLatin1String(e.background));
+        background->setGeometry(0, 0, 193, 49);
+        ui::fillLightGray(background);
         if (e.labelSize.isEmpty())
             makeLabel(e.panel, e.label, e.text, 16, 16);
         else
             makeLabel(e.panel, e.label, e.text, 16, 16, e.labelSize.width(), e.labelSize.height());
-
-        // The glow sits on the background panel, which covers the entry: a widget carries
-        // one effect, and the entry's own is the bevel that marks the current page.
-        auto* glow = new ui::InnerGlowEffect(0.4, Qt::black, 0.5);
-        glow->setObjectName(QLatin1String(e.glowName));
-        background->setGraphicsEffect(glow);
         auto* bevel = new ui::BevelEffect(10);
         bevel->setObjectName(QLatin1String(e.bevelName));
         e.panel->setGraphicsEffect(bevel);

@@ -113,11 +113,15 @@ void TForm1::createEntry(int k, const QString& name, const QString& description)
     pod->setMouseTracking(true);
     connect(pod, &ui::Panel::mouseMoved, this, [this, pod] { ui::guarded([this, pod] { move_pod(pod); }); });
 
+    // The picture and the labels let the pointer through to the entry, so that a move over
+    // them counts as a move over the entry.
     auto* kar = new QLabel(pod);
+    kar->setAttribute(Qt::WA_TransparentForMouseEvents);
     kar->setGeometry(10, 10, 50, 50);
     kar->setPixmap(m_entryPicture);
 
     auto* nameLabel = new QLabel(pod);
+    nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setText(name);
     nameLabel->setGeometry(70, 10, 250, 17);
@@ -144,6 +148,7 @@ void TForm1::createEntry(int k, const QString& name, const QString& description)
     connectEntryClick(izm, [this, izm] { izm_click(izm); });
 
     auto* opis = new QLabel(pod);
+    opis->setAttribute(Qt::WA_TransparentForMouseEvents);
     opis->setTextFormat(Qt::PlainText);
     opis->setText(description);
     opis->setGeometry(70, 30, 330, 34);

@@ -1,0 +1,459 @@
+// The main window's shell: start-up with its settings files, the controls and their
+// places, the side menu with the bevel marking, choosing folders, and errors.
+
+#include "FakeSeams.h"
+#include "TemplateWorkspace.h"
+#include "app/TForm1.h"
+
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace vormid;
+
+namespace {
+
+std::unique_ptr<TForm1> openWindow(const test::TemplateWorkspace& workspace)
+{
+    auto form = std::make_unique<TForm1>(workspace.path());
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("main window not exposed");
+    return form;
+}
+
+template <class T = QWidget>
+T* control(const QWidget& form, const char* name)
+{
+    auto* found = form.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qWarning("no control %s", name);
+    return found;
+}
+
+int entryCount(const QWidget& form)
+{
+    int n = 0;
+    for (QObject* child : control(form, "P_examp_act")->children())
+        n += qobject_cast<ui::Panel*>(child) != nullptr;
+    return n;
+}
+
+// Which of the four bevels are enabled, as "0111" for the first one flat.
+QString bevelState(const QWidget& form)
+{
+    QString state;
+    for (const char* entry : {"P_examp", "P_org", "P_nastr", "P_help"})
+        state += control(form, entry)->graphicsEffect()->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return state;
+}
+
+// Which pages and bars are visible, in the order of skr.
+QString visiblePages(const QWidget& form)
+{
+    QStringList visible;
+    for (const char* page : {"P_help_act", "P_examp_act", "P_org_act", "P_nastr_act", "P_type", "Panel1"}) {
+        if (control(form, page)->isVisible())
+            visible << QLatin1String(page);
+    }
+    return visible.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUp_data();
+    void startUp();
+    void controls_data();
+    void controls();
+    void stackingOrder();
+    void window();
+    void entryPicture();
+    void menu_data();
+    void menu();
+    void catalogueEntryRebuildsTheList();
+    void chooseFolder_data();
+    void chooseFolder();
+    void unwritableSettingIsReportedAndTheProgramGoesOn();
+    void storeFailureAtStartUpStillShowsTheWindow();
+};
+
+void tst_MainWindow::startUp_data()
+{
+    QTest::addColumn<QByteArray>("way");    // null: no file
+    QTest::addColumn<QByteArray>("wayDoc");
+    QTest::addColumn<QString>("templateFolder");
+    QTest::addColumn<QString>("documentFolder");
+
+    QTest::newRow("no settings files") << QByteArray() << QByteArray() << QString() << QString();
+    QTest::newRow("one line each") << QByteArray("/home/u/Шаблоны\r\n") << QByteArray("/home/u/Документы\r\n")
+                                   << "/home/u/Шаблоны" << "/home/u/Документы";
+    QTest::newRow("several lines: the first only") << QByteArray("/a\r\n/b\r\n") << QByteArray("/c\n/d\n")
+                                                   << "/a" << "/c";
+    QTest::newRow("empty first line, empty file") << QByteArray("\r\n/b\r\n") << QByteArray("")
+                                                  << QString() << QString();
+    QTest::newRow("blanks kept, no line break") << QByteArray("  /a b  \r\n") << QByteArray("/c ")
+                                                << "  /a b  " << "/c ";
+}
+
+void tst_MainWindow::startUp()
+{
+    QFETCH(QByteArray, way);
+    QFETCH(QByteArray, wayDoc);
+    QFETCH(QString, templateFolder);
+    QFETCH(QString, documentFolder);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(2);
+    if (!way.isNull())
+        workspace.writeFile(QStringLiteral("way.txt"), way);
+    if (!wayDoc.isNull())
+        workspace.writeFile(QStringLiteral("way_doc.txt"), wayDoc);
+
+    const auto form = openWindow(workspace);
+    QCOMPARE(control<QLineEdit>(*form, "Ed_way_nastr")->text(), templateFolder);
+    QCOMPARE(control<QLineEdit>(*form, "Ed_way")->text(), documentFolder);
+    QCOMPARE(form->templateFolder(), templateFolder);
+    QCOMPARE(form->documentFolder(), documentFolder);
+    // On the catalogue page with all templates listed, "Шаблоны" marked as current.
+    QCOMPARE(visiblePages(*form), QStringLiteral("P_examp_act P_type Panel1"));
+    QCOMPARE(entryCount(*form), 2);
+    QCOMPARE(bevelState(*form), QStringLiteral("0111"));
+    QTest::qWait(0);
+    QVERIFY(seams.messages.isEmpty());
+    // Reading never writes.
+    QCOMPARE(workspace.readFile(QStringLiteral("way.txt")), way.isNull() ? QByteArray() : way);
+}
+
+void tst_MainWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry"); // width -1: sized by the toolkit
+    QTest::addColumn<QString>("text");
+
+    auto row = [](const char* name, const char* parent, QRect geometry, const QString& text = {}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry << text;
+    };
+    row("P_menu", "Form1", {0, 0, 193, 481});
+    row("Panel2", "P_menu", {0, 0, 193, 481});
+    row("L_menu", "P_menu", {8, 16, 120, 33}, QStringLiteral("Меню"));
+    row("P_examp", "P_menu", {0, 106, 193, 49});
+    row("Panel3", "P_examp", {0, 0, 193, 49});
+    row("L_examp", "P_examp", {16, 16, -1, 0}, QStringLiteral("Шаблоны"));
+    row("P_org", "P_menu", {0, 154, 193, 49});
+    row("Panel6", "P_org", {0, 0, 193, 49});
+    row("L_org", "P_org", {16, 16, 153, 17}, QStringLiteral("Данные об организации"));
+    row("P_nastr", "P_menu", {0, 202, 193, 49});
+    row("Panel5", "P_nastr", {0, 0, 193, 49});
+    row("L_nastr", "P_nastr", {16, 16, -1, 0}, QStringLiteral("Настройки"));
+    row("P_help", "P_menu", {0, 250, 193, 49});
+    row("Panel4", "P_help", {0, 0, 193, 49});
+    row("L_help", "P_help", {16, 16, -1, 0}, QStringLiteral("Помощь"));
+    row("P_examp_act", "Form1", {191, 0, 449, 481});
+    row("ScrollBar1", "P_examp_act", {430, 104, 18, 369});
+    row("P_org_act", "Form1", {191, 0, 449, 481});
+    row("Panel11", "P_org_act", {0, 0, 449, 41});
+    row("Label3", "P_org_act", {8, 16, 137, 17}, QStringLiteral("Данные об организации"));
+    row("P_nastr_act", "Form1", {191, 0, 449, 481});
+    row("Panel9", "P_nastr_act", {0, 0, 449, 41});
+    row("Label4", "P_nastr_act", {24, 16, -1, 0}, QStringLiteral("Настройки"));
+    row("Label5", "P_nastr_act", {24, 48, 169, 17}, QStringLiteral("Местоположение шаблонов"));
+    row("Ed_way_nastr", "P_nastr_act", {24, 80, 313, 22});
+    row("Button1", "P_nastr_act", {352, 80, -1, 0}, QStringLiteral("Выбрать"));
+    row("Label6", "P_nastr_act", {24, 128, 185, 17}, QStringLiteral("Папка сохранения документов"));
+    row("Ed_way", "P_nastr_act", {24, 160, 313, 22});
+    row("Button2", "P_nastr_act", {352, 160, -1, 0}, QStringLiteral("Выбрать"));
+    row("P_help_act", "Form1", {191, 0, 449, 481});
+    row("Panel10", "P_help_act", {0, 0, 449, 41});
+    row("Label1", "P_help_act", {16, 16, 273, 17}, QStringLiteral("Инструкция по добавлению новых шаблонов"));
+    row("Label7", "P_help_act", {16, 56, -1, 0}, QStringLiteral("Для добавления шаблона требуется:"));
+    row("Label8", "P_help_act", {16, 88, 233, 17}, QStringLiteral("1) Создать шаблон в Microsoft Word;"));
+    row("Label9", "P_help_act", {16, 112, 433, 33},
+        QStringLiteral("2) В места для добавления вставить нужные якоря от q1 до qn (n-колличество полей "
+                       "для заполнения)  запись вставки -  <qn>;"));
+    row("Label10", "P_help_act", {16, 152, 393, 17},
+        QStringLiteral("3) Нажать на вкладке с шаблонами на кнопку добавления; "));
+    row("Label11", "P_help_act", {16, 176, 425, 33},
+        QStringLiteral("4) Внести название шаблона, его описание и создавать нужные категории со связными полями;"));
+    row("Label12", "P_help_act", {16, 216, 417, 17},
+        QStringLiteral("5) Подгрузить нужный шаблон и нажать на кнопку добавить;"));
+    row("Image1", "Form1", {72, 304, 49, 50});
+    row("P_type", "Form1", {192, 72, 449, 32});
+    row("Panel8", "P_type", {-8, 0, 457, 34});
+    row("B_oll", "P_type", {16, 3, 73, 22}, QStringLiteral("Все"));
+    row("B_standart", "P_type", {88, 3, 153, 22}, QStringLiteral("Стандартный набор"));
+    row("B_client", "P_type", {240, 3, 152, 22}, QStringLiteral("Клиентский набор"));
+    row("Panel1", "Form1", {192, 0, 449, 72});
+    row("Panel7", "Panel1", {-8, 0, 457, 72});
+    row("B_add", "Panel1", {400, 40, 41, 25}, QStringLiteral("Добавить"));
+    row("Label2", "Panel1", {8, 8, -1, 0}, QStringLiteral("Шаблоны"));
+    row("Ed_search", "Panel1", {32, 40, 321, 22});
+    row("B_search", "Panel1", {360, 40, 41, 22}, QStringLiteral("B_search"));
+}
+
+void tst_MainWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    const auto form = openWindow(workspace);
+
+    auto* widget = form->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->pos(), geometry.topLeft());
+    if (geometry.width() >= 0)
+        QCOMPARE(widget->size(), geometry.size());
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+        QCOMPARE(label->text(), text);
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        QCOMPARE(button->text(), text);
+}
+
+void tst_MainWindow::stackingOrder()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    const auto form = openWindow(workspace);
+    QStringList order;
+    for (QObject* child : form->children()) {
+        if (child->isWidgetType())
+            order << child->objectName();
+    }
+    QCOMPARE(order, QStringList({"P_menu", "P_examp_act", "P_org_act", "P_nastr_act", "P_help_act", "Image1",
+                                 "P_type", "Panel1"}));
+    // Within a menu entry the background comes first, so the label lies over it.
+    const QObjectList entry = control(*form, "P_org")->children();
+    QCOMPARE(entry.first()->objectName(), QStringLiteral("Panel6"));
+    QCOMPARE(control(*form, "P_examp_act")->children().first()->objectName(), QStringLiteral("ScrollBar1"));
+    // The folder edits show the folders and cannot be typed into.
+    QVERIFY(!control(*form, "Ed_way_nastr")->isEnabled());
+    QVERIFY(!control(*form, "Ed_way")->isEnabled());
+}
+
+void tst_MainWindow::window()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    const auto form = openWindow(workspace);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Ostrel"));
+    QCOMPARE(form->size(), QSize(640, 480));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    // A main window: closing it must end the run, which a tool window would not.
+    QCOMPARE(form->windowType(), Qt::Window);
+    QVERIFY(form->testAttribute(Qt::WA_QuitOnClose));
+}
+
+void tst_MainWindow::entryPicture()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(2);
+    const auto form = openWindow(workspace);
+
+    auto* image1 = control<QLabel>(*form, "Image1");
+    QVERIFY(!image1->isVisible());
+    const QImage icon = image1->pixmap().toImage();
+    QCOMPARE(icon.size(), QSize(512, 512));
+    QVERIFY(icon.hasAlphaChannel());
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);       // transparent around the page
+    QCOMPARE(qAlpha(icon.pixel(256, 470)), 255); // the page itself
+
+    // Every entry shows the one picture, made once at the entries' size.
+    QList<qint64> keys;
+    for (QObject* entry : control(*form, "P_examp_act")->children()) {
+        if (!qobject_cast<ui::Panel*>(entry))
+            continue;
+        auto* picture = qobject_cast<QLabel*>(entry->children().first());
+        QVERIFY(picture);
+        QCOMPARE(picture->pixmap().size(), QSize(50, 50));
+        keys << picture->pixmap().cacheKey();
+    }
+    QCOMPARE(keys.size(), 2);
+    QCOMPARE(keys[0], keys[1]);
+}
+
+void tst_MainWindow::menu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("clickOn"); // the entry panel, its background panel or its label
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("bevels");
+    QTest::addColumn<int>("entries");
+
+    const struct
+    {
+        const char* entry;
+        const char* background;
+        const char* label;
+        const char* pages;
+        const char* bevels;
+        int entries;
+    } menu[] = {
+        {"P_examp", "Panel3", "L_examp", "P_examp_act P_type Panel1", "0111", 3},
+        {"P_org", "Panel6", "L_org", "P_org_act", "1011", 0},
+        {"P_nastr", "Panel5", "L_nastr", "P_nastr_act", "1101", 0},
+        {"P_help", "Panel4", "L_help", "P_help_act", "1110", 0},
+    };
+    for (const auto& m : menu) {
+        for (const char* target : {m.entry, m.background, m.label}) {
+            QTest::addRow("%s via %s", m.entry, target)
+                << QString::fromLatin1(m.entry) << QString::fromLatin1(target) << QString::fromLatin1(m.pages)
+                << QString::fromLatin1(m.bevels) << m.entries;
+        }
+    }
+}
+
+void tst_MainWindow::menu()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, clickOn);
+    QFETCH(QString, pages);
+    QFETCH(QString, bevels);
+    QFETCH(int, entries);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(3);
+    const auto form = openWindow(workspace);
+
+    // Start from another page, so every entry shows its change.
+    QTest::mouseClick(control(*form, entry == QLatin1String("P_help") ? "L_nastr" : "L_help"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QWidget*>(clickOn), Qt::LeftButton);
+    QCOMPARE(visiblePages(*form), pages);
+    QCOMPARE(bevelState(*form), bevels);
+    QCOMPARE(entryCount(*form), entries);
+
+    // The current entry again runs its handler again: same page, same marking.
+    QTest::mouseClick(form->findChild<QWidget*>(clickOn), Qt::LeftButton);
+    QCOMPARE(visiblePages(*form), pages);
+    QCOMPARE(bevelState(*form), bevels);
+    QCOMPARE(entryCount(*form), entries);
+    QVERIFY(seams.messages.isEmpty());
+}
+
+void tst_MainWindow::catalogueEntryRebuildsTheList()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addTemplates({{"Договор", "", store::clientKind()}, {"Приказ", "", store::standardKind()}});
+    const auto form = openWindow(workspace);
+
+    // A search and a filter shown, then "Шаблоны": all templates again, search text kept.
+    auto* search = control<QLineEdit>(*form, "Ed_search");
+    search->setText(QStringLiteral("Прик"));
+    form->B_searchClick();
+    QCOMPARE(entryCount(*form), 1);
+    workspace.addTemplates({{"Акт", "", store::clientKind()}});
+    QTest::mouseClick(control(*form, "L_examp"), Qt::LeftButton);
+    QCOMPARE(entryCount(*form), 3);
+    QCOMPARE(search->text(), QStringLiteral("Прик"));
+}
+
+void tst_MainWindow::chooseFolder_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("before"); // null: no file
+
+    QTest::newRow("template folder, no file") << "Button1" << "Ed_way_nastr" << "way.txt" << QByteArray();
+    QTest::newRow("template folder, several lines")
+        << "Button1" << "Ed_way_nastr" << "way.txt" << QByteArray("/old\r\n/more\r\n");
+    QTest::newRow("document folder, no file") << "Button2" << "Ed_way" << "way_doc.txt" << QByteArray();
+    QTest::newRow("document folder, one line") << "Button2" << "Ed_way" << "way_doc.txt" << QByteArray("/old\r\n");
+}
+
+void tst_MainWindow::chooseFolder()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, before);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    if (!before.isNull())
+        workspace.writeFile(file, before);
+    const auto form = openWindow(workspace);
+    QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
+    auto* folderEdit = form->findChild<QLineEdit*>(edit);
+    const QString shown = folderEdit->text();
+
+    // Cancelled: nothing changes.
+    seams.nextFolders.enqueue(std::nullopt);
+    QTest::mouseClick(form->findChild<QWidget*>(button), Qt::LeftButton);
+    QCOMPARE(seams.folderTitles, QStringList{QStringLiteral("выбер")});
+    QCOMPARE(seams.folderStarts, QStringList{QDir::homePath()});
+    QCOMPARE(folderEdit->text(), shown);
+    QCOMPARE(workspace.readFile(file), before.isNull() ? QByteArray() : before);
+    QCOMPARE(QFileInfo::exists(workspace.filePath(file)), !before.isNull());
+
+    // Chosen: the edit shows it and the file holds exactly that one line; twice the same.
+    const QString folder = QStringLiteral("/home/пользователь/Мои документы");
+    for (int i = 0; i < 2; ++i) {
+        seams.nextFolders.enqueue(folder);
+        QTest::mouseClick(form->findChild<QWidget*>(button), Qt::LeftButton);
+        QCOMPARE(folderEdit->text(), folder);
+        QCOMPARE(workspace.readFile(file), folder.toUtf8() + "\r\n");
+    }
+    QVERIFY(seams.messages.isEmpty());
+
+    // The next start reads it back.
+    const auto again = openWindow(workspace);
+    QCOMPARE(again->findChild<QLineEdit*>(edit)->text(), folder);
+}
+
+void tst_MainWindow::unwritableSettingIsReportedAndTheProgramGoesOn()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    // A folder where the settings file should be: it cannot be replaced by a file.
+    QVERIFY(QDir(workspace.path()).mkdir(QStringLiteral("way.txt")));
+    const auto form = openWindow(workspace);
+    QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
+
+    seams.nextFolders.enqueue(QStringLiteral("/srv/шаблоны"));
+    QTest::mouseClick(control(*form, "Button1"), Qt::LeftButton);
+    QCOMPARE(seams.messages.size(), 1);
+    QVERIFY2(seams.lastMessage().contains(QStringLiteral("way.txt")), qPrintable(seams.lastMessage()));
+    // The edit holds the folder for this run; the window goes on working.
+    QCOMPARE(form->templateFolder(), QStringLiteral("/srv/шаблоны"));
+    seams.nextFolders.enqueue(QStringLiteral("/srv/документы"));
+    QTest::mouseClick(control(*form, "Button2"), Qt::LeftButton);
+    QCOMPARE(seams.messages.size(), 1);
+    QCOMPARE(workspace.readFile(QStringLiteral("way_doc.txt")), QByteArray("/srv/документы\r\n"));
+}
+
+void tst_MainWindow::storeFailureAtStartUpStillShowsTheWindow()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    const QByteArray foreign = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, 'x');
+    workspace.writeFile(store::defaultDatabaseName(), foreign);
+
+    const auto form = openWindow(workspace);
+    QVERIFY(form->isVisible());
+    QTRY_COMPARE(seams.messages.size(), 1);
+    QVERIFY2(seams.lastMessage().contains(store::defaultDatabaseName()), qPrintable(seams.lastMessage()));
+    QCOMPARE(workspace.readFile(store::defaultDatabaseName()), foreign);
+    // The listing failed after the pages were hidden; the menu still works.
+    QCOMPARE(visiblePages(*form), QString());
+    QCOMPARE(bevelState(*form), QStringLiteral("0111"));
+    QTest::mouseClick(control(*form, "L_help"), Qt::LeftButton);
+    QCOMPARE(visiblePages(*form), QStringLiteral("P_help_act"));
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"

@@ -1,0 +1,81 @@
+#pragma once
+
+// A working directory for one test: the database with the templates the test puts there,
+// the settings files, and a template folder with its "Стандартный пакет" subfolder.
+
+#include "TemplateStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vormid::test {
+
+struct TemplateSpec
+{
+    QString name;
+    QString description;
+    QString kind = store::clientKind();
+};
+
+class TemplateWorkspace
+{
+public:
+    TemplateWorkspace()
+    {
+        QVERIFY2(m_dir.isValid(), "no temporary folder");
+    }
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    QString databasePath() const { return filePath(store::defaultDatabaseName()); }
+
+    // The template folder (created on first use) and its standard subfolder.
+    QString templateFolder() const
+    {
+        const QString folder = filePath(QStringLiteral("шаблоны"));
+        QDir().mkpath(folder + QStringLiteral("/Стандартный пакет"));
+        return folder;
+    }
+
+    void addTemplates(const QList<TemplateSpec>& templates) const
+    {
+        store::TemplateStore store(databasePath());
+        for (const TemplateSpec& t : templates)
+            store.add_template_of_kind(t.name, t.description, t.kind);
+    }
+
+    // n client templates named "Шаблон 0", "Шаблон 1", ...
+    void addNumbered(int n) const
+    {
+        QList<TemplateSpec> templates;
+        for (int i = 0; i < n; ++i)
+            templates.append({QStringLiteral("Шаблон %1").arg(i), QStringLiteral("Описание %1").arg(i)});
+        addTemplates(templates);
+    }
+
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    QByteArray readFile(const QString& name) const
+    {
+        QFile file(filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // way.txt names the template folder.
+    void chooseTemplateFolder() const
+    {
+        writeFile(QStringLiteral("way.txt"), templateFolder().toUtf8() + "\r\n");
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace vormid::test
