@@ -1,5 +1,7 @@
 #include "AddStandardCommand.h"
+#include "AnchorsCommand.h"
 #include "Command.h"
+#include "FillCommand.h"
 #include "InitCommand.h"
 #include "ListCommand.h"
 
@@ -19,6 +21,8 @@ std::vector<std::unique_ptr<Command>> makeCommands()
     commands.push_back(std::make_unique<vormid::cli::InitCommand>());
     commands.push_back(std::make_unique<vormid::cli::ListCommand>());
     commands.push_back(std::make_unique<vormid::cli::AddStandardCommand>());
+    commands.push_back(std::make_unique<vormid::cli::FillCommand>());
+    commands.push_back(std::make_unique<vormid::cli::AnchorsCommand>());
     return commands;
 }
 

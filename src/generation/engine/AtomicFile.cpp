@@ -78,6 +78,7 @@ void AtomicFile::discard() noexcept
 
 void AtomicFile::fail(const char* what, int error)
 {
+    m_failed = true;
     discard();
     throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: " + what + " (" + describe(error) + ")");
 }

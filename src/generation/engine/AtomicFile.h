@@ -24,6 +24,8 @@ public:
     void commit();
 
     const std::filesystem::path& target() const { return m_target; }
+    // Whether writing failed (the message named the file already).
+    bool failed() const { return m_failed; }
 
     // Writes bytes to path atomically in one call.
     static void writeFile(const std::filesystem::path& path, const char* data, std::size_t size);
@@ -36,6 +38,7 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     int m_fd = -1;
+    bool m_failed = false;
     std::string m_buffer;
 };
 

@@ -24,6 +24,9 @@ public:
 
 class DocxDocument;
 
+// The anchor of field k: "<q" + k + ">".
+std::string anchorText(unsigned k);
+
 // Opens a saved document for the user in the desktop's application for .docx files.
 // Throws EngineError (or any std::exception) when it cannot.
 using DocumentOpener = std::function<void(const std::filesystem::path&)>;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace vormid::engine {
+
+// Unicode simple case folding: one code point to one code point, so that "Ё" and "ё",
+// "Σ", "σ" and "ς", "K" and "k" compare equal, as letters do in Word's default find.
+class CaseFolding
+{
+public:
+    static char32_t fold(char32_t codePoint);
+};
+
+} // namespace vormid::engine

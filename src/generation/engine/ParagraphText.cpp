@@ -1,0 +1,326 @@
+#include "ParagraphText.h"
+
+#include "CaseFolding.h"
+#include "Utf8.h"
+
+#include <cstring>
+
+namespace vormid::engine {
+
+namespace {
+
+bool is(const char* local, const char* name)
+{
+    return std::strcmp(local, name) == 0;
+}
+
+bool endsWith(const char* local, const char* suffix)
+{
+    const std::size_t length = std::strlen(local);
+    const std::size_t suffixLength = std::strlen(suffix);
+    return length >= suffixLength && std::strcmp(local + length - suffixLength, suffix) == 0;
+}
+
+bool isText(pugi::xml_node node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// Walks a paragraph's content in document order, calling visitor.text(w:t, text node) for
+// each piece of text and visitor.separator() where the text is interrupted.
+template <class Visitor>
+class Walker
+{
+public:
+    Walker(const WordNames& names, Visitor& visitor)
+        : m_names(names)
+        , m_visitor(visitor)
+    {
+    }
+
+    void paragraph(pugi::xml_node p)
+    {
+        for (pugi::xml_node child = p.first_child(); child; child = child.next_sibling())
+            inlineContent(child);
+    }
+
+private:
+    void children(pugi::xml_node parent)
+    {
+        for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+            inlineContent(child);
+    }
+
+    void inlineContent(pugi::xml_node node)
+    {
+        if (node.type() != pugi::node_element)
+            return;
+        const char* name = node.name();
+        if (const char* local = m_names.wordLocal(name)) {
+            if (is(local, "r")) {
+                run(node);
+            } else if (is(local, "pPr") || is(local, "proofErr") || is(local, "del") || is(local, "moveFrom")
+                       || is(local, "sdtPr") || is(local, "sdtEndPr") || is(local, "smartTagPr") || is(local, "customXmlPr")
+                       || is(local, "fldData") || is(local, "rPr") || is(local, "permStart") || is(local, "permEnd")
+                       || endsWith(local, "RangeStart") || endsWith(local, "RangeEnd") || is(local, "bookmarkStart")
+                       || is(local, "bookmarkEnd")) {
+                // Markers and properties: no text, and the text goes on across them.
+            } else if (is(local, "hyperlink") || is(local, "smartTag") || is(local, "customXml") || is(local, "ins")
+                       || is(local, "moveTo") || is(local, "fldSimple") || is(local, "dir") || is(local, "bdo")
+                       || is(local, "sdtContent")) {
+                children(node);
+            } else if (is(local, "sdt")) {
+                children(node);
+            } else {
+                m_visitor.separator();
+            }
+        } else if (const char* local = m_names.compatibilityLocal(name)) {
+            // Both copies of alternative content hold text; each stands apart.
+            m_visitor.separator();
+            if (is(local, "AlternateContent")) {
+                for (pugi::xml_node branch = node.first_child(); branch; branch = branch.next_sibling()) {
+                    if (branch.type() != pugi::node_element)
+                        continue;
+                    children(branch);
+                    m_visitor.separator();
+                }
+            }
+        } else {
+            m_visitor.separator();
+        }
+    }
+
+    void run(pugi::xml_node r)
+    {
+        for (pugi::xml_node child = r.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const char* local = m_names.wordLocal(child.name());
+            if (!local) {
+                m_visitor.separator();
+            } else if (is(local, "t")) {
+                m_visitor.text(child);
+            } else if (is(local, "rPr") || is(local, "delText") || is(local, "instrText") || is(local, "delInstrText")
+                       || is(local, "fldChar") || is(local, "lastRenderedPageBreak")) {
+                // Not text, and not interrupting it.
+            } else {
+                // Tabs, breaks, symbols, note references, drawings, objects...
+                m_visitor.separator();
+            }
+        }
+    }
+
+    const WordNames& m_names;
+    Visitor& m_visitor;
+};
+
+constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+
+} // namespace
+
+void ParagraphText::addToMask(Mask& mask, char32_t folded)
+{
+    const std::uint32_t hash = (static_cast<std::uint32_t>(folded) * 0x9E3779B1u) >> 24;
+    mask[hash >> 6] |= std::uint64_t{1} << (hash & 63);
+}
+
+bool ParagraphText::covers(const Mask& mask, const Mask& needed)
+{
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if ((mask[i] & needed[i]) != needed[i])
+            return false;
+    }
+    return true;
+}
+
+ParagraphText::Mask ParagraphText::maskOf(const std::u32string& folded)
+{
+    Mask mask{};
+    for (const char32_t c : folded)
+        addToMask(mask, c);
+    return mask;
+}
+
+ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node paragraph)
+{
+    struct MaskVisitor
+    {
+        Mask mask{};
+        void separator() {}
+        void text(pugi::xml_node t)
+        {
+            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                if (!isText(node))
+                    continue;
+                const std::string_view value = node.value();
+                std::size_t pos = 0;
+                while (pos < value.size()) {
+                    const unsigned char byte = static_cast<unsigned char>(value[pos]);
+                    if (byte < 0x80) {
+                        ++pos;
+                        addToMask(mask, CaseFolding::fold(byte));
+                    } else {
+                        addToMask(mask, CaseFolding::fold(Utf8::decode(value, pos)));
+                    }
+                }
+            }
+        }
+    } visitor;
+    Walker<MaskVisitor>(names, visitor).paragraph(paragraph);
+    return visitor.mask;
+}
+
+ParagraphText::ParagraphText(const WordNames& names, pugi::xml_node paragraph)
+    : m_names(names)
+{
+    struct TextVisitor
+    {
+        ParagraphText& self;
+        void separator()
+        {
+            if (!self.m_folded.empty() && self.m_folded.back() != kBreak) {
+                self.m_folded.push_back(kBreak);
+                self.m_positions.push_back({});
+            }
+        }
+        void text(pugi::xml_node t)
+        {
+            // One text node per w:t, so that the text of an atom is one string.
+            pugi::xml_node first;
+            bool single = true;
+            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                if (!first && node.type() == pugi::node_pcdata)
+                    first = node;
+                else
+                    single = false;
+            }
+            if (!single) {
+                std::string merged;
+                for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                    if (isText(node))
+                        merged += node.value();
+                }
+                while (t.first_child())
+                    t.remove_child(t.first_child());
+                first = t.append_child(pugi::node_pcdata);
+                first.set_value(merged.c_str());
+            }
+            if (!first)
+                return;
+            const std::string_view value = first.value();
+            if (value.empty())
+                return;
+            const auto atom = static_cast<std::uint32_t>(self.m_atoms.size());
+            self.m_atoms.push_back({t, first});
+            std::size_t pos = 0;
+            while (pos < value.size()) {
+                const std::size_t begin = pos;
+                self.m_folded.push_back(CaseFolding::fold(Utf8::decode(value, pos)));
+                self.m_positions.push_back({atom, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(pos)});
+            }
+        }
+    } visitor{*this};
+    Walker<TextVisitor>(names, visitor).paragraph(paragraph);
+}
+
+std::size_t ParagraphText::replaceAll(const std::u32string& find, const Replacement& replacement)
+{
+    if (find.empty() || find.size() > m_folded.size())
+        return 0;
+    std::vector<std::size_t> matches;
+    const std::size_t lastStart = m_folded.size() - find.size();
+    for (std::size_t i = 0; i <= lastStart;) {
+        if (m_folded[i] == find[0] && m_folded.compare(i, find.size(), find) == 0) {
+            matches.push_back(i);
+            i += find.size();
+        } else {
+            ++i;
+        }
+    }
+    // From the last to the first: a replacement changes nothing before it, so the
+    // positions of the earlier matches stay good.
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it)
+        replaceAt(*it, *it + find.size() - 1, replacement);
+    return matches.size();
+}
+
+void ParagraphText::replaceAt(std::size_t first, std::size_t last, const Replacement& replacement)
+{
+    const Position start = m_positions[first];
+    const Position end = m_positions[last];
+    const Atom& head = m_atoms[start.atom];
+    const std::string headText = head.text.value();
+    const std::string prefix = headText.substr(0, start.begin);
+    const std::string suffix = start.atom == end.atom ? headText.substr(end.end) : std::string();
+
+    // The replacement takes the place of the first character found, in its run: it keeps
+    // that run's formatting.
+    const auto& texts = replacement.texts();
+    const auto& separators = replacement.separators();
+    if (separators.empty()) {
+        setText(head, prefix + texts.front() + suffix);
+    } else {
+        setText(head, prefix + texts.front());
+        pugi::xml_node previous = head.element;
+        for (std::size_t i = 0; i < separators.size(); ++i) {
+            previous = insertAfter(previous, separators[i] == '\t' ? "tab" : "br");
+            const std::string& piece = texts[i + 1];
+            const bool lastPiece = i + 1 == separators.size();
+            const std::string text = lastPiece ? piece + suffix : piece;
+            if (!text.empty()) {
+                previous = insertAfter(previous, "t");
+                previous.append_attribute("xml:space").set_value("preserve");
+                previous.append_child(pugi::node_pcdata).set_value(text.c_str());
+            }
+        }
+    }
+
+    if (start.atom != end.atom) {
+        // The other runs lose the characters found, and nothing else.
+        for (std::uint32_t i = start.atom + 1; i < end.atom; ++i)
+            removeAtom(m_atoms[i]);
+        const Atom& tail = m_atoms[end.atom];
+        const std::string rest = std::string(tail.text.value()).substr(end.end);
+        if (rest.empty())
+            removeAtom(tail);
+        else
+            setText(tail, rest);
+    }
+    if (std::strlen(head.text.value()) == 0)
+        removeAtom(head);
+}
+
+void ParagraphText::setText(const Atom& atom, const std::string& text)
+{
+    pugi::xml_node node = atom.text;
+    node.set_value(text.c_str());
+    pugi::xml_node element = atom.element;
+    if (!element.attribute("xml:space"))
+        element.append_attribute("xml:space").set_value("preserve");
+}
+
+void ParagraphText::removeAtom(const Atom& atom)
+{
+    pugi::xml_node run = atom.element.parent();
+    if (!run)
+        return;
+    run.remove_child(atom.element);
+    // A run left with nothing but its properties may go; any other element keeps it.
+    for (pugi::xml_node child = run.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) {
+            const char* local = m_names.wordLocal(child.name());
+            if (!local || !is(local, "rPr"))
+                return;
+        } else if (child.type() != pugi::node_pcdata) {
+            return;
+        }
+    }
+    run.parent().remove_child(run);
+}
+
+pugi::xml_node ParagraphText::insertAfter(pugi::xml_node previous, const char* local)
+{
+    return previous.parent().insert_child_after(m_names.wordName(local).c_str(), previous);
+}
+
+} // namespace vormid::engine

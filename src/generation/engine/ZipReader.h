@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct zip;
+
+namespace vormid::engine {
+
+class ZipWriter;
+
+struct ZipEntry
+{
+    std::uint64_t index = 0;
+    std::string name; // as stored
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0; // as declared: never trusted for memory
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+    std::uint8_t system = 0; // the "made by" system of the attributes
+    std::uint32_t externalAttributes = 0;
+};
+
+// Reads a zip archive held in memory (the bytes must outlive the reader). Names are looked
+// up without regard to ASCII case, as part names of a package are. Every failure throws
+// EngineError with the reason alone; the caller names the file.
+class ZipReader
+{
+public:
+    static constexpr std::uint64_t kMaxEntries = 10000;
+
+    explicit ZipReader(std::string_view bytes);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    const std::vector<ZipEntry>& entries() const { return m_entries; }
+    const ZipEntry* find(std::string_view name) const;
+
+    // The entry's bytes, inflated; throws once more than limit bytes come out, whatever
+    // the headers declare.
+    std::string inflate(const ZipEntry& entry, std::uint64_t limit) const;
+    // Copies the entry's compressed bytes, as they are, into writer.
+    void copyRaw(const ZipEntry& entry, ZipWriter& writer) const;
+
+    static std::string foldName(std::string_view name);
+
+private:
+    zip* m_archive = nullptr;
+    std::vector<ZipEntry> m_entries;
+    std::unordered_map<std::string, std::size_t> m_byName;
+};
+
+} // namespace vormid::engine
