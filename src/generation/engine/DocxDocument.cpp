@@ -36,12 +36,17 @@ std::string lower(std::string text)
     return ZipReader::foldName(text);
 }
 
+std::string megabytes(std::uint64_t bytes)
+{
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " МБ" : std::to_string(bytes) + " байт";
+}
+
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-std::string readFile(const std::filesystem::path& path)
+std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -65,8 +70,8 @@ std::string readFile(const std::filesystem::path& path)
     // A pipe or a device could block for ever or never end.
     if (!S_ISREG(info.st_mode))
         throw EngineError("это не обычный файл");
-    if (static_cast<std::uint64_t>(info.st_size) > DocxDocument::kMaxFileSize)
-        throw EngineError("файл слишком большой (больше " + std::to_string(DocxDocument::kMaxFileSize >> 20) + " МБ)");
+    if (static_cast<std::uint64_t>(info.st_size) > maxSize)
+        throw EngineError("файл слишком большой (больше " + megabytes(maxSize) + ")");
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -100,22 +105,22 @@ public:
 
 } // namespace
 
-std::unique_ptr<DocxDocument> DocxDocument::open(const std::filesystem::path& path)
+std::unique_ptr<DocxDocument> DocxDocument::open(const std::filesystem::path& path, const Limits& limits)
 {
     std::string bytes;
     try {
-        bytes = readFile(path);
+        bytes = readFile(path, limits.fileSize);
     } catch (const EngineError& e) {
         throw EngineError("Не удалось открыть документ «" + path.string() + "»: " + e.what());
     }
-    std::unique_ptr<DocxDocument> document = fromBytes(std::move(bytes), path.string());
+    std::unique_ptr<DocxDocument> document = fromBytes(std::move(bytes), path.string(), limits);
     document->m_sourcePath = path;
     return document;
 }
 
-std::unique_ptr<DocxDocument> DocxDocument::fromBytes(std::string bytes, const std::string& name)
+std::unique_ptr<DocxDocument> DocxDocument::fromBytes(std::string bytes, const std::string& name, const Limits& limits)
 {
-    std::unique_ptr<DocxDocument> document(new DocxDocument(std::move(bytes), name));
+    std::unique_ptr<DocxDocument> document(new DocxDocument(std::move(bytes), name, limits));
     try {
         document->load();
     } catch (const EngineError& e) {
@@ -126,8 +131,9 @@ std::unique_ptr<DocxDocument> DocxDocument::fromBytes(std::string bytes, const s
     return document;
 }
 
-DocxDocument::DocxDocument(std::string bytes, const std::string& name)
+DocxDocument::DocxDocument(std::string bytes, const std::string& name, const Limits& limits)
     : m_name(name)
+    , m_limits(limits)
     , m_bytes(std::move(bytes))
 {
 }
@@ -139,8 +145,17 @@ std::string DocxDocument::inflate(const std::string& entryName)
     const ZipEntry* entry = m_zip->find(entryName);
     if (!entry)
         return {};
-    const std::uint64_t left = kMaxInflatedTotal - m_inflated;
-    std::string data = m_zip->inflate(*entry, std::min(kMaxPartSize, left));
+    const std::uint64_t left = m_limits.inflatedTotal - m_inflated;
+    bool exceeded = false;
+    std::string data = m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded);
+    if (exceeded && left < m_limits.partSize) {
+        throw EngineError("части документа после распаковки занимают больше " + megabytes(m_limits.inflatedTotal)
+                          + ": файл похож на zip-бомбу");
+    }
+    if (exceeded) {
+        throw EngineError("часть «" + entry->name + "» после распаковки занимает больше " + megabytes(m_limits.partSize)
+                          + ": файл похож на zip-бомбу");
+    }
     m_inflated += data.size();
     return data;
 }
@@ -154,7 +169,9 @@ void DocxDocument::load()
         throw EngineError("это документ старого формата Word (.doc) или документ, защищённый паролем; "
                           "сохраните его в Word как документ .docx без пароля");
     }
-    m_zip = std::make_unique<ZipReader>(m_bytes);
+    if (m_bytes.size() > m_limits.fileSize)
+        throw EngineError("файл слишком большой (больше " + megabytes(m_limits.fileSize) + ")");
+    m_zip = std::make_unique<ZipReader>(m_bytes, m_limits.entries);
 
     if (!m_zip->find("[Content_Types].xml"))
         throw EngineError("это не документ Word: в архиве нет описания типов частей ([Content_Types].xml)");

@@ -19,6 +19,16 @@ class TextReplacer;
 class XmlPart;
 class ZipReader;
 
+// What opening a document may cost: the file, the entries, the bytes inflated for one part
+// and for all parts together (counted as they come out, whatever the archive declares).
+struct DocxLimits
+{
+    std::uint64_t fileSize = 512ull << 20;
+    std::uint64_t entries = 10000;
+    std::uint64_t partSize = 256ull << 20;
+    std::uint64_t inflatedTotal = 512ull << 20;
+};
+
 // An open .docx (or .dotx) package. The whole file is read at open, so the engine holds no
 // file open and the file on disk may change or go without harm; the parts where Word shows
 // text are parsed once; saving writes only the changed parts anew and copies the others'
@@ -26,15 +36,12 @@ class ZipReader;
 class DocxDocument
 {
 public:
-    // What opening may cost: the file, the bytes inflated for one part and for all parts.
-    static constexpr std::uint64_t kMaxFileSize = 512ull << 20;
-    static constexpr std::uint64_t kMaxPartSize = 256ull << 20;
-    static constexpr std::uint64_t kMaxInflatedTotal = 512ull << 20;
+    using Limits = DocxLimits;
 
     // Reads and checks the package; throws EngineError naming the file and the reason.
-    static std::unique_ptr<DocxDocument> open(const std::filesystem::path& path);
+    static std::unique_ptr<DocxDocument> open(const std::filesystem::path& path, const Limits& limits = {});
     // The same from bytes in memory; name stands for the file in messages.
-    static std::unique_ptr<DocxDocument> fromBytes(std::string bytes, const std::string& name);
+    static std::unique_ptr<DocxDocument> fromBytes(std::string bytes, const std::string& name, const Limits& limits = {});
     ~DocxDocument();
     DocxDocument(const DocxDocument&) = delete;
     DocxDocument& operator=(const DocxDocument&) = delete;
@@ -56,11 +63,12 @@ public:
     const std::string& mainPartName() const { return m_mainPart; }
 
 private:
-    DocxDocument(std::string bytes, const std::string& name);
+    DocxDocument(std::string bytes, const std::string& name, const Limits& limits);
     std::string inflate(const std::string& entryName);
     void load();
 
     std::string m_name;
+    Limits m_limits;
     std::filesystem::path m_sourcePath;
     std::string m_bytes;
     std::unique_ptr<ZipReader> m_zip;

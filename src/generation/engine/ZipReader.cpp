@@ -51,7 +51,7 @@ std::string ZipReader::foldName(std::string_view name)
     return folded;
 }
 
-ZipReader::ZipReader(std::string_view bytes)
+ZipReader::ZipReader(std::string_view bytes, std::uint64_t maxEntries)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -72,7 +72,7 @@ ZipReader::ZipReader(std::string_view bytes)
     zip_error_fini(&error);
 
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries) {
+    if (count < 0 || static_cast<std::uint64_t>(count) > maxEntries) {
         zip_discard(m_archive);
         m_archive = nullptr;
         throw EngineError("в архиве слишком много частей (" + std::to_string(count) + ")");
@@ -132,8 +132,9 @@ const ZipEntry* ZipReader::find(std::string_view name) const
     return found == m_byName.end() ? nullptr : &m_entries[found->second];
 }
 
-std::string ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit) const
+std::string ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const
 {
+    exceeded = false;
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, 0));
     if (!file)
         throw EngineError("не удаётся распаковать часть «" + entry.name + "» (" + zip_strerror(m_archive) + ")");
@@ -148,9 +149,10 @@ std::string ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit) const
             throw EngineError("часть «" + entry.name + "» повреждена (" + zip_file_strerror(file.get()) + ")");
         if (read == 0)
             break;
-        if (data.size() + static_cast<std::uint64_t>(read) > limit)
-            throw EngineError("часть «" + entry.name + "» после распаковки слишком велика (больше "
-                              + std::to_string(limit / (1024 * 1024)) + " МБ): файл похож на zip-бомбу");
+        if (data.size() + static_cast<std::uint64_t>(read) > limit) {
+            exceeded = true;
+            return {};
+        }
         data.append(buffer, static_cast<std::size_t>(read));
     }
     return data;

@@ -32,9 +32,8 @@ struct ZipEntry
 class ZipReader
 {
 public:
-    static constexpr std::uint64_t kMaxEntries = 10000;
-
-    explicit ZipReader(std::string_view bytes);
+    // Refuses archives of more than maxEntries entries.
+    ZipReader(std::string_view bytes, std::uint64_t maxEntries);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -42,9 +41,9 @@ public:
     const std::vector<ZipEntry>& entries() const { return m_entries; }
     const ZipEntry* find(std::string_view name) const;
 
-    // The entry's bytes, inflated; throws once more than limit bytes come out, whatever
-    // the headers declare.
-    std::string inflate(const ZipEntry& entry, std::uint64_t limit) const;
+    // The entry's bytes, inflated. Stops, with exceeded set, as soon as more than limit
+    // bytes come out, whatever the headers declare.
+    std::string inflate(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const;
     // Copies the entry's compressed bytes, as they are, into writer.
     void copyRaw(const ZipEntry& entry, ZipWriter& writer) const;
 
