@@ -15,7 +15,7 @@ QString LibreOfficeText::program()
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-QString LibreOfficeText::convert(const QString& docxPath, QString* error)
+QString LibreOfficeText::convertTo(const QString& path, const QString& filter, const QString& outDir, QString* error)
 {
     const QString soffice = program();
     if (soffice.isEmpty()) {
@@ -24,7 +24,6 @@ QString LibreOfficeText::convert(const QString& docxPath, QString* error)
     }
     QTemporaryDir work;
     const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
-    const QString outDir = work.filePath(QStringLiteral("out"));
     QDir().mkpath(outDir);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -32,8 +31,8 @@ QString LibreOfficeText::convert(const QString& docxPath, QString* error)
     env.insert(QStringLiteral("HOME"), work.path());
     process.setProcessEnvironment(env);
     process.start(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                            QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
-                            QStringLiteral("--outdir"), outDir, docxPath});
+                            QStringLiteral("--norestore"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                            outDir, path});
     if (!process.waitForFinished(180000)) {
         process.kill();
         process.waitForFinished();
@@ -41,9 +40,24 @@ QString LibreOfficeText::convert(const QString& docxPath, QString* error)
         return {};
     }
     const QString output = QString::fromLocal8Bit(process.readAll());
-    QFile text(QDir(outDir).filePath(QFileInfo(docxPath).completeBaseName() + QStringLiteral(".txt")));
+    const QString extension = filter.section(QLatin1Char(':'), 0, 0);
+    const QString converted = QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension);
+    if (!QFileInfo::exists(converted)) {
+        *error = QStringLiteral("soffice wrote nothing (exit %1): %2").arg(process.exitCode()).arg(output);
+        return {};
+    }
+    return converted;
+}
+
+QString LibreOfficeText::convert(const QString& docxPath, QString* error)
+{
+    QTemporaryDir out;
+    const QString converted = convertTo(docxPath, QStringLiteral("txt:Text"), out.path(), error);
+    if (converted.isEmpty())
+        return {};
+    QFile text(converted);
     if (!text.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("soffice wrote no text (exit %1): %2").arg(process.exitCode()).arg(output);
+        *error = QStringLiteral("cannot read ") + converted;
         return {};
     }
     QString result = QString::fromUtf8(text.readAll());

@@ -14,6 +14,9 @@ public:
     static QString program();
     // The document's text as LibreOffice reads it; on failure an empty text and error set.
     static QString convert(const QString& docxPath, QString* error);
+    // Has LibreOffice convert a document with a filter ("docx", "txt:Text") into outDir;
+    // returns the path of the converted file, or an empty text and error set.
+    static QString convertTo(const QString& path, const QString& filter, const QString& outDir, QString* error);
 };
 
 } // namespace vormid::test
