@@ -1,0 +1,175 @@
+// vormid-cli fill and anchors, run as a user would: the built program on real files.
+
+#include "DocxBuilder.h"
+#include "DocxPackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vormid::engine::DocxBuilder;
+using vormid::test::DocxPackage;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(VORMID_CLI_PATH), args);
+    Run result;
+    if (!process.waitForFinished(60000))
+        return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+} // namespace
+
+class tst_FillCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void fill_data();
+    void fill();
+    void fillFails_data();
+    void fillFails();
+    void anchors_data();
+    void anchors();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_template;
+};
+
+void tst_FillCommand::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_template = m_dir->filePath(QStringLiteral("шаблон.docx"));
+    DocxBuilder()
+        .paragraph("<q1>, <q2>; <q10>")
+        .splitParagraph({"<", "Q3", ">"})
+        .header("<q1>")
+        .save(m_template.toStdString());
+}
+
+void tst_FillCommand::fill_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("all values") << QStringList{"один", "два", "три"} << QStringLiteral("один, два; <q10>\nтри\n")
+                                << QStringLiteral("один\n");
+    QTest::newRow("fewer values") << QStringList{"a"} << QStringLiteral("a, <q2>; <q10>\n<Q3>\n") << QStringLiteral("a\n");
+    QTest::newRow("no values") << QStringList{} << QStringLiteral("<q1>, <q2>; <q10>\n<Q3>\n") << QStringLiteral("<q1>\n");
+    QTest::newRow("value with a later anchor") << QStringList{"[<q2>]", "x", "y"} << QStringLiteral("[x], x; <q10>\ny\n")
+                                               << QStringLiteral("[x]\n");
+    QTest::newRow("tabs, breaks and carets") << QStringList{"a\tb\nc", "^p", ""} << QStringLiteral("a\tb\nc, ^p; <q10>\n\n")
+                                              << QStringLiteral("a\tb\nc\n");
+    QStringList ten;
+    for (int k = 1; k <= 10; ++k)
+        ten << QString::number(k * 100);
+    QTest::newRow("ten values") << ten << QStringLiteral("100, 200; 1000\n300\n") << QStringLiteral("100\n");
+}
+
+void tst_FillCommand::fill()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, body);
+    QFETCH(QString, header);
+    const QByteArray original = [&] {
+        QFile file(m_template);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    const QString output = m_dir->filePath(QStringLiteral("готово.docx"));
+    const Run result = run(QStringList{QStringLiteral("fill"), m_template, output} + values);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    const DocxPackage filled(output);
+    QCOMPARE(filled.text("word/document.xml"), body);
+    QCOMPARE(filled.text("word/header1.xml"), header);
+    QFile file(m_template);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), original);
+}
+
+void tst_FillCommand::fillFails_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no output named") << QStringList{"fill", "TEMPLATE"} << 2 << QStringLiteral("Использование: vormid-cli fill");
+    QTest::newRow("missing template") << QStringList{"fill", "missing.docx", "OUT", "v"} << 1 << QStringLiteral("файл не найден");
+    QTest::newRow("not a document") << QStringList{"fill", "text.docx", "OUT", "v"} << 1 << QStringLiteral("это не zip-архив");
+    QTest::newRow("output folder missing") << QStringList{"fill", "TEMPLATE", "nowhere/out.docx", "v"} << 1
+                                           << QStringLiteral("не удаётся создать файл в папке");
+    QTest::newRow("output over the template") << QStringList{"fill", "TEMPLATE", "TEMPLATE", "v"} << 1
+                                              << QStringLiteral("не записывается поверх шаблона");
+}
+
+void tst_FillCommand::fillFails()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFile text(m_dir->filePath(QStringLiteral("text.docx")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("просто текст");
+    text.close();
+    for (QString& arg : args) {
+        if (arg == QLatin1String("TEMPLATE"))
+            arg = m_template;
+        else if (arg == QLatin1String("OUT"))
+            arg = m_dir->filePath(QStringLiteral("out.docx"));
+        else if (arg != QLatin1String("fill"))
+            arg = m_dir->filePath(arg);
+    }
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const Run result = run(args);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void tst_FillCommand::anchors_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("template") << "TEMPLATE" << 0 << QStringLiteral("<q1>\t2\n<q2>\t1\n<q3>\t1\n<q10>\t1\n");
+    QTest::newRow("missing") << "missing.docx" << 1 << QString();
+}
+
+void tst_FillCommand::anchors()
+{
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    const Run result = run({QStringLiteral("anchors"), file == QLatin1String("TEMPLATE") ? m_template : m_dir->filePath(file)});
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.err.isEmpty(), exitCode == 0);
+
+    const QString plain = m_dir->filePath(QStringLiteral("plain.docx"));
+    DocxBuilder().paragraph("без якорей").save(plain.toStdString());
+    const Run none = run({QStringLiteral("anchors"), plain});
+    QCOMPARE(none.exitCode, 0);
+    QCOMPARE(none.out, QString());
+}
+
+QTEST_GUILESS_MAIN(tst_FillCommand)
+#include "tst_FillCommand.moc"
