@@ -1,0 +1,45 @@
+#pragma once
+
+// Where the filling window puts a category block and its field controls. Plain geometry,
+// kept apart from the widgets so that the rules can be checked on their own.
+
+#include <QList>
+#include <QRect>
+
+#include <optional>
+
+namespace vormid::generation {
+
+struct FieldPlace
+{
+    QRect edit;
+    std::optional<QRect> caption; // a single field is shown without a caption
+};
+
+struct BlockPlan
+{
+    int height = 0;
+    QList<FieldPlace> fields; // one per field, in field order
+};
+
+// The visible height of the content area; blocks below it are reached by scrolling.
+inline constexpr int contentHeight = 385;
+inline constexpr int blockWidth = 620;
+inline constexpr int blockGap = 1;
+inline constexpr int editHeight = 22;
+inline constexpr int captionHeight = 17;
+inline constexpr int categoryLabelX = 40;
+inline constexpr int categoryLabelY = 10;
+// The category label ends before the first field edit at X 200.
+inline constexpr int categoryLabelWidth = 155;
+
+// The block of a category with fieldCount fields: 40 high with no field or one field,
+// 60 with two or three. Four or more fields go three to a row, each row 50 higher, in the
+// columns of the three-field layout (X 200 to 580).
+BlockPlan planBlock(int fieldCount);
+
+// The scroll bar's maximum once the last block ends at bottom: the part beyond the
+// content area, or 0 when everything fits.
+int scrollMaximumFor(int bottom);
+
+} // namespace vormid::generation

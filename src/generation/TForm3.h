@@ -1,0 +1,84 @@
+#pragma once
+
+// The filling window: the template's name, the name of the document to produce, and one
+// block per category of the template with one edit per field. Its save buttons fill the
+// template's anchors from the edits, in block order and, within a block, in edit order.
+
+#include <QDialog>
+#include <QList>
+
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QShowEvent;
+
+namespace vormid {
+
+class TForm1;
+
+namespace ui {
+class Panel;
+}
+
+class TForm3 : public QDialog
+{
+    Q_OBJECT
+public:
+    // form1 gives the store and the two folders, read at the moment of use.
+    explicit TForm3(TForm1& form1, QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    // The template whose window is opened (set by "Формировать" before showing it).
+    QString doc() const { return m_doc; }
+    void setDoc(const QString& name) { m_doc = name; }
+    // The template's name as the header shows it; saving takes the name from here.
+    void setTemplateName(const QString& name);
+
+    // --- handlers
+    void FormShow();
+    void ScrollBar1Change();
+    void Button4Click();
+    void FormClose();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class AfterSave { Open, Quit };
+
+    void buildStatic();
+    void freeBlocks();
+    QList<ui::Panel*> blocks() const;
+    QList<QLineEdit*> fieldEdits() const;
+    void save(AfterSave after);
+
+    TForm1& m_form1;
+    QString m_doc;
+    float m_skr = 0; // the scroll bar's value as ScrollBar1Change saw it last
+    bool m_check = false; // the latest scroll increased the value (content moved up)
+
+    ui::Panel* P_osn = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    ui::Panel* P_glav = nullptr;
+    ui::Panel* Panel10 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* L_name = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Ed_naz = nullptr;
+    ui::Panel* Panel2 = nullptr;
+    ui::Panel* Panel1 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+};
+
+} // namespace vormid
