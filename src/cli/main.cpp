@@ -4,6 +4,7 @@
 #include "FillCommand.h"
 #include "InitCommand.h"
 #include "ListCommand.h"
+#include "SampleWorkspaceCommand.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,7 @@ std::vector<std::unique_ptr<Command>> makeCommands()
     commands.push_back(std::make_unique<vormid::cli::AddStandardCommand>());
     commands.push_back(std::make_unique<vormid::cli::FillCommand>());
     commands.push_back(std::make_unique<vormid::cli::AnchorsCommand>());
+    commands.push_back(std::make_unique<vormid::cli::SampleWorkspaceCommand>());
     return commands;
 }
 
