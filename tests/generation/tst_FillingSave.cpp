@@ -1,0 +1,230 @@
+// Filling a client template from the filling window and saving the document.
+
+#include "GenerationFixture.h"
+
+#include "DocxBuilder.h"
+#include "app/NameRules.h"
+#include "app/TForm1.h"
+#include "store/TemplateStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vormid;
+using vormid::test::Category;
+using vormid::test::GenerationFixture;
+
+namespace {
+
+const QString templateName = QStringLiteral("Договор");
+
+// Three categories of 2, 1 and 3 fields: anchors 1 to 6, in the body, a table and the header.
+QList<Category> contractCategories()
+{
+    return {{QStringLiteral("Стороны"), {QStringLiteral("Исполнитель"), QStringLiteral("Заказчик")}},
+            {QStringLiteral("Предмет"), {QStringLiteral("Услуги")}},
+            {QStringLiteral("Сроки"), {QStringLiteral("Начало"), QStringLiteral("Конец"), QStringLiteral("Цена")}}};
+}
+
+engine::DocxBuilder contractDocument()
+{
+    engine::DocxBuilder builder;
+    builder.header("Договор: <q1> и <q2>");
+    builder.paragraph("Исполнитель <q1>, заказчик <q2>.");
+    builder.paragraph("Услуги: <q3>. Исполнитель: <q1>.");
+    builder.tableCell("С <q4> по <q5>, цена <q6>");
+    return builder;
+}
+
+const QStringList contractValues{"ООО «Ромашка»", "ИП Петров", "уборка", "1 мая", "31 мая", "1000 < 2000 & \"3\""};
+
+void fill(GenerationFixture& f, const QStringList& values, const QString& documentName)
+{
+    const QList<QLineEdit*> edits = f.fieldEdits();
+    QCOMPARE(edits.size(), values.size());
+    for (int i = 0; i < edits.size(); ++i)
+        edits.at(i)->setText(values.at(i));
+    f.control<QLineEdit>("Ed_naz")->setText(documentName);
+}
+
+QStringList typedValues(GenerationFixture& f)
+{
+    QStringList values;
+    for (QLineEdit* edit : f.fieldEdits())
+        values.append(edit->text());
+    return values;
+}
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (info.isDir())
+            files += filesUnder(info.filePath());
+        else
+            files.append(info.filePath());
+    }
+    return files;
+}
+
+} // namespace
+
+class tst_FillingSave : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void savesTheFilledDocument_data();
+    void savesTheFilledDocument();
+    void checksComeFirst_data();
+    void checksComeFirst();
+    void failingSaveKeepsEveryValue_data();
+    void failingSaveKeepsEveryValue();
+    void printIsInactive();
+};
+
+void tst_FillingSave::savesTheFilledDocument_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("Сохранить") << "Button3" << false;
+    QTest::newRow("Сохранить и открыть") << "Button1" << true;
+}
+
+void tst_FillingSave::savesTheFilledDocument()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, opened);
+
+    GenerationFixture f;
+    f.addClientTemplate(templateName, contractCategories(), contractDocument());
+    const QString templatePath = f.templates() + QStringLiteral("/Договор.docx");
+    const QString templateText = test::docxText(templatePath);
+    f.showFillingWindow(templateName);
+    fill(f, contractValues, QStringLiteral("Договор № 7"));
+
+    f.click(button.toLatin1().constData());
+
+    const QString saved = f.documents() + QStringLiteral("/Договор/Договор № 7.docx");
+    QVERIFY2(f.seams().messages.isEmpty(), qPrintable(f.seams().messages.join(u'\n')));
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(test::docxText(saved),
+             QStringLiteral("Исполнитель ООО «Ромашка», заказчик ИП Петров.\n"
+                            "Услуги: уборка. Исполнитель: ООО «Ромашка».\n"
+                            "С 1 мая по 31 мая, цена 1000 < 2000 & \"3\"\n"
+                            "\n"
+                            "Договор: ООО «Ромашка» и ИП Петров\n"));
+    QCOMPARE(test::docxText(templatePath), templateText);
+    QCOMPARE(f.seams().openedDocuments, opened ? QStringList{saved} : QStringList{});
+
+    // Ready for the next document from the same template.
+    QVERIFY(f.form3().isVisible());
+    QCOMPARE(f.blocks().size(), 3);
+    QCOMPARE(typedValues(f), (QStringList{"", "", "", "", "", ""}));
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
+    QCOMPARE(filesUnder(f.documents()), QStringList{saved});
+}
+
+void tst_FillingSave::checksComeFirst_data()
+{
+    QTest::addColumn<QString>("documentName");
+    QTest::addColumn<int>("emptyField");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no document name") << "" << -1 << "Введите название шаблона";
+    QTest::newRow("no document name and a field empty") << "" << 2 << "Введите название шаблона";
+    QTest::newRow("first field empty") << "Акт" << 0 << "Вы не заполнили все поля";
+    QTest::newRow("last field empty") << "Акт" << 5 << "Вы не заполнили все поля";
+    QTest::newRow("name with a slash") << "../Акт" << -1 << app::invalidNameMessage();
+    QTest::newRow("name with a colon") << "Акт: май" << -1 << app::invalidNameMessage();
+    QTest::newRow("name ..") << ".." << -1 << app::invalidNameMessage();
+}
+
+void tst_FillingSave::checksComeFirst()
+{
+    QFETCH(QString, documentName);
+    QFETCH(int, emptyField);
+    QFETCH(QString, message);
+
+    GenerationFixture f;
+    // No template document: had the save gone on to open it, a second message would tell.
+    f.addTemplate(templateName, store::clientKind(), contractCategories());
+    f.showFillingWindow(templateName);
+    QStringList values = contractValues;
+    if (emptyField >= 0)
+        values[emptyField].clear();
+    fill(f, values, documentName);
+
+    for (const char* button : {"Button3", "Button1"}) {
+        f.seams().messages.clear();
+        f.click(button);
+        QCOMPARE(f.seams().messages, QStringList{message});
+        QCOMPARE(typedValues(f), values);
+        QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), documentName);
+    }
+    QVERIFY(filesUnder(f.documents()).isEmpty());
+    QVERIFY(filesUnder(f.root()).filter(QStringLiteral("Акт")).isEmpty());
+    QVERIFY(f.seams().openedDocuments.isEmpty());
+}
+
+void tst_FillingSave::failingSaveKeepsEveryValue_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("template document missing") << "missing" << "Договор.docx";
+    QTest::newRow("document folder unwritable") << "blocked" << "blocked";
+    QTest::newRow("no document folder") << "unset" << "Пожалуйста выберите папку для сохранения документов";
+}
+
+void tst_FillingSave::failingSaveKeepsEveryValue()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+
+    GenerationFixture f;
+    if (failure == QLatin1String("blocked")) {
+        // A file where the document folder should be: no folder can be made inside it.
+        QFile blocker(f.root() + QStringLiteral("/blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        f.setSettings(f.templates(), blocker.fileName() + QStringLiteral("/документы"));
+    } else if (failure == QLatin1String("unset")) {
+        f.setSettings(f.templates(), QString());
+    }
+    f.addClientTemplate(templateName, contractCategories(), contractDocument());
+    if (failure == QLatin1String("missing"))
+        QVERIFY(QFile::remove(f.templates() + QStringLiteral("/Договор.docx")));
+    f.showFillingWindow(templateName);
+    fill(f, contractValues, QStringLiteral("Договор № 7"));
+
+    f.click("Button1");
+
+    QCOMPARE(f.seams().messages.size(), 1);
+    QVERIFY2(f.seams().lastMessage().contains(reason), qPrintable(f.seams().lastMessage()));
+    QCOMPARE(typedValues(f), contractValues);
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Договор № 7"));
+    QVERIFY(filesUnder(f.documents()).isEmpty());
+    QVERIFY(f.seams().openedDocuments.isEmpty());
+}
+
+void tst_FillingSave::printIsInactive()
+{
+    GenerationFixture f;
+    f.addClientTemplate(templateName, contractCategories(), contractDocument());
+    f.showFillingWindow(templateName);
+    QStringList values = contractValues;
+    values[1].clear();
+    fill(f, values, QString());
+
+    f.click("Button2");
+
+    QCOMPARE(f.seams().messages, QStringList{"В данной версии функция неактивна"});
+    QCOMPARE(typedValues(f), values);
+    QVERIFY(filesUnder(f.documents()).isEmpty());
+}
+
+QTEST_MAIN(tst_FillingSave)
+#include "tst_FillingSave.moc"

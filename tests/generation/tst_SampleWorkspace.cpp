@@ -1,0 +1,167 @@
+// vormid-cli sample: a new workspace with templates to try the program on.
+
+#include "FakeSeams.h"
+#include "GenerationFixture.h"
+
+#include "WordApplication.h"
+#include "app/Settings.h"
+#include "app/TForm1.h"
+#include "cli/SampleWorkspaceCommand.h"
+#include "generation/TForm3.h"
+#include "generation/Unit3.h"
+#include "store/TemplateStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vormid;
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run runSample(const QString& folder, const QStringList& args = {})
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    Run run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.code = cli::SampleWorkspaceCommand().execute(args, out, err);
+    out.flush();
+    err.flush();
+    QDir::setCurrent(previous);
+    return run;
+}
+
+QStringList allFiles(const QString& folder)
+{
+    QStringList files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        files.append(info.filePath() + QLatin1Char('@') + QString::number(info.size()));
+        if (info.isDir())
+            files += allFiles(info.filePath());
+    }
+    return files;
+}
+
+} // namespace
+
+class tst_SampleWorkspace : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void preparesAWorkspace();
+    void leavesAPreparedWorkspaceAlone();
+    void aSampleTemplateFillsCompletely();
+};
+
+void tst_SampleWorkspace::preparesAWorkspace()
+{
+    QTemporaryDir dir;
+    const Run run = runSample(dir.path());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+
+    const QString templates = dir.filePath(QStringLiteral("templates"));
+    const QString documents = dir.filePath(QStringLiteral("documents"));
+    QCOMPARE(app::readSettingLine(dir.filePath(QStringLiteral("way.txt"))), templates);
+    QCOMPARE(app::readSettingLine(dir.filePath(QStringLiteral("way_doc.txt"))), documents);
+    QVERIFY(QFileInfo(documents).isDir());
+    QVERIFY(QDir(documents).isEmpty());
+
+    store::TemplateStore store(dir.filePath(QStringLiteral("Vormid_DB.mdb")));
+    const QList<store::TemplateRow> standard = store.list_templates(store::TemplateFilter::ofKind(store::standardKind()));
+    const QList<store::TemplateRow> client = store.list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+    QCOMPARE(standard.size(), 2);
+    QCOMPARE(client.size(), 2);
+    QCOMPARE(store.list_templates(store::TemplateFilter::all()).size(), 4);
+
+    for (const store::TemplateRow& row : standard) {
+        QVERIFY(!row.description.isEmpty());
+        const QString path = templates + QStringLiteral("/Стандартный пакет/") + row.name + QStringLiteral(".docx");
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(store.list_categories(row.name).isEmpty());
+    }
+    for (const store::TemplateRow& row : client) {
+        QVERIFY(!row.description.isEmpty());
+        const QList<store::CategoryRow> categories = store.list_categories(row.name);
+        QVERIFY(categories.size() >= 3);
+        unsigned fields = 0;
+        for (const store::CategoryRow& category : categories) {
+            const auto count = store.list_fields(category.id).size();
+            QVERIFY(count >= 1 && count <= 5);
+            fields += unsigned(count);
+        }
+        // Every field has its anchor, and no anchor lacks a field.
+        const QString path = templates + QLatin1Char('/') + row.name + QStringLiteral(".docx");
+        engine::WordApplication word;
+        word.open(generation::toFsPath(path));
+        const std::map<unsigned, std::size_t> anchors = word.anchors();
+        QCOMPARE(anchors.size(), std::size_t(fields));
+        QCOMPARE(anchors.begin()->first, 1u);
+        QCOMPARE(anchors.rbegin()->first, fields);
+        // Anchors in the body, in a table and in the header.
+        QVERIFY(test::docxHeaderText(path).contains(QStringLiteral("<q")));
+        QVERIFY(test::docxTableAnchors(path) > 0);
+    }
+}
+
+void tst_SampleWorkspace::leavesAPreparedWorkspaceAlone()
+{
+    QTemporaryDir dir;
+    QCOMPARE(runSample(dir.path()).code, 0);
+    const QStringList before = allFiles(dir.path());
+
+    const Run again = runSample(dir.path());
+    QCOMPARE(again.code, 1);
+    QVERIFY(again.err.contains(QStringLiteral("Vormid_DB.mdb")));
+    QCOMPARE(allFiles(dir.path()), before);
+}
+
+void tst_SampleWorkspace::aSampleTemplateFillsCompletely()
+{
+    QTemporaryDir dir;
+    QCOMPARE(runSample(dir.path()).code, 0);
+    test::FakeSeams seams;
+    TForm1 form1(dir.path());
+    TForm3 form3(form1);
+    form1.setForms(nullptr, &form3);
+
+    store::TemplateStore& store = form1.store();
+    for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::ofKind(store::clientKind()))) {
+        form3.setDoc(row.name);
+        form3.setTemplateName(row.name);
+        form3.show();
+        const QList<QLineEdit*> edits = form3.findChildren<QLineEdit*>();
+        int k = 0;
+        for (QLineEdit* edit : edits) {
+            if (edit->objectName() == QLatin1String("Ed_naz"))
+                edit->setText(QStringLiteral("Пример"));
+            else
+                edit->setText(QStringLiteral("значение %1").arg(++k));
+        }
+        QTest::mouseClick(form3.findChild<QWidget*>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(seams.messages.isEmpty(), qPrintable(seams.messages.join(u'\n')));
+
+        const QString saved = dir.filePath(QStringLiteral("documents/") + row.name + QStringLiteral("/Пример.docx"));
+        QCOMPARE(seams.openedDocuments.last(), saved);
+        engine::WordApplication word;
+        word.open(generation::toFsPath(saved));
+        QVERIFY(word.anchors().empty());
+        QVERIFY(test::docxText(saved).contains(QStringLiteral("значение %1").arg(k)));
+        form3.close();
+    }
+    QCOMPARE(seams.openedDocuments.size(), 2);
+}
+
+QTEST_MAIN(tst_SampleWorkspace)
+#include "tst_SampleWorkspace.moc"
