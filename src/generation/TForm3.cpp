@@ -2,6 +2,7 @@
 
 #include "BlockLayout.h"
 #include "app/Controls.h"
+#include "app/Look.h"
 #include "app/TForm1.h"
 #include "app/Ui.h"
 #include "store/TemplateStore.h"
@@ -64,10 +65,11 @@ void TForm3::buildStatic()
     setWindowTitle(QStringLiteral("Формирование шаблона"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(643, 481);
-    setStyleSheet(QStringLiteral(
-        "#Panel10, #Panel1 { background-color: #d3d3d3; }"
-        "#P_glav, #Panel2 { border: 1px solid #b0b0b0; }"
-        "vormid--ui--Panel[block=\"true\"] { border: 1px solid #d0d0d0; background-color: #fafafa; }"));
+    // The main window's type, so that the two windows read alike.
+    QFont font;
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(12);
+    setFont(font);
 
     // Created in this order so that the header and the footer are drawn over the content.
     P_osn = place(new ui::Panel(this), "P_osn", QRect(0, 56, 649, 385));
@@ -77,8 +79,10 @@ void TForm3::buildStatic()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ui::guarded([this] { ScrollBar1Change(); }); });
 
     P_glav = place(new ui::Panel(this), "P_glav", QRect(0, 0, 641, 57));
+    ui::applyStyle(P_glav, ui::Style::PushPanel);
     addDropShadow(P_glav, 3, 45, 0.3, 0.2);
     Panel10 = place(new ui::Panel(P_glav), "Panel10", QRect(0, 0, 641, 57));
+    ui::fillLightGray(Panel10);
     Label1 = place(new QLabel(QStringLiteral("Шаблон:"), P_glav), "Label1", QRect(16, 16, 65, 17));
     L_name = place(new QLabel(P_glav), "L_name", QRect(72, 16, 201, 17));
     Label2 = place(new QLabel(QStringLiteral("Название документа"), P_glav), "Label2", QRect(288, 16, 120, 25));
@@ -88,8 +92,10 @@ void TForm3::buildStatic()
     Ed_naz->hide();
 
     Panel2 = place(new ui::Panel(this), "Panel2", QRect(0, 440, 641, 41));
+    ui::applyStyle(Panel2, ui::Style::PushPanel);
     addDropShadow(Panel2, 3, 45, 0.3, 0.6);
     Panel1 = place(new ui::Panel(Panel2), "Panel1", QRect(0, 0, 641, 41));
+    ui::fillLightGray(Panel1);
     Button4 = makeButton(Panel2, "Button4", QStringLiteral("Отмена"), QRect(16, 16, 80, 22));
     Button1 = makeButton(Panel2, "Button1", QStringLiteral("Сохранить и открыть"), QRect(264, 16, 137, 22));
     Button2 = makeButton(Panel2, "Button2", QStringLiteral("Сохранить и печать"), QRect(408, 16, 121, 22));
@@ -144,7 +150,7 @@ void TForm3::FormShow()
 
         const int y = previous ? ui::tagOf(previous) + previous->height() + blockGap : 0;
         auto* block = new ui::Panel(P_osn);
-        block->setProperty("block", true);
+        block->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         block->setGeometry(0, y, blockWidth, 40);
         ui::setTag(block, y);
 
