@@ -122,8 +122,10 @@ void tst_FillingWindow::windowFrame()
             order.append(child->objectName());
     }
     QCOMPARE(order, (QStringList{"P_osn", "P_glav", "Panel2"}));
-    QCOMPARE(f.control<QWidget>("P_glav")->children().constFirst()->objectName(), QStringLiteral("Panel10"));
-    QCOMPARE(f.control<QWidget>("Panel2")->children().constFirst()->objectName(), QStringLiteral("Panel1"));
+    QCOMPARE(f.control<QWidget>("P_glav")->findChildren<QWidget*>().constFirst()->objectName(),
+             QStringLiteral("Panel10"));
+    QCOMPARE(f.control<QWidget>("Panel2")->findChildren<QWidget*>().constFirst()->objectName(),
+             QStringLiteral("Panel1"));
     QCOMPARE(f.control<QScrollBar>("ScrollBar1")->orientation(), Qt::Vertical);
     QCOMPARE(f.control<QScrollBar>("ScrollBar1")->singleStep(), 0);
 
