@@ -131,21 +131,25 @@ void tst_FillingSave::savesTheFilledDocument()
 
 void tst_FillingSave::checksComeFirst_data()
 {
+    QTest::addColumn<QString>("templateName");
     QTest::addColumn<QString>("documentName");
     QTest::addColumn<int>("emptyField");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no document name") << "" << -1 << "Введите название шаблона";
-    QTest::newRow("no document name and a field empty") << "" << 2 << "Введите название шаблона";
-    QTest::newRow("first field empty") << "Акт" << 0 << "Вы не заполнили все поля";
-    QTest::newRow("last field empty") << "Акт" << 5 << "Вы не заполнили все поля";
-    QTest::newRow("name with a slash") << "../Акт" << -1 << app::invalidNameMessage();
-    QTest::newRow("name with a colon") << "Акт: май" << -1 << app::invalidNameMessage();
-    QTest::newRow("name ..") << ".." << -1 << app::invalidNameMessage();
+    QTest::newRow("no document name") << templateName << "" << -1 << "Введите название шаблона";
+    QTest::newRow("no document name and a field empty") << templateName << "" << 2 << "Введите название шаблона";
+    QTest::newRow("first field empty") << templateName << "Акт" << 0 << "Вы не заполнили все поля";
+    QTest::newRow("last field empty") << templateName << "Акт" << 5 << "Вы не заполнили все поля";
+    QTest::newRow("name with a slash") << templateName << "../Акт" << -1 << app::invalidNameMessage();
+    QTest::newRow("name with a colon") << templateName << "Акт: май" << -1 << app::invalidNameMessage();
+    // A name from an older catalogue that could never have been registered here.
+    QTest::newRow("template name with a slash") << "Договор/2" << "Акт" << -1 << app::invalidNameMessage();
+    QTest::newRow("name ..") << templateName << ".." << -1 << app::invalidNameMessage();
 }
 
 void tst_FillingSave::checksComeFirst()
 {
+    QFETCH(QString, templateName);
     QFETCH(QString, documentName);
     QFETCH(int, emptyField);
     QFETCH(QString, message);
