@@ -177,6 +177,13 @@ void TForm3::FormShow()
         ScrollBar1->setMaximum(scrollMaximumFor(y + block->height()));
         previous = block;
     }
+
+    // Tab leads from the document name through the fields in anchor order, then to the buttons.
+    QWidget* before = Ed_naz;
+    for (QLineEdit* edit : fieldEdits()) {
+        setTabOrder(before, edit);
+        before = edit;
+    }
 }
 
 void TForm3::ScrollBar1Change()

@@ -221,6 +221,13 @@ void tst_FillingWindow::fieldLayouts()
              (QList<QRect>{QRect(200, 5, 100, 0), QRect(330, 5, 100, 0), QRect(460, 5, 100, 0)}));
     for (QLineEdit* edit : f.fieldEdits())
         QVERIFY(edit->text().isEmpty());
+
+    // Tab goes from the document name through the fields in order.
+    QWidget* current = f.control<QWidget>("Ed_naz");
+    for (QLineEdit* edit : f.fieldEdits()) {
+        current = current->nextInFocusChain();
+        QCOMPARE(current, edit);
+    }
 }
 
 void tst_FillingWindow::manyFieldsFitTheBlock()
