@@ -1,10 +1,22 @@
 #include "app/TForm1.h"
 
+#include "app/Ui.h"
+#include "registration/TForm2.h"
+
 namespace vormid {
 
-// "Добавить" in the catalogue header; the body comes with the registration window.
+// "Добавить" in the catalogue header: the registration window, then the client set, which
+// holds a template just registered whatever the catalogue showed before.
 void TForm1::B_addClick()
 {
+    if (templateFolder().isEmpty()) {
+        ui::showMessage(QStringLiteral("Пожалуйста выберите папку для хранения шаблонов"));
+        return;
+    }
+    if (m_form2)
+        m_form2->exec();
+    nill_el();
+    B_clientClick();
 }
 
 } // namespace vormid

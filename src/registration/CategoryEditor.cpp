@@ -1,0 +1,238 @@
+// The category editor of the registration window: blocks of categories and their fields,
+// built one after the other in the category area, and their scrolling.
+
+#include "TForm2.h"
+
+#include "app/Controls.h"
+#include "app/Ui.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <stdexcept>
+
+namespace vormid {
+
+namespace {
+
+constexpr int kBlockX = 10;
+constexpr int kBlockWidth = 601;
+constexpr int kEmptyBlockHeight = 80;
+constexpr int kNamingBlockHeight = 100;
+constexpr int kRowHeight = 30;
+constexpr int kBlockGap = 10;
+constexpr int kFirstRowY = 60;
+
+// A block that grows past this bottom widens the scroll range by kGrowStep; a finished
+// block whose bottom lies past kFinishedBottomLimit widens it by kFinishedGrowStep.
+constexpr int kGrowingBottomLimit = 270;
+constexpr int kGrowStep = 40;
+constexpr int kFinishedBottomLimit = 200;
+constexpr int kFinishedGrowStep = 80;
+
+constexpr int kFieldEditTag = 300;
+constexpr int kCategoryNameTag = 400;
+
+ui::Panel* blockOf(QWidget* sender)
+{
+    auto* block = sender ? qobject_cast<ui::Panel*>(sender->parentWidget()) : nullptr;
+    if (!block)
+        throw std::logic_error("Кнопка категории не лежит на блоке категории");
+    return block;
+}
+
+// Y within the category area plus height: the scrolled place, not the tag.
+int bottomOf(const QWidget* block)
+{
+    return block->y() + block->height();
+}
+
+template <class Control>
+QList<Control*> childrenOfKind(const QWidget* block)
+{
+    QList<Control*> found;
+    for (QObject* child : block->children()) {
+        if (auto* control = qobject_cast<Control*>(child))
+            found.append(control);
+    }
+    return found;
+}
+
+QLabel* addLabel(QWidget* block, const char* name, const QString& text, const QPoint& at, int tag = 0)
+{
+    auto* label = new QLabel(text, block);
+    label->setObjectName(QString::fromLatin1(name));
+    // A typed name is shown as typed, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->move(at);
+    label->adjustSize();
+    ui::setTag(label, tag);
+    label->show();
+    return label;
+}
+
+QLineEdit* addEdit(QWidget* block, const char* name, const QPoint& at, int width, int tag = 0)
+{
+    auto* edit = new QLineEdit(block);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(at.x(), at.y(), width, edit->sizeHint().height());
+    ui::setTag(edit, tag);
+    edit->show();
+    return edit;
+}
+
+void setBlockHeight(QWidget* block, int height)
+{
+    block->resize(block->width(), height);
+}
+
+} // namespace
+
+QPushButton* TForm2::addButton(ui::Panel* block, const char* name, const QString& text, const QRect& geometry,
+                               void (TForm2::*handler)(QWidget*))
+{
+    auto* button = new QPushButton(text, block);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    // A height of 0 or less means the default height.
+    const int height = geometry.height() > 0 ? geometry.height() : button->sizeHint().height();
+    button->setGeometry(geometry.x(), geometry.y(), geometry.width(), height);
+    ui::setTag(button, 0);
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { ui::guarded([this, button, handler] { (this->*handler)(button); }); });
+    button->show();
+    return button;
+}
+
+ui::Panel* TForm2::openEmptyBlock(int contentY)
+{
+    // Hidden while it is placed.
+    auto* block = new ui::Panel(P_cat);
+    block->setObjectName(QStringLiteral("pod"));
+    block->setFrameShape(QFrame::StyledPanel);
+    ui::setTag(block, contentY);
+    block->setGeometry(kBlockX, contentY - ScrollBar1->value(), kBlockWidth, kEmptyBlockHeight);
+    block->show();
+    addButton(block, "create_category", QStringLiteral("Создать категорию"), QRect(200, 20, 200, 40),
+              &TForm2::create_categoryclick);
+    return block;
+}
+
+void TForm2::addFieldRow(ui::Panel* block, int rowY)
+{
+    addLabel(block, "lab_pole", QStringLiteral("Поле:"), QPoint(110, rowY));
+    addEdit(block, "ed_pole", QPoint(150, rowY), 150, kFieldEditTag)->setFocus();
+    auto* type = new QComboBox(block);
+    type->setObjectName(QStringLiteral("type_pole"));
+    type->addItem(QStringLiteral("Текст"));
+    type->setCurrentIndex(0);
+    type->move(310, rowY);
+    type->resize(type->sizeHint());
+    ui::setTag(type, 0);
+    type->show();
+}
+
+void TForm2::growScrollRange(int by)
+{
+    ScrollBar1->setMaximum(ScrollBar1->maximum() + by);
+}
+
+void TForm2::create_categoryclick(QWidget* sender)
+{
+    ui::Panel* block = blockOf(sender);
+    setBlockHeight(block, kNamingBlockHeight);
+    addLabel(block, "name_category", QStringLiteral("Название категории:"), QPoint(30, 30));
+    addEdit(block, "ed_name_category", QPoint(150, 30), 300)->setFocus();
+    addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, 60, 150, 30), &TForm2::add_poleclick);
+    if (bottomOf(block) > kGrowingBottomLimit)
+        growScrollRange(kGrowStep);
+    ui::detachAndDelete(sender);
+    m_cat_c = false;
+}
+
+void TForm2::add_poleclick(QWidget* sender)
+{
+    ui::Panel* block = blockOf(sender);
+    // In the naming state the only edit is the category name.
+    const QList<QLineEdit*> edits = childrenOfKind<QLineEdit>(block);
+    if (edits.isEmpty())
+        throw std::logic_error("В блоке категории нет поля названия");
+    QLineEdit* nameEdit = edits.last();
+    if (nameEdit->text().isEmpty()) {
+        ui::showMessage(QStringLiteral("Вы не ввели название категории"));
+        return;
+    }
+    addLabel(block, "name_category_l", nameEdit->text(), nameEdit->pos(), kCategoryNameTag);
+    ui::detachAndDelete(nameEdit);
+    ui::detachAndDelete(sender);
+
+    addFieldRow(block, kFirstRowY);
+    setBlockHeight(block, block->height() + kRowHeight);
+    if (bottomOf(block) > kGrowingBottomLimit)
+        growScrollRange(kGrowStep);
+    const int buttonsY = kFirstRowY + kRowHeight;
+    addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
+    addButton(block, "exit_category", QStringLiteral("Завершить категорию"), QRect(210, buttonsY, 130, 0),
+              &TForm2::exit_catclick);
+}
+
+void TForm2::add_new(QWidget* sender)
+{
+    ui::Panel* block = blockOf(sender);
+    // The new row goes where the buttons stood; the buttons move one row down.
+    const int rowY = sender->y();
+    addFieldRow(block, rowY);
+    setBlockHeight(block, block->height() + kRowHeight);
+    if (bottomOf(block) > kGrowingBottomLimit)
+        growScrollRange(kGrowStep);
+    for (QPushButton* button : childrenOfKind<QPushButton>(block))
+        ui::detachAndDelete(button);
+    const int buttonsY = rowY + kRowHeight;
+    addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
+    addButton(block, "exit_category", QStringLiteral("Завершить категорию"), QRect(210, buttonsY, 130, 0),
+              &TForm2::exit_catclick);
+}
+
+void TForm2::exit_catclick(QWidget* sender)
+{
+    ui::Panel* block = blockOf(sender);
+    for (QObject* child : block->children()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(child); edit && ui::tagOf(edit) == kFieldEditTag
+                                                          && edit->text().isEmpty()) {
+            ui::showMessage(QStringLiteral("Вы заполнили не все поля области"));
+            return;
+        }
+        if (auto* type = qobject_cast<QComboBox*>(child); type && type->currentIndex() < 0) {
+            ui::showMessage(QStringLiteral("Вы не задали все типы"));
+            return;
+        }
+    }
+    for (QLineEdit* edit : childrenOfKind<QLineEdit>(block))
+        edit->setEnabled(false);
+    m_cat_c = true;
+    for (QPushButton* button : childrenOfKind<QPushButton>(block))
+        ui::detachAndDelete(button);
+    setBlockHeight(block, block->height() - kRowHeight);
+
+    openEmptyBlock(ui::tagOf(block) + block->height() + kBlockGap);
+    if (bottomOf(block) > kFinishedBottomLimit)
+        growScrollRange(kFinishedGrowStep);
+}
+
+void TForm2::ScrollBar1Change()
+{
+    const int value = ScrollBar1->value();
+    m_check = value > m_skr;
+    m_skr = value;
+    // After a scroll that did not increase the value, the blocks sit one unit lower.
+    const int shift = m_check ? 0 : 1;
+    for (QObject* child : P_cat->children()) {
+        if (auto* block = qobject_cast<ui::Panel*>(child))
+            block->move(block->x(), ui::tagOf(block) - value + shift);
+    }
+}
+
+} // namespace vormid

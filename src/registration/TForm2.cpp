@@ -1,0 +1,323 @@
+#include "TForm2.h"
+
+#include "generation/engine/WordApplication.h"
+#include "app/Controls.h"
+#include "app/TForm1.h"
+#include "app/Ui.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegion>
+#include <QScrollBar>
+#include <QShowEvent>
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <numbers>
+
+namespace vormid {
+
+namespace {
+
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 480;
+constexpr int kBarWidth = 641;
+constexpr int kHeaderHeight = 105;
+constexpr int kMemoWidth = 265;
+constexpr int kMemoLowHeight = 25;
+constexpr int kMemoHighHeight = 100;
+
+// The look of the named styles; only their names come from the layout.
+const char* const kStyleSheet = R"(
+*[styleName="memostyle"] { border: 1px solid #a0a0a0; background: white; }
+)";
+
+QWidget* makePanel(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* panel = new ui::Panel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+// A header or footer background filled with one colour.
+void fill(QWidget* panel, const QColor& colour)
+{
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colour);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+}
+
+// A drop shadow given as distance, direction in degrees, softness and opacity.
+void addShadow(QWidget* panel, const char* name, double distance, double direction, double softness,
+               double opacity)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(panel);
+    shadow->setObjectName(QString::fromLatin1(name));
+    const double radians = direction * std::numbers::pi / 180.0;
+    shadow->setOffset(distance * std::cos(radians), distance * std::sin(radians));
+    shadow->setBlurRadius(softness * 20.0);
+    QColor colour(Qt::black);
+    colour.setAlphaF(opacity);
+    shadow->setColor(colour);
+    panel->setGraphicsEffect(shadow);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QPoint& at)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QPoint& at)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Enter in an edit must not press a button, as in the rest of the program.
+    button->setAutoDefault(false);
+    button->move(at);
+    button->resize(button->sizeHint());
+    return button;
+}
+
+std::filesystem::path localPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+TForm2::TForm2(TForm1& form1, QWidget* parent)
+    : QDialog(parent)
+    , m_form1(form1)
+{
+    buildLayout();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::buildLayout()
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Внесение шаблона"));
+    // A tool window: a title and a close button, no resizing.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    setStyleSheet(QString::fromLatin1(kStyleSheet));
+
+    // Created in stacking order: the header and the footer lie over the category area, so
+    // a block scrolled past its edges goes under them.
+    P_cat = makePanel(this, "P_cat", QRect(0, 104, kBarWidth, 297));
+    ScrollBar1 = new QScrollBar(Qt::Vertical, P_cat);
+    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+    ScrollBar1->setGeometry(620, 0, 18, 297);
+    ScrollBar1->setRange(0, 0);
+    ScrollBar1->setSingleStep(0);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ui::guarded([this] { ScrollBar1Change(); }); });
+
+    Panel1 = makePanel(this, "Panel1", QRect(0, 0, kBarWidth, kHeaderHeight));
+    Panel1->setProperty("styleName", QStringLiteral("pushpanel"));
+    addShadow(Panel1, "ShadowEffect1", 1, 3, 0.2, 0.6);
+    Panel10 = makePanel(Panel1, "Panel10", QRect(0, 0, 649, 105));
+    fill(Panel10, QColor(0xd3, 0xd3, 0xd3));
+    L_naz = makeLabel(Panel1, "L_naz", QStringLiteral("Название"), QPoint(64, 32));
+    L_naz->resize(73, 17);
+    Ed_naz = new QLineEdit(Panel1);
+    Ed_naz->setObjectName(QStringLiteral("Ed_naz"));
+    Ed_naz->setGeometry(64, 56, 193, 25);
+    L_opis = makeLabel(Panel1, "L_opis", QStringLiteral("Краткое описание"), QPoint(336, 32));
+    M_opis = new QPlainTextEdit(Panel1);
+    M_opis->setObjectName(QStringLiteral("M_opis"));
+    M_opis->setProperty("styleName", QStringLiteral("memostyle"));
+    M_opis->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    M_opis->setTabChangesFocus(true);
+    M_opis->setGeometry(336, 55, kMemoWidth, kMemoLowHeight);
+    M_opis->installEventFilter(this);
+
+    Panel2 = makePanel(this, "Panel2", QRect(0, 400, kBarWidth, 80));
+    Panel2->setProperty("styleName", QStringLiteral("pushpanel"));
+    addShadow(Panel2, "ShadowEffect2", 3, 45, 0.3, 0.6);
+    Panel3 = makePanel(Panel2, "Panel3", QRect(0, 0, kBarWidth, 81));
+    fill(Panel3, QColor(0xd3, 0xd3, 0xd3));
+    Ed_way = new QLineEdit(Panel2);
+    Ed_way->setObjectName(QStringLiteral("Ed_way"));
+    Ed_way->setGeometry(24, 8, 425, 22);
+    Ed_way->installEventFilter(this);
+    Bt_obzor = makeButton(Panel2, "Bt_obzor", QStringLiteral("Обзор"), QPoint(456, 8));
+    Bt_podg = makeButton(Panel2, "Bt_podg", QStringLiteral("Подгрузить"), QPoint(544, 8));
+    Bt_creates = makeButton(Panel2, "Bt_creates", QStringLiteral("Создать"), QPoint(88, 40));
+    Bt_creates->resize(145, 30);
+    Bt_exit = makeButton(Panel2, "Bt_exit", QStringLiteral("Отмена"), QPoint(400, 40));
+    Bt_exit->resize(145, 30);
+
+    connect(Bt_obzor, &QPushButton::clicked, this, [this] { ui::guarded([this] { Bt_obzorClick(); }); });
+    connect(Bt_podg, &QPushButton::clicked, this, [this] { ui::guarded([this] { Bt_podgClick(); }); });
+    connect(Bt_creates, &QPushButton::clicked, this, [this] { ui::guarded([this] { Bt_createsClick(); }); });
+    connect(Bt_exit, &QPushButton::clicked, this, [this] { ui::guarded([this] { Bt_exitClick(); }); });
+
+    // Keyboard order: the header, then the footer, then the category area (whose
+    // controls are created later and so come last).
+    setTabOrder(Ed_naz, M_opis);
+    setTabOrder(M_opis, Bt_creates);
+    setTabOrder(Bt_creates, Bt_exit);
+    setTabOrder(Bt_exit, Ed_way);
+    setTabOrder(Ed_way, Bt_podg);
+    setTabOrder(Bt_podg, Bt_obzor);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        ui::guarded([this] { FormShow(); });
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    ui::guarded([this] { FormClose(); });
+    QDialog::closeEvent(event);
+}
+
+void TForm2::done(int result)
+{
+    // accept() and reject() end a showing without a close event.
+    ui::guarded([this] { clearWindow(); });
+    QDialog::done(result);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would end the showing and clear everything typed; the window is left only by
+    // "Отмена", "Создать" or its close button.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto reason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
+    if (watched == M_opis) {
+        if (event->type() == QEvent::FocusIn)
+            ui::guarded([this] { M_opisEnter(); });
+        else if (event->type() == QEvent::FocusOut && reason() != Qt::PopupFocusReason)
+            ui::guarded([this] { M_opisExit(); });
+    } else if (watched == Ed_way) {
+        if (event->type() == QEvent::FocusIn && reason() != Qt::PopupFocusReason)
+            ui::guarded([this] { Ed_wayEnter(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::FormShow()
+{
+    Ed_naz->setFocus();
+    ScrollBar1->setValue(0);
+    m_skr = ScrollBar1->value();
+    // The scroll range is left as earlier showings grew it.
+    openEmptyBlock(10);
+}
+
+void TForm2::FormClose()
+{
+    // The reset's own close request does nothing while the window is already closing.
+    Bt_exitClick();
+}
+
+void TForm2::Bt_exitClick()
+{
+    clearWindow();
+    close();
+}
+
+void TForm2::clearWindow()
+{
+    // Every block with all its controls; the scroll bar stays, with its value and range.
+    const QObjectList children = P_cat->children();
+    for (QObject* child : children) {
+        if (qobject_cast<ui::Panel*>(child))
+            delete child;
+    }
+    Ed_naz->clear();
+    M_opis->clear();
+    Ed_way->clear();
+    Ed_way->setEnabled(true);
+    m_way_c = false;
+    m_cat_c = false;
+}
+
+void TForm2::Bt_obzorClick()
+{
+    const std::optional<QString> file = ui::chooseOpenFile(QStringLiteral("Документы (*.docx)"));
+    if (!file)
+        return;
+    Ed_way->setText(*file);
+    m_way_c = false;
+}
+
+void TForm2::Bt_podgClick()
+{
+    if (Ed_way->text().isEmpty()) {
+        ui::showMessage(QStringLiteral("Пожалуйста введите путь к документу"));
+        return;
+    }
+    // Nothing is read from the document here: the load only proves that it opens.
+    try {
+        engine::WordApplication word;
+        word.open(localPath(Ed_way->text()));
+        word.quit();
+    } catch (const std::exception&) {
+        ui::showMessage(QStringLiteral("Введите корректный путь - файл не найден"));
+        return;
+    }
+    Ed_way->setEnabled(false);
+    m_way_c = true;
+}
+
+void TForm2::Ed_wayEnter()
+{
+    m_way_c = false;
+}
+
+void TForm2::M_opisEnter()
+{
+    M_opis->resize(kMemoWidth, kMemoHighHeight);
+    fitHeaderToDescription();
+}
+
+void TForm2::M_opisExit()
+{
+    M_opis->resize(kMemoWidth, kMemoLowHeight);
+    fitHeaderToDescription();
+}
+
+void TForm2::fitHeaderToDescription()
+{
+    // The header clips its children. While the description reaches below it, the header
+    // grows to hold it and a mask keeps the rest of the growth see-through, for the eye and
+    // the mouse, so the description alone covers the top of the category area.
+    const QRect memo = M_opis->geometry();
+    if (memo.bottom() >= kHeaderHeight) {
+        Panel1->resize(kBarWidth, memo.bottom() + 1);
+        Panel1->setMask(QRegion(0, 0, kBarWidth, kHeaderHeight) + QRegion(memo));
+    } else {
+        Panel1->clearMask();
+        Panel1->resize(kBarWidth, kHeaderHeight);
+    }
+}
+
+} // namespace vormid

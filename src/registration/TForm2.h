@@ -1,0 +1,110 @@
+#pragma once
+
+// The registration window: the user enters a new client template (its name, short
+// description and source document) and builds its categories and fields in the category
+// area; "Создать" stores it and copies its document into the template folder.
+//
+// The category blocks keep no data apart from their controls: every handler finds what it
+// needs by walking the children of a block by kind and tag (300 field edit, 400 confirmed
+// category name, the block's own tag = its unscrolled Y in the category area).
+
+#include <QDialog>
+
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace vormid {
+
+class TForm1;
+
+namespace ui {
+class Panel;
+}
+
+class TForm2 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm2(TForm1& form1, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // The two state flags: the path in Ed_way has been loaded; a category is finished and
+    // no block is open.
+    bool way_c() const { return m_way_c; }
+    bool cat_c() const { return m_cat_c; }
+
+    // --- window, name, description and source document
+    void FormShow();
+    void FormClose();
+    void Bt_exitClick();
+    void Bt_obzorClick();
+    void Bt_podgClick();
+    void Ed_wayEnter();
+    void M_opisEnter();
+    void M_opisExit();
+
+    // --- category editor; sender is the pressed button, its parent panel is the block
+    void create_categoryclick(QWidget* sender);
+    void add_poleclick(QWidget* sender);
+    void add_new(QWidget* sender);
+    void exit_catclick(QWidget* sender);
+    void ScrollBar1Change();
+
+    // --- saving
+    void Bt_createsClick();
+
+    // Every way of ending a showing (accept, reject) clears the window first.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void clearWindow();
+    void fitHeaderToDescription();
+    ui::Panel* openEmptyBlock(int contentY);
+    QPushButton* addButton(ui::Panel* block, const char* name, const QString& text, const QRect& geometry,
+                           void (TForm2::*handler)(QWidget*));
+    void addFieldRow(ui::Panel* block, int rowY);
+    void growScrollRange(int by);
+    void storeTemplate(const QString& documentPath);
+
+    TForm1& m_form1;
+
+    // Unit-wide state of the window, kept across showings like the rest of it.
+    bool m_way_c = false;
+    bool m_cat_c = false;
+    int m_skr = 0; // the scroll value seen last
+    bool m_check = false; // the latest scroll increased the value
+
+    // header
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel10 = nullptr;
+    QLabel* L_naz = nullptr;
+    QLineEdit* Ed_naz = nullptr;
+    QLabel* L_opis = nullptr;
+    QPlainTextEdit* M_opis = nullptr;
+
+    // category area
+    QWidget* P_cat = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+
+    // footer
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QLineEdit* Ed_way = nullptr;
+    QPushButton* Bt_obzor = nullptr;
+    QPushButton* Bt_podg = nullptr;
+    QPushButton* Bt_creates = nullptr;
+    QPushButton* Bt_exit = nullptr;
+};
+
+} // namespace vormid

@@ -1,0 +1,329 @@
+// The registration window: its layout, opening it from the catalogue, the source document,
+// the description's height and the reset by every way of closing.
+
+#include "RegistrationFixture.h"
+#include "store/TemplateStore.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace vormid;
+using vormid::test::RegistrationFixture;
+
+class tst_RegistrationWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void staticLayout_data();
+    void staticLayout();
+    void windowAndStacking();
+    void keyboardOrder();
+    void addRefusedWithoutTemplateFolder();
+    void addShowsFreshWindowThenClientSet();
+    void browse();
+    void load_data();
+    void load();
+    void browseAfterLoad();
+    void descriptionHeight();
+    void reset_data();
+    void reset();
+    void escapeKeepsWindow();
+};
+
+void tst_RegistrationWindow::staticLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry"); // width or height -1: the toolkit's default
+    QTest::addColumn<QString>("text");
+
+    const QString none;
+    QTest::newRow("P_cat") << "P_cat" << "Form2" << QRect(0, 104, 641, 297) << none;
+    QTest::newRow("ScrollBar1") << "ScrollBar1" << "P_cat" << QRect(620, 0, 18, 297) << none;
+    QTest::newRow("Panel1") << "Panel1" << "Form2" << QRect(0, 0, 641, 105) << none;
+    QTest::newRow("Panel10") << "Panel10" << "Panel1" << QRect(0, 0, 649, 105) << none;
+    QTest::newRow("L_naz") << "L_naz" << "Panel1" << QRect(64, 32, 73, 17) << "Название";
+    QTest::newRow("Ed_naz") << "Ed_naz" << "Panel1" << QRect(64, 56, 193, 25) << "";
+    QTest::newRow("L_opis") << "L_opis" << "Panel1" << QRect(336, 32, -1, -1) << "Краткое описание";
+    QTest::newRow("M_opis") << "M_opis" << "Panel1" << QRect(336, 55, 265, 25) << none;
+    QTest::newRow("Panel2") << "Panel2" << "Form2" << QRect(0, 400, 641, 80) << none;
+    QTest::newRow("Panel3") << "Panel3" << "Panel2" << QRect(0, 0, 641, 81) << none;
+    QTest::newRow("Ed_way") << "Ed_way" << "Panel2" << QRect(24, 8, 425, 22) << "";
+    QTest::newRow("Bt_obzor") << "Bt_obzor" << "Panel2" << QRect(456, 8, -1, -1) << "Обзор";
+    QTest::newRow("Bt_podg") << "Bt_podg" << "Panel2" << QRect(544, 8, -1, -1) << "Подгрузить";
+    QTest::newRow("Bt_creates") << "Bt_creates" << "Panel2" << QRect(88, 40, 145, 30) << "Создать";
+    QTest::newRow("Bt_exit") << "Bt_exit" << "Panel2" << QRect(400, 40, 145, 30) << "Отмена";
+}
+
+void tst_RegistrationWindow::staticLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    RegistrationFixture f;
+    auto* control = f.form2->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->pos(), geometry.topLeft());
+    if (geometry.width() > 0)
+        QCOMPARE(control->size(), geometry.size());
+    if (!text.isNull())
+        QCOMPARE(control->property("text").toString(), text);
+}
+
+void tst_RegistrationWindow::windowAndStacking()
+{
+    RegistrationFixture f;
+    QCOMPARE(f.form2->windowTitle(), QStringLiteral("Внесение шаблона"));
+    QCOMPARE(f.form2->size(), QSize(640, 480));
+    QCOMPARE(f.form2->minimumSize(), f.form2->maximumSize());
+
+    // The header and the footer are drawn over the category area.
+    const QList<QWidget*> layers = f.form2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(layers.indexOf(f.control("P_cat")), 0);
+    QCOMPARE(layers.indexOf(f.control("Panel1")), 1);
+    QCOMPARE(layers.indexOf(f.control("Panel2")), 2);
+    QCOMPARE(f.control("Panel1")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).first(), f.control("Panel10"));
+    QCOMPARE(f.control("Panel2")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).first(), f.control("Panel3"));
+
+    auto* scroll = f.control<QScrollBar>("ScrollBar1");
+    QCOMPARE(scroll->orientation(), Qt::Vertical);
+    QCOMPARE(scroll->minimum(), 0);
+    QCOMPARE(scroll->maximum(), 0);
+}
+
+void tst_RegistrationWindow::keyboardOrder()
+{
+    RegistrationFixture f;
+    f.form2->show();
+    QStringList order;
+    QWidget* widget = f.control("Ed_naz");
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != f.control("Ed_naz"));
+    QCOMPARE(order, (QStringList{"Ed_naz", "M_opis", "Bt_creates", "Bt_exit", "Ed_way", "Bt_podg", "Bt_obzor",
+                                 "create_category"}));
+}
+
+void tst_RegistrationWindow::addRefusedWithoutTemplateFolder()
+{
+    RegistrationFixture f(QString{});
+    f.form1->B_addClick();
+    QCOMPARE(f.seams.messages, QStringList{"Пожалуйста выберите папку для хранения шаблонов"});
+    QVERIFY(!f.form2->isVisible());
+}
+
+namespace {
+
+// The names the catalogue shows (name labels carry tag 1001).
+QStringList catalogueNames(TForm1& form1)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList names;
+    for (QLabel* label : form1.findChildren<QLabel*>()) {
+        if (ui::tagOf(label) == 1001)
+            names << label->text();
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+void tst_RegistrationWindow::addShowsFreshWindowThenClientSet()
+{
+    RegistrationFixture f;
+    f.form1->store().add_template_of_kind("Стандартный", "с", store::standardKind());
+    f.form1->store().add_template_of_kind("Клиентский", "к", store::clientKind());
+    f.form1->B_ollClick();
+    QCOMPARE(catalogueNames(*f.form1), (QStringList{"Клиентский", "Стандартный"}));
+
+    // Two showings: the first leaves a finished category, a load and a scrolled range; the
+    // second must start empty all the same.
+    for (int showing = 0; showing < 2; ++showing) {
+        bool shown = false;
+        QString focus;
+        QList<QRect> blocks;
+        QList<int> tags;
+        int buttons = -1;
+        int scrollValue = -1;
+        QTimer::singleShot(0, f.form2.get(), [&] {
+            shown = f.form2->isVisible();
+            focus = f.form2->focusWidget() ? f.form2->focusWidget()->objectName() : QString();
+            for (ui::Panel* block : f.blocks()) {
+                blocks << block->geometry();
+                tags << ui::tagOf(block);
+            }
+            buttons = f.lastBlock()->findChildren<QPushButton*>().size();
+            scrollValue = f.control<QScrollBar>("ScrollBar1")->value();
+            f.fillIn("Шаблон");
+            f.control<QScrollBar>("ScrollBar1")->setMaximum(40);
+            f.control<QScrollBar>("ScrollBar1")->setValue(40);
+            f.control<QPushButton>("Bt_exit")->click();
+        });
+        f.form1->B_addClick();
+        QVERIFY(shown);
+        QCOMPARE(focus, QStringLiteral("Ed_naz"));
+        QCOMPARE(blocks, QList<QRect>{QRect(10, 10, 601, 80)});
+        QCOMPARE(tags, QList<int>{10});
+        QCOMPARE(buttons, 1);
+        QCOMPARE(scrollValue, 0);
+        QVERIFY(!f.form2->isVisible());
+        QCOMPARE(catalogueNames(*f.form1), QStringList{"Клиентский"});
+        f.form1->B_ollClick();
+    }
+    // The range grown by an earlier showing is kept.
+    QCOMPARE(f.control<QScrollBar>("ScrollBar1")->maximum(), 40);
+}
+
+void tst_RegistrationWindow::browse()
+{
+    RegistrationFixture f;
+    f.form2->show();
+    auto* path = f.control<QLineEdit>("Ed_way");
+
+    f.seams.nextFiles.enqueue(QStringLiteral("/дом/а.docx"));
+    f.control<QPushButton>("Bt_obzor")->click();
+    QCOMPARE(f.seams.fileFilters, QStringList{"Документы (*.docx)"});
+    QCOMPARE(path->text(), QStringLiteral("/дом/а.docx"));
+    QVERIFY(!f.form2->way_c());
+
+    f.seams.nextFiles.enqueue(std::nullopt); // cancelled
+    f.control<QPushButton>("Bt_obzor")->click();
+    QCOMPARE(path->text(), QStringLiteral("/дом/а.docx"));
+    QVERIFY(f.seams.messages.isEmpty());
+}
+
+void tst_RegistrationWindow::load_data()
+{
+    QTest::addColumn<QString>("document"); // "source": the fixture's document
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty path") << "" << "Пожалуйста введите путь к документу";
+    QTest::newRow("missing file") << "нет такого.docx" << "Введите корректный путь - файл не найден";
+    QTest::newRow("not a document") << "way.txt" << "Введите корректный путь - файл не найден";
+    QTest::newRow("a folder") << "Шаблоны" << "Введите корректный путь - файл не найден";
+    QTest::newRow("document") << "source" << "";
+}
+
+void tst_RegistrationWindow::load()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, message);
+
+    RegistrationFixture f;
+    f.form2->show();
+    const QString path = document.isEmpty()          ? QString()
+                         : document == "source" ? f.source
+                                                      : f.dir.filePath(document);
+    f.load(path);
+
+    QCOMPARE(f.seams.lastMessage(), message);
+    QCOMPARE(f.form2->way_c(), message.isEmpty());
+    QCOMPARE(f.control("Ed_way")->isEnabled(), !message.isEmpty());
+    QCOMPARE(f.control<QLineEdit>("Ed_way")->text(), path);
+}
+
+void tst_RegistrationWindow::browseAfterLoad()
+{
+    RegistrationFixture f;
+    f.form2->show();
+    f.load(f.source);
+    QVERIFY(f.form2->way_c());
+
+    // The new path shows in the still disabled edit, and must be loaded again.
+    const QString other = f.dir.filePath(QStringLiteral("другой.docx"));
+    QFile::copy(f.source, other);
+    f.seams.nextFiles.enqueue(other);
+    f.control<QPushButton>("Bt_obzor")->click();
+    QCOMPARE(f.control<QLineEdit>("Ed_way")->text(), other);
+    QVERIFY(!f.control("Ed_way")->isEnabled());
+    QVERIFY(!f.form2->way_c());
+    f.control<QPushButton>("Bt_podg")->click();
+    QVERIFY(f.form2->way_c());
+    QVERIFY(f.seams.messages.isEmpty());
+}
+
+void tst_RegistrationWindow::descriptionHeight()
+{
+    RegistrationFixture f;
+    f.form2->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form2.get()));
+    auto* description = f.control<QPlainTextEdit>("M_opis");
+
+    description->setFocus();
+    QTRY_COMPARE(description->height(), 100);
+    // It reaches below the header over the category area, and only it: beside it the
+    // category area stays reachable.
+    const QPoint inside = description->mapTo(f.form2.get(), QPoint(10, 90));
+    QVERIFY(inside.y() > 105);
+    QCOMPARE(f.form2->childAt(inside)->parentWidget(), description);
+    QCOMPARE(f.form2->childAt(QPoint(20, 120)), f.lastBlock());
+
+    f.control("Ed_naz")->setFocus();
+    QTRY_COMPARE(description->height(), 25);
+    QCOMPARE(f.control("Panel1")->height(), 105);
+}
+
+void tst_RegistrationWindow::reset_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Отмена") << "cancel";
+    QTest::newRow("close button") << "close";
+}
+
+void tst_RegistrationWindow::reset()
+{
+    QFETCH(QString, how);
+
+    RegistrationFixture f;
+    bool wayBefore = false;
+    bool catBefore = false;
+    QTimer::singleShot(0, f.form2.get(), [&] {
+        f.fillIn("Шаблон");
+        f.startCategory("Открытая");
+        f.control("M_opis")->setFocus();
+        wayBefore = f.form2->way_c();
+        catBefore = f.form2->cat_c();
+        if (how == "cancel")
+            f.control<QPushButton>("Bt_exit")->click();
+        else
+            f.form2->windowHandle()->close(); // as the title bar's button does
+    });
+    f.form1->B_addClick();
+    QVERIFY(wayBefore);
+    QVERIFY(!catBefore);
+
+    QVERIFY(!f.form2->isVisible());
+    QVERIFY(f.blocks().isEmpty());
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
+    QCOMPARE(f.control<QPlainTextEdit>("M_opis")->toPlainText(), QString());
+    QCOMPARE(f.control<QLineEdit>("Ed_way")->text(), QString());
+    QVERIFY(f.control("Ed_way")->isEnabled());
+    QVERIFY(!f.form2->way_c());
+    QVERIFY(!f.form2->cat_c());
+    QVERIFY(f.seams.messages.isEmpty());
+
+    // Closing again when already closed changes nothing.
+    f.form2->Bt_exitClick();
+    QVERIFY(!f.form2->isVisible());
+    QVERIFY(f.blocks().isEmpty());
+}
+
+void tst_RegistrationWindow::escapeKeepsWindow()
+{
+    RegistrationFixture f;
+    f.form2->show();
+    f.control<QLineEdit>("Ed_naz")->setText("Шаблон");
+    QTest::keyClick(f.control("Ed_naz"), Qt::Key_Escape);
+    QVERIFY(f.form2->isVisible());
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Шаблон"));
+}
+
+QTEST_MAIN(tst_RegistrationWindow)
+#include "tst_RegistrationWindow.moc"
