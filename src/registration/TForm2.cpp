@@ -2,6 +2,7 @@
 
 #include "generation/engine/WordApplication.h"
 #include "app/Controls.h"
+#include "app/Look.h"
 #include "app/TForm1.h"
 #include "app/Ui.h"
 
@@ -34,11 +35,6 @@ constexpr int kMemoWidth = 265;
 constexpr int kMemoLowHeight = 25;
 constexpr int kMemoHighHeight = 100;
 
-// The look of the named styles; only their names come from the layout.
-const char* const kStyleSheet = R"(
-*[styleName="memostyle"] { border: 1px solid #a0a0a0; background: white; }
-)";
-
 QWidget* makePanel(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* panel = new ui::Panel(parent);
@@ -47,20 +43,11 @@ QWidget* makePanel(QWidget* parent, const char* name, const QRect& geometry)
     return panel;
 }
 
-// A header or footer background filled with one colour.
-void fill(QWidget* panel, const QColor& colour)
-{
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colour);
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
-}
-
 // A drop shadow given as distance, direction in degrees, softness and opacity.
 void addShadow(QWidget* panel, const char* name, double distance, double direction, double softness,
                double opacity)
 {
-    auto* shadow = new QGraphicsDropShadowEffect(panel);
+    auto* shadow = new QGraphicsDropShadowEffect; // the panel takes it
     shadow->setObjectName(QString::fromLatin1(name));
     const double radians = direction * std::numbers::pi / 180.0;
     shadow->setOffset(distance * std::cos(radians), distance * std::sin(radians));
@@ -115,7 +102,6 @@ void TForm2::buildLayout()
     // A tool window: a title and a close button, no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
 
     // Created in stacking order: the header and the footer lie over the category area, so
     // a block scrolled past its edges goes under them.
@@ -128,10 +114,10 @@ void TForm2::buildLayout()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ui::guarded([this] { ScrollBar1Change(); }); });
 
     Panel1 = makePanel(this, "Panel1", QRect(0, 0, kBarWidth, kHeaderHeight));
-    Panel1->setProperty("styleName", QStringLiteral("pushpanel"));
+    ui::applyStyle(Panel1, ui::Style::PushPanel);
     addShadow(Panel1, "ShadowEffect1", 1, 3, 0.2, 0.6);
     Panel10 = makePanel(Panel1, "Panel10", QRect(0, 0, 649, 105));
-    fill(Panel10, QColor(0xd3, 0xd3, 0xd3));
+    ui::fillLightGray(Panel10);
     L_naz = makeLabel(Panel1, "L_naz", QStringLiteral("Название"), QPoint(64, 32));
     L_naz->resize(73, 17);
     Ed_naz = new QLineEdit(Panel1);
@@ -140,17 +126,18 @@ void TForm2::buildLayout()
     L_opis = makeLabel(Panel1, "L_opis", QStringLiteral("Краткое описание"), QPoint(336, 32));
     M_opis = new QPlainTextEdit(Panel1);
     M_opis->setObjectName(QStringLiteral("M_opis"));
-    M_opis->setProperty("styleName", QStringLiteral("memostyle"));
+    // "memostyle"
+    M_opis->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #a0a0a0; background: white; }"));
     M_opis->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     M_opis->setTabChangesFocus(true);
     M_opis->setGeometry(336, 55, kMemoWidth, kMemoLowHeight);
     M_opis->installEventFilter(this);
 
     Panel2 = makePanel(this, "Panel2", QRect(0, 400, kBarWidth, 80));
-    Panel2->setProperty("styleName", QStringLiteral("pushpanel"));
+    ui::applyStyle(Panel2, ui::Style::PushPanel);
     addShadow(Panel2, "ShadowEffect2", 3, 45, 0.3, 0.6);
     Panel3 = makePanel(Panel2, "Panel3", QRect(0, 0, kBarWidth, 81));
-    fill(Panel3, QColor(0xd3, 0xd3, 0xd3));
+    ui::fillLightGray(Panel3);
     Ed_way = new QLineEdit(Panel2);
     Ed_way->setObjectName(QStringLiteral("Ed_way"));
     Ed_way->setGeometry(24, 8, 425, 22);

@@ -54,6 +54,7 @@ void tst_CategoryEditor::blockStates()
     auto* caption = block->findChild<QLabel*>("name_category");
     QCOMPARE(caption->pos(), QPoint(30, 30));
     QCOMPARE(caption->text(), QStringLiteral("Название категории:"));
+    QVERIFY(caption->x() + caption->sizeHint().width() < 150); // never runs into the name
     auto* nameEdit = block->findChild<QLineEdit*>("ed_name_category");
     QCOMPARE(nameEdit->pos(), QPoint(150, 30));
     QCOMPARE(nameEdit->width(), 300);
@@ -93,6 +94,8 @@ void tst_CategoryEditor::blockStates()
     QCOMPARE(f.button(block, "exit_category")->pos(), QPoint(210, 120));
     QCOMPARE(f.button(block, "exit_category")->width(), 130);
     QCOMPARE(f.button(block, "exit_category")->text(), QStringLiteral("Завершить категорию"));
+    for (QPushButton* button : block->findChildren<QPushButton*>())
+        QVERIFY(button->sizeHint().width() <= button->width()); // the whole text shows
     QCOMPARE(block->height(), 160);
 
     // Every control but the block itself, the field edits and the name label has tag 0.
