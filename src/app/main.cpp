@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 #include "app/VormidApplication.h"
 #include "generation/TForm3.h"
+#include "registration/TForm2.h"
 
 int main(int argc, char* argv[])
 {
@@ -12,10 +13,10 @@ int main(int argc, char* argv[])
     // the settings files are those of the working directory.
     vormid::TForm1 form1(QStringLiteral("."));
     // The registration window (TForm2) and the filling window (TForm3) are created here,
-    // after Form1, and handed to it:
-    //   vormid::TForm2 form2(&form1);
+    // after Form1, and handed to it.
+    vormid::TForm2 form2(form1);
     vormid::TForm3 form3(form1);
-    form1.setForms(nullptr, &form3);
+    form1.setForms(&form2, &form3);
 
     form1.show();
     return app.exec();
