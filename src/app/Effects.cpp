@@ -41,9 +41,9 @@ void BevelEffect::draw(QPainter* painter)
 {
     drawSource(painter);
     const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
-    const qreal depth = std::min<qreal>(m_size * 0.6, std::min(rect.width(), rect.height()) / 2);
+    const qreal depth = std::min<qreal>(m_size * 0.5, std::min(rect.width(), rect.height()) / 2);
     painter->save();
-    paintEdges(painter, rect, depth, QColor(255, 255, 255, 150), QColor(0, 0, 0, 90));
+    paintEdges(painter, rect, depth, QColor(255, 255, 255, 170), QColor(0, 0, 0, 70));
     painter->restore();
 }
 
@@ -52,7 +52,7 @@ GlowPanel::GlowPanel(qreal softness, QColor colour, qreal opacity, QWidget* pare
     , m_softness(softness)
     , m_colour(colour)
 {
-    m_colour.setAlphaF(opacity * 0.5);
+    m_colour.setAlphaF(opacity * 0.35);
 }
 
 void GlowPanel::paintEvent(QPaintEvent* event)
@@ -60,7 +60,7 @@ void GlowPanel::paintEvent(QPaintEvent* event)
     Panel::paintEvent(event);
     QPainter painter(this);
     const QRectF area = rect();
-    const qreal depth = m_softness * std::min(area.width(), area.height()) / 2;
+    const qreal depth = m_softness * 10; // softness 0.4: a glow four pixels deep
     paintEdges(&painter, area, depth, m_colour, m_colour);
 }
 

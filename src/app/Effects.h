@@ -31,7 +31,7 @@ class GlowPanel : public Panel
 {
     Q_OBJECT
 public:
-    // softness: the glow's depth as a share of the shorter side's half.
+    // softness: the glow's depth in tens of pixels.
     GlowPanel(qreal softness, QColor colour, qreal opacity, QWidget* parent = nullptr);
 
 protected:

@@ -26,17 +26,6 @@ QString segmentSheet(const QString& radii)
         .arg(radii);
 }
 
-const QPalette& donePalette()
-{
-    static const QPalette palette = [] {
-        QPalette p = QApplication::palette();
-        p.setColor(QPalette::Button, QColor(0x4f, 0x86, 0xc6));
-        p.setColor(QPalette::ButtonText, Qt::white);
-        return p;
-    }();
-    return palette;
-}
-
 } // namespace
 
 void applyStyle(QWidget* control, Style style)
@@ -66,10 +55,26 @@ void applyStyle(QWidget* control, Style style)
             "QPushButton:hover { border-color: #8a949f; background: #eef3f8; }"
             "QPushButton:pressed { background: #c4d2e2; }"));
         break;
-    case Style::DoneToolButton:
-        control->setPalette(donePalette());
-        break;
     }
+}
+
+void applyCataloguePageLook(QWidget* page, QWidget* scrollBar)
+{
+    QPalette p = page->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xf3, 0xf6, 0xf9));
+    p.setColor(QPalette::Button, QColor(0x4f, 0x86, 0xc6));
+    p.setColor(QPalette::ButtonText, Qt::white);
+    page->setPalette(p);
+    page->setAutoFillBackground(true);
+    // Every role the page changes set back explicitly, or the bar would inherit them.
+    QPalette ordinary = QApplication::palette(scrollBar);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::AlternateBase, QPalette::Button,
+                                           QPalette::ButtonText}) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            ordinary.setColor(group, role, ordinary.color(group, role));
+    }
+    scrollBar->setPalette(ordinary);
 }
 
 void fillLightGray(QWidget* panel)

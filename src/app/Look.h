@@ -17,10 +17,15 @@ enum class Style {
     ToolButtonRight,
     AddToolButton,    // "addtoolbutton": shows a plus sign instead of its text
     SearchToolButton, // "searchtoolbutton": shows a magnifier instead of its text
-    DoneToolButton,   // "donetoolbutton": the catalogue entries' action buttons
 };
 
 void applyStyle(QWidget* control, Style style);
+
+// The catalogue page: white, its entries pale grey (background role AlternateBase), and
+// the colours of "donetoolbutton", the entries' action buttons. Set once on the page, so
+// that thousands of entries inherit it instead of each holding a palette of its own. The
+// page's scroll bar keeps the ordinary colours.
+void applyCataloguePageLook(QWidget* page, QWidget* scrollBar);
 
 // The fill effect of the background panels: colour claLightgray.
 void fillLightGray(QWidget* panel);

@@ -150,6 +150,7 @@ void TForm1::buildMenu()
     titleFont.setFamilies({QStringLiteral("Cooper"), QStringLiteral("Cooper Black"),
                            QStringLiteral("DejaVu Serif")});
     titleFont.setPixelSize(30);
+    titleFont.setBold(true); // Cooper is a heavy face; its stand-ins are drawn bold
     menuTitle->setFont(titleFont);
 
     struct Entry
@@ -268,8 +269,9 @@ void TForm1::buildPages()
     makeLabel(P_help_act, "Label12", QStringLiteral("5) Подгрузить нужный шаблон и нажать на кнопку добавить;"),
               16, 216, 417, 17);
 
-    for (QWidget* page : {static_cast<QWidget*>(P_examp_act), static_cast<QWidget*>(P_org_act),
-                          static_cast<QWidget*>(P_nastr_act), static_cast<QWidget*>(P_help_act)}) {
+    ui::applyCataloguePageLook(P_examp_act, ScrollBar1);
+    for (QWidget* page : {static_cast<QWidget*>(P_org_act), static_cast<QWidget*>(P_nastr_act),
+                          static_cast<QWidget*>(P_help_act)}) {
         QPalette palette = page->palette();
         palette.setColor(QPalette::Window, Qt::white);
         page->setPalette(palette);

@@ -3,8 +3,7 @@
 
 #include "app/TForm1.h"
 
-#include "RenameEdit.h"
-#include "app/Look.h"
+#include "EntryControls.h"
 #include "app/Ui.h"
 #include "TemplateStore.h"
 
@@ -24,16 +23,6 @@ constexpr int kNameTag = 1001;
 constexpr int kDescriptionTag = 1000;
 constexpr int kFirstEntryY = 110;
 constexpr int kEntryStep = 80;
-
-const QPalette& entryPalette()
-{
-    static const QPalette palette = [] {
-        QPalette p = QApplication::palette();
-        p.setColor(QPalette::Window, QColor(0xf7, 0xf9, 0xfb));
-        return p;
-    }();
-    return palette;
-}
 
 QFont renameButtonFont(QFont font)
 {
@@ -105,22 +94,22 @@ void TForm1::showList(const QList<store::TemplateRow>& rows)
 
 void TForm1::createEntry(int k, const QString& name, const QString& description)
 {
-    auto* pod = new ui::Panel(P_examp_act);
+    auto* pod = new catalogue::EntryPanel(P_examp_act);
     pod->setGeometry(10, kFirstEntryY + kEntryStep * k, 410, 70);
     pod->setFrameShape(QFrame::StyledPanel);
-    pod->setPalette(entryPalette());
+    pod->setBackgroundRole(QPalette::AlternateBase);
     pod->setAutoFillBackground(true);
     pod->setMouseTracking(true);
     connect(pod, &ui::Panel::mouseMoved, this, [this, pod] { ui::guarded([this, pod] { move_pod(pod); }); });
 
     // The picture and the labels let the pointer through to the entry, so that a move over
     // them counts as a move over the entry.
-    auto* kar = new QLabel(pod);
+    auto* kar = new catalogue::EntryLabel(pod);
     kar->setAttribute(Qt::WA_TransparentForMouseEvents);
     kar->setGeometry(10, 10, 50, 50);
     kar->setPixmap(m_entryPicture);
 
-    auto* nameLabel = new QLabel(pod);
+    auto* nameLabel = new catalogue::EntryLabel(pod);
     nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setText(name);
@@ -130,24 +119,21 @@ void TForm1::createEntry(int k, const QString& name, const QString& description)
     auto* red = new QPushButton(QStringLiteral("Редактировать"), pod);
     red->setGeometry(180, 30, 100, 22);
     red->hide();
-    ui::applyStyle(red, ui::Style::DoneToolButton);
     connectEntryClick(red, [this] { red_click(); });
 
     auto* form = new QPushButton(QStringLiteral("Формировать"), pod);
     form->setGeometry(70, 30, 100, 22);
     form->hide();
-    ui::applyStyle(form, ui::Style::DoneToolButton);
     connectEntryClick(form, [this, form] { Form_click(form); });
 
     auto* izm = new QPushButton(QStringLiteral("Изменить"), pod);
     izm->setGeometry(327, 3, 80, 22);
     izm->hide();
-    ui::applyStyle(izm, ui::Style::DoneToolButton);
     // The font style is this button's own, not its style's: italic and underlined.
-    izm->setFont(renameButtonFont(izm->font()));
+    izm->setFont(renameButtonFont(font()));
     connectEntryClick(izm, [this, izm] { izm_click(izm); });
 
-    auto* opis = new QLabel(pod);
+    auto* opis = new catalogue::EntryLabel(pod);
     opis->setAttribute(Qt::WA_TransparentForMouseEvents);
     opis->setTextFormat(Qt::PlainText);
     opis->setText(description);
