@@ -158,6 +158,10 @@ void TForm1::createEntry(int k, const QString& name, const QString& description)
 void TForm1::nill_el()
 {
     m_hoveredEntry = nullptr;
+    // The scroll bar goes to the end of the page's children meanwhile, so that each entry
+    // removed is the first child: removing the first is cheap, removing from the middle of
+    // ten thousand is not. It is the first child again afterwards.
+    ScrollBar1->raise();
     const QObjectList children = P_examp_act->children();
     for (QObject* child : children) {
         auto* entry = qobject_cast<ui::Panel*>(child);
@@ -168,6 +172,7 @@ void TForm1::nill_el()
         else
             delete entry;
     }
+    ScrollBar1->lower();
 }
 
 void TForm1::nill_naz()

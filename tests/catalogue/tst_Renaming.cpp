@@ -5,6 +5,7 @@
 #include "TemplateWorkspace.h"
 #include "app/NameRules.h"
 #include "app/TForm1.h"
+#include "generation/engine/DocxBuilder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 using namespace vormid;
@@ -157,6 +159,7 @@ private Q_SLOTS:
     void refusalMessageTakingTheFocus_data();
     void refusalMessageTakingTheFocus();
     void failedRowUpdateGivesTheFileItsNameBack();
+    void generatingAfterARenameUsesTheRenamedFile();
 };
 
 void tst_Renaming::rename_data()
@@ -382,6 +385,36 @@ void tst_Renaming::failedRowUpdateGivesTheFileItsNameBack()
     QCOMPARE(f.labels(), kNames);
     QVERIFY(edit->isVisible());
     QCOMPARE(edit->text(), QStringLiteral("Договор аренды"));
+}
+
+void tst_Renaming::generatingAfterARenameUsesTheRenamedFile()
+{
+    test::FakeSeams seams;
+    Fixture f;
+    engine::DocxBuilder().paragraph("Приказ о приёме на работу").save(
+        std::filesystem::path(f.documentPath(QStringLiteral("Стандартный пакет/Приказ.docx")).toStdU16String()));
+    const QString documents = f.workspace.filePath(QStringLiteral("документы"));
+    QVERIFY(QDir().mkpath(documents));
+    f.workspace.writeFile(QStringLiteral("way_doc.txt"), documents.toUtf8() + "\r\n");
+    f.open();
+
+    f.pressRename(1);
+    QLineEdit* edit = f.edit(1);
+    QTRY_VERIFY(edit->hasFocus());
+    typeText(edit, QStringLiteral("Приказ о приёме"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(edit->isHidden());
+
+    // "Формировать" on the renamed entry copies the standard template under its new name.
+    QWidget* entry = f.entries().at(1);
+    QTest::mouseMove(entry, QPoint(5, 5));
+    auto* generate = qobject_cast<QPushButton*>(entry->children().at(3));
+    QCOMPARE(generate->text(), QStringLiteral("Формировать"));
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QCOMPARE(seams.messages, QStringList());
+    const QFileInfo copy(documents + QStringLiteral("/Стандартный пакет/Время Приказ о приёме.docx"));
+    QVERIFY2(copy.isFile() && copy.size() > 0, qPrintable(copy.filePath()));
+    QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/Стандартный пакет/Время Приказ.docx")));
 }
 
 QTEST_MAIN(tst_Renaming)
