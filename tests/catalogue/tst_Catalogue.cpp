@@ -5,7 +5,9 @@
 #include "TemplateWorkspace.h"
 #include "app/TForm1.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -153,6 +155,14 @@ void tst_Catalogue::placesAndScrollRule()
         QCOMPARE(list[k]->pos(), QPoint(10, 110 + 80 * k - 7));
     scrollBar(*form)->setValue(0);
     QCOMPARE(list.first()->y(), 110);
+
+    // The wheel over the list moves it by one entry per notch, within the range. (Over an
+    // entry the window system passes the wheel on to the page; a synthetic event is not.)
+    QWheelEvent down(QPointF(200, 450), page(*form)->mapToGlobal(QPointF(200, 450)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page(*form), &down);
+    QCOMPARE(scrollBar(*form)->value(), std::min(80, maximum));
+    QCOMPARE(list.first()->y(), 110 - std::min(80, maximum));
 }
 
 void tst_Catalogue::entryControls()
