@@ -3,6 +3,7 @@
 // Small building blocks shared by the three windows.
 
 #include <QFrame>
+#include <QList>
 #include <QPoint>
 #include <QVariant>
 #include <QWidget>
@@ -25,6 +26,18 @@ inline int tagOf(const QObject* control)
 inline void setTag(QObject* control, int tag)
 {
     control->setProperty("tag", tag);
+}
+
+// The children of parent that are of kind Control, in child order.
+template <class Control>
+QList<Control*> childrenOfKind(const QObject* parent)
+{
+    QList<Control*> found;
+    for (QObject* child : parent->children()) {
+        if (auto* control = qobject_cast<Control*>(child))
+            found.append(control);
+    }
+    return found;
 }
 
 // Removes a control that may be running its own handler: it stops being a child of its

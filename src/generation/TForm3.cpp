@@ -113,23 +113,14 @@ void TForm3::setTemplateName(const QString& name)
 
 QList<ui::Panel*> TForm3::blocks() const
 {
-    QList<ui::Panel*> result;
-    for (QObject* child : P_osn->children()) {
-        if (auto* block = qobject_cast<ui::Panel*>(child))
-            result.append(block);
-    }
-    return result;
+    return ui::childrenOfKind<ui::Panel>(P_osn);
 }
 
 QList<QLineEdit*> TForm3::fieldEdits() const
 {
     QList<QLineEdit*> result;
-    for (ui::Panel* block : blocks()) {
-        for (QObject* child : block->children()) {
-            if (auto* edit = qobject_cast<QLineEdit*>(child))
-                result.append(edit);
-        }
-    }
+    for (ui::Panel* block : blocks())
+        result.append(ui::childrenOfKind<QLineEdit>(block));
     return result;
 }
 

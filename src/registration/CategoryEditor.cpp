@@ -50,17 +50,6 @@ int bottomOf(const QWidget* block)
     return block->y() + block->height();
 }
 
-template <class Control>
-QList<Control*> childrenOfKind(const QWidget* block)
-{
-    QList<Control*> found;
-    for (QObject* child : block->children()) {
-        if (auto* control = qobject_cast<Control*>(child))
-            found.append(control);
-    }
-    return found;
-}
-
 // Our fonts run wider than those the places were laid out for: a text that would not fit
 // its place is set a little smaller rather than cut off or run into its neighbour.
 void fitFont(QWidget* control, int width)
@@ -179,7 +168,7 @@ void TForm2::add_poleclick(QWidget* sender)
 {
     ui::Panel* block = blockOf(sender);
     // In the naming state the only edit is the category name.
-    const QList<QLineEdit*> edits = childrenOfKind<QLineEdit>(block);
+    const QList<QLineEdit*> edits = ui::childrenOfKind<QLineEdit>(block);
     if (edits.isEmpty())
         throw std::logic_error("В блоке категории нет поля названия");
     QLineEdit* nameEdit = edits.last();
@@ -210,7 +199,7 @@ void TForm2::add_new(QWidget* sender)
     setBlockHeight(block, block->height() + kRowHeight);
     if (bottomOf(block) > kGrowingBottomLimit)
         growScrollRange(kGrowStep);
-    for (QPushButton* button : childrenOfKind<QPushButton>(block))
+    for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
         ui::detachAndDelete(button);
     const int buttonsY = rowY + kRowHeight;
     addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
@@ -232,10 +221,10 @@ void TForm2::exit_catclick(QWidget* sender)
             return;
         }
     }
-    for (QLineEdit* edit : childrenOfKind<QLineEdit>(block))
+    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
         edit->setEnabled(false);
     m_cat_c = true;
-    for (QPushButton* button : childrenOfKind<QPushButton>(block))
+    for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
         ui::detachAndDelete(button);
     setBlockHeight(block, block->height() - kRowHeight);
 
