@@ -9,10 +9,8 @@ namespace {
 #include "CaseFoldingData.inc"
 } // namespace
 
-char32_t CaseFolding::fold(char32_t c)
+char32_t CaseFolding::foldOther(char32_t c)
 {
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     if (c < 0x10000) {
         const unsigned block = kBlockIndex[c >> 8];
         return block == 0 ? c : static_cast<char32_t>(static_cast<int>(c) + kBlockDeltas[block][c & 0xFF]);

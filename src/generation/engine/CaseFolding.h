@@ -9,7 +9,15 @@ namespace vormid::engine {
 class CaseFolding
 {
 public:
-    static char32_t fold(char32_t codePoint);
+    static char32_t fold(char32_t codePoint)
+    {
+        if (codePoint < 0x80)
+            return (codePoint >= 'A' && codePoint <= 'Z') ? codePoint + 32 : codePoint;
+        return foldOther(codePoint);
+    }
+
+private:
+    static char32_t foldOther(char32_t codePoint);
 };
 
 } // namespace vormid::engine

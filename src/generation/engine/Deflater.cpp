@@ -48,16 +48,14 @@ void Deflater::run(const char* data, std::size_t size, int flush)
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     z.avail_in = static_cast<uInt>(size);
     for (;;) {
-        if (m_output.size() == m_output.capacity())
-            m_output.reserve(std::max<std::size_t>(64 * 1024, m_output.capacity() * 2));
-        const std::size_t used = m_output.size();
-        const std::size_t room = m_output.capacity() - used;
-        m_output.resize(m_output.capacity());
-        z.next_out = reinterpret_cast<Bytef*>(m_output.data() + used);
-        z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, std::numeric_limits<uInt>::max()));
-        const uInt before = z.avail_out;
+        // The output grows by doubling; m_used bytes of it are compressed data.
+        if (m_used == m_output.size())
+            m_output.resize(std::max<std::size_t>(64 * 1024, m_output.size() * 2));
+        const std::size_t room = std::min<std::size_t>(m_output.size() - m_used, std::numeric_limits<uInt>::max());
+        z.next_out = reinterpret_cast<Bytef*>(m_output.data() + m_used);
+        z.avail_out = static_cast<uInt>(room);
         const int result = deflate(&z, flush);
-        m_output.resize(used + (before - z.avail_out));
+        m_used += room - z.avail_out;
         if (result == Z_STREAM_END)
             return;
         if (result != Z_OK && result != Z_BUF_ERROR)
@@ -72,6 +70,7 @@ std::string Deflater::finish()
     if (!m_finished) {
         run(nullptr, 0, Z_FINISH);
         m_finished = true;
+        m_output.resize(m_used);
     }
     return std::move(m_output);
 }

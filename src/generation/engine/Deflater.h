@@ -31,6 +31,7 @@ private:
     struct Stream;
     std::unique_ptr<Stream> m_stream;
     std::string m_output;
+    std::size_t m_used = 0;
     std::uint32_t m_crc = 0;
     std::uint64_t m_size = 0;
     bool m_finished = false;

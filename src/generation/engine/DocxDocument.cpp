@@ -89,19 +89,18 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
     return bytes;
 }
 
-class FoldedFind
+TextReplacer::Find foldedFind(std::string_view find)
 {
-public:
-    explicit FoldedFind(std::string_view find)
-    {
-        std::size_t pos = 0;
-        while (pos < find.size())
-            text.push_back(CaseFolding::fold(Utf8::decode(find, pos)));
-        mask = ParagraphText::maskOf(text);
+    TextReplacer::Find folded;
+    std::size_t pos = 0;
+    while (pos < find.size()) {
+        const char32_t c = CaseFolding::fold(Utf8::decode(find, pos));
+        folded.text.push_back(c);
+        Utf8::append(folded.utf8, c);
     }
-    std::u32string text;
-    ParagraphText::Mask mask;
-};
+    folded.mask = ParagraphText::maskOf(folded.text);
+    return folded;
+}
 
 } // namespace
 
@@ -247,13 +246,13 @@ void DocxDocument::load()
 
 std::size_t DocxDocument::replaceAll(std::string_view find, std::string_view replacement)
 {
-    const FoldedFind folded(find);
+    const TextReplacer::Find folded = foldedFind(find);
     if (folded.text.empty())
         return 0;
     const Replacement text(replacement);
     std::size_t count = 0;
     for (const auto& replacer : m_replacers)
-        count += replacer->replaceAll(folded.text, folded.mask, text);
+        count += replacer->replaceAll(folded, text);
     return count;
 }
 

@@ -154,20 +154,47 @@ ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node p
                     continue;
                 const std::string_view value = node.value();
                 std::size_t pos = 0;
-                while (pos < value.size()) {
-                    const unsigned char byte = static_cast<unsigned char>(value[pos]);
-                    if (byte < 0x80) {
-                        ++pos;
-                        addToMask(mask, CaseFolding::fold(byte));
-                    } else {
-                        addToMask(mask, CaseFolding::fold(Utf8::decode(value, pos)));
-                    }
-                }
+                while (pos < value.size())
+                    addToMask(mask, CaseFolding::fold(Utf8::decode(value, pos)));
             }
         }
     } visitor;
     Walker<MaskVisitor>(names, visitor).paragraph(paragraph);
     return visitor.mask;
+}
+
+std::string ParagraphText::foldedUtf8(const WordNames& names, pugi::xml_node paragraph, Mask& mask)
+{
+    struct FoldedVisitor
+    {
+        Mask mask{};
+        std::string folded;
+        void separator()
+        {
+            if (!folded.empty() && folded.back() != kSeparatorByte)
+                folded += kSeparatorByte;
+        }
+        void text(pugi::xml_node t)
+        {
+            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                if (!isText(node))
+                    continue;
+                const std::string_view value = node.value();
+                std::size_t pos = 0;
+                while (pos < value.size()) {
+                    const char32_t c = CaseFolding::fold(Utf8::decode(value, pos));
+                    addToMask(mask, c);
+                    if (c < 0x80)
+                        folded += static_cast<char>(c);
+                    else
+                        Utf8::append(folded, c);
+                }
+            }
+        }
+    } visitor;
+    Walker<FoldedVisitor>(names, visitor).paragraph(paragraph);
+    mask = visitor.mask;
+    return std::move(visitor.folded);
 }
 
 ParagraphText::ParagraphText(const WordNames& names, pugi::xml_node paragraph)

@@ -34,6 +34,11 @@ public:
     static Mask maskOf(const std::u32string& folded);
     // The mask of a paragraph's text, cheaply, without building the text.
     static Mask mask(const WordNames& names, pugi::xml_node paragraph);
+    // The paragraph's case-folded text in UTF-8, kSeparatorByte where it is interrupted:
+    // holds the UTF-8 of a folded find wherever the find would match (a quick test before
+    // reading the paragraph in full). Sets mask too.
+    static constexpr char kSeparatorByte = '\xFF';
+    static std::string foldedUtf8(const WordNames& names, pugi::xml_node paragraph, Mask& mask);
 
     // Reads the paragraph's text, case-folded. (Merges the text children of any w:t that has
     // several into one, which changes nothing of the document's meaning.)

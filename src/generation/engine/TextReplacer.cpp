@@ -33,7 +33,7 @@ TextReplacer::TextReplacer(XmlPart& part)
         stack.pop_back();
         const char* local = m_names.wordLocal(current.node.name());
         if (is(local, "p"))
-            m_paragraphs.push_back({current.node, ParagraphText::mask(m_names, current.node), current.fallback});
+            m_paragraphs.push_back({current.node, ParagraphText::mask(m_names, current.node), current.fallback, false, {}});
         const bool fallback = current.fallback || is(m_names.compatibilityLocal(current.node.name()), "Fallback");
         // Children pushed last to first, so that they come off the stack in order.
         for (pugi::xml_node child = current.node.last_child(); child; child = child.previous_sibling()) {
@@ -47,19 +47,31 @@ TextReplacer::TextReplacer(XmlPart& part)
     }
 }
 
-std::size_t TextReplacer::replaceAll(const std::u32string& find, const ParagraphText::Mask& findMask,
-                                     const Replacement& replacement)
+std::size_t TextReplacer::replaceAll(const Find& find, const Replacement& replacement)
 {
     std::size_t count = 0;
     for (Paragraph& paragraph : m_paragraphs) {
-        if (!ParagraphText::covers(paragraph.mask, findMask))
+        if (!ParagraphText::covers(paragraph.mask, find.mask))
+            continue;
+        if (!paragraph.cached && m_cacheBytes < kCacheBudget) {
+            paragraph.folded = ParagraphText::foldedUtf8(m_names, paragraph.node, paragraph.mask);
+            paragraph.cached = true;
+            m_cacheBytes += paragraph.folded.size();
+        }
+        if (paragraph.cached && paragraph.folded.find(find.utf8) == std::string::npos)
             continue;
         ParagraphText text(m_names, paragraph.node);
-        const std::size_t replaced = text.replaceAll(find, replacement);
+        const std::size_t replaced = text.replaceAll(find.text, replacement);
         if (replaced == 0)
             continue;
         m_part.markChanged();
-        paragraph.mask = ParagraphText::mask(m_names, paragraph.node);
+        if (paragraph.cached) {
+            m_cacheBytes -= paragraph.folded.size();
+            paragraph.folded = ParagraphText::foldedUtf8(m_names, paragraph.node, paragraph.mask);
+            m_cacheBytes += paragraph.folded.size();
+        } else {
+            paragraph.mask = ParagraphText::mask(m_names, paragraph.node);
+        }
         if (!paragraph.fallback)
             count += replaced;
     }

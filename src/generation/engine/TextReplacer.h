@@ -20,9 +20,17 @@ class TextReplacer
 public:
     explicit TextReplacer(XmlPart& part);
 
-    // find is case-folded; findMask its mask. Returns the number of occurrences replaced
-    // where Word shows them (a text box's fallback copy is replaced too, not counted).
-    std::size_t replaceAll(const std::u32string& find, const ParagraphText::Mask& findMask, const Replacement& replacement);
+    // A find, case-folded, in the forms the search needs.
+    struct Find
+    {
+        std::u32string text;
+        std::string utf8;
+        ParagraphText::Mask mask;
+    };
+
+    // Returns the number of occurrences replaced where Word shows them (a text box's
+    // fallback copy is replaced too, not counted).
+    std::size_t replaceAll(const Find& find, const Replacement& replacement);
     // Adds the occurrences of "<qK>" (K from 1, decimal, no leading zero) to counts.
     void countAnchors(std::map<unsigned, std::size_t>& counts) const;
 
@@ -32,9 +40,15 @@ private:
         pugi::xml_node node;
         ParagraphText::Mask mask;
         bool fallback; // inside mc:Fallback: a second copy of content shown from mc:Choice
+        bool cached = false;
+        std::string folded; // ParagraphText::foldedUtf8, kept once the mask let a find in
     };
+    // The folded texts kept are few (the paragraphs that hold anchors); a document full of
+    // candidates keeps only this much and reads the rest afresh.
+    static constexpr std::size_t kCacheBudget = 8u << 20;
 
     XmlPart& m_part;
+    std::size_t m_cacheBytes = 0;
     WordNames m_names;
     std::vector<Paragraph> m_paragraphs;
 };

@@ -2,14 +2,10 @@
 
 namespace vormid::engine {
 
-char32_t Utf8::decode(std::string_view text, std::size_t& pos)
+char32_t Utf8::decodeSequence(std::string_view text, std::size_t& pos)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
     std::size_t length = 0;
     char32_t value = 0;
     char32_t minimum = 0;
@@ -48,7 +44,9 @@ char32_t Utf8::decode(std::string_view text, std::size_t& pos)
 
 void Utf8::append(std::string& out, char32_t c)
 {
-    if (c < 0x80) {
+    if (c >= kInvalidBase) {
+        out += static_cast<char>(c - kInvalidBase);
+    } else if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
