@@ -140,6 +140,8 @@ void tst_ReplaceAll::inBody_data()
     row("without overlap", p(r("aaaa a")), "aa", "b", 2, "bb a\n");
     row("XML characters", p(r("<q1>")), "<q1>", "a & b < c > d \" e ' f", 1, "a & b < c > d \" e ' f\n");
     row("spaces kept", p(r("[<q1>]")), "<q1>", "  two  ", 1, "[  two  ]\n", {"//w:t[@xml:space='preserve']=1"});
+    row("spaces kept where the run said otherwise", p("<w:r><w:t xml:space=\"default\">&lt;q1&gt;</w:t></w:r>"), "<q1>", " v ", 1,
+        " v \n", {"//w:t[@xml:space='preserve']=1", "//w:t[@xml:space='default']=0"});
     row("line break and tab", p(r("a<q1>b", "<w:b/>")), "<q1>", "1\n2\t3\r\n4", 1, "a1\n2\t3\n4b\n",
         {"//w:r[w:rPr/w:b]/w:br=2", "//w:r[w:rPr/w:b]/w:tab=1", "//w:r=1", "//w:t[.='4b']=1"});
     row("caret has no meaning", p(r("<q1>")), "<q1>", "^p^t^^&^", 1, "^p^t^^&^\n");

@@ -114,7 +114,6 @@ private:
     Visitor& m_visitor;
 };
 
-constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
 } // namespace
 
@@ -322,8 +321,10 @@ void ParagraphText::setText(const Atom& atom, const std::string& text)
     pugi::xml_node node = atom.text;
     node.set_value(text.c_str());
     pugi::xml_node element = atom.element;
-    if (!element.attribute("xml:space"))
-        element.append_attribute("xml:space").set_value("preserve");
+    pugi::xml_attribute space = element.attribute("xml:space");
+    if (!space)
+        space = element.append_attribute("xml:space");
+    space.set_value("preserve");
 }
 
 void ParagraphText::removeAtom(const Atom& atom)
