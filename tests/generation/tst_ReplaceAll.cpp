@@ -157,6 +157,13 @@ void tst_ReplaceAll::inBody_data()
     row("text box: both copies", p(r("before ") + textBox(p(r("box <q1>")))), "<q1>", "V", 1, "before box V\nbox V\n\n",
         {"//wps:txbx//w:t[.='box V']=1", "//v:textbox//w:t[.='box V']=1"});
     row("text box is apart from its paragraph", p(r("<q") + textBox(p(r("x"))) + r("1>")), "<q1>", "V", 0, "<qx\nx\n1>\n");
+    std::string many;
+    std::string manyFilled;
+    for (int i = 0; i < 5000; ++i) {
+        many += "<q1>, ";
+        manyFilled += "значение, ";
+    }
+    row("many in one run", p(r(many, "<w:b/>")), "<q1>", "значение", 5000, (manyFilled + "\n").c_str(), {"//w:r=1"});
     std::string longValue;
     for (int i = 0; i < 2000; ++i)
         longValue += "длинное ";

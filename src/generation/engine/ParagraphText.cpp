@@ -253,67 +253,81 @@ std::size_t ParagraphText::replaceAll(const std::u32string& find, const Replacem
 {
     if (find.empty() || find.size() > m_folded.size())
         return 0;
-    std::vector<std::size_t> matches;
-    const std::size_t lastStart = m_folded.size() - find.size();
-    for (std::size_t i = 0; i <= lastStart;) {
-        if (m_folded[i] == find[0] && m_folded.compare(i, find.size(), find) == 0) {
-            matches.push_back(i);
-            i += find.size();
-        } else {
-            ++i;
-        }
-    }
-    // From the last to the first: a replacement changes nothing before it, so the
-    // positions of the earlier matches stay good.
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it)
-        replaceAt(*it, *it + find.size() - 1, replacement);
-    return matches.size();
-}
 
-void ParagraphText::replaceAt(std::size_t first, std::size_t last, const Replacement& replacement)
-{
-    const Position start = m_positions[first];
-    const Position end = m_positions[last];
-    const Atom& head = m_atoms[start.atom];
-    const std::string headText = head.text.value();
-    const std::string prefix = headText.substr(0, start.begin);
-    const std::string suffix = start.atom == end.atom ? headText.substr(end.end) : std::string();
-
-    // The replacement takes the place of the first character found, in its run: it keeps
-    // that run's formatting.
+    // The new content of every text the matches touch, built in one pass so that a long
+    // text with many matches is copied once: pieces of text, with a tab or a break between
+    // two pieces where the replacement has one.
+    struct Output
+    {
+        bool touched = false;
+        std::uint32_t kept = 0; // bytes of the old text dealt with so far
+        std::vector<std::string> pieces{std::string()};
+        std::vector<char> separators;
+    };
+    std::vector<Output> outputs(m_atoms.size());
+    const auto oldText = [&](std::uint32_t atom) { return std::string_view(m_atoms[atom].text.value()); };
     const auto& texts = replacement.texts();
     const auto& separators = replacement.separators();
-    if (separators.empty()) {
-        setText(head, prefix + texts.front() + suffix);
-    } else {
-        setText(head, prefix + texts.front());
-        pugi::xml_node previous = head.element;
-        for (std::size_t i = 0; i < separators.size(); ++i) {
-            previous = insertAfter(previous, separators[i] == '\t' ? "tab" : "br");
-            const std::string& piece = texts[i + 1];
-            const bool lastPiece = i + 1 == separators.size();
-            const std::string text = lastPiece ? piece + suffix : piece;
-            if (!text.empty()) {
-                previous = insertAfter(previous, "t");
-                previous.append_attribute("xml:space").set_value("preserve");
-                previous.append_child(pugi::node_pcdata).set_value(text.c_str());
-            }
+
+    std::size_t count = 0;
+    const std::size_t lastStart = m_folded.size() - find.size();
+    for (std::size_t i = 0; i <= lastStart;) {
+        if (m_folded[i] != find[0] || m_folded.compare(i, find.size(), find) != 0) {
+            ++i;
+            continue;
         }
+        const Position start = m_positions[i];
+        const Position end = m_positions[i + find.size() - 1];
+        i += find.size();
+        ++count;
+
+        // The replacement takes the place of the first character found, in its run: it
+        // keeps that run's formatting.
+        Output& head = outputs[start.atom];
+        head.touched = true;
+        head.pieces.back().append(oldText(start.atom).substr(head.kept, start.begin - head.kept));
+        head.pieces.back() += texts.front();
+        for (std::size_t k = 0; k < separators.size(); ++k) {
+            head.separators.push_back(separators[k]);
+            head.pieces.push_back(texts[k + 1]);
+        }
+        if (start.atom == end.atom) {
+            head.kept = end.end;
+            continue;
+        }
+        // The other runs lose the characters found, and nothing else.
+        head.kept = static_cast<std::uint32_t>(oldText(start.atom).size());
+        for (std::uint32_t a = start.atom + 1; a < end.atom; ++a) {
+            outputs[a].touched = true;
+            outputs[a].kept = static_cast<std::uint32_t>(oldText(a).size());
+        }
+        outputs[end.atom].touched = true;
+        outputs[end.atom].kept = end.end;
     }
 
-    if (start.atom != end.atom) {
-        // The other runs lose the characters found, and nothing else.
-        for (std::uint32_t i = start.atom + 1; i < end.atom; ++i)
-            removeAtom(m_atoms[i]);
-        const Atom& tail = m_atoms[end.atom];
-        const std::string rest = std::string(tail.text.value()).substr(end.end);
-        if (rest.empty())
-            removeAtom(tail);
+    for (std::uint32_t a = 0; a < outputs.size(); ++a) {
+        Output& output = outputs[a];
+        if (!output.touched)
+            continue;
+        output.pieces.back().append(oldText(a).substr(output.kept));
+        const Atom& atom = m_atoms[a];
+        pugi::xml_node previous = atom.element;
+        for (std::size_t k = 0; k < output.separators.size(); ++k) {
+            previous = insertAfter(previous, output.separators[k] == '\t' ? "tab" : "br");
+            const std::string& piece = output.pieces[k + 1];
+            if (!piece.empty()) {
+                previous = insertAfter(previous, "t");
+                previous.append_attribute("xml:space").set_value("preserve");
+                previous.append_child(pugi::node_pcdata).set_value(piece.c_str());
+            }
+        }
+        // Runs left with nothing but their properties may go; markers between them stay.
+        if (output.pieces.front().empty())
+            removeAtom(atom);
         else
-            setText(tail, rest);
+            setText(atom, output.pieces.front());
     }
-    if (std::strlen(head.text.value()) == 0)
-        removeAtom(head);
+    return count;
 }
 
 void ParagraphText::setText(const Atom& atom, const std::string& text)

@@ -63,7 +63,6 @@ private:
         std::uint32_t end;
     };
 
-    void replaceAt(std::size_t first, std::size_t last, const Replacement& replacement);
     void setText(const Atom& atom, const std::string& text);
     void removeAtom(const Atom& atom);
     pugi::xml_node insertAfter(pugi::xml_node previous, const char* local);
