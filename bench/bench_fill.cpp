@@ -226,9 +226,10 @@ void floorWork(const Generated& generated, const fs::path& output)
         deflater.write(data.data(), data.size());
         ZipEntryHeader header;
         header.name = entry.name;
+        const std::string compressed = deflater.finish();
         header.crc = deflater.crc();
         header.size = deflater.size();
-        writer.addEntry(header, deflater.finish());
+        writer.addEntry(header, compressed);
     }
     writer.finish();
     file.commit();

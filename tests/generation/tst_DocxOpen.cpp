@@ -78,9 +78,10 @@ std::string bigPackage(std::uint64_t size, int parts = 1)
         deflater.write(tail.data(), tail.size());
         ZipEntryHeader header;
         header.name = name;
+        const std::string compressed = deflater.finish();
         header.crc = deflater.crc();
         header.size = deflater.size();
-        zip.addEntry(header, deflater.finish());
+        zip.addEntry(header, compressed);
         if (i > 0) {
             relationships += "<Relationship Id=\"rIdH" + std::to_string(i)
                              + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" Target=\"header"
