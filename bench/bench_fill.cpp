@@ -205,7 +205,8 @@ void fillWithEngine(const Size& size, const fs::path& input, const fs::path& out
 }
 
 // What any filler must do to the package: read it, inflate and deflate the parts that
-// change, copy the others as they are and write the file the same safe way.
+// change, copy the others as they are and write the file the same safe way. The deflating
+// is the engine's own Deflater (zlib, default level, on every core), as fast as it gets.
 void floorWork(const Generated& generated, const fs::path& output)
 {
     const std::string bytes = readFile(generated.anchors);
