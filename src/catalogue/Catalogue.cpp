@@ -48,6 +48,13 @@ void TForm1::connectEntryClick(QPushButton* button, Handler handler)
 
 void TForm1::B_ollClick()
 {
+    // The entries go before the pages are hidden: hiding the page first would hide every
+    // shown entry one by one only to delete it next, and a focus moved by hiding a bar would
+    // walk past every control of every entry. Nothing is painted in between, so the user
+    // sees the same. Only when the focus is in an entry (a rename under way) does the page
+    // hide first, so that the focus moves on from it as before instead of being dropped.
+    if (!P_examp_act->isAncestorOf(QApplication::focusWidget()) && !P_examp_act->isAncestorOf(focusWidget()))
+        nill_el();
     skr();
     nill_el();
     const QList<store::TemplateRow> rows = m_store->list_templates(store::TemplateFilter::all());
@@ -162,11 +169,17 @@ void TForm1::nill_el()
     // removed is the first child: removing the first is cheap, removing from the middle of
     // ten thousand is not. It is the first child again afterwards.
     ScrollBar1->raise();
-    const QObjectList children = P_examp_act->children();
-    for (QObject* child : children) {
-        auto* entry = qobject_cast<ui::Panel*>(child);
-        if (!entry)
-            continue; // ScrollBar1 stays
+    // The walk reads the page's own list, not a copy: the first removal would detach a copy,
+    // and releasing its 80 kB at the end makes the allocator merge at once every small block
+    // the entries gave back.
+    const QObjectList& children = P_examp_act->children();
+    for (qsizetype i = 0; i < children.size();) {
+        auto* entry = qobject_cast<ui::Panel*>(children.at(i));
+        if (!entry) {
+            ++i; // ScrollBar1 stays
+            continue;
+        }
+        // Either way the entry leaves the list at once, and the same place is read again.
         if (m_entryHandlers > 0)
             ui::detachAndDelete(entry); // the running handler's control must outlive it
         else

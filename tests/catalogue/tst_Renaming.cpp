@@ -154,6 +154,7 @@ private Q_SLOTS:
     void rename();
     void leavingTheEditStoresNothing_data();
     void leavingTheEditStoresNothing();
+    void menuDuringARenameMovesTheFocusOn();
     void refusedName_data();
     void refusedName();
     void refusalMessageTakingTheFocus_data();
@@ -254,6 +255,28 @@ void tst_Renaming::leavingTheEditStoresNothing()
         QVERIFY(f.edit(1)->text().isEmpty());
         QTRY_VERIFY(f.edit(1)->hasFocus());
     }
+}
+
+// "Шаблоны" while a rename edit has the focus: the list is built again, nothing is renamed,
+// and the focus moves on to a control outside the list rather than being dropped with it.
+void tst_Renaming::menuDuringARenameMovesTheFocusOn()
+{
+    test::FakeSeams seams;
+    Fixture f;
+    f.open();
+    f.pressRename(0);
+    QTRY_VERIFY(f.edit(0)->hasFocus());
+    typeText(f.edit(0), QStringLiteral("Новое имя"));
+
+    f.form->P_exampClick();
+
+    QCOMPARE(f.labels(), kNames);
+    QVERIFY(f.edit(0)->isHidden());
+    QCOMPARE(f.storedNames(), kNames);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY(!f.form->findChild<QWidget*>(QStringLiteral("P_examp_act"))->isAncestorOf(focused));
+    QVERIFY(seams.messages.isEmpty());
 }
 
 void tst_Renaming::refusedName_data()
