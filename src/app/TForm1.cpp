@@ -390,24 +390,21 @@ void TForm1::P_exampClick()
 
 void TForm1::P_orgClick()
 {
-    skr();
-    nill_el();
+    hidePagesAndEntries();
     P_org_act->show();
     setBevels(2);
 }
 
 void TForm1::P_nastrClick()
 {
-    skr();
-    nill_el();
+    hidePagesAndEntries();
     P_nastr_act->show();
     setBevels(3);
 }
 
 void TForm1::P_helpClick()
 {
-    skr();
-    nill_el();
+    hidePagesAndEntries();
     P_help_act->show();
     setBevels(4);
 }

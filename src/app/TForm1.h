@@ -92,6 +92,8 @@ private:
     void buildPages();
     void buildBars();
     void showList(const QList<store::TemplateRow>& rows);
+    // skr and nill_el, in the cheaper order when nothing in an entry has the focus.
+    void hidePagesAndEntries();
     template <class Handler>
     void connectEntryClick(QPushButton* button, Handler handler);
     void createEntry(int k, const QString& name, const QString& description);

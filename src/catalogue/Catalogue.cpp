@@ -46,17 +46,22 @@ void TForm1::connectEntryClick(QPushButton* button, Handler handler)
 
 // ---------------------------------------------------------------- the builders
 
-void TForm1::B_ollClick()
+// skr, then nill_el. The entries go before the pages are hidden: hiding the page first
+// would hide every shown entry one by one only to delete it next, and a focus moved by
+// hiding a bar would walk past every control of every entry. Nothing is painted in between,
+// so the user sees the same. Only when the focus is in an entry (a rename under way) does
+// the page hide first, so that the focus moves on from it as before instead of being dropped.
+void TForm1::hidePagesAndEntries()
 {
-    // The entries go before the pages are hidden: hiding the page first would hide every
-    // shown entry one by one only to delete it next, and a focus moved by hiding a bar would
-    // walk past every control of every entry. Nothing is painted in between, so the user
-    // sees the same. Only when the focus is in an entry (a rename under way) does the page
-    // hide first, so that the focus moves on from it as before instead of being dropped.
     if (!P_examp_act->isAncestorOf(QApplication::focusWidget()) && !P_examp_act->isAncestorOf(focusWidget()))
         nill_el();
     skr();
     nill_el();
+}
+
+void TForm1::B_ollClick()
+{
+    hidePagesAndEntries();
     const QList<store::TemplateRow> rows = m_store->list_templates(store::TemplateFilter::all());
     P_examp_act->show();
     P_type->show();
