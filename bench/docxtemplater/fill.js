@@ -11,8 +11,8 @@ const Docxtemplater = require('docxtemplater');
 
 const dir = process.argv[2];
 const results = {};
-for (const spec of process.argv.slice(3)) {
-  const [name, iterationsText] = spec.split(':');
+for (const argument of process.argv.slice(3)) {
+  const [name, iterationsText] = argument.split(':');
   const iterations = Number(iterationsText);
   const input = path.join(dir, `${name}-tags.docx`);
   const output = path.join(dir, `${name}-tags-out.docx`);
