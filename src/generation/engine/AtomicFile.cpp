@@ -90,16 +90,7 @@ void AtomicFile::write(const char* data, std::size_t size)
     if (m_buffer.size() + size > kBufferSize)
         flushBuffer();
     if (size >= kBufferSize) {
-        while (size > 0) {
-            const ssize_t written = ::write(m_fd, data, size);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("ошибка записи", errno);
-            }
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
+        writeAll(data, size);
         return;
     }
     m_buffer.append(data, size);
@@ -107,8 +98,12 @@ void AtomicFile::write(const char* data, std::size_t size)
 
 void AtomicFile::flushBuffer()
 {
-    const char* data = m_buffer.data();
-    std::size_t size = m_buffer.size();
+    writeAll(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void AtomicFile::writeAll(const char* data, std::size_t size)
+{
     while (size > 0) {
         const ssize_t written = ::write(m_fd, data, size);
         if (written < 0) {
@@ -119,7 +114,6 @@ void AtomicFile::flushBuffer()
         data += written;
         size -= static_cast<std::size_t>(written);
     }
-    m_buffer.clear();
 }
 
 void AtomicFile::commit()

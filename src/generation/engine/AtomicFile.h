@@ -32,6 +32,7 @@ public:
 
 private:
     void flushBuffer();
+    void writeAll(const char* data, std::size_t size);
     [[noreturn]] void fail(const char* what, int error);
     void discard() noexcept;
 
