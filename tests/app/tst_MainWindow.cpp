@@ -18,15 +18,6 @@ using namespace vormid;
 
 namespace {
 
-std::unique_ptr<TForm1> openWindow(const test::TemplateWorkspace& workspace)
-{
-    auto form = std::make_unique<TForm1>(workspace.path());
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
-        qWarning("main window not exposed");
-    return form;
-}
-
 template <class T = QWidget>
 T* control(const QWidget& form, const char* name)
 {
@@ -119,7 +110,7 @@ void tst_MainWindow::startUp()
     if (!wayDoc.isNull())
         workspace.writeFile(QStringLiteral("way_doc.txt"), wayDoc);
 
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     QCOMPARE(control<QLineEdit>(*form, "Ed_way_nastr")->text(), templateFolder);
     QCOMPARE(control<QLineEdit>(*form, "Ed_way")->text(), documentFolder);
     QCOMPARE(form->templateFolder(), templateFolder);
@@ -209,7 +200,7 @@ void tst_MainWindow::controls()
     QFETCH(QString, text);
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
 
     auto* widget = form->findChild<QWidget*>(name);
     QVERIFY(widget);
@@ -227,7 +218,7 @@ void tst_MainWindow::stackingOrder()
 {
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     QStringList order;
     for (QObject* child : form->children()) {
         if (child->isWidgetType())
@@ -248,7 +239,7 @@ void tst_MainWindow::window()
 {
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     QCOMPARE(form->windowTitle(), QStringLiteral("Ostrel"));
     QCOMPARE(form->size(), QSize(640, 480));
     QCOMPARE(form->minimumSize(), form->maximumSize());
@@ -262,7 +253,7 @@ void tst_MainWindow::entryPicture()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(2);
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
 
     auto* image1 = control<QLabel>(*form, "Image1");
     QVERIFY(!image1->isVisible());
@@ -327,7 +318,7 @@ void tst_MainWindow::menu()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(3);
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
 
     // Start from another page, so every entry shows its change.
     QTest::mouseClick(control(*form, entry == QLatin1String("P_help") ? "L_nastr" : "L_help"), Qt::LeftButton);
@@ -349,7 +340,7 @@ void tst_MainWindow::catalogueEntryRebuildsTheList()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addTemplates({{"Договор", "", store::clientKind()}, {"Приказ", "", store::standardKind()}});
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
 
     // A search and a filter shown, then "Шаблоны": all templates again, search text kept.
     auto* search = control<QLineEdit>(*form, "Ed_search");
@@ -386,7 +377,7 @@ void tst_MainWindow::chooseFolder()
     test::TemplateWorkspace workspace;
     if (!before.isNull())
         workspace.writeFile(file, before);
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
     auto* folderEdit = form->findChild<QLineEdit*>(edit);
     const QString shown = folderEdit->text();
@@ -411,7 +402,7 @@ void tst_MainWindow::chooseFolder()
     QVERIFY(seams.messages.isEmpty());
 
     // The next start reads it back.
-    const auto again = openWindow(workspace);
+    const auto again = workspace.openMainWindow();
     QCOMPARE(again->findChild<QLineEdit*>(edit)->text(), folder);
 }
 
@@ -421,7 +412,7 @@ void tst_MainWindow::unwritableSettingIsReportedAndTheProgramGoesOn()
     test::TemplateWorkspace workspace;
     // A folder where the settings file should be: it cannot be replaced by a file.
     QVERIFY(QDir(workspace.path()).mkdir(QStringLiteral("way.txt")));
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
 
     seams.nextFolders.enqueue(QStringLiteral("/srv/шаблоны"));
@@ -443,7 +434,7 @@ void tst_MainWindow::storeFailureAtStartUpStillShowsTheWindow()
     const QByteArray foreign = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, 'x');
     workspace.writeFile(store::defaultDatabaseName(), foreign);
 
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     QVERIFY(form->isVisible());
     QTRY_COMPARE(seams.messages.size(), 1);
     QVERIFY2(seams.lastMessage().contains(store::defaultDatabaseName()), qPrintable(seams.lastMessage()));

@@ -21,15 +21,6 @@ using namespace vormid;
 
 namespace {
 
-std::unique_ptr<TForm1> openWindow(const test::TemplateWorkspace& workspace)
-{
-    auto form = std::make_unique<TForm1>(workspace.path());
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
-        qWarning("main window not exposed");
-    return form;
-}
-
 QWidget* page(const QWidget& form)
 {
     return form.findChild<QWidget*>(QStringLiteral("P_examp_act"));
@@ -128,7 +119,7 @@ void tst_Catalogue::placesAndScrollRule()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(n);
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
 
     const QList<QWidget*> list = entries(*form);
     QCOMPARE(list.size(), n);
@@ -170,7 +161,7 @@ void tst_Catalogue::entryControls()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addTemplates({{"<b>Договор</b>", "Аренда\nпомещения"}, {"Акт", ""}});
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
 
     const QList<QWidget*> list = entries(*form);
     QCOMPARE(list.size(), 2);
@@ -238,7 +229,7 @@ void tst_Catalogue::rebuildStartsAtTheTop()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(10);
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     scrollBar(*form)->setValue(200);
     QCOMPARE(entries(*form).first()->y(), -90);
 
@@ -279,7 +270,7 @@ void tst_Catalogue::builders()
                             {"ДОГОВОР поставки", "", store::clientKind()},
                             {"Акт", "", QStringLiteral("иной")},
                             {"Счёт", "", store::standardKind()}});
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     auto* searchEdit = form->findChild<QLineEdit*>(QStringLiteral("Ed_search"));
     searchEdit->setText(search);
 
@@ -296,7 +287,7 @@ void tst_Catalogue::hover()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(3);
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     const QList<QWidget*> list = entries(*form);
     QCOMPARE(hoverMarks(*form), QStringLiteral("---"));
 
@@ -340,7 +331,7 @@ void tst_Catalogue::enterInSearchEdit()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addTemplates({{"Договор", ""}, {"Акт", ""}, {"Договор поставки", ""}});
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     auto* search = form->findChild<QLineEdit*>(QStringLiteral("Ed_search"));
     search->setText(QStringLiteral("Догов"));
     QPointer<QWidget> firstEntry = entries(*form).first();
@@ -367,7 +358,7 @@ void tst_Catalogue::editFunctionIsInactive()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(2);
-    const auto form = openWindow(workspace);
+    const auto form = workspace.openMainWindow();
     QWidget* entry = entries(*form).first();
     QTest::mouseMove(entry, QPoint(5, 5));
     auto* red = qobject_cast<QPushButton*>(entry->children().at(2));

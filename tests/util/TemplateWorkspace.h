@@ -4,11 +4,14 @@
 // the settings files, and a template folder with its "Стандартный пакет" subfolder.
 
 #include "TemplateStore.h"
+#include "app/TForm1.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace vormid::test {
 
@@ -72,6 +75,16 @@ public:
     void chooseTemplateFolder() const
     {
         writeFile(QStringLiteral("way.txt"), templateFolder().toUtf8() + "\r\n");
+    }
+
+    // The main window over this folder, shown and exposed.
+    std::unique_ptr<TForm1> openMainWindow() const
+    {
+        auto form = std::make_unique<TForm1>(path());
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("main window not exposed");
+        return form;
     }
 
 private:
