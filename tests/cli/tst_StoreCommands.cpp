@@ -12,7 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vormid::store;
 
@@ -59,18 +65,26 @@ private Q_SLOTS:
     void listCommand();
     void addStandard_data();
     void addStandard();
+    void databaseThatIsNoFile_data();
+    void databaseThatIsNoFile();
 
 private:
     QString path(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
     QString templates() const { return path(QStringLiteral("шаблоны")); }
     QString package() const { return path(QStringLiteral("шаблоны/Стандартный пакет")); }
-    Run run(const QStringList& args)
+    // A command that has not ended after timeoutMs is killed and gives exit code -1.
+    Run run(const QStringList& args, int timeoutMs = 60000)
     {
         QProcess process;
         process.setWorkingDirectory(m_dir->path());
         process.start(QStringLiteral(VORMID_CLI_PATH), args);
         Run result;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        if (process.exitStatus() != QProcess::NormalExit)
             return result;
         result.exitCode = process.exitCode();
         result.out = QString::fromUtf8(process.readAllStandardOutput());
@@ -309,6 +323,51 @@ void tst_StoreCommands::addStandard()
     }
     if (exitCode == 1)
         QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli add-standard: ")), qPrintable(r.err));
+}
+
+void tst_StoreCommands::databaseThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "fifo" << "list" << QStringLiteral("это именованный канал");
+    QTest::newRow("socket") << "socket" << "init" << QStringLiteral("это сокет");
+    QTest::newRow("folder") << "folder" << "list" << QStringLiteral("это папка");
+}
+
+void tst_StoreCommands::databaseThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    QFETCH(QString, reason);
+    const QString db = path(defaultDatabaseName());
+    const QByteArray native = QFile::encodeName(db);
+    int server = -1;
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("socket")) {
+        server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        QVERIFY(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    } else {
+        QVERIFY(QDir().mkdir(db));
+    }
+    struct stat before {};
+    QVERIFY(::lstat(native.constData(), &before) == 0);
+
+    // Nothing may wait on it: the command answers at once.
+    const Run r = run({command}, 20000);
+    if (server >= 0)
+        ::close(server);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("«%1» не является базой данных Vormid: %2").arg(db, reason)), qPrintable(r.err));
+    struct stat after {};
+    QVERIFY(::lstat(native.constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 QTEST_GUILESS_MAIN(tst_StoreCommands)
