@@ -80,7 +80,7 @@ int AddStandardCommand::execute(const QStringList& args, QTextStream& out, QText
     if (!app::isValidFileName(name))
         refuse(app::invalidNameMessage());
 
-    const QString folder = app::readSettingLine(app::templateFolderSettingFile());
+    const QString folder = app::readSettingLineReporting(app::templateFolderSettingFile());
     if (folder.isEmpty())
         refuse(QStringLiteral("Папка шаблонов не выбрана: выберите её в программе vormid (раздел «Настройки») "
                               "или запишите её путь в файл %1 текущей папки")

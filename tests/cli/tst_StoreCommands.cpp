@@ -231,6 +231,8 @@ void tst_StoreCommands::addStandard_data()
                                                << vormid::app::duplicateNameMessage() << false;
     QTest::newRow("no way.txt") << QStringLiteral("no-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
     QTest::newRow("empty way.txt") << QStringLiteral("empty-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
+    QTest::newRow("unreadable way.txt") << QStringLiteral("way-is-folder") << ok << 1
+                                        << QStringLiteral("Не удалось прочитать файл way.txt: это папка") << false;
     QTest::newRow("template folder missing") << QStringLiteral("missing-folder") << ok << 1 << QStringLiteral("не найдена") << false;
     QTest::newRow("source missing") << QString() << QStringList{"Акт сверки", desc, "нет.docx"} << 1 << QStringLiteral("«нет.docx» не найден") << false;
     QTest::newRow("source is a folder") << QString() << QStringList{"Акт сверки", desc, "шаблоны"} << 1
@@ -266,6 +268,8 @@ void tst_StoreCommands::addStandard()
         writeBytes(path(QStringLiteral("way.txt")), "\r\n");
     else if (setup == QLatin1String("missing-folder"))
         writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("/нет\r\n")).toUtf8());
+    else if (setup == QLatin1String("way-is-folder"))
+        QVERIFY(QDir().mkdir(path(QStringLiteral("way.txt"))));
     else if (setup != QLatin1String("no-way"))
         writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
     const QByteArray occupiedBytes("чужой файл");
