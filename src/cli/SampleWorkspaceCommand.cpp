@@ -4,6 +4,7 @@
 #include "app/NameRules.h"
 #include "app/Settings.h"
 #include "store/TemplateStore.h"
+#include "templates/TemplateAddition.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,7 +201,8 @@ QString SampleWorkspaceCommand::help() const
         "Использование: vormid-cli sample\n"
         "В текущей папке, если в ней ещё нет базы Vormid_DB.mdb, создаёт папку шаблонов templates/\n"
         "(со стандартным пакетом), папку документов documents/, файлы настроек way.txt и way_doc.txt\n"
-        "и базу с двумя стандартными и двумя клиентскими шаблонами. Если база уже есть, ничего не меняет.");
+        "и базу с двумя стандартными и двумя клиентскими шаблонами. Если база уже есть, ничего не меняет;\n"
+        "чужой файл с именем документа примера не перезаписывается, и пример тогда не создаётся.");
 }
 
 int SampleWorkspaceCommand::execute(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -225,24 +227,25 @@ int SampleWorkspaceCommand::execute(const QStringList& args, QTextStream& out, Q
             throw std::runtime_error(QStringLiteral("не удалось создать папку «%1»").arg(folder).toStdString());
     }
 
+    // The database is built aside and moved into place last: while it is missing, the
+    // workspace counts as not prepared, and the documents of a run that died are the next
+    // run's leftovers, which it replaces.
+    const QString building = workspace.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName() + QStringLiteral(".sample"));
+    const auto discardBuilding = [&building] {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+    };
+    discardBuilding();
     const std::vector<SampleTemplate> samples = sampleTemplates();
-    for (const SampleTemplate& sample : samples) {
-        const QString folder = sample.kind == store::clientKind() ? templates : standardFolder;
-        const QString path = app::joinPath({folder, sample.name + QStringLiteral(".docx")});
-        sample.document().save(QFile::encodeName(path).toStdString());
-        out << "Шаблон: " << nativeName(path) << '\n';
-    }
-
-    app::writeSettingLine(workspace.absoluteFilePath(app::templateFolderSettingFile()), templates);
-    app::writeSettingLine(workspace.absoluteFilePath(app::documentFolderSettingFile()), documents);
-    out << "Папка шаблонов: " << nativeName(templates) << '\n'
-        << "Папка документов: " << nativeName(documents) << '\n';
-
-    // The database goes last: while it is missing, the workspace counts as not prepared.
     try {
-        store::TemplateStore store(database);
-        store.open();
-        store::TemplateStore::Transaction transaction(store);
+        store::TemplateStore store(building);
+        templates::TemplateAddition adding(store);
+        std::vector<QString> paths;
+        for (const SampleTemplate& sample : samples) {
+            const QString folder = sample.kind == store::clientKind() ? templates : standardFolder;
+            paths.push_back(app::joinPath({folder, sample.name + QStringLiteral(".docx")}));
+            adding.reserve(sample.name, paths.back());
+        }
         for (const SampleTemplate& sample : samples) {
             const qint64 templateKey = store.add_template_of_kind(sample.name, sample.description, sample.kind);
             for (const SampleCategory& category : sample.categories) {
@@ -251,11 +254,23 @@ int SampleWorkspaceCommand::execute(const QStringList& args, QTextStream& out, Q
                     store.add_field(categoryKey, field);
             }
         }
-        transaction.commit();
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            adding.place(paths[i], [&sample = samples[i]](const QString& path) {
+                sample.document().save(QFile::encodeName(path).toStdString());
+            });
+            out << "Шаблон: " << nativeName(paths[i]) << '\n';
+        }
+        adding.commit([&] {
+            app::writeSettingLine(workspace.absoluteFilePath(app::templateFolderSettingFile()), templates);
+            app::writeSettingLine(workspace.absoluteFilePath(app::documentFolderSettingFile()), documents);
+            store.moveTo(database);
+        });
     } catch (...) {
-        QFile::remove(database);
+        discardBuilding();
         throw;
     }
+    out << "Папка шаблонов: " << nativeName(templates) << '\n'
+        << "Папка документов: " << nativeName(documents) << '\n';
     out << "База: " << nativeName(database) << '\n';
     return 0;
 }

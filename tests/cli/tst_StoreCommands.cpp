@@ -65,6 +65,8 @@ private Q_SLOTS:
     void listCommand();
     void addStandard_data();
     void addStandard();
+    void addStandardCrashLeavesBothOrNeither_data();
+    void addStandardCrashLeavesBothOrNeither();
     void databaseThatIsNoFile_data();
     void databaseThatIsNoFile();
 
@@ -238,7 +240,9 @@ void tst_StoreCommands::addStandard_data()
     QTest::newRow("source is a folder") << QString() << QStringList{"Акт сверки", desc, "шаблоны"} << 1
                                         << QStringLiteral("не является обычным файлом") << false;
     QTest::newRow("file of that name exists") << QStringLiteral("occupied") << QStringList{"Занятый", desc, src} << 1
-                                              << QStringLiteral("уже существует") << false;
+                                              << QStringLiteral("уже есть файл") << false;
+    QTest::newRow("package folder links outside") << QStringLiteral("package-links-outside") << ok << 1
+                                                  << QStringLiteral("ведёт за пределы папки") << false;
     QTest::newRow("package folder cannot be made") << QStringLiteral("package-is-file") << ok << 1
                                                    << QStringLiteral("Не удалось создать папку") << false;
     QTest::newRow("database refuses the row") << QStringLiteral("trigger") << ok << 1 << QStringLiteral("строки запрещены") << false;
@@ -279,6 +283,11 @@ void tst_StoreCommands::addStandard()
     }
     if (setup == QLatin1String("package-is-file"))
         writeBytes(package(), "файл на месте папки");
+    const QString outside = path(QStringLiteral("чужая папка"));
+    if (setup == QLatin1String("package-links-outside")) {
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QFile::link(outside, package()));
+    }
     if (setup == QLatin1String("trigger")) {
         QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
         sql.setDatabaseName(db);
@@ -322,11 +331,63 @@ void tst_StoreCommands::addStandard()
     if (setup == QLatin1String("occupied")) {
         QCOMPARE(readBytes(target), occupiedBytes);
         QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Занятый.docx")});
+    } else if (setup == QLatin1String("package-links-outside")) {
+        QVERIFY(QDir(outside).isEmpty());
     } else if (setup != QLatin1String("package-is-file")) {
         QVERIFY2(!QFileInfo::exists(package()), "a failed add left the package folder behind");
     }
     if (exitCode == 1)
         QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli add-standard: ")), qPrintable(r.err));
+}
+
+void tst_StoreCommands::addStandardCrashLeavesBothOrNeither_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("row added") << "rows" << false;
+    QTest::newRow("copy begun") << "writing" << false;
+    QTest::newRow("copy written") << "written" << false;
+    QTest::newRow("copy in place") << "placed" << false;
+    QTest::newRow("row committed") << "committed" << true;
+}
+
+void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, committed);
+    const QString db = path(defaultDatabaseName());
+    QVERIFY(QDir().mkpath(templates()));
+    writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
+    writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
+    TemplateStore(db).add_template(QStringLiteral("Договор"), QString());
+    const QStringList args{QStringLiteral("Акт сверки"), QStringLiteral("Описание"), QStringLiteral("источник.docx")};
+    const QString target = package() + QStringLiteral("/Акт сверки.docx");
+
+    QProcess dying;
+    dying.setWorkingDirectory(m_dir->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORMID_TEST_CRASH_AT"), step);
+    dying.setProcessEnvironment(environment);
+    dying.start(QStringLiteral(VORMID_ADD_STANDARD_CRASHING), args);
+    QVERIFY(dying.waitForFinished(60000));
+    QVERIFY2(dying.exitStatus() == QProcess::CrashExit, dying.readAllStandardError().constData());
+
+    // Both the row and the whole copy, or no row; a copy without its row is a leftover that
+    // the next addition of the name takes for its own.
+    QCOMPARE(TemplateStore(db).template_exists(args[0]), committed);
+    if (committed)
+        QCOMPARE(readBytes(target), kSourceBytes);
+
+    const Run again = run(QStringList{QStringLiteral("add-standard")} + args);
+    if (committed) {
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(vormid::app::duplicateNameMessage()), qPrintable(again.err));
+    } else {
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    }
+    QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 2);
+    QCOMPARE(readBytes(target), kSourceBytes);
+    QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Акт сверки.docx")});
 }
 
 void tst_StoreCommands::databaseThatIsNoFile_data()

@@ -10,12 +10,15 @@
 #include "generation/TForm3.h"
 #include "generation/Unit3.h"
 #include "store/TemplateStore.h"
+#include "templates/TemplateAddition.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace vormid;
 
@@ -35,7 +38,13 @@ Run runSample(const QString& folder, const QStringList& args = {})
     Run run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    run.code = cli::SampleWorkspaceCommand().execute(args, out, err);
+    // As vormid-cli reports an error that leaves a command.
+    try {
+        run.code = cli::SampleWorkspaceCommand().execute(args, out, err);
+    } catch (const std::exception& e) {
+        err << QString::fromUtf8(e.what());
+        run.code = 1;
+    }
     out.flush();
     err.flush();
     QDir::setCurrent(previous);
@@ -63,6 +72,8 @@ private Q_SLOTS:
     void preparesAWorkspace();
     void leavesAPreparedWorkspaceAlone();
     void aSampleTemplateFillsCompletely();
+    void filesInTheWayOfANewWorkspace_data();
+    void filesInTheWayOfANewWorkspace();
 };
 
 void tst_SampleWorkspace::preparesAWorkspace()
@@ -161,6 +172,58 @@ void tst_SampleWorkspace::aSampleTemplateFillsCompletely()
         form3.close();
     }
     QCOMPARE(seams.openedDocuments.size(), 2);
+}
+
+void tst_SampleWorkspace::filesInTheWayOfANewWorkspace_data()
+{
+    QTest::addColumn<bool>("leftovers");
+    QTest::newRow("what a run that died left") << true;
+    QTest::newRow("a file of the user's") << false;
+}
+
+void tst_SampleWorkspace::filesInTheWayOfANewWorkspace()
+{
+    QFETCH(bool, leftovers);
+    QTemporaryDir dir;
+    QCOMPARE(runSample(dir.path()).code, 0);
+    // The documents stay without a database: files of the user's, unless a run that died
+    // before its end left each under its pending name too, and the database it was building.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Vormid_DB.mdb"))));
+    const QString userFile = dir.filePath(QStringLiteral("templates/Договор оказания услуг.docx"));
+    QStringList documents;
+    for (const QString& file : allFiles(dir.filePath(QStringLiteral("templates")))) {
+        if (file.contains(QStringLiteral(".docx@")))
+            documents << file.left(file.lastIndexOf(QLatin1Char('@')));
+    }
+    QCOMPARE(documents.size(), 4);
+    if (leftovers) {
+        for (const QString& document : documents) {
+            QVERIFY(::link(QFile::encodeName(document).constData(),
+                           QFile::encodeName(templates::pendingPath(document)).constData()) == 0);
+        }
+        QFile building(dir.filePath(QStringLiteral(".Vormid_DB.mdb.sample")));
+        QVERIFY(building.open(QIODevice::WriteOnly));
+        building.write("SQLite format 3");
+    } else {
+        QFile file(userFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("the user's own");
+    }
+    const QStringList before = allFiles(dir.path());
+
+    const Run run = runSample(dir.path());
+    if (leftovers) {
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(store::TemplateStore(dir.filePath(QStringLiteral("Vormid_DB.mdb"))).list_templates(store::TemplateFilter::all()).size(), 4);
+        for (const QString& file : allFiles(dir.path()))
+            QVERIFY2(!file.contains(QStringLiteral(".adding")) && !file.contains(QStringLiteral(".sample")), qPrintable(file));
+        return;
+    }
+    // Never overwritten: the run is refused and leaves everything as it was.
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("уже есть файл «%1/").arg(dir.filePath(QStringLiteral("templates")))),
+             qPrintable(run.err));
+    QCOMPARE(allFiles(dir.path()), before);
 }
 
 QTEST_MAIN(tst_SampleWorkspace)
