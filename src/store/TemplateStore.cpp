@@ -262,10 +262,15 @@ private:
         if (!S_ISREG(status.st_mode))
             refuse(notAFileReason(status.st_mode));
         // Without blocking: a file swapped for a pipe meanwhile cannot hang the open.
+        struct Descriptor
+        {
+            int fd;
+            ~Descriptor() { ::close(fd); }
+        };
         const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
-        const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* f) { ::close(*f); });
+        const Descriptor closer{fd};
         if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
             refuse(notAFileReason(status.st_mode));
         QByteArray header(100, '\0');
