@@ -1,5 +1,9 @@
 #include "NameRules.h"
 
+#include <QFileInfo>
+
+#include <stdexcept>
+
 namespace vormid::app {
 
 namespace {
@@ -46,6 +50,21 @@ QString joinPath(std::initializer_list<QString> pieces)
         result += piece;
     }
     return result;
+}
+
+void requireFolderInside(const QString& root, const QString& folder)
+{
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (realRoot.isEmpty() || realFolder.isEmpty())
+        return;
+    const QString prefix = realRoot.endsWith(QLatin1Char('/')) ? realRoot : realRoot + QLatin1Char('/');
+    if (realFolder == realRoot || realFolder.startsWith(prefix))
+        return;
+    throw std::runtime_error(QStringLiteral("Папка «%1» ведёт за пределы папки «%2» (через символическую ссылку); "
+                                            "программа не записывает файлы через такую ссылку")
+                                 .arg(folder, root)
+                                 .toStdString());
 }
 
 } // namespace vormid::app

@@ -23,4 +23,11 @@ QString duplicateNameMessage();
 // one, and an empty piece adds no separator of its own.
 QString joinPath(std::initializer_list<QString> pieces);
 
+// A folder we write into under a folder the user chose (its "Стандартный пакет", the
+// document folder's subfolder of a template) may be a symbolic link; a link that leads
+// outside the chosen folder is never written through. Throws std::runtime_error with the
+// message for the user when folder, every link in it resolved, is not root or inside it.
+// Call it once folder exists; a missing folder is not judged.
+void requireFolderInside(const QString& root, const QString& folder);
+
 } // namespace vormid::app

@@ -4,6 +4,7 @@
 #include "app/NameRules.h"
 #include "app/Settings.h"
 #include "store/TemplateStore.h"
+#include "templates/TemplateAddition.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,27 +199,30 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
             throw std::runtime_error(QStringLiteral("не удалось создать папку «%1»").arg(path).toStdString());
     }
 
+    // The database is built aside and moved into place last: while it is missing, the
+    // workspace counts as not prepared, and the documents of a run that died are the next
+    // run's leftovers, which it replaces.
+    const QString building = workspace.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName()
+                                                        + QStringLiteral(".sample"));
+    const auto discardBuilding = [&building] {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+    };
+    discardBuilding();
     const std::vector<SampleTemplate> samples = sampleTemplates();
-    for (const SampleTemplate& sample : samples) {
-        const QString parent = sample.kind == store::clientKind() ? made.templateFolder : standardFolder;
-        const QString path = joinPath({parent, sample.name + QStringLiteral(".docx")});
-        // A document the user already has there (an earlier sample, perhaps edited) stays.
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-            made.keptTemplates.append(path);
-            continue;
-        }
-        sample.document().save(QFile::encodeName(path).toStdString());
-        made.createdTemplates.append(path);
-    }
-
-    writeSettingLine(workspace.absoluteFilePath(templateFolderSettingFile()), made.templateFolder);
-    writeSettingLine(workspace.absoluteFilePath(documentFolderSettingFile()), made.documentFolder);
-
-    // The database goes last: while it is missing, the workspace counts as not prepared.
     try {
-        store::TemplateStore store(made.database);
-        store.open();
-        store::TemplateStore::Transaction transaction(store);
+        store::TemplateStore store(building);
+        templates::TemplateAddition adding(store);
+        std::vector<QString> paths;
+        std::vector<bool> kept;
+        for (const SampleTemplate& sample : samples) {
+            const QString parent = sample.kind == store::clientKind() ? made.templateFolder : standardFolder;
+            paths.push_back(joinPath({parent, sample.name + QStringLiteral(".docx")}));
+            // A document the user already has there (an earlier sample, perhaps edited) stays.
+            kept.push_back(templates::isOccupied(paths.back()));
+            if (!kept.back())
+                adding.reserve(sample.name, paths.back());
+        }
         for (const SampleTemplate& sample : samples) {
             const qint64 templateKey = store.add_template_of_kind(sample.name, sample.description, sample.kind);
             for (const SampleCategory& category : sample.categories) {
@@ -227,9 +231,23 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
                     store.add_field(categoryKey, field);
             }
         }
-        transaction.commit();
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (kept[i]) {
+                made.keptTemplates.append(paths[i]);
+                continue;
+            }
+            adding.place(paths[i], [&sample = samples[i]](const QString& path) {
+                sample.document().save(QFile::encodeName(path).toStdString());
+            });
+            made.createdTemplates.append(paths[i]);
+        }
+        adding.commit([&] {
+            writeSettingLine(workspace.absoluteFilePath(templateFolderSettingFile()), made.templateFolder);
+            writeSettingLine(workspace.absoluteFilePath(documentFolderSettingFile()), made.documentFolder);
+            store.moveTo(made.database);
+        });
     } catch (...) {
-        QFile::remove(made.database);
+        discardBuilding();
         throw;
     }
     return made;

@@ -1,24 +1,40 @@
 #include "Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <stdexcept>
 
 namespace vormid::app {
 
-QString readSettingLine(const QString& path)
+namespace {
+
+// The first line of the file; a missing file gives the empty text. Throws std::runtime_error
+// naming the file and the reason when it is there but cannot be read.
+QString readFirstLine(const QString& path)
 {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    auto unreadable = [&path](const QString& reason) {
+        return std::runtime_error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, reason).toStdString());
+    };
+    // Checked before opening: a folder cannot be read, and opening a pipe would wait for a writer.
+    if (info.isDir())
+        throw unreadable(QStringLiteral("это папка"));
+    if (info.exists() && !info.isFile())
+        throw unreadable(QStringLiteral("это не обычный файл"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        throw unreadable(file.errorString());
     // Read only as far as the first line break: the rest of the file does not matter.
     QByteArray line;
     char chunk[4096];
     for (;;) {
         const qint64 got = file.read(chunk, sizeof chunk);
         if (got < 0)
-            return {};
+            throw unreadable(file.errorString());
         if (got == 0)
             break;
         const QByteArrayView view(chunk, got);
@@ -31,6 +47,22 @@ QString readSettingLine(const QString& path)
     }
     // CR and LF never occur inside a UTF-8 sequence, so cutting the bytes there is safe.
     return QString::fromUtf8(line);
+}
+
+} // namespace
+
+QString readSettingLine(const QString& path)
+{
+    try {
+        return readFirstLine(path);
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
+QString readSettingLineReporting(const QString& path)
+{
+    return readFirstLine(path);
 }
 
 void writeSettingLine(const QString& path, const QString& value)

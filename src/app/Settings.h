@@ -14,6 +14,10 @@ inline QString documentFolderSettingFile() { return QStringLiteral("way_doc.txt"
 // The first line of the file: everything up to the first CR or LF, or to the end. A missing,
 // unreadable or empty file gives the empty text; nothing is reported.
 QString readSettingLine(const QString& path);
+// The same, for a reader that must say why a setting is missing: a file that is there but
+// cannot be read (a folder in its place, no rights) throws std::runtime_error naming the file
+// and the reason. A missing file still gives the empty text.
+QString readSettingLineReporting(const QString& path);
 
 // Replaces the file with the one line and CR LF, atomically (a temporary file in the same
 // folder renamed into place), so the old setting survives any failure. Throws

@@ -53,9 +53,10 @@ void renameTemplate(store::TemplateStore& store, const QString& templateFolder, 
         return;
     if (!app::isValidFileName(newName))
         fail(app::invalidNameMessage());
-    // A name that differs from the old one in letter case only is the same template's.
-    const bool caseOnly = QString::compare(newName, oldName, Qt::CaseInsensitive) == 0;
-    if (!caseOnly && store.template_exists(newName))
+    // A name that the store compares equal to the old one (letter case, normalisation) is
+    // the same template's.
+    const bool sameName = store::comparableText(newName) == store::comparableText(oldName);
+    if (!sameName && store.template_exists(newName))
         fail(app::duplicateNameMessage());
 
     // Without a template folder there is no file of the template to rename.
@@ -71,6 +72,7 @@ void renameTemplate(store::TemplateStore& store, const QString& templateFolder, 
         return;
     }
 
+    app::requireFolderInside(templateFolder, QFileInfo(newFile).absolutePath());
     if (exists(newFile) && !sameFile(oldFile, newFile))
         fail(QStringLiteral("Не удалось переименовать шаблон: файл «%1» уже существует").arg(newFile));
     QFile file(oldFile);

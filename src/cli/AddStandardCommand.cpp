@@ -3,13 +3,18 @@
 #include "TemplateStore.h"
 #include "app/NameRules.h"
 #include "app/Settings.h"
+#include "templates/TemplateAddition.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace vormid::cli {
 
@@ -20,14 +25,26 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
-// Copies through a temporary file beside the target, renamed into place when complete.
+#ifdef VORMID_CRASH_POINTS
+// Built into a test helper only: dies at the step that VORMID_TEST_CRASH_AT names, as a
+// kill -9 at that moment would.
+void crashPoint(const char* step)
+{
+    if (qgetenv("VORMID_TEST_CRASH_AT") == step)
+        ::raise(SIGKILL);
+}
+#else
+void crashPoint(const char*) {}
+#endif
+
+// Copies source to target, a new file, and flushes it to disk.
 void copyFile(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         refuse(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(source, in.errorString()));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, out.errorString()));
     char buffer[64 * 1024];
     for (;;) {
@@ -36,11 +53,14 @@ void copyFile(const QString& source, const QString& target)
             refuse(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(source, in.errorString()));
         if (got == 0)
             break;
-        if (out.write(buffer, got) != got)
+        if (out.write(buffer, got) != got || !out.flush())
             refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, out.errorString()));
+        crashPoint("writing");
     }
-    if (!out.commit())
-        refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, out.errorString()));
+    if (::fsync(out.handle()) != 0)
+        refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    out.close();
+    crashPoint("written");
 }
 
 } // namespace
@@ -63,8 +83,9 @@ QString AddStandardCommand::help() const
         "файла way.txt рабочей папки) под именем «НАЗВАНИЕ.docx» и добавляет в базу\n"
         "Vormid_DB.mdb шаблон вида «стандарт» с этим названием и описанием.\n"
         "Название должно годиться в имя файла и не совпадать (без учёта регистра) с\n"
-        "названием уже существующего шаблона; существующий файл не перезаписывается.\n"
-        "При любой ошибке не остаётся ни записи в базе, ни скопированного файла.");
+        "названием уже существующего шаблона; чужой файл с этим именем не перезаписывается.\n"
+        "При любой ошибке, даже при внезапной остановке, не остаётся ни записи в базе, ни\n"
+        "скопированного файла.");
 }
 
 int AddStandardCommand::execute(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -80,7 +101,7 @@ int AddStandardCommand::execute(const QStringList& args, QTextStream& out, QText
     if (!app::isValidFileName(name))
         refuse(app::invalidNameMessage());
 
-    const QString folder = app::readSettingLine(app::templateFolderSettingFile());
+    const QString folder = app::readSettingLineReporting(app::templateFolderSettingFile());
     if (folder.isEmpty())
         refuse(QStringLiteral("Папка шаблонов не выбрана: выберите её в программе vormid (раздел «Настройки») "
                               "или запишите её путь в файл %1 рабочей папки")
@@ -96,31 +117,24 @@ int AddStandardCommand::execute(const QStringList& args, QTextStream& out, QText
     if (!sourceInfo.isReadable())
         refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(source));
 
-    store::TemplateStore store(store::defaultDatabaseName());
-    // Taken before the checks: another writer cannot slip the same name in between.
-    store::TemplateStore::Transaction transaction(store);
-    if (store.template_exists(name))
-        refuse(app::duplicateNameMessage());
-
     const QString packageFolder = app::joinPath({folder, QStringLiteral("Стандартный пакет")});
     const QString target = app::joinPath({packageFolder, name + QStringLiteral(".docx")});
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        refuse(QStringLiteral("Файл «%1» уже существует; переименуйте или уберите его, чтобы добавить шаблон").arg(target));
-
     const bool folderExisted = QFileInfo(packageFolder).isDir();
     if (!folderExisted && !QDir().mkpath(packageFolder))
         refuse(QStringLiteral("Не удалось создать папку «%1»").arg(packageFolder));
-
-    bool copied = false;
     try {
+        app::requireFolderInside(folder, packageFolder);
+        store::TemplateStore store(store::defaultDatabaseName());
+        templates::TemplateAddition adding(store);
+        adding.reserve(name, target);
         store.add_template_of_kind(name, description, store::standardKind());
-        copyFile(sourceInfo.absoluteFilePath(), target);
-        copied = true;
-        transaction.commit();
+        crashPoint("rows");
+        adding.place(target, [&](const QString& path) { copyFile(sourceInfo.absoluteFilePath(), path); });
+        crashPoint("placed");
+        // Nothing to publish: the hook only marks the step between the commit and the end.
+        adding.commit([] { crashPoint("committed"); });
     } catch (...) {
-        // The row goes with the transaction; the copy and a folder made for it go here.
-        if (copied)
-            QFile::remove(target);
+        // The row and the copy went with the addition; a folder made for it goes here.
         if (!folderExisted)
             QDir().rmdir(packageFolder);
         throw;

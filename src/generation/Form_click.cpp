@@ -35,6 +35,7 @@ void copyStandardTemplate(const QString& templateFolder, const QString& document
     engine::WordApplication ww;
     ww.open(toFsPath(paths.source));
     makeFolder(paths.targetFolder);
+    app::requireFolderInside(documentFolder, paths.targetFolder);
     ww.saveAs(toFsPath(paths.target));
     ww.quit();
 }

@@ -69,6 +69,7 @@ void TForm3::save(AfterSave after)
     for (const QLineEdit* edit : edits)
         poisk_word(ww, anchorText(++k), edit->text());
     makeFolder(paths.outputFolder);
+    app::requireFolderInside(documentFolder, paths.outputFolder);
     ww.saveAs(toFsPath(paths.outputDocument));
 
     // Only now that the document exists may what the user typed go.

@@ -9,9 +9,9 @@
 #include "app/Ui.h"
 #include "generation/engine/WordApplication.h"
 #include "store/TemplateStore.h"
+#include "templates/TemplateAddition.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 namespace vormid {
 
@@ -51,14 +50,11 @@ void TForm2::Bt_createsClick()
     }
 
     // The name becomes the document's file name, and it is the key by which a template is
-    // found: both are checked before anything is stored.
+    // found: it is checked before anything is stored, and taken names and files in the way
+    // are refused when the addition begins.
     const QString name = Ed_naz->text();
     if (!app::isValidFileName(name)) {
         ui::showMessage(app::invalidNameMessage());
-        return;
-    }
-    if (m_form1.store().template_exists(name)) {
-        ui::showMessage(app::duplicateNameMessage());
         return;
     }
     const QString folder = m_form1.templateFolder();
@@ -66,25 +62,18 @@ void TForm2::Bt_createsClick()
         ui::showMessage(QStringLiteral("Пожалуйста выберите папку для хранения шаблонов"));
         return;
     }
-    // A file of that name that belongs to no template is the user's: never overwritten.
-    const QString documentPath = app::joinPath({folder, name + QStringLiteral(".docx")});
-    const QFileInfo existing(documentPath);
-    if (existing.exists() || existing.isSymLink()) {
-        ui::showMessage(QStringLiteral("В папке шаблонов уже есть файл «%1». Выберите другое название "
-                                       "шаблона или уберите этот файл из папки.")
-                            .arg(documentPath));
-        return;
-    }
 
-    storeTemplate(documentPath);
+    storeTemplate(app::joinPath({folder, name + QStringLiteral(".docx")}));
     Bt_exitClick();
 }
 
 void TForm2::storeTemplate(const QString& documentPath)
 {
     store::TemplateStore& store = m_form1.store();
-    // Rolls back every row unless committed below.
-    store::TemplateStore::Transaction transaction(store);
+    // Rows and document together or not at all, a crash included; a refusal (a taken name,
+    // somebody's file in the way) throws its message before anything is stored.
+    templates::TemplateAddition adding(store);
+    adding.reserve(Ed_naz->text(), documentPath);
 
     const qint64 templateKey = store.add_template(Ed_naz->text(), M_opis->toPlainText());
     // Blocks from top to bottom, fields in the order they were added: the order that later
@@ -108,26 +97,13 @@ void TForm2::storeTemplate(const QString& documentPath)
         }
     }
 
-    engine::WordApplication word;
-    word.open(localPath(Ed_way->text()));
-    const std::filesystem::path copy = localPath(documentPath);
-    try {
-        word.saveAs(copy);
+    adding.place(documentPath, [this](const QString& path) {
+        engine::WordApplication word;
+        word.open(localPath(Ed_way->text()));
+        word.saveAs(localPath(path));
         word.quit();
-        transaction.commit();
-    } catch (const std::exception& error) {
-        // Nothing stays of a failed save: the rows roll back, and the copy goes. The file
-        // was checked to be absent before, so whatever lies there now is ours.
-        std::error_code removal;
-        if (std::filesystem::exists(std::filesystem::symlink_status(copy, removal)))
-            std::filesystem::remove(copy, removal);
-        else
-            removal.clear();
-        if (removal)
-            throw std::runtime_error(std::string(error.what()) + "\nНе удалось удалить копию документа «"
-                                     + documentPath.toStdString() + "»: " + removal.message());
-        throw;
-    }
+    });
+    adding.commit();
 }
 
 } // namespace vormid

@@ -14,6 +14,14 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vormid::store {
 
 namespace {
@@ -33,7 +41,7 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
     const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString folded = QString::fromUtf16(text, bytes / 2).toCaseFolded();
+    const QString folded = comparableText(QString::fromUtf16(text, bytes / 2));
     sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
 }
 
@@ -76,41 +84,132 @@ QString sqliteUri(const QString& path, const char* mode)
 
 QAtomicInteger<quint64> connectionCounter;
 
+// One connection under a name of its own, removed with the object.
+class Connection
+{
+public:
+    Connection(const QString& uri, const QString& options)
+        : m_name(QStringLiteral("vormid_store_%1").arg(++connectionCounter))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(uri);
+        m_db.setConnectOptions(options);
+    }
+    ~Connection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+QString busyTimeoutOption()
+{
+    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
+int sqliteCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+// Why a path that is no regular file cannot be the database.
+QString notAFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("это папка");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("это именованный канал");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("это сокет");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("это устройство");
+    return QStringLiteral("это не обычный файл");
+}
+
+// Gives the complete file at from the name to, unless something has that name already: never
+// copies and never replaces. Returns 0, EEXIST when to is taken, or another errno.
+int placeNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without the no-replace rename: a new hard link never replaces either.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
+}
+
 } // namespace
+
+QString comparableText(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
 
 class TemplateStore::Impl
 {
 public:
     explicit Impl(QString path) : m_path(std::move(path)) {}
 
-    ~Impl()
-    {
-        if (m_db.isValid()) {
-            m_db.close();
-            m_db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connectionName);
-        }
-    }
-
     const QString& path() const { return m_path; }
 
     void ensureOpen()
     {
-        if (m_db.isValid() && m_db.isOpen())
+        if (m_connection)
             return;
         const QFileInfo info(m_path);
         bool created = false;
         if (!info.exists() && !info.isSymLink())
             created = createFile(); // false: another process created it meanwhile
-        if (!created)
+        if (!created) {
             checkForeignFile();
-        openConnection(created);
+            checkSchemaReadOnly();
+        }
+        openConnection();
+    }
+
+    void moveTo(const QString& path)
+    {
+        Q_ASSERT(!m_inTransaction);
+        ensureOpen();
+        m_connection.reset();
+        const int error = placeNoReplace(m_path, path);
+        if (error == EEXIST)
+            throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: файл с этим именем уже есть")
+                                 .arg(m_path, path)
+                                 .toStdString());
+        if (error != 0)
+            throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: %3")
+                                 .arg(m_path, path, QString::fromLocal8Bit(std::strerror(error)))
+                                 .toStdString());
+        m_path = path;
     }
 
     QSqlQuery prepare(const char* operation, const QString& statement)
     {
         ensureOpen();
-        QSqlQuery query(m_db);
+        QSqlQuery query(m_connection->db());
         query.setForwardOnly(true);
         if (!query.prepare(statement))
             fail(operation, query.lastError());
@@ -139,14 +238,6 @@ public:
     bool m_inTransaction = false;
 
 private:
-    static QString errorText(const QSqlError& error)
-    {
-        QString text = error.databaseText();
-        if (text.isEmpty())
-            text = error.text();
-        return text;
-    }
-
     [[noreturn]] void refuse(const QString& reason) const
     {
         throw StoreError(QStringLiteral("Файл «%1» не является базой данных Vormid: %2.%3")
@@ -154,19 +245,47 @@ private:
                              .toStdString());
     }
 
-    // Looks at the file before SQLite may touch it: only a file that starts as an SQLite
-    // database is opened at all, so a foreign file stays exactly as it was.
+    [[noreturn]] void cannotOpen(const QString& reason) const
+    {
+        throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(m_path, reason).toStdString());
+    }
+
+    // Looks at the file before SQLite may touch it: only a regular file that starts as an
+    // SQLite database is opened at all, so a foreign file stays exactly as it was. A pipe, a
+    // device or a socket is refused by its type, before anything opens it.
     void checkForeignFile() const
     {
-        const QFileInfo info(m_path);
-        if (info.isDir())
-            refuse(QStringLiteral("это папка"));
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2")
-                                 .arg(m_path, file.errorString())
-                                 .toStdString());
-        const QByteArray header = file.read(100);
+        const QByteArray native = QFile::encodeName(m_path);
+        struct stat status {};
+        if (::stat(native.constData(), &status) != 0)
+            cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!S_ISREG(status.st_mode))
+            refuse(notAFileReason(status.st_mode));
+        // Without blocking: a file swapped for a pipe meanwhile cannot hang the open.
+        struct Descriptor
+        {
+            int fd;
+            ~Descriptor() { ::close(fd); }
+        };
+        const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        const Descriptor closer{fd};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            refuse(notAFileReason(status.st_mode));
+        QByteArray header(100, '\0');
+        qsizetype got = 0;
+        while (got < header.size()) {
+            const ssize_t n = ::read(fd, header.data() + got, size_t(header.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        header.truncate(got);
         if (header.isEmpty())
             refuse(QStringLiteral("файл пуст"));
         if (header.mid(4, 15) == "Standard Jet DB" || header.mid(4, 15) == "Standard ACE DB")
@@ -175,35 +294,41 @@ private:
             refuse(QStringLiteral("это не файл базы данных SQLite"));
     }
 
-    // Opens the connection to the existing file (no create flag), installs the folding
-    // function and, unless the file was just made by us, checks our three tables by
-    // reading only.
-    void openConnection(bool justCreated)
+    // Checks our three tables on a read-only connection: a file we do not yet know as ours is
+    // never written. Left by a writer that died, a journal would be rolled back into the file
+    // at the first read; read-only SQLite refuses that instead, and then the file is read as
+    // it stands, journal ignored. Only a connection that may write, once the file is known as
+    // ours, rolls the journal back.
+    void checkSchemaReadOnly() const
     {
-        const QString name = QStringLiteral("vormid_store_%1").arg(++connectionCounter);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(sqliteUri(m_path, "rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-        auto drop = [&] {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        };
-        if (!db.open()) {
-            const QString text = errorText(db.lastError());
-            drop();
-            throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(m_path, text).toStdString());
+        Connection readOnly(sqliteUri(m_path, "ro"), busyTimeoutOption());
+        if (!readOnly.db().open())
+            cannotOpen(errorText(readOnly.db().lastError()));
+        QSqlQuery probe(readOnly.db());
+        if (probe.exec(QStringLiteral("PRAGMA schema_version"))) {
+            probe = QSqlQuery();
+            checkSchema(readOnly.db());
+            return;
         }
-        try {
-            installFold(db);
-            if (!justCreated)
-                checkSchema(db);
-        } catch (...) {
-            drop();
-            throw;
-        }
-        m_db = db;
-        m_connectionName = name;
+        const QSqlError error = probe.lastError();
+        probe = QSqlQuery();
+        if (sqliteCode(error) != SQLITE_READONLY)
+            schemaReadFailed(error);
+        Connection asItStands(sqliteUri(m_path, "ro&immutable=1"), busyTimeoutOption());
+        if (!asItStands.db().open())
+            cannotOpen(errorText(asItStands.db().lastError()));
+        checkSchema(asItStands.db());
+    }
+
+    // Opens the connection that serves the operations, with the folding function installed.
+    // The URI opens an existing file only: a vanished file is never recreated behind our back.
+    void openConnection()
+    {
+        auto connection = std::make_unique<Connection>(sqliteUri(m_path, "rw"), busyTimeoutOption());
+        if (!connection->db().open())
+            cannotOpen(errorText(connection->db().lastError()));
+        installFold(connection->db());
+        m_connection = std::move(connection);
     }
 
     void installFold(QSqlDatabase& db) const
@@ -213,24 +338,22 @@ private:
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             sqlite = *static_cast<sqlite3* const*>(handle.constData());
         if (!sqlite)
-            throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: нет доступа к SQLite").arg(m_path).toStdString());
+            cannotOpen(QStringLiteral("нет доступа к SQLite"));
         const int rc = sqlite3_create_function_v2(sqlite, kFoldFunction, 1,
                                                   SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                                   nullptr, foldFunction, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2")
-                                 .arg(m_path, QString::fromUtf8(sqlite3_errstr(rc)))
-                                 .toStdString());
+            cannotOpen(QString::fromUtf8(sqlite3_errstr(rc)));
     }
 
     // Only a damaged or non-database file is foreign; a lock held too long, a read error or
     // missing rights are ordinary failures and must not suggest moving the file away.
     [[noreturn]] void schemaReadFailed(const QSqlError& error) const
     {
-        const int code = error.nativeErrorCode().toInt() & 0xff;
+        const int code = sqliteCode(error);
         if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
             refuse(QStringLiteral("файл повреждён (%1)").arg(errorText(error)));
-        throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(m_path, errorText(error)).toStdString());
+        cannotOpen(errorText(error));
     }
 
     void checkSchema(QSqlDatabase& db) const
@@ -256,7 +379,7 @@ private:
         }
     }
 
-    // Builds the empty database beside the target and moves it into place only when
+    // Builds the empty database beside the target and gives it the target's name only when
     // complete, never over a file that appeared meanwhile. Returns false when another
     // process got there first.
     bool createFile()
@@ -264,16 +387,13 @@ private:
         const QFileInfo info(m_path);
         const QString temp = QDir(info.absolutePath())
                                  .filePath(QStringLiteral(".%1.%2.new").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
-        const QString name = QStringLiteral("vormid_store_create_%1").arg(++connectionCounter);
         QString failure;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(sqliteUri(temp, "rwc"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-            if (!db.open()) {
-                failure = errorText(db.lastError());
+            Connection connection(sqliteUri(temp, "rwc"), QStringLiteral("QSQLITE_OPEN_URI"));
+            if (!connection.db().open()) {
+                failure = errorText(connection.db().lastError());
             } else {
-                QSqlQuery query(db);
+                QSqlQuery query(connection.db());
                 bool ok = query.exec(QStringLiteral("BEGIN"));
                 for (const char* statement : kSchema) {
                     if (ok)
@@ -283,28 +403,24 @@ private:
                     ok = query.exec(QStringLiteral("COMMIT"));
                 if (!ok)
                     failure = errorText(query.lastError());
-                query = QSqlQuery();
-                db.close();
             }
         }
-        QSqlDatabase::removeDatabase(name);
-        if (failure.isEmpty() && !QFile::rename(temp, m_path)) {
+        if (failure.isEmpty()) {
+            const int error = placeNoReplace(temp, m_path);
+            if (error == 0)
+                return true;
             QFile::remove(temp);
-            if (QFileInfo::exists(m_path))
+            if (error == EEXIST)
                 return false;
-            failure = QStringLiteral("не удалось переместить новый файл на место");
+            failure = QString::fromLocal8Bit(std::strerror(error));
         }
-        if (!failure.isEmpty()) {
-            QFile::remove(temp);
-            QFile::remove(temp + QStringLiteral("-journal"));
-            throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2").arg(m_path, failure).toStdString());
-        }
-        return true;
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2").arg(m_path, failure).toStdString());
     }
 
     QString m_path;
-    QString m_connectionName;
-    QSqlDatabase m_db;
+    std::unique_ptr<Connection> m_connection;
 };
 
 namespace {
@@ -335,6 +451,11 @@ void TemplateStore::open()
 QString TemplateStore::databasePath() const
 {
     return m_impl->path();
+}
+
+void TemplateStore::moveTo(const QString& path)
+{
+    m_impl->moveTo(QFileInfo(path).absoluteFilePath());
 }
 
 QList<TemplateRow> TemplateStore::list_templates(const TemplateFilter& filter)

@@ -20,6 +20,11 @@ inline QString standardKind() { return QStringLiteral("стандарт"); }
 inline QString clientKind() { return QStringLiteral("клиентский"); }
 inline QString defaultDatabaseName() { return QStringLiteral("Vormid_DB.mdb"); }
 
+// A name or a kind as the store compares them: in Unicode normal form C, then case folded.
+// Two texts are the same name when these forms are equal ("Й" typed as one character or as
+// "И" and a combining breve, in any letter case); the store keeps every text as typed.
+QString comparableText(const QString& text);
+
 struct TemplateRow
 {
     QString name;        // name_examp
@@ -53,8 +58,8 @@ private:
 
 // The catalogue of templates, their categories and fields, in Vormid_DB.mdb.
 // The connection opens at the first operation and stays open. Every listing comes back
-// complete, in the order its rows were added. Names and kinds compare without regard to
-// letter case, for all of Unicode.
+// complete, in the order its rows were added. Names and kinds compare as comparableText
+// makes them: without regard to letter case, for all of Unicode, or to normalisation.
 class TemplateStore
 {
 public:
@@ -81,6 +86,10 @@ public:
     // Opens the database now, creating it with the empty schema when the file is missing.
     void open();
     QString databasePath() const;
+    // Gives the database file the name path, never over a file that is there already (a
+    // database built aside appears complete or not at all); the store then works on it at
+    // its new place. Not within a transaction.
+    void moveTo(const QString& path);
 
     // All operations between begin and commit land together or not at all. Another
     // process that writes meanwhile waits for the commit.

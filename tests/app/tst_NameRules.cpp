@@ -1,5 +1,8 @@
 #include "app/NameRules.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vormid::app;
@@ -14,6 +17,8 @@ private Q_SLOTS:
     void messages();
     void join_data();
     void join();
+    void folderInside_data();
+    void folderInside();
 };
 
 void tst_NameRules::validity_data()
@@ -84,6 +89,48 @@ void tst_NameRules::join()
     default: QFAIL("unexpected row");
     }
     QCOMPARE(joined, expected);
+}
+
+void tst_NameRules::folderInside_data()
+{
+    QTest::addColumn<QString>("root");   // relative to a scratch folder laid out below
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("the root itself") << "root" << "root" << true;
+    QTest::newRow("a real subfolder") << "root" << "root/sub" << true;
+    QTest::newRow("a link to a subfolder") << "root" << "root/to-sub" << true;
+    QTest::newRow("a link to the root") << "root" << "root/to-root" << true;
+    QTest::newRow("a root reached through a link") << "link-to-root" << "link-to-root/sub" << true;
+    QTest::newRow("a link outside") << "root" << "root/to-outside" << false;
+    QTest::newRow("a link to the parent") << "root" << "root/to-parent" << false;
+    QTest::newRow("a sibling whose name starts as the root's") << "root" << "root/to-rootx" << false;
+    QTest::newRow("a missing folder is not judged") << "root" << "root/missing" << true;
+}
+
+void tst_NameRules::folderInside()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, folder);
+    QFETCH(bool, inside);
+    QTemporaryDir scratch;
+    const QDir base(scratch.path());
+    for (const char* made : {"root/sub", "outside", "rootx"})
+        QVERIFY(base.mkpath(QString::fromLatin1(made)));
+    const QList<QPair<QString, QString>> links = {{"root/to-sub", "sub"},         {"root/to-root", "."},
+                                                  {"root/to-outside", "../outside"}, {"root/to-parent", ".."},
+                                                  {"root/to-rootx", "../rootx"},     {"link-to-root", "root"}};
+    for (const auto& [link, target] : links)
+        QVERIFY(QFile::link(target, base.filePath(link)));
+
+    bool refused = false;
+    try {
+        requireFolderInside(base.filePath(root), base.filePath(folder));
+    } catch (const std::runtime_error& e) {
+        refused = true;
+        const QString text = QString::fromUtf8(e.what());
+        QVERIFY2(text.contains(base.filePath(folder)) && text.contains(QStringLiteral("за пределы")), e.what());
+    }
+    QCOMPARE(!refused, inside);
 }
 
 QTEST_GUILESS_MAIN(tst_NameRules)

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void readsFirstLine_data();
     void readsFirstLine();
     void missingFileGivesEmpty();
+    void unreadableFileIsReported();
     void writeRoundTrip_data();
     void writeRoundTrip();
     void writeReplacesSeveralLines();
@@ -64,6 +65,20 @@ void tst_Settings::missingFileGivesEmpty()
     // A folder in the file's place cannot be read either.
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("adir")));
     QCOMPARE(readSettingLine(path(QStringLiteral("adir"))), QString());
+}
+
+void tst_Settings::unreadableFileIsReported()
+{
+    QCOMPARE(readSettingLineReporting(path(QStringLiteral("nothing-here.txt"))), QString());
+    // A folder in the file's place: unreadable for root too.
+    const QString folder = path(QStringLiteral("folder-in-place.txt"));
+    QVERIFY(QDir().mkdir(folder));
+    try {
+        readSettingLineReporting(folder);
+        QFAIL("a folder was read as a settings file");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Не удалось прочитать файл %1: это папка").arg(folder));
+    }
 }
 
 void tst_Settings::writeRoundTrip_data()

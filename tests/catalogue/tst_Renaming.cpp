@@ -5,6 +5,7 @@
 #include "TemplateWorkspace.h"
 #include "app/NameRules.h"
 #include "app/TForm1.h"
+#include "catalogue/TemplateRename.h"
 #include "generation/engine/DocxBuilder.h"
 
 #include <QApplication>
@@ -161,6 +162,8 @@ private Q_SLOTS:
     void refusalMessageTakingTheFocus();
     void failedRowUpdateGivesTheFileItsNameBack();
     void generatingAfterARenameUsesTheRenamedFile();
+    void sameNameInAnotherNormalForm();
+    void standardFolderLinkedOutsideIsNotWrittenThrough();
 };
 
 void tst_Renaming::rename_data()
@@ -438,6 +441,48 @@ void tst_Renaming::generatingAfterARenameUsesTheRenamedFile()
     const QFileInfo copy(documents + QStringLiteral("/Стандартный пакет/Время Приказ о приёме.docx"));
     QVERIFY2(copy.isFile() && copy.size() > 0, qPrintable(copy.filePath()));
     QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/Стандартный пакет/Время Приказ.docx")));
+}
+
+void tst_Renaming::sameNameInAnotherNormalForm()
+{
+    Fixture f;
+    const QString composed = QStringLiteral("Ёлка");            // "Ё" as one character
+    const QString decomposed = QStringLiteral("Е\u0308лка");    // "Е" and a combining diaeresis
+    f.workspace.addTemplates({{composed, QString(), store::clientKind()}});
+    f.writeDocument(composed + QStringLiteral(".docx"), "tree");
+    store::TemplateStore store(f.workspace.databasePath());
+
+    // The same template's name, written otherwise: renamed, file and all.
+    catalogue::renameTemplate(store, f.workspace.templateFolder(), composed, decomposed);
+    QCOMPARE(f.storedNames(), QStringList(kNames) << decomposed);
+    QCOMPARE(f.document(decomposed + QStringLiteral(".docx")), QByteArray("tree"));
+    // Another template's name, written otherwise, is still that template's.
+    try {
+        catalogue::renameTemplate(store, f.workspace.templateFolder(), QStringLiteral("Акт"), composed);
+        QFAIL("a name in use was taken");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), app::duplicateNameMessage());
+    }
+}
+
+void tst_Renaming::standardFolderLinkedOutsideIsNotWrittenThrough()
+{
+    Fixture f;
+    // "Стандартный пакет" is a link to a folder beside the template folder.
+    const QString package = f.documentPath(QStringLiteral("Стандартный пакет"));
+    const QString outside = f.workspace.filePath(QStringLiteral("чужая папка"));
+    QVERIFY(QDir().rename(package, outside));
+    QVERIFY(QFile::link(outside, package));
+    store::TemplateStore store(f.workspace.databasePath());
+
+    try {
+        catalogue::renameTemplate(store, f.workspace.templateFolder(), QStringLiteral("Приказ"), QStringLiteral("Приказ 2"));
+        QFAIL("renamed through the link");
+    } catch (const std::runtime_error& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("ведёт за пределы папки")), e.what());
+    }
+    QCOMPARE(f.storedNames(), kNames);
+    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("Приказ.docx")});
 }
 
 QTEST_MAIN(tst_Renaming)

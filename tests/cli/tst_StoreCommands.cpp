@@ -13,7 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vormid::store;
 
@@ -62,18 +68,23 @@ private Q_SLOTS:
     void addStandard();
     void workingFolder_data();
     void workingFolder();
+    void addStandardCrashLeavesBothOrNeither_data();
+    void addStandardCrashLeavesBothOrNeither();
+    void databaseThatIsNoFile_data();
+    void databaseThatIsNoFile();
 
 private:
     QString path(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
     QString templates() const { return path(QStringLiteral("шаблоны")); }
     QString package() const { return path(QStringLiteral("шаблоны/Стандартный пакет")); }
-    // vormid-cli started in the test's folder and told to work there.
-    Run run(const QStringList& args)
+    // vormid-cli started in the test's folder and told to work there. A command that has not
+    // ended after timeoutMs is killed and gives exit code -1.
+    Run run(const QStringList& args, int timeoutMs = 60000)
     {
-        return runIn(m_dir->path(), QStringList{QStringLiteral("--workdir"), m_dir->path()} + args);
+        return runIn(m_dir->path(), QStringList{QStringLiteral("--workdir"), m_dir->path()} + args, timeoutMs);
     }
     // vormid-cli started in a folder, with home/ and data/ of the test's folder as the user's.
-    Run runIn(const QString& folder, const QStringList& args)
+    Run runIn(const QString& folder, const QStringList& args, int timeoutMs = 60000)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,7 +94,12 @@ private:
         process.setWorkingDirectory(folder);
         process.start(QStringLiteral(VORMID_CLI_PATH), args);
         Run result;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        if (process.exitStatus() != QProcess::NormalExit)
             return result;
         result.exitCode = process.exitCode();
         result.out = QString::fromUtf8(process.readAllStandardOutput());
@@ -230,12 +246,16 @@ void tst_StoreCommands::addStandard_data()
                                                << vormid::app::duplicateNameMessage() << false;
     QTest::newRow("no way.txt") << QStringLiteral("no-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
     QTest::newRow("empty way.txt") << QStringLiteral("empty-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
+    QTest::newRow("unreadable way.txt") << QStringLiteral("way-is-folder") << ok << 1
+                                        << QStringLiteral("Не удалось прочитать файл way.txt: это папка") << false;
     QTest::newRow("template folder missing") << QStringLiteral("missing-folder") << ok << 1 << QStringLiteral("не найдена") << false;
     QTest::newRow("source missing") << QString() << QStringList{"Акт сверки", desc, "нет.docx"} << 1 << QStringLiteral("/нет.docx» не найден") << false;
     QTest::newRow("source is a folder") << QString() << QStringList{"Акт сверки", desc, "шаблоны"} << 1
                                         << QStringLiteral("не является обычным файлом") << false;
     QTest::newRow("file of that name exists") << QStringLiteral("occupied") << QStringList{"Занятый", desc, src} << 1
-                                              << QStringLiteral("уже существует") << false;
+                                              << QStringLiteral("уже есть файл") << false;
+    QTest::newRow("package folder links outside") << QStringLiteral("package-links-outside") << ok << 1
+                                                  << QStringLiteral("ведёт за пределы папки") << false;
     QTest::newRow("package folder cannot be made") << QStringLiteral("package-is-file") << ok << 1
                                                    << QStringLiteral("Не удалось создать папку") << false;
     QTest::newRow("database refuses the row") << QStringLiteral("trigger") << ok << 1 << QStringLiteral("строки запрещены") << false;
@@ -265,6 +285,8 @@ void tst_StoreCommands::addStandard()
         writeBytes(path(QStringLiteral("way.txt")), "\r\n");
     else if (setup == QLatin1String("missing-folder"))
         writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("/нет\r\n")).toUtf8());
+    else if (setup == QLatin1String("way-is-folder"))
+        QVERIFY(QDir().mkdir(path(QStringLiteral("way.txt"))));
     else if (setup != QLatin1String("no-way"))
         writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
     const QByteArray occupiedBytes("чужой файл");
@@ -274,6 +296,11 @@ void tst_StoreCommands::addStandard()
     }
     if (setup == QLatin1String("package-is-file"))
         writeBytes(package(), "файл на месте папки");
+    const QString outside = path(QStringLiteral("чужая папка"));
+    if (setup == QLatin1String("package-links-outside")) {
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QFile::link(outside, package()));
+    }
     if (setup == QLatin1String("trigger")) {
         QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("trigger"));
         sql.setDatabaseName(db);
@@ -317,6 +344,8 @@ void tst_StoreCommands::addStandard()
     if (setup == QLatin1String("occupied")) {
         QCOMPARE(readBytes(target), occupiedBytes);
         QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Занятый.docx")});
+    } else if (setup == QLatin1String("package-links-outside")) {
+        QVERIFY(QDir(outside).isEmpty());
     } else if (setup != QLatin1String("package-is-file")) {
         QVERIFY2(!QFileInfo::exists(package()), "a failed add left the package folder behind");
     }
@@ -366,14 +395,14 @@ void tst_StoreCommands::workingFolder()
     QFETCH(QStringList, made);
     const auto at = [this](QString text) { return text.replace(QLatin1Char('@'), m_dir->path()); };
     for (const char* folder : {"home", "old/шаблоны", "other"})
-        QVERIFY(QDir().mkpath(path(QLatin1String(folder))));
+        QVERIFY(QDir().mkpath(path(QString::fromUtf8(folder))));
     writeBytes(path(QStringLiteral("old/way.txt")), (path(QStringLiteral("old/шаблоны")) + QStringLiteral("\r\n")).toUtf8());
     writeBytes(path(QStringLiteral("home/бланк.docx")), kSourceBytes);
     for (QString& arg : args)
         arg = at(arg);
 
     const Run r = runIn(at(current), args);
-    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
     if (exitCode == 0) {
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         for (const QString& file : made)
@@ -381,8 +410,105 @@ void tst_StoreCommands::workingFolder()
     } else {
         QVERIFY2(r.err.contains(at(made.first())), qPrintable(r.err));
     }
-    // The data folder is made only when it is the working folder.
-    QCOMPARE(QFileInfo::exists(path(QStringLiteral("data"))), made.first().startsWith(QLatin1String("@/data")));
+    // The data folder is made only when it is the working folder (a command's own arguments
+    // are checked after it is entered, so a usage error may have made it).
+    if (exitCode != 2)
+        QCOMPARE(QFileInfo::exists(path(QStringLiteral("data"))), made.first().startsWith(QLatin1String("@/data")));
+}
+
+void tst_StoreCommands::addStandardCrashLeavesBothOrNeither_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("row added") << "rows" << false;
+    QTest::newRow("copy begun") << "writing" << false;
+    QTest::newRow("copy written") << "written" << false;
+    QTest::newRow("copy in place") << "placed" << false;
+    QTest::newRow("row committed") << "committed" << true;
+}
+
+void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, committed);
+    const QString db = path(defaultDatabaseName());
+    QVERIFY(QDir().mkpath(templates()));
+    writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
+    writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
+    TemplateStore(db).add_template(QStringLiteral("Договор"), QString());
+    const QStringList args{QStringLiteral("Акт сверки"), QStringLiteral("Описание"), QStringLiteral("источник.docx")};
+    const QString target = package() + QStringLiteral("/Акт сверки.docx");
+
+    QProcess dying;
+    dying.setWorkingDirectory(m_dir->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORMID_TEST_CRASH_AT"), step);
+    dying.setProcessEnvironment(environment);
+    dying.start(QStringLiteral(VORMID_ADD_STANDARD_CRASHING), args);
+    QVERIFY(dying.waitForFinished(60000));
+    QVERIFY2(dying.exitStatus() == QProcess::CrashExit, dying.readAllStandardError().constData());
+
+    // Both the row and the whole copy, or no row; a copy without its row is a leftover that
+    // the next addition of the name takes for its own.
+    QCOMPARE(TemplateStore(db).template_exists(args[0]), committed);
+    if (committed)
+        QCOMPARE(readBytes(target), kSourceBytes);
+
+    const Run again = run(QStringList{QStringLiteral("add-standard")} + args);
+    if (committed) {
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(vormid::app::duplicateNameMessage()), qPrintable(again.err));
+    } else {
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    }
+    QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 2);
+    QCOMPARE(readBytes(target), kSourceBytes);
+    QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Акт сверки.docx")});
+}
+
+void tst_StoreCommands::databaseThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "fifo" << "list" << QStringLiteral("это именованный канал");
+    QTest::newRow("socket") << "socket" << "init" << QStringLiteral("это сокет");
+    QTest::newRow("folder") << "folder" << "list" << QStringLiteral("это папка");
+}
+
+void tst_StoreCommands::databaseThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    QFETCH(QString, reason);
+    const QString db = path(defaultDatabaseName());
+    const QByteArray native = QFile::encodeName(db);
+    int server = -1;
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("socket")) {
+        server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        QVERIFY(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    } else {
+        QVERIFY(QDir().mkdir(db));
+    }
+    struct stat before {};
+    QVERIFY(::lstat(native.constData(), &before) == 0);
+
+    // Nothing may wait on it: the command answers at once.
+    const Run r = run({command}, 20000);
+    if (server >= 0)
+        ::close(server);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("«%1» не является базой данных Vormid: %2").arg(db, reason)), qPrintable(r.err));
+    struct stat after {};
+    QVERIFY(::lstat(native.constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 QTEST_GUILESS_MAIN(tst_StoreCommands)

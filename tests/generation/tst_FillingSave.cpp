@@ -182,6 +182,7 @@ void tst_FillingSave::failingSaveKeepsEveryValue_data()
     QTest::newRow("template document missing") << "missing" << "Договор.docx";
     QTest::newRow("document folder unwritable") << "blocked" << "blocked";
     QTest::newRow("no document folder") << "unset" << "Пожалуйста выберите папку для сохранения документов";
+    QTest::newRow("template's folder links outside") << "linked" << "ведёт за пределы папки";
 }
 
 void tst_FillingSave::failingSaveKeepsEveryValue()
@@ -201,10 +202,17 @@ void tst_FillingSave::failingSaveKeepsEveryValue()
     f.addClientTemplate(templateName, contractCategories(), contractDocument());
     if (failure == QLatin1String("missing"))
         QVERIFY(QFile::remove(f.templates() + QStringLiteral("/Договор.docx")));
+    const QString outside = f.root() + QStringLiteral("/чужая папка");
+    if (failure == QLatin1String("linked")) {
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QFile::link(outside, f.documents() + QLatin1Char('/') + templateName));
+    }
     f.showFillingWindow(templateName);
     fill(f, contractValues, QStringLiteral("Договор № 7"));
 
     f.click("Button1");
+    if (failure == QLatin1String("linked"))
+        QVERIFY(QDir(outside).isEmpty());
 
     QCOMPARE(f.seams().messages.size(), 1);
     QVERIFY2(f.seams().lastMessage().contains(reason), qPrintable(f.seams().lastMessage()));

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void copyRefusals_data();
     void copyRefusals();
     void clientOpensTheFillingWindow();
+    void copyNotThroughALinkOutside();
 };
 
 void tst_FormClick::copiesEveryKindButClient_data()
@@ -156,6 +157,25 @@ void tst_FormClick::clientOpensTheFillingWindow()
     QVERIFY(!f.form3().isVisible());
     QVERIFY(QDir(f.documents()).isEmpty());
     QVERIFY(f.seams().messages.isEmpty());
+}
+
+void tst_FormClick::copyNotThroughALinkOutside()
+{
+    GenerationFixture f;
+    const QString name = QStringLiteral("Доверенность");
+    f.addTemplate(name, store::standardKind());
+    standardDocument().save(QFile::encodeName(standardSource(f, name)).toStdString());
+    // The document folder's "Стандартный пакет" is a link to a folder beside it.
+    const QString outside = f.root() + QStringLiteral("/чужая папка");
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(QFile::link(outside, f.documents() + QStringLiteral("/Стандартный пакет")));
+
+    ui::guarded([&] { f.form1().Form_click(f.makeEntry(name)); });
+
+    QCOMPARE(f.seams().messages.size(), 1);
+    QVERIFY2(f.seams().lastMessage().contains(QStringLiteral("ведёт за пределы папки «%1»").arg(f.documents())),
+             qPrintable(f.seams().lastMessage()));
+    QVERIFY(QDir(outside).isEmpty());
 }
 
 QTEST_MAIN(tst_FormClick)

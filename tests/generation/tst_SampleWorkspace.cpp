@@ -10,6 +10,7 @@
 #include "generation/TForm3.h"
 #include "generation/Unit3.h"
 #include "store/TemplateStore.h"
+#include "templates/TemplateAddition.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <exception>
+
+#include <unistd.h>
 
 using namespace vormid;
 
@@ -72,6 +75,8 @@ private Q_SLOTS:
     void leavesAPreparedWorkspaceAlone();
     void inAFolderOfItsOwnKeepingDocumentsThere();
     void aSampleTemplateFillsCompletely();
+    void filesInTheWayOfANewWorkspace_data();
+    void filesInTheWayOfANewWorkspace();
 };
 
 void tst_SampleWorkspace::preparesAWorkspace()
@@ -199,6 +204,59 @@ void tst_SampleWorkspace::aSampleTemplateFillsCompletely()
         form3.close();
     }
     QCOMPARE(seams.openedDocuments.size(), 2);
+}
+
+void tst_SampleWorkspace::filesInTheWayOfANewWorkspace_data()
+{
+    QTest::addColumn<bool>("leftovers");
+    QTest::newRow("what a run that died left") << true;
+    QTest::newRow("a file of the user's") << false;
+}
+
+void tst_SampleWorkspace::filesInTheWayOfANewWorkspace()
+{
+    QFETCH(bool, leftovers);
+    QTemporaryDir dir;
+    QCOMPARE(runSample(dir.path()).code, 0);
+    // The documents stay without a database: files of the user's, unless a run that died
+    // before its end left each under its pending name too, and the database it was building.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Vormid_DB.mdb"))));
+    const QString userFile = dir.filePath(QStringLiteral("templates/Договор оказания услуг.docx"));
+    QStringList documents;
+    for (const QString& file : allFiles(dir.filePath(QStringLiteral("templates")))) {
+        if (file.contains(QStringLiteral(".docx@")))
+            documents << file.left(file.lastIndexOf(QLatin1Char('@')));
+    }
+    QCOMPARE(documents.size(), 4);
+    if (leftovers) {
+        for (const QString& document : documents) {
+            QVERIFY(::link(QFile::encodeName(document).constData(),
+                           QFile::encodeName(templates::pendingPath(document)).constData()) == 0);
+        }
+        QFile building(dir.filePath(QStringLiteral(".Vormid_DB.mdb.sample")));
+        QVERIFY(building.open(QIODevice::WriteOnly));
+        building.write("SQLite format 3");
+    } else {
+        QFile file(userFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("the user's own");
+    }
+
+    const Run run = runSample(dir.path());
+    if (leftovers) {
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(store::TemplateStore(dir.filePath(QStringLiteral("Vormid_DB.mdb"))).list_templates(store::TemplateFilter::all()).size(), 4);
+        for (const QString& file : allFiles(dir.path()))
+            QVERIFY2(!file.contains(QStringLiteral(".adding")) && !file.contains(QStringLiteral(".sample")), qPrintable(file));
+        return;
+    }
+    // Never overwritten: the user's document stays as it is, and the sample takes it.
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("Шаблон уже был, оставлен как есть: ") + userFile), qPrintable(run.out));
+    QFile kept(userFile);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's own"));
+    QCOMPARE(store::TemplateStore(dir.filePath(QStringLiteral("Vormid_DB.mdb"))).list_templates(store::TemplateFilter::all()).size(), 4);
 }
 
 QTEST_MAIN(tst_SampleWorkspace)

@@ -5,6 +5,7 @@
 #include "app/NameRules.h"
 #include "generation/engine/WordApplication.h"
 #include "store/TemplateStore.h"
+#include "templates/TemplateAddition.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <unistd.h>
 
 using namespace vormid;
 using vormid::test::RegistrationFixture;
@@ -64,6 +67,7 @@ private Q_SLOTS:
     void workedOrderFillsAnchors();
     void refusedName_data();
     void refusedName();
+    void leftoverOfAnUnfinishedSaveIsReplaced();
     void failureLeavesNothing_data();
     void failureLeavesNothing();
 };
@@ -212,6 +216,31 @@ void tst_TemplateSaving::refusedName()
     QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Оставленный.docx"});
     QVERIFY(leftover.open(QIODevice::ReadOnly));
     QCOMPARE(leftover.readAll(), QByteArray("the user's own file"));
+}
+
+void tst_TemplateSaving::leftoverOfAnUnfinishedSaveIsReplaced()
+{
+    RegistrationFixture f;
+    // What a save that died before its commit leaves: the copy under its own name and its
+    // pending name, one file, and no row. Unlike a file the user put there, it is ours.
+    const QString document = f.folder + "/Оставленный.docx";
+    QFile leftover(document);
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.write("half a save");
+    leftover.close();
+    QVERIFY(::link(QFile::encodeName(document).constData(),
+                   QFile::encodeName(templates::pendingPath(document)).constData()) == 0);
+
+    f.form2->show();
+    f.fillIn("Оставленный");
+    f.control<QPushButton>("Bt_creates")->click();
+
+    QVERIFY2(f.seams.messages.isEmpty(), qPrintable(f.seams.messages.join('\n')));
+    QCOMPARE(templateNames(f.form1->store()), QStringList{"Оставленный"});
+    QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Оставленный.docx"});
+    engine::WordApplication word;
+    word.open(fsPath(document));
+    QCOMPARE(word.anchors().size(), 3u);
 }
 
 void tst_TemplateSaving::failureLeavesNothing_data()

@@ -1,22 +1,39 @@
 // A second process writing into the same database: the tests of concurrent use start it.
-// store_writer DATABASE PREFIX COUNT
-// Opens the store, prints "ready", then adds COUNT client templates PREFIX-1 ... PREFIX-COUNT,
-// each with one category and two fields, one transaction per template.
+// store_writer DATABASE PREFIX COUNT [BARRIER_FD]
+// With BARRIER_FD it loads the database driver, prints "waiting" and reads that descriptor until end of file before it
+// touches the database, so that many writers can be released at one moment. It then opens
+// the store, prints "ready", and adds COUNT client templates PREFIX-1 ... PREFIX-COUNT, each
+// with one category and two fields, one transaction per template.
 
 #include "TemplateStore.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QTextStream>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4)
+    if (args.size() != 4 && args.size() != 5)
         return 2;
     QTextStream out(stdout);
+    if (args.size() == 5) {
+        // The database driver is loaded before the release, so that the writers reach the
+        // file as close together as they can.
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("warm-up"));
+        QSqlDatabase::removeDatabase(QStringLiteral("warm-up"));
+        out << "waiting\n";
+        out.flush();
+        char byte;
+        const int barrier = args[4].toInt();
+        while (::read(barrier, &byte, 1) > 0) {
+        }
+    }
     try {
         vormid::store::TemplateStore store(args[1]);
         store.open();

@@ -9,6 +9,10 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vormid::store;
 
@@ -115,10 +119,13 @@ private Q_SLOTS:
     void foreignFileIsRefusedAndLeftAlone_data();
     void foreignFileIsRefusedAndLeftAlone();
     void failingStatementNamesFileAndCause();
+    void fileLeftByADeadWriter_data();
+    void fileLeftByADeadWriter();
 
     void transactionIsAllOrNothing();
     void writerWaitsForAnotherProcess();
     void concurrentWritersLoseNoRow();
+    void processesCreatingTheFileTogetherLoseNoRow();
 
 private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("Vormid_DB.mdb")); }
@@ -161,6 +168,7 @@ void tst_TemplateStore::listTemplates_data()
     QTest::newRow("search lower finds any case") << part << QStringLiteral("дог") << seedNames({0, 4, 5});
     QTest::newRow("search upper") << part << QStringLiteral("АРЕНДЫ") << seedNames({0, 5});
     QTest::newRow("search yo") << part << QStringLiteral("ёЛ") << seedNames({7});
+    QTest::newRow("search decomposed yo") << part << QStringLiteral("е\u0308Л") << seedNames({7});
     QTest::newRow("search percent literal") << part << QStringLiteral("%") << seedNames({2});
     QTest::newRow("search underscore literal") << part << QStringLiteral("_") << seedNames({3});
     QTest::newRow("search apostrophe") << part << QStringLiteral("o'n") << seedNames({2});
@@ -242,6 +250,10 @@ void tst_TemplateStore::templateExists_data()
     QTest::newRow("percent is no wildcard") << QStringLiteral("O'Neil %") << false;
     QTest::newRow("underscore is no wildcard") << QStringLiteral("a_c") << false;
     QTest::newRow("none") << QStringLiteral("Нет") << false;
+    // "ё" typed as "е" and a combining diaeresis looks the same and is the same name.
+    QTest::newRow("decomposed letter") << QStringLiteral("Акт прие\u0308мки") << true;
+    QTest::newRow("decomposed, other case") << QStringLiteral("Е\u0308ЛКА") << true;
+    QTest::newRow("base letter only") << QStringLiteral("Акт приемки") << false;
 }
 
 void tst_TemplateStore::templateExists()
@@ -484,6 +496,69 @@ void tst_TemplateStore::failingStatementNamesFileAndCause()
     }
 }
 
+void tst_TemplateStore::fileLeftByADeadWriter_data()
+{
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("foreign file stays as it is") << false;
+    QTest::newRow("our file is rolled back") << true;
+}
+
+void tst_TemplateStore::fileLeftByADeadWriter()
+{
+    QFETCH(bool, ours);
+    // A writer that died inside a transaction leaves the file with some of the
+    // transaction's pages in it and the journal that undoes them. Both are copied here in
+    // mid-transaction; a tiny page cache makes the transaction spill into the file.
+    const QString source = m_dir->filePath(QStringLiteral("source.sqlite"));
+    const QString journal = dbPath() + QStringLiteral("-journal");
+    if (ours) {
+        TemplateStore(source).add_template(QStringLiteral("До сбоя"), QString());
+    } else {
+        writeBytes(source, sqliteFileWith(m_dir->path(), {QStringLiteral("CREATE TABLE t (x)"),
+                                                          QStringLiteral("INSERT INTO t VALUES ('до сбоя')")}));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dying"));
+        db.setDatabaseName(source);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA cache_size = 2")));
+        QVERIFY(query.exec(QStringLiteral("BEGIN")));
+        const QString insert = ours ? QStringLiteral("INSERT INTO inform_examp (name_examp, inf_name_examp) VALUES ('после', ?)")
+                                    : QStringLiteral("INSERT INTO t VALUES (?)");
+        for (int i = 0; i < 500; ++i) {
+            QVERIFY(query.prepare(insert));
+            query.addBindValue(QString(200, QLatin1Char('x')));
+            QVERIFY(query.exec());
+        }
+        QVERIFY(QFile::copy(source, dbPath()));
+        QVERIFY(QFile::copy(source + QStringLiteral("-journal"), journal));
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dying"));
+    const QByteArray fileBytes = readBytes(dbPath());
+    const QByteArray journalBytes = readBytes(journal);
+    QVERIFY2(fileBytes != readBytes(source), "the fixture's file holds none of the transaction");
+
+    TemplateStore store(dbPath());
+    if (ours) {
+        // Ours: the journal is played back, and the rows of the dead transaction are gone.
+        QCOMPARE(namesOf(store.list_templates(TemplateFilter::all())), QStringList{QStringLiteral("До сбоя")});
+        QVERIFY(!QFile::exists(journal));
+        return;
+    }
+    try {
+        store.open();
+        QFAIL("a foreign file was accepted");
+    } catch (const StoreError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("нет таблицы «inform_examp»")), e.what());
+    }
+    QVERIFY(readBytes(dbPath()) == fileBytes);
+    QVERIFY(readBytes(journal) == journalBytes);
+}
+
 void tst_TemplateStore::transactionIsAllOrNothing()
 {
     TemplateStore store(dbPath());
@@ -583,6 +658,47 @@ void tst_TemplateStore::concurrentWritersLoseNoRow()
     const QList<CategoryRow> categories = store.list_categories(QStringLiteral("Б-%1").arg(perWriter));
     QCOMPARE(categories.size(), 1);
     QCOMPARE(store.list_fields(categories[0].id), (QStringList{QStringLiteral("первое"), QStringLiteral("второе")}));
+}
+
+void tst_TemplateStore::processesCreatingTheFileTogetherLoseNoRow()
+{
+    // Many first starts at one moment: each process finds no database, creates it and adds a
+    // row. The race is narrow, so it is run a number of times.
+    constexpr int kWriters = 16;
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString db = dir.filePath(defaultDatabaseName());
+        // The writers block on the read end until the last write end closes: all released at once.
+        int barrier[2];
+        QVERIFY(::pipe(barrier) == 0);
+        QVERIFY(::fcntl(barrier[1], F_SETFD, FD_CLOEXEC) == 0);
+        std::vector<std::unique_ptr<QProcess>> writers;
+        QStringList expected;
+        for (int i = 0; i < kWriters; ++i) {
+            auto writer = std::make_unique<QProcess>();
+            const QString prefix = QStringLiteral("П%1").arg(i, 2, 10, QLatin1Char('0'));
+            writer->start(QStringLiteral(VORMID_STORE_WRITER),
+                          {db, prefix, QStringLiteral("1"), QString::number(barrier[0])});
+            QVERIFY(writer->waitForStarted());
+            writers.push_back(std::move(writer));
+            expected << prefix + QStringLiteral("-1");
+        }
+        for (const auto& writer : writers)
+            QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine() || writer->state() != QProcess::Running, 60000);
+        ::close(barrier[0]);
+        ::close(barrier[1]);
+        for (const auto& writer : writers) {
+            QVERIFY(writer->waitForFinished(60000));
+            QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
+                     qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(writer->readAllStandardError()))));
+        }
+        TemplateStore store(db);
+        QStringList names = namesOf(store.list_templates(TemplateFilter::all()));
+        names.sort();
+        QVERIFY2(names == expected, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(names.join(QLatin1Char(' ')))));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TemplateStore)

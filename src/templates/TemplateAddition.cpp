@@ -1,0 +1,230 @@
+#include "TemplateAddition.h"
+
+#include "app/NameRules.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vormid::templates {
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// What lies at a path, without following a link there.
+struct Entry
+{
+    bool there = false;
+    struct stat status {};
+};
+
+Entry look(const QString& path)
+{
+    Entry entry;
+    if (::lstat(native(path).constData(), &entry.status) == 0) {
+        entry.there = true;
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        fail(QStringLiteral("Не удалось проверить файл «%1»: %2").arg(path, reason(errno)));
+    }
+    return entry;
+}
+
+bool oneFile(const Entry& a, const Entry& b)
+{
+    return a.there && b.there && S_ISREG(a.status.st_mode) && a.status.st_dev == b.status.st_dev
+        && a.status.st_ino == b.status.st_ino;
+}
+
+void remove(const QString& path)
+{
+    if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
+        fail(QStringLiteral("Не удалось удалить файл «%1»: %2").arg(path, reason(errno)));
+}
+
+// The new name must last as long as the rows committed after it.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Gives the file at pending the name document as well, never over a file that is there.
+// Returns false when document is taken; the pending name is kept when it can be.
+bool link(const QString& pending, const QString& document, bool& pendingKept)
+{
+    const QByteArray from = native(pending);
+    const QByteArray to = native(document);
+    pendingKept = true;
+    if (::link(from.constData(), to.constData()) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    const int linkError = errno;
+    if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP && linkError != EMLINK
+        && linkError != ENOSYS)
+        fail(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(linkError)));
+    // A file system without hard links: the document is moved into place instead.
+    pendingKept = false;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        fail(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(errno)));
+    // Nor a rename that refuses to replace: the write lock keeps other additions out.
+    if (look(document).there)
+        return false;
+    if (::rename(from.constData(), to.constData()) != 0)
+        fail(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(errno)));
+    return true;
+}
+
+} // namespace
+
+QString pendingPath(const QString& documentPath)
+{
+    const QFileInfo info(documentPath);
+    return app::joinPath({info.path(), QLatin1Char('.') + info.fileName() + QStringLiteral(".adding")});
+}
+
+QString occupiedFileMessage(const QString& documentPath)
+{
+    return QStringLiteral("В папке шаблонов уже есть файл «%1». Выберите другое название шаблона или уберите "
+                          "этот файл из папки.")
+        .arg(documentPath);
+}
+
+bool isOccupied(const QString& documentPath)
+{
+    const Entry document = look(documentPath);
+    return document.there && !oneFile(document, look(pendingPath(documentPath)));
+}
+
+TemplateAddition::TemplateAddition(store::TemplateStore& store)
+    : m_transaction(store)
+    , m_store(store)
+{
+}
+
+TemplateAddition::~TemplateAddition()
+{
+    if (!m_committed)
+        removePlaced();
+}
+
+void TemplateAddition::reserve(const QString& name, const QString& documentPath)
+{
+    const QString pending = pendingPath(documentPath);
+    const Entry document = look(documentPath);
+    const Entry pendingEntry = look(pending);
+    const bool leftover = oneFile(document, pendingEntry);
+    if (m_store.template_exists(name)) {
+        // The addition that made them died after its commit, before its last step.
+        if (leftover)
+            remove(pending);
+        fail(app::duplicateNameMessage());
+    }
+    if (leftover) {
+        // Died before its commit: the document was never a template's.
+        remove(documentPath);
+        remove(pending);
+        return;
+    }
+    if (pendingEntry.there)
+        remove(pending); // died before its document was in place
+    if (document.there)
+        fail(occupiedFileMessage(documentPath));
+}
+
+void TemplateAddition::place(const QString& documentPath, const DocumentWriter& write)
+{
+    const QString pending = pendingPath(documentPath);
+    remove(pending);
+    try {
+        write(pending);
+    } catch (...) {
+        ::unlink(native(pending).constData());
+        throw;
+    }
+    const Entry written = look(pending);
+    if (!written.there || !S_ISREG(written.status.st_mode))
+        fail(QStringLiteral("Не удалось записать файл «%1»").arg(pending));
+    Placed placed{documentPath, pending, written.status.st_dev, written.status.st_ino};
+    bool pendingKept = true;
+    bool linked = false;
+    try {
+        linked = link(pending, documentPath, pendingKept);
+    } catch (...) {
+        ::unlink(native(pending).constData());
+        throw;
+    }
+    if (!linked) {
+        ::unlink(native(pending).constData());
+        fail(occupiedFileMessage(documentPath));
+    }
+    if (!pendingKept)
+        placed.pending.clear();
+    m_placed.push_back(placed);
+    syncFolder(QFileInfo(documentPath).path());
+}
+
+void TemplateAddition::commit(const std::function<void()>& publish)
+{
+    m_transaction.commit();
+    if (publish) {
+        try {
+            publish();
+        } catch (...) {
+            removePlaced();
+            throw;
+        }
+    }
+    m_committed = true;
+    for (const Placed& placed : m_placed) {
+        if (!placed.pending.isEmpty())
+            ::unlink(native(placed.pending).constData());
+    }
+}
+
+void TemplateAddition::removePlaced() noexcept
+{
+    for (auto it = m_placed.rbegin(); it != m_placed.rend(); ++it) {
+        struct stat status {};
+        const QByteArray document = native(it->document);
+        // Only the file this addition put there, and while its pending name stays, the next
+        // addition still knows it as ours should this removal fail.
+        if (::lstat(document.constData(), &status) == 0 && status.st_dev == it->device && status.st_ino == it->inode
+            && ::unlink(document.constData()) != 0)
+            continue;
+        if (!it->pending.isEmpty())
+            ::unlink(native(it->pending).constData());
+    }
+    m_placed.clear();
+}
+
+} // namespace vormid::templates
