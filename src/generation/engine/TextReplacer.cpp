@@ -20,29 +20,45 @@ TextReplacer::TextReplacer(XmlPart& part)
     , m_names(part.root())
 {
     // Every w:p of the part in document order, however deep: text boxes hold paragraphs
-    // inside runs of other paragraphs.
-    struct Pending
-    {
-        pugi::xml_node node;
-        bool fallback;
+    // inside runs of other paragraphs. The walk climbs back through the parents, so it needs
+    // no memory however deep or wide the part is.
+    const auto walked = [&](pugi::xml_node node) {
+        for (; node; node = node.next_sibling()) {
+            if (node.type() != pugi::node_element)
+                continue;
+            const char* local = m_names.wordLocal(node.name());
+            if (!is(local, "t") && !is(local, "rPr") && !is(local, "pPr") && !is(local, "sectPr"))
+                return node;
+        }
+        return pugi::xml_node();
     };
-    std::vector<Pending> stack;
-    stack.push_back({part.root(), false});
-    while (!stack.empty()) {
-        const Pending current = stack.back();
-        stack.pop_back();
-        const char* local = m_names.wordLocal(current.node.name());
-        if (is(local, "p"))
-            m_paragraphs.push_back({current.node, ParagraphText::mask(m_names, current.node), current.fallback, false, {}});
-        const bool fallback = current.fallback || is(m_names.compatibilityLocal(current.node.name()), "Fallback");
-        // Children pushed last to first, so that they come off the stack in order.
-        for (pugi::xml_node child = current.node.last_child(); child; child = child.previous_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const char* childLocal = m_names.wordLocal(child.name());
-            if (is(childLocal, "t") || is(childLocal, "rPr") || is(childLocal, "pPr") || is(childLocal, "sectPr"))
-                continue;
-            stack.push_back({child, fallback});
+    const auto isFallback = [&](pugi::xml_node node) { return is(m_names.compatibilityLocal(node.name()), "Fallback"); };
+
+    const pugi::xml_node root = part.root();
+    std::size_t fallbacks = 0; // mc:Fallback elements among the node and its ancestors
+    pugi::xml_node node = root;
+    while (node) {
+        if (isFallback(node))
+            ++fallbacks;
+        if (is(m_names.wordLocal(node.name()), "p"))
+            m_paragraphs.push_back({node, ParagraphText::mask(m_names, node), fallbacks > 0, false, {}});
+        if (const pugi::xml_node child = walked(node.first_child())) {
+            node = child;
+            continue;
+        }
+        // On to the next node: the next sibling, or that of the nearest ancestor that has one.
+        for (;;) {
+            if (isFallback(node))
+                --fallbacks;
+            if (node == root) {
+                node = pugi::xml_node();
+                break;
+            }
+            if (const pugi::xml_node next = walked(node.next_sibling())) {
+                node = next;
+                break;
+            }
+            node = node.parent();
         }
     }
 }
