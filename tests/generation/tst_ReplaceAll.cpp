@@ -5,6 +5,7 @@
 #include "DocxDocument.h"
 #include "DocxPackage.h"
 #include "StringSink.h"
+#include "WordApplication.h"
 
 #include <QTest>
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void indexFollowsChangedParagraphs();
     void deepNesting_data();
     void deepNesting();
+    void nearMatchesRunOutOfWork();
 };
 
 void tst_ReplaceAll::inBody_data()
@@ -280,6 +282,32 @@ void tst_ReplaceAll::deepNesting()
     document->saveTo(sink);
     const auto saved = DocxDocument::fromBytes(sink.take(), "saved.docx");
     QCOMPARE(saved->anchors(), (std::map<unsigned, std::size_t>{}));
+}
+
+void tst_ReplaceAll::nearMatchesRunOutOfWork()
+{
+    // Every paragraph holds every character of every anchor, and none holds an anchor: each
+    // find has to read them all.
+    DocxBuilder builder;
+    for (int i = 0; i < 2000; ++i)
+        builder.paragraph("<q1234567890 >");
+    const std::string bytes = builder.build();
+    const auto fillAll = [&](const DocxLimits& limits) {
+        auto document = DocxDocument::fromBytes(bytes, "near.docx", limits);
+        for (unsigned k = 1; k <= 100; ++k)
+            document->replaceAll(anchorText(k), "value");
+    };
+    fillAll(DocxLimits());
+    DocxLimits limits;
+    limits.findWork = 1'000'000;
+    try {
+        fillAll(limits);
+        QFAIL("the document was filled");
+    } catch (const EngineError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.startsWith(QStringLiteral("Не удалось заполнить документ «near.docx»: ")), e.what());
+        QVERIFY2(message.contains(QStringLiteral("слишком много мест, похожих на искомый текст")), e.what());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ReplaceAll)

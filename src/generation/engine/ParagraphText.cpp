@@ -175,11 +175,12 @@ ParagraphText::Mask ParagraphText::maskOf(const std::u32string& folded)
     return mask;
 }
 
-ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node paragraph)
+ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node paragraph, std::uint64_t& length)
 {
     struct MaskVisitor
     {
         Mask mask{};
+        std::uint64_t length = 0;
         void separator() {}
         void text(pugi::xml_node t)
         {
@@ -188,12 +189,15 @@ ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node p
                     continue;
                 const std::string_view value = node.value();
                 std::size_t pos = 0;
-                while (pos < value.size())
+                while (pos < value.size()) {
                     addToMask(mask, CaseFolding::fold(Utf8::decode(value, pos)));
+                    ++length;
+                }
             }
         }
     } visitor;
     Walker<MaskVisitor>(names, visitor).paragraph(paragraph);
+    length = visitor.length;
     return visitor.mask;
 }
 
