@@ -3,6 +3,7 @@
 
 #include "DocxBuilder.h"
 #include "DocxDocument.h"
+#include "AtomicFile.h"
 #include "DocxPackage.h"
 #include "WordApplication.h"
 
@@ -83,6 +84,9 @@ private Q_SLOTS:
     void kindFollowsExtension_data();
     void kindFollowsExtension();
     void keepsEncodingOfPart();
+    void keepsEntryNamesAndTheirEncoding_data();
+    void keepsEntryNamesAndTheirEncoding();
+    void refusedCheckLeavesTargetAlone();
 };
 
 void tst_DocxSave::unchangedPartsAreCopiedRaw()
@@ -283,6 +287,71 @@ void tst_DocxSave::keepsEncodingOfPart()
     QVERIFY(QString::fromUtf16(reinterpret_cast<const char16_t*>(saved.data() + 2), (saved.size() - 2) / 2)
                 .contains(QStringLiteral("Ключ значение")));
     QCOMPARE(DocxDocument::open(path.toStdString())->anchors().size(), std::size_t{0});
+}
+
+void tst_DocxSave::keepsEntryNamesAndTheirEncoding_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("utf8");
+    // As a Russian DOS or Windows zip tool stores "рисунок": in CP866, not marked as UTF-8.
+    QTest::newRow("CP866 name") << QByteArray("word/media/\xE0\xA8\xE1\xE3\xAD\xAE\xAA.png") << false;
+    QTest::newRow("UTF-8 name") << QByteArray("word/media/рисунок.png") << true;
+}
+
+void tst_DocxSave::keepsEntryNamesAndTheirEncoding()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, utf8);
+    const DocxPackage built = DocxPackage::fromBytes(DocxBuilder().paragraph("<q1>").build());
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& entry : built.names())
+        entries.emplace_back(entry, built.entry(entry));
+    entries.emplace_back(name.toStdString(), noise(5000));
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("t.docx"));
+    const QString outputPath = dir.filePath(QStringLiteral("out.docx"));
+    {
+        QFile file(templatePath);
+        const std::string bytes = DocxPackage::zip(entries, true, utf8);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    WordApplication word;
+    word.open(templatePath.toStdString());
+    word.replaceAll("<q1>", "value");
+    word.saveAs(outputPath.toStdString());
+
+    // The engine reads what it wrote, and so does libzip, strictly.
+    QCOMPARE(DocxDocument::open(outputPath.toStdString())->anchors(), (std::map<unsigned, std::size_t>{}));
+    const DocxPackage saved(outputPath);
+    QVERIFY(saved.valid());
+    QCOMPARE(saved.text("word/document.xml"), QStringLiteral("value\n"));
+    const QByteArray bytes = contents(outputPath);
+    int headers = 0;
+    for (qsizetype at = bytes.indexOf(name); at >= 0; at = bytes.indexOf(name, at + 1)) {
+        // The name's bytes as they were, and the UTF-8 flag (bit 11 of the general-purpose
+        // flags) as it was, in the local header and in the central directory.
+        const bool central = at >= 46 && bytes.mid(at - 46, 4) == QByteArray("PK\x01\x02");
+        const bool local = at >= 30 && bytes.mid(at - 30, 4) == QByteArray("PK\x03\x04");
+        QVERIFY(central || local);
+        const qsizetype flags = central ? at - 46 + 8 : at - 30 + 6;
+        QCOMPARE(bool(static_cast<unsigned char>(bytes[flags + 1]) & 0x08), utf8);
+        ++headers;
+    }
+    QCOMPARE(headers, 2);
+}
+
+void tst_DocxSave::refusedCheckLeavesTargetAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.docx"));
+    AtomicFile::writeFile(path.toStdString(), "old", 3);
+    const QStringList before = listing(dir.path());
+    AtomicFile file(path.toStdString());
+    file.write("new", 3);
+    QVERIFY_THROWS_EXCEPTION(EngineError, file.commit([](const std::filesystem::path&) { throw EngineError("не то"); }));
+    QCOMPARE(contents(path), QByteArray("old"));
+    QCOMPARE(listing(dir.path()), before);
 }
 
 QTEST_GUILESS_MAIN(tst_DocxSave)

@@ -116,13 +116,21 @@ void AtomicFile::writeAll(const char* data, std::size_t size)
     }
 }
 
-void AtomicFile::commit()
+void AtomicFile::commit(const Check& check)
 {
     if (m_fd < 0)
         throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
     flushBuffer();
     if (::fsync(m_fd) != 0)
         fail("ошибка записи на диск", errno);
+    if (check) {
+        try {
+            check(m_temporary);
+        } catch (...) {
+            discard();
+            throw;
+        }
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

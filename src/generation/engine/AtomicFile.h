@@ -3,6 +3,7 @@
 #include "ByteSink.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vormid::engine {
@@ -20,8 +21,12 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(const char* data, std::size_t size) override;
-    // Flushes, closes and renames the temporary file onto the target.
-    void commit();
+
+    // Reads the temporary file once it is written in full, before it takes the target's
+    // place; throws EngineError when the file is not what it should be.
+    using Check = std::function<void(const std::filesystem::path& written)>;
+    // Flushes the temporary file to disk, runs check on it, and renames it onto the target.
+    void commit(const Check& check = {});
 
     const std::filesystem::path& target() const { return m_target; }
     // Whether writing failed (the message named the file already).

@@ -306,15 +306,10 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
         Deflater deflater;
         write(deflater);
         const std::string compressed = deflater.finish();
-        ZipEntryHeader header;
-        header.name = entry.name;
+        ZipEntryHeader header = ZipReader::headerOf(entry);
         header.method = 8;
         header.crc = deflater.crc();
         header.size = deflater.size();
-        header.dosTime = entry.dosTime;
-        header.dosDate = entry.dosDate;
-        header.madeBy = static_cast<std::uint16_t>((entry.system << 8) | 20);
-        header.externalAttributes = entry.externalAttributes;
         zip.addEntry(header, compressed);
     };
     for (const ZipEntry& entry : m_zip->entries()) {
@@ -346,6 +341,16 @@ void DocxDocument::saveAs(const std::filesystem::path& path) const
     AtomicFile file(path);
     try {
         saveTo(file, kind);
+        // Never reported as saved unless the engine itself can read it back.
+        file.commit([&](const std::filesystem::path& written) {
+            try {
+                const std::unique_ptr<ZipReader> reread = ZipReader::openFile(written, m_limits.entries);
+                if (reread->entries().size() != m_zip->entries().size())
+                    throw EngineError("в нём не все части");
+            } catch (const EngineError& e) {
+                throw EngineError(std::string("записанный файл не читается (") + e.what() + ")");
+            }
+        });
     } catch (const EngineError& e) {
         if (file.failed())
             throw;
@@ -353,7 +358,6 @@ void DocxDocument::saveAs(const std::filesystem::path& path) const
     } catch (const std::bad_alloc&) {
         throw EngineError("Не удалось сохранить документ «" + path.string() + "»: недостаточно памяти");
     }
-    file.commit();
 }
 
 } // namespace vormid::engine
