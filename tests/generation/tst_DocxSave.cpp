@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,8 @@
 #include <random>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vormid::engine;
@@ -68,6 +71,75 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+QStringList temporaryFiles(const QString& folder)
+{
+    return listing(folder).filter(QRegularExpression(QStringLiteral("^\\..+\\.[0-9a-f]{16}\\.tmp$")));
+}
+
+// A save in another process that has begun writing target and waits, mid-write, to be
+// killed. Killed at the latest when the object goes.
+class Writer
+{
+public:
+    explicit Writer(const QString& target)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        const std::string path = target.toStdString();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            try {
+                AtomicFile file(path);
+                const std::string data(1 << 20, 'x');
+                file.write(data.data(), data.size());
+                if (::write(ready[1], "1", 1) != 1)
+                    ::_exit(1);
+                for (;;)
+                    ::pause();
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        if (m_pid > 0 && ::read(ready[0], &c, 1) != 1)
+            kill();
+        ::close(ready[0]);
+    }
+    ~Writer() { kill(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Whether its temporary file exists and it is still writing.
+    bool writing() const { return m_pid > 0; }
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_saved(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
 } // namespace
 
 class tst_DocxSave : public QObject
@@ -87,6 +159,10 @@ private Q_SLOTS:
     void keepsEntryNamesAndTheirEncoding_data();
     void keepsEntryNamesAndTheirEncoding();
     void refusedCheckLeavesTargetAlone();
+    void removesTemporaryFilesOfKilledWriters();
+    void keepsPermissionsOfReplacedFile_data();
+    void keepsPermissionsOfReplacedFile();
+    void keepsOwnerOfReplacedFile();
 };
 
 void tst_DocxSave::unchangedPartsAreCopiedRaw()
@@ -352,6 +428,77 @@ void tst_DocxSave::refusedCheckLeavesTargetAlone()
     QVERIFY_THROWS_EXCEPTION(EngineError, file.commit([](const std::filesystem::path&) { throw EngineError("не то"); }));
     QCOMPARE(contents(path), QByteArray("old"));
     QCOMPARE(listing(dir.path()), before);
+}
+
+void tst_DocxSave::removesTemporaryFilesOfKilledWriters()
+{
+    QTemporaryDir dir;
+    Writer killed(dir.filePath(QStringLiteral("первый.docx")));
+    Writer writing(dir.filePath(QStringLiteral("второй.docx")));
+    QVERIFY(killed.writing() && writing.writing());
+    QCOMPARE(temporaryFiles(dir.path()).size(), 2);
+    killed.kill();
+
+    // The next save in the folder removes what the killed writer left, and only that.
+    DocxBuilder().paragraph("x").save(dir.filePath(QStringLiteral("третий.docx")).toStdString());
+    const QStringList left = temporaryFiles(dir.path());
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left.front().startsWith(QStringLiteral(".второй.docx.")));
+    writing.kill();
+    DocxBuilder().paragraph("x").save(dir.filePath(QStringLiteral("третий.docx")).toStdString());
+    QCOMPARE(temporaryFiles(dir.path()), QStringList());
+}
+
+void tst_DocxSave::keepsPermissionsOfReplacedFile_data()
+{
+    QTest::addColumn<int>("existing"); // mode of the file replaced; -1: none
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("replaced file of mode 0600") << 0600 << 022 << 0600;
+    QTest::newRow("replaced file of mode 0664, umask 077") << 0664 << 077 << 0664;
+    QTest::newRow("new file, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new file, umask 027") << -1 << 027 << 0640;
+}
+
+void tst_DocxSave::keepsPermissionsOfReplacedFile()
+{
+    QFETCH(int, existing);
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("t.docx"));
+    const QString outputPath = dir.filePath(QStringLiteral("out.docx"));
+    DocxBuilder().paragraph("<q1>").save(templatePath.toStdString());
+    if (existing >= 0) {
+        AtomicFile::writeFile(outputPath.toStdString(), "old", 3);
+        QCOMPARE(::chmod(QFile::encodeName(outputPath).constData(), static_cast<mode_t>(existing)), 0);
+    }
+    {
+        const Umask umask(static_cast<mode_t>(mask));
+        WordApplication word;
+        word.open(templatePath.toStdString());
+        word.replaceAll("<q1>", "value");
+        word.saveAs(outputPath.toStdString());
+    }
+    struct stat info{};
+    QCOMPARE(::stat(QFile::encodeName(outputPath).constData(), &info), 0);
+    QCOMPARE(static_cast<int>(info.st_mode & 07777), mode);
+}
+
+void tst_DocxSave::keepsOwnerOfReplacedFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file to another owner");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.docx"));
+    const QByteArray encoded = QFile::encodeName(path);
+    AtomicFile::writeFile(path.toStdString(), "old", 3);
+    QCOMPARE(::chown(encoded.constData(), 4321, 4322), 0);
+    DocxBuilder().paragraph("x").save(path.toStdString());
+    struct stat info{};
+    QCOMPARE(::stat(encoded.constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t(4321));
+    QCOMPARE(info.st_gid, gid_t(4322));
 }
 
 QTEST_GUILESS_MAIN(tst_DocxSave)

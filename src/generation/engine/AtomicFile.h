@@ -11,6 +11,10 @@ namespace vormid::engine {
 // Writes a file so that it appears whole or not at all: the bytes go to a temporary file in
 // the target's folder, which commit() flushes to disk and renames over the target. Until
 // then an existing target is untouched; a writer destroyed without commit() leaves nothing.
+//
+// The temporary file (".<target name>.<16 hex digits>.tmp") stays locked (flock) while it is
+// written. A writer killed outright cannot remove its file, so each new AtomicFile first
+// removes the files of that pattern in its folder that nobody holds locked.
 class AtomicFile : public ByteSink
 {
 public:
@@ -26,6 +30,8 @@ public:
     // place; throws EngineError when the file is not what it should be.
     using Check = std::function<void(const std::filesystem::path& written)>;
     // Flushes the temporary file to disk, runs check on it, and renames it onto the target.
+    // A target that exists keeps its permissions (and its owner, where the process may give
+    // it); a new file gets those the umask leaves.
     void commit(const Check& check = {});
 
     const std::filesystem::path& target() const { return m_target; }
