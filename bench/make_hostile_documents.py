@@ -47,9 +47,9 @@ def main():
     mb = 1 << 20
     # 256 MB (less 4 kB) of empty elements in one paragraph.
     write(os.path.join(folder, "empty-elements.docx"), [("<w:p>", 1), ("<a/>", 64 * mb - 1024), ("</w:p>", 1)])
-    # One paragraph of 200 million characters.
+    # One paragraph of 200 million characters, beginning with an anchor.
     write(os.path.join(folder, "long-paragraph.docx"),
-          [("<w:p><w:r><w:t>", 1), ("a", 200 * mb), ("</w:t></w:r></w:p>", 1)])
+          [("<w:p><w:r><w:t>&lt;q1&gt; ", 1), ("a", 200 * mb), ("</w:t></w:r></w:p>", 1)])
     # 200 MB of paragraphs that hold every character of every anchor and no anchor.
     near = "<w:p><w:r><w:t>&lt;q1234567890 &gt;</w:t></w:r></w:p>"
     write(os.path.join(folder, "near-matches.docx"), [(near, 200 * mb // len(near))])
