@@ -5,7 +5,7 @@
 namespace vormid::engine {
 
 // What opening and filling a document may cost. Every bound on what a hostile file can make
-// the engine read, build or do is here; none refuses a document Word or LibreOffice writes.
+// the engine read, build or do is here, each far beyond what Word or LibreOffice writes.
 struct DocxLimits
 {
     // The file, its entries, and the bytes inflated for one part and for all parts together
