@@ -64,15 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StringSink sink;
         ZipWriter zip(sink);
         std::size_t start = 0;
-        while (start < rest.size()) {
-            const std::size_t nameEnd = std::min(rest.find('\0', start), rest.size());
-            const std::size_t dataEnd = std::min(rest.find('\0', std::min(nameEnd + 1, rest.size())), rest.size());
-            const std::string name = rest.substr(start, nameEnd - start);
-            const std::string content = nameEnd < rest.size() ? rest.substr(nameEnd + 1, dataEnd - nameEnd - 1) : std::string();
-            zip.addStored(name, content);
-            start = dataEnd + 1;
+        try {
+            while (start < rest.size()) {
+                const std::size_t nameEnd = std::min(rest.find('\0', start), rest.size());
+                const std::size_t dataEnd = std::min(rest.find('\0', std::min(nameEnd + 1, rest.size())), rest.size());
+                const std::string name = rest.substr(start, nameEnd - start);
+                const std::string content = nameEnd < rest.size() ? rest.substr(nameEnd + 1, dataEnd - nameEnd - 1) : std::string();
+                zip.addStored(name, content);
+                start = dataEnd + 1;
+            }
+            zip.finish();
+        } catch (const EngineError&) {
+            return 0; // more entries than a zip without ZIP64 holds: no package to try
         }
-        zip.finish();
         package = sink.take();
         break;
     }

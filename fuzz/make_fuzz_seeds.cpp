@@ -33,13 +33,23 @@ int main(int argc, char** argv)
         "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>&lt;q1&gt;</w:instrText></w:r><w:r><w:fldChar "
         "w:fldCharType=\"separate\"/></w:r><w:r><w:t>&lt;q1&gt;</w:t><w:tab/><w:t>x</w:t><w:br/><w:lastRenderedPageBreak/>"
         "<w:t xml:space=\"preserve\"> &lt;q1&gt; </w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
-    std::vector<DocxBuilder> builders(6);
+    // Nesting far deeper than any document's: hyperlinks, content controls and alternative
+    // content, 15,000 of each, around an anchor.
+    std::string open;
+    std::string close;
+    for (int i = 0; i < 15000; ++i) {
+        open += "<w:hyperlink><w:sdt><w:sdtContent><mc:AlternateContent><mc:Choice Requires=\"wps\">";
+        close += "</mc:Choice></mc:AlternateContent></w:sdtContent></w:sdt></w:hyperlink>";
+    }
+    const std::string deep = "<w:p>" + open + "<w:r><w:t>&lt;q1&gt;</w:t></w:r>" + close + "</w:p>";
+    std::vector<DocxBuilder> builders(7);
     builders[0].paragraph("<q1>");
     builders[1].splitParagraph({"<", "q", "1", ">"}).paragraph("Ёлка <Q2> ёлка").tableCell("<q3>");
     builders[2].header("<q1>").footer("<q2>").footnote("<q1> сноска").endnote("<q3>").paragraph("тело");
     builders[3].bodyXml(textBox);
     builders[4].bodyXml(markup);
     builders[5].asTemplate().paragraph("ΣΟΦΙΑ σοφια ς <q10> <q1>");
+    builders[6].bodyXml(deep);
 
     int n = 0;
     const auto write = [&](char mode, const std::string& bytes) {

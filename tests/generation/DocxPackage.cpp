@@ -133,7 +133,7 @@ int DocxPackage::count(const std::string& name, const char* xpath) const
     return static_cast<int>(document.select_nodes(xpath).size());
 }
 
-std::string DocxPackage::zip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate)
+std::string DocxPackage::zip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate, bool utf8Names)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -143,7 +143,7 @@ std::string DocxPackage::zip(const std::vector<std::pair<std::string, std::strin
     zip_source_keep(buffer);
     for (const auto& [name, data] : entries) {
         zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, utf8Names ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437);
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
     }
     zip_close(archive);

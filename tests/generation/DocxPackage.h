@@ -30,8 +30,10 @@ public:
     // How many nodes an XPath expression selects in a part (-1 when the part is not XML).
     int count(const std::string& name, const char* xpath) const;
 
-    // Writes a zip archive with the given entries (name, data), deflated or stored.
-    static std::string zip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate = true);
+    // Writes a zip archive with the given entries (name, data), deflated or stored, their
+    // names marked as UTF-8 or left unmarked (a DOS code page, as old zip tools write them).
+    static std::string zip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate = true,
+                           bool utf8Names = true);
 
 private:
     DocxPackage() = default;

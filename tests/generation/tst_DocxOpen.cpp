@@ -93,6 +93,14 @@ std::string bigPackage(std::uint64_t size, int parts = 1)
     return sink.take();
 }
 
+std::string repeat(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 QStringList listing(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -119,6 +127,7 @@ private Q_SLOTS:
     void refusesMissingAndUnreadable();
     void limitsCountRealBytes_data();
     void limitsCountRealBytes();
+    void wordMarkupFitsTheTreeBound();
 };
 
 void tst_DocxOpen::accepts_data()
@@ -223,6 +232,11 @@ void tst_DocxOpen::refuses_data()
         many.emplace_back("media/" + std::to_string(i), "");
     row("too many entries", DocxPackage::zip(many, false), "слишком много частей");
     row("zip bomb", bigPackage(257ull << 20), "после распаковки занимает больше 256 МБ");
+    // 8 MB of empty elements would take 128 MB as a tree.
+    row("markup of nothing but tags", package(body("w", "<w:p>" + repeat("<a/>", 2 << 20) + "</w:p>")),
+        "в части «word/document.xml» слишком много элементов XML для её размера");
+    row("paragraph too long", DocxBuilder().paragraph(std::string(4'000'001, 'x')).build(),
+        "в части «word/document.xml» есть абзац длиннее 4000000 знаков");
 }
 
 void tst_DocxOpen::refuses()
@@ -319,6 +333,22 @@ void tst_DocxOpen::limitsCountRealBytes()
     } catch (const EngineError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
     }
+}
+
+void tst_DocxOpen::wordMarkupFitsTheTreeBound()
+{
+    // Among the densest markup Word writes: a table of short cells, each with its width,
+    // a paragraph with its ids and spacing, and a run in bold italics. Held to the ratio
+    // alone, it opens.
+    const std::string cell =
+        "<w:tc><w:tcPr><w:tcW w:w=\"1869\" w:type=\"dxa\"/></w:tcPr><w:p w14:paraId=\"5E2C0F1B\" w14:textId=\"77777777\" "
+        "w:rsidR=\"00A13D0C\" w:rsidRDefault=\"00A13D0C\"><w:pPr><w:spacing w:after=\"0\"/></w:pPr><w:r><w:rPr><w:b/><w:i/>"
+        "</w:rPr><w:t>1</w:t></w:r></w:p></w:tc>";
+    const std::string row = "<w:tr w:rsidR=\"00A13D0C\">" + repeat(cell, 5) + "</w:tr>";
+    const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>" + repeat(row, 4000) + "</w:tbl>";
+    DocxLimits limits;
+    limits.treeBase = 0;
+    QVERIFY(DocxDocument::fromBytes(DocxBuilder().bodyXml(table + "<w:p/>").build(), "table.docx", limits));
 }
 
 QTEST_GUILESS_MAIN(tst_DocxOpen)

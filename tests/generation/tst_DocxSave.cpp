@@ -3,12 +3,14 @@
 
 #include "DocxBuilder.h"
 #include "DocxDocument.h"
+#include "AtomicFile.h"
 #include "DocxPackage.h"
 #include "WordApplication.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +18,8 @@
 #include <random>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vormid::engine;
@@ -67,6 +71,75 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+QStringList temporaryFiles(const QString& folder)
+{
+    return listing(folder).filter(QRegularExpression(QStringLiteral("^\\..+\\.[0-9a-f]{16}\\.tmp$")));
+}
+
+// A save in another process that has begun writing target and waits, mid-write, to be
+// killed. Killed at the latest when the object goes.
+class Writer
+{
+public:
+    explicit Writer(const QString& target)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        const std::string path = target.toStdString();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            try {
+                AtomicFile file(path);
+                const std::string data(1 << 20, 'x');
+                file.write(data.data(), data.size());
+                if (::write(ready[1], "1", 1) != 1)
+                    ::_exit(1);
+                for (;;)
+                    ::pause();
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        if (m_pid > 0 && ::read(ready[0], &c, 1) != 1)
+            kill();
+        ::close(ready[0]);
+    }
+    ~Writer() { kill(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Whether its temporary file exists and it is still writing.
+    bool writing() const { return m_pid > 0; }
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_saved(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
 } // namespace
 
 class tst_DocxSave : public QObject
@@ -83,6 +156,13 @@ private Q_SLOTS:
     void kindFollowsExtension_data();
     void kindFollowsExtension();
     void keepsEncodingOfPart();
+    void keepsEntryNamesAndTheirEncoding_data();
+    void keepsEntryNamesAndTheirEncoding();
+    void refusedCheckLeavesTargetAlone();
+    void removesTemporaryFilesOfKilledWriters();
+    void keepsPermissionsOfReplacedFile_data();
+    void keepsPermissionsOfReplacedFile();
+    void keepsOwnerOfReplacedFile();
 };
 
 void tst_DocxSave::unchangedPartsAreCopiedRaw()
@@ -283,6 +363,142 @@ void tst_DocxSave::keepsEncodingOfPart()
     QVERIFY(QString::fromUtf16(reinterpret_cast<const char16_t*>(saved.data() + 2), (saved.size() - 2) / 2)
                 .contains(QStringLiteral("Ключ значение")));
     QCOMPARE(DocxDocument::open(path.toStdString())->anchors().size(), std::size_t{0});
+}
+
+void tst_DocxSave::keepsEntryNamesAndTheirEncoding_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("utf8");
+    // As a Russian DOS or Windows zip tool stores "рисунок": in CP866, not marked as UTF-8.
+    QTest::newRow("CP866 name") << QByteArray("word/media/\xE0\xA8\xE1\xE3\xAD\xAE\xAA.png") << false;
+    QTest::newRow("UTF-8 name") << QByteArray("word/media/рисунок.png") << true;
+}
+
+void tst_DocxSave::keepsEntryNamesAndTheirEncoding()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, utf8);
+    const DocxPackage built = DocxPackage::fromBytes(DocxBuilder().paragraph("<q1>").build());
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& entry : built.names())
+        entries.emplace_back(entry, built.entry(entry));
+    entries.emplace_back(name.toStdString(), noise(5000));
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("t.docx"));
+    const QString outputPath = dir.filePath(QStringLiteral("out.docx"));
+    {
+        QFile file(templatePath);
+        const std::string bytes = DocxPackage::zip(entries, true, utf8);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    WordApplication word;
+    word.open(templatePath.toStdString());
+    word.replaceAll("<q1>", "value");
+    word.saveAs(outputPath.toStdString());
+
+    // The engine reads what it wrote, and so does libzip, strictly.
+    QCOMPARE(DocxDocument::open(outputPath.toStdString())->anchors(), (std::map<unsigned, std::size_t>{}));
+    const DocxPackage saved(outputPath);
+    QVERIFY(saved.valid());
+    QCOMPARE(saved.text("word/document.xml"), QStringLiteral("value\n"));
+    const QByteArray bytes = contents(outputPath);
+    int headers = 0;
+    for (qsizetype at = bytes.indexOf(name); at >= 0; at = bytes.indexOf(name, at + 1)) {
+        // The name's bytes as they were, and the UTF-8 flag (bit 11 of the general-purpose
+        // flags) as it was, in the local header and in the central directory.
+        const bool central = at >= 46 && bytes.mid(at - 46, 4) == QByteArray("PK\x01\x02");
+        const bool local = at >= 30 && bytes.mid(at - 30, 4) == QByteArray("PK\x03\x04");
+        QVERIFY(central || local);
+        const qsizetype flags = central ? at - 46 + 8 : at - 30 + 6;
+        QCOMPARE(bool(static_cast<unsigned char>(bytes[flags + 1]) & 0x08), utf8);
+        ++headers;
+    }
+    QCOMPARE(headers, 2);
+}
+
+void tst_DocxSave::refusedCheckLeavesTargetAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.docx"));
+    AtomicFile::writeFile(path.toStdString(), "old", 3);
+    const QStringList before = listing(dir.path());
+    AtomicFile file(path.toStdString());
+    file.write("new", 3);
+    QVERIFY_THROWS_EXCEPTION(EngineError, file.commit([](const std::filesystem::path&) { throw EngineError("не то"); }));
+    QCOMPARE(contents(path), QByteArray("old"));
+    QCOMPARE(listing(dir.path()), before);
+}
+
+void tst_DocxSave::removesTemporaryFilesOfKilledWriters()
+{
+    QTemporaryDir dir;
+    Writer killed(dir.filePath(QStringLiteral("первый.docx")));
+    Writer writing(dir.filePath(QStringLiteral("второй.docx")));
+    QVERIFY(killed.writing() && writing.writing());
+    QCOMPARE(temporaryFiles(dir.path()).size(), 2);
+    killed.kill();
+
+    // The next save in the folder removes what the killed writer left, and only that.
+    DocxBuilder().paragraph("x").save(dir.filePath(QStringLiteral("третий.docx")).toStdString());
+    const QStringList left = temporaryFiles(dir.path());
+    QCOMPARE(left.size(), 1);
+    QVERIFY(left.front().startsWith(QStringLiteral(".второй.docx.")));
+    writing.kill();
+    DocxBuilder().paragraph("x").save(dir.filePath(QStringLiteral("третий.docx")).toStdString());
+    QCOMPARE(temporaryFiles(dir.path()), QStringList());
+}
+
+void tst_DocxSave::keepsPermissionsOfReplacedFile_data()
+{
+    QTest::addColumn<int>("existing"); // mode of the file replaced; -1: none
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("replaced file of mode 0600") << 0600 << 022 << 0600;
+    QTest::newRow("replaced file of mode 0664, umask 077") << 0664 << 077 << 0664;
+    QTest::newRow("new file, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new file, umask 027") << -1 << 027 << 0640;
+}
+
+void tst_DocxSave::keepsPermissionsOfReplacedFile()
+{
+    QFETCH(int, existing);
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("t.docx"));
+    const QString outputPath = dir.filePath(QStringLiteral("out.docx"));
+    DocxBuilder().paragraph("<q1>").save(templatePath.toStdString());
+    if (existing >= 0) {
+        AtomicFile::writeFile(outputPath.toStdString(), "old", 3);
+        QCOMPARE(::chmod(QFile::encodeName(outputPath).constData(), static_cast<mode_t>(existing)), 0);
+    }
+    {
+        const Umask umask(static_cast<mode_t>(mask));
+        WordApplication word;
+        word.open(templatePath.toStdString());
+        word.replaceAll("<q1>", "value");
+        word.saveAs(outputPath.toStdString());
+    }
+    struct stat info{};
+    QCOMPARE(::stat(QFile::encodeName(outputPath).constData(), &info), 0);
+    QCOMPARE(static_cast<int>(info.st_mode & 07777), mode);
+}
+
+void tst_DocxSave::keepsOwnerOfReplacedFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file to another owner");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.docx"));
+    const QByteArray encoded = QFile::encodeName(path);
+    AtomicFile::writeFile(path.toStdString(), "old", 3);
+    QCOMPARE(::chown(encoded.constData(), 4321, 4322), 0);
+    DocxBuilder().paragraph("x").save(path.toStdString());
+    struct stat info{};
+    QCOMPARE(::stat(encoded.constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t(4321));
+    QCOMPARE(info.st_gid, gid_t(4322));
 }
 
 QTEST_GUILESS_MAIN(tst_DocxSave)

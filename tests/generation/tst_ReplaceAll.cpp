@@ -5,6 +5,7 @@
 #include "DocxDocument.h"
 #include "DocxPackage.h"
 #include "StringSink.h"
+#include "WordApplication.h"
 
 #include <QTest>
 
@@ -38,6 +39,15 @@ std::string textBox(const std::string& paragraphs)
            + paragraphs + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
 }
 
+std::string repeat(const std::string& text, int times)
+{
+    std::string repeated;
+    repeated.reserve(text.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 struct Filled
 {
     std::size_t count;
@@ -65,6 +75,9 @@ private Q_SLOTS:
     void everyPartWhereWordShowsText();
     void increasingAnchorsReplaceValuesAgain();
     void indexFollowsChangedParagraphs();
+    void deepNesting_data();
+    void deepNesting();
+    void nearMatchesRunOutOfWork();
 };
 
 void tst_ReplaceAll::inBody_data()
@@ -235,6 +248,66 @@ void tst_ReplaceAll::indexFollowsChangedParagraphs()
     StringSink sink;
     document->saveTo(sink);
     QCOMPARE(DocxPackage::fromBytes(sink.bytes()).text("word/document.xml"), QStringLiteral("omega \nplain\n"));
+}
+
+void tst_ReplaceAll::deepNesting_data()
+{
+    // Each row: a paragraph whose second anchor sits depth levels deep.
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("anchors");
+    QTest::newRow("hyperlinks") << QByteArray("<w:hyperlink w:anchor=\"a\">") << QByteArray("</w:hyperlink>") << 100000 << 2;
+    QTest::newRow("content controls") << QByteArray("<w:sdt><w:sdtContent>") << QByteArray("</w:sdtContent></w:sdt>") << 100000
+                                      << 2;
+    QTest::newRow("alternative content") << QByteArray("<mc:AlternateContent><mc:Choice Requires=\"wps\">")
+                                         << QByteArray("</mc:Choice></mc:AlternateContent>") << 100000 << 2;
+    // Merging the text of the w:t removes the elements in it.
+    QTest::newRow("elements inside the text") << QByteArray("<x>") << QByteArray("</x>") << 1000000 << 1;
+}
+
+void tst_ReplaceAll::deepNesting()
+{
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, close);
+    QFETCH(int, depth);
+    QFETCH(int, anchors);
+    const std::string nested = repeat(open.toStdString(), depth) + (anchors == 2 ? r("<q1>") : std::string())
+                               + repeat(close.toStdString(), depth);
+    const std::string body = anchors == 2 ? p(r("<q1> ") + nested) : p("<w:r><w:t>&lt;q1&gt;" + nested + "</w:t></w:r>");
+    auto document = DocxDocument::fromBytes(DocxBuilder().bodyXml(body).build(), "deep.docx");
+    QCOMPARE(document->anchors(), (std::map<unsigned, std::size_t>{{1, std::size_t(anchors)}}));
+    QCOMPARE(document->replaceAll("<q1>", ""), std::size_t(anchors));
+    StringSink sink;
+    document->saveTo(sink);
+    const auto saved = DocxDocument::fromBytes(sink.take(), "saved.docx");
+    QCOMPARE(saved->anchors(), (std::map<unsigned, std::size_t>{}));
+}
+
+void tst_ReplaceAll::nearMatchesRunOutOfWork()
+{
+    // Every paragraph holds every character of every anchor, and none holds an anchor: each
+    // find has to read them all.
+    DocxBuilder builder;
+    for (int i = 0; i < 2000; ++i)
+        builder.paragraph("<q1234567890 >");
+    const std::string bytes = builder.build();
+    const auto fillAll = [&](const DocxLimits& limits) {
+        auto document = DocxDocument::fromBytes(bytes, "near.docx", limits);
+        for (unsigned k = 1; k <= 100; ++k)
+            document->replaceAll(anchorText(k), "value");
+    };
+    fillAll(DocxLimits());
+    DocxLimits limits;
+    limits.findWork = 1'000'000;
+    try {
+        fillAll(limits);
+        QFAIL("the document was filled");
+    } catch (const EngineError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.startsWith(QStringLiteral("Не удалось заполнить документ «near.docx»: ")), e.what());
+        QVERIFY2(message.contains(QStringLiteral("слишком много мест, похожих на искомый текст")), e.what());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ReplaceAll)

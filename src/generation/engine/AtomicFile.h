@@ -3,6 +3,7 @@
 #include "ByteSink.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vormid::engine {
@@ -10,6 +11,10 @@ namespace vormid::engine {
 // Writes a file so that it appears whole or not at all: the bytes go to a temporary file in
 // the target's folder, which commit() flushes to disk and renames over the target. Until
 // then an existing target is untouched; a writer destroyed without commit() leaves nothing.
+//
+// The temporary file (".<target name>.<16 hex digits>.tmp") stays locked (flock) while it is
+// written. A writer killed outright cannot remove its file, so each new AtomicFile first
+// removes the files of that pattern in its folder that nobody holds locked.
 class AtomicFile : public ByteSink
 {
 public:
@@ -20,8 +25,14 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(const char* data, std::size_t size) override;
-    // Flushes, closes and renames the temporary file onto the target.
-    void commit();
+
+    // Reads the temporary file once it is written in full, before it takes the target's
+    // place; throws EngineError when the file is not what it should be.
+    using Check = std::function<void(const std::filesystem::path& written)>;
+    // Flushes the temporary file to disk, runs check on it, and renames it onto the target.
+    // A target that exists keeps its permissions (and its owner, where the process may give
+    // it); a new file gets those the umask leaves.
+    void commit(const Check& check = {});
 
     const std::filesystem::path& target() const { return m_target; }
     // Whether writing failed (the message named the file already).

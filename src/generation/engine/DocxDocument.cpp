@@ -134,6 +134,7 @@ DocxDocument::DocxDocument(std::string bytes, const std::string& name, const Lim
     : m_name(name)
     , m_limits(limits)
     , m_bytes(std::move(bytes))
+    , m_findWorkLeft(limits.findWork)
 {
 }
 
@@ -159,6 +160,21 @@ std::string DocxDocument::inflate(const std::string& entryName)
     return data;
 }
 
+std::unique_ptr<XmlPart> DocxDocument::parse(const std::string& entryName)
+{
+    std::string data = inflate(entryName);
+    // Refused before the tree is built: markup of little but tags would take many times its
+    // size in memory.
+    m_parsed += data.size();
+    m_tree += XmlPart::estimatedTreeSize(data);
+    const std::uint64_t allowed = m_limits.treeBase + m_limits.treeRatio * m_parsed;
+    if (m_tree > allowed) {
+        throw EngineError("в части «" + entryName + "» слишком много элементов XML для её размера (в памяти она заняла бы больше "
+                          + megabytes(allowed) + "); это не похоже на документ Word");
+    }
+    return std::make_unique<XmlPart>(entryName, std::move(data));
+}
+
 void DocxDocument::load()
 {
     if (m_bytes.empty())
@@ -174,7 +190,7 @@ void DocxDocument::load()
 
     if (!m_zip->find("[Content_Types].xml"))
         throw EngineError("это не документ Word: в архиве нет описания типов частей ([Content_Types].xml)");
-    m_contentTypesPart = std::make_unique<XmlPart>("[Content_Types].xml", inflate("[Content_Types].xml"));
+    m_contentTypesPart = parse("[Content_Types].xml");
     m_contentTypes = std::make_unique<ContentTypes>(*m_contentTypesPart);
 
     // Macros: the program never passes on a document that carries code.
@@ -190,8 +206,8 @@ void DocxDocument::load()
 
     if (!m_zip->find("_rels/.rels"))
         throw EngineError("это не документ Word: в пакете нет основного документа (нет _rels/.rels)");
-    const XmlPart packageRelationships("_rels/.rels", inflate("_rels/.rels"));
-    const Relationships packageLinks(packageRelationships.root());
+    const std::unique_ptr<XmlPart> packageRelationships = parse("_rels/.rels");
+    const Relationships packageLinks(packageRelationships->root());
     for (const Relationship& relationship : packageLinks.all()) {
         if (!relationship.external && Relationships::hasType(relationship, "officeDocument")) {
             m_mainPart = Relationships::resolve("", relationship.target);
@@ -211,7 +227,7 @@ void DocxDocument::load()
     else if (mainType != kDocumentType)
         throw EngineError("это не документ Word (основная часть имеет тип «" + mainType + "»)");
 
-    m_textParts.push_back(std::make_unique<XmlPart>(m_mainPart, inflate(m_mainPart)));
+    m_textParts.push_back(parse(m_mainPart));
     const XmlPart& main = *m_textParts.front();
     const WordNames names(main.root());
     const char* local = names.wordLocal(main.root().name());
@@ -221,9 +237,9 @@ void DocxDocument::load()
     // Headers, footers, footnotes and endnotes: every other part where Word shows text.
     const std::string relationshipsName = Relationships::relationshipsPartOf(m_mainPart);
     if (m_zip->find(relationshipsName)) {
-        const XmlPart mainRelationships(relationshipsName, inflate(relationshipsName));
+        const std::unique_ptr<XmlPart> mainRelationships = parse(relationshipsName);
         std::set<std::string> seen{ZipReader::foldName(m_mainPart)};
-        const Relationships mainLinks(mainRelationships.root());
+        const Relationships mainLinks(mainRelationships->root());
         for (const Relationship& relationship : mainLinks.all()) {
             if (relationship.external)
                 continue;
@@ -237,11 +253,11 @@ void DocxDocument::load()
             // repairs it, and the rest of the document can still be filled.
             if (!entry || !seen.insert(ZipReader::foldName(entry->name)).second)
                 continue;
-            m_textParts.push_back(std::make_unique<XmlPart>(entry->name, inflate(entry->name)));
+            m_textParts.push_back(parse(entry->name));
         }
     }
     for (const auto& part : m_textParts)
-        m_replacers.push_back(std::make_unique<TextReplacer>(*part));
+        m_replacers.push_back(std::make_unique<TextReplacer>(*part, m_limits));
 }
 
 std::size_t DocxDocument::replaceAll(std::string_view find, std::string_view replacement)
@@ -251,16 +267,26 @@ std::size_t DocxDocument::replaceAll(std::string_view find, std::string_view rep
         return 0;
     const Replacement text(replacement);
     std::size_t count = 0;
-    for (const auto& replacer : m_replacers)
-        count += replacer->replaceAll(folded, text);
+    try {
+        for (const auto& replacer : m_replacers)
+            count += replacer->replaceAll(folded, text, m_findWorkLeft);
+    } catch (const EngineError& e) {
+        throw EngineError("Не удалось заполнить документ «" + m_name + "»: " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw EngineError("Не удалось заполнить документ «" + m_name + "»: недостаточно памяти");
+    }
     return count;
 }
 
 std::map<unsigned, std::size_t> DocxDocument::anchors() const
 {
     std::map<unsigned, std::size_t> counts;
-    for (const auto& replacer : m_replacers)
-        replacer->countAnchors(counts);
+    try {
+        for (const auto& replacer : m_replacers)
+            replacer->countAnchors(counts);
+    } catch (const EngineError& e) {
+        throw EngineError("Не удалось найти якоря в документе «" + m_name + "»: " + e.what());
+    }
     return counts;
 }
 
@@ -280,15 +306,10 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
         Deflater deflater;
         write(deflater);
         const std::string compressed = deflater.finish();
-        ZipEntryHeader header;
-        header.name = entry.name;
+        ZipEntryHeader header = ZipReader::headerOf(entry);
         header.method = 8;
         header.crc = deflater.crc();
         header.size = deflater.size();
-        header.dosTime = entry.dosTime;
-        header.dosDate = entry.dosDate;
-        header.madeBy = static_cast<std::uint16_t>((entry.system << 8) | 20);
-        header.externalAttributes = entry.externalAttributes;
         zip.addEntry(header, compressed);
     };
     for (const ZipEntry& entry : m_zip->entries()) {
@@ -320,6 +341,16 @@ void DocxDocument::saveAs(const std::filesystem::path& path) const
     AtomicFile file(path);
     try {
         saveTo(file, kind);
+        // Never reported as saved unless the engine itself can read it back.
+        file.commit([&](const std::filesystem::path& written) {
+            try {
+                const std::unique_ptr<ZipReader> reread = ZipReader::openFile(written, m_limits.entries);
+                if (reread->entries().size() != m_zip->entries().size())
+                    throw EngineError("в нём не все части");
+            } catch (const EngineError& e) {
+                throw EngineError(std::string("записанный файл не читается (") + e.what() + ")");
+            }
+        });
     } catch (const EngineError& e) {
         if (file.failed())
             throw;
@@ -327,7 +358,6 @@ void DocxDocument::saveAs(const std::filesystem::path& path) const
     } catch (const std::bad_alloc&) {
         throw EngineError("Не удалось сохранить документ «" + path.string() + "»: недостаточно памяти");
     }
-    file.commit();
 }
 
 } // namespace vormid::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSink.h"
+#include "DocxLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +19,6 @@ class ContentTypes;
 class TextReplacer;
 class XmlPart;
 class ZipReader;
-
-// What opening a document may cost: the file, the entries, the bytes inflated for one part
-// and for all parts together (counted as they come out, whatever the archive declares).
-struct DocxLimits
-{
-    std::uint64_t fileSize = 512ull << 20;
-    std::uint64_t entries = 10000;
-    std::uint64_t partSize = 256ull << 20;
-    std::uint64_t inflatedTotal = 512ull << 20;
-};
 
 // An open .docx (or .dotx) package. The whole file is read at open, so the engine holds no
 // file open and the file on disk may change or go without harm; the parts where Word shows
@@ -65,6 +56,7 @@ public:
 private:
     DocxDocument(std::string bytes, const std::string& name, const Limits& limits);
     std::string inflate(const std::string& entryName);
+    std::unique_ptr<XmlPart> parse(const std::string& entryName);
     void load();
 
     std::string m_name;
@@ -73,6 +65,9 @@ private:
     std::string m_bytes;
     std::unique_ptr<ZipReader> m_zip;
     std::uint64_t m_inflated = 0;
+    std::uint64_t m_parsed = 0;    // bytes of XML parsed
+    std::uint64_t m_tree = 0;      // their trees' estimated size
+    std::uint64_t m_findWorkLeft;  // characters of text the finds may still read
     std::unique_ptr<XmlPart> m_contentTypesPart;
     std::unique_ptr<ContentTypes> m_contentTypes;
     std::string m_mainPart;

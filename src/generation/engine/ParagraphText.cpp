@@ -26,8 +26,28 @@ bool isText(pugi::xml_node node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-// Walks a paragraph's content in document order, calling visitor.text(w:t, text node) for
-// each piece of text and visitor.separator() where the text is interrupted.
+// Removes child and everything under it. pugixml frees a subtree recursively, which a
+// deeply nested document would turn into a stack overflow; taken apart from the leaves up,
+// every removal is of a single node.
+void removeChild(pugi::xml_node parent, pugi::xml_node child)
+{
+    pugi::xml_node node = child;
+    while (node != child || node.first_child()) {
+        if (pugi::xml_node first = node.first_child()) {
+            node = first;
+            continue;
+        }
+        pugi::xml_node up = node.parent();
+        up.remove_child(node);
+        node = up;
+    }
+    parent.remove_child(child);
+}
+
+// Walks a paragraph's content in document order, calling visitor.text(w:t) for each piece
+// of text and visitor.separator() where the text is interrupted. The walk keeps no stack
+// of its own (it climbs back through the parents), so any depth of nesting is walked in
+// constant space.
 template <class Visitor>
 class Walker
 {
@@ -40,54 +60,70 @@ public:
 
     void paragraph(pugi::xml_node p)
     {
-        for (pugi::xml_node child = p.first_child(); child; child = child.next_sibling())
-            inlineContent(child);
+        pugi::xml_node node = p.first_child();
+        while (node) {
+            const bool descend = enter(node);
+            if (descend && node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            if (descend)
+                leave(node);
+            // On to the next node: the next sibling, or that of the nearest ancestor that has one.
+            while (node && !node.next_sibling()) {
+                node = node.parent();
+                if (node == p)
+                    return;
+                leave(node);
+            }
+            node = node.next_sibling();
+        }
     }
 
 private:
-    void children(pugi::xml_node parent)
+    bool isAlternateContent(pugi::xml_node node) const
     {
-        for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-            inlineContent(child);
+        const char* local = m_names.compatibilityLocal(node.name());
+        return local && is(local, "AlternateContent");
     }
 
-    void inlineContent(pugi::xml_node node)
+    // Deals with a node on the way down; true when its children are content to walk.
+    bool enter(pugi::xml_node node)
     {
         if (node.type() != pugi::node_element)
-            return;
+            return false;
+        // Both copies of alternative content hold text; each stands apart.
+        if (isAlternateContent(node.parent()))
+            return true;
         const char* name = node.name();
         if (const char* local = m_names.wordLocal(name)) {
             if (is(local, "r")) {
                 run(node);
-            } else if (is(local, "pPr") || is(local, "proofErr") || is(local, "del") || is(local, "moveFrom")
-                       || is(local, "sdtPr") || is(local, "sdtEndPr") || is(local, "smartTagPr") || is(local, "customXmlPr")
-                       || is(local, "fldData") || is(local, "rPr") || is(local, "permStart") || is(local, "permEnd")
-                       || endsWith(local, "RangeStart") || endsWith(local, "RangeEnd") || is(local, "bookmarkStart")
-                       || is(local, "bookmarkEnd")) {
+                return false;
+            }
+            if (is(local, "pPr") || is(local, "proofErr") || is(local, "del") || is(local, "moveFrom") || is(local, "sdtPr")
+                || is(local, "sdtEndPr") || is(local, "smartTagPr") || is(local, "customXmlPr") || is(local, "fldData")
+                || is(local, "rPr") || is(local, "permStart") || is(local, "permEnd") || endsWith(local, "RangeStart")
+                || endsWith(local, "RangeEnd") || is(local, "bookmarkStart") || is(local, "bookmarkEnd")) {
                 // Markers and properties: no text, and the text goes on across them.
-            } else if (is(local, "hyperlink") || is(local, "smartTag") || is(local, "customXml") || is(local, "ins")
-                       || is(local, "moveTo") || is(local, "fldSimple") || is(local, "dir") || is(local, "bdo")
-                       || is(local, "sdtContent")) {
-                children(node);
-            } else if (is(local, "sdt")) {
-                children(node);
-            } else {
-                m_visitor.separator();
+                return false;
             }
-        } else if (const char* local = m_names.compatibilityLocal(name)) {
-            // Both copies of alternative content hold text; each stands apart.
+            if (is(local, "hyperlink") || is(local, "smartTag") || is(local, "customXml") || is(local, "ins")
+                || is(local, "moveTo") || is(local, "fldSimple") || is(local, "dir") || is(local, "bdo") || is(local, "sdt")
+                || is(local, "sdtContent"))
+                return true;
             m_visitor.separator();
-            if (is(local, "AlternateContent")) {
-                for (pugi::xml_node branch = node.first_child(); branch; branch = branch.next_sibling()) {
-                    if (branch.type() != pugi::node_element)
-                        continue;
-                    children(branch);
-                    m_visitor.separator();
-                }
-            }
-        } else {
-            m_visitor.separator();
+            return false;
         }
+        m_visitor.separator();
+        return m_names.compatibilityLocal(name) && isAlternateContent(node);
+    }
+
+    // Deals with a node whose children have been walked.
+    void leave(pugi::xml_node node)
+    {
+        if (isAlternateContent(node.parent()))
+            m_visitor.separator();
     }
 
     void run(pugi::xml_node r)
@@ -114,7 +150,6 @@ private:
     Visitor& m_visitor;
 };
 
-
 } // namespace
 
 void ParagraphText::addToMask(Mask& mask, char32_t folded)
@@ -140,11 +175,12 @@ ParagraphText::Mask ParagraphText::maskOf(const std::u32string& folded)
     return mask;
 }
 
-ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node paragraph)
+ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node paragraph, std::uint64_t& length)
 {
     struct MaskVisitor
     {
         Mask mask{};
+        std::uint64_t length = 0;
         void separator() {}
         void text(pugi::xml_node t)
         {
@@ -153,12 +189,15 @@ ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node p
                     continue;
                 const std::string_view value = node.value();
                 std::size_t pos = 0;
-                while (pos < value.size())
+                while (pos < value.size()) {
                     addToMask(mask, CaseFolding::fold(Utf8::decode(value, pos)));
+                    ++length;
+                }
             }
         }
     } visitor;
     Walker<MaskVisitor>(names, visitor).paragraph(paragraph);
+    length = visitor.length;
     return visitor.mask;
 }
 
@@ -227,7 +266,7 @@ ParagraphText::ParagraphText(const WordNames& names, pugi::xml_node paragraph)
                         merged += node.value();
                 }
                 while (t.first_child())
-                    t.remove_child(t.first_child());
+                    removeChild(t, t.first_child());
                 first = t.append_child(pugi::node_pcdata);
                 first.set_value(merged.c_str());
             }
@@ -346,7 +385,7 @@ void ParagraphText::removeAtom(const Atom& atom)
     pugi::xml_node run = atom.element.parent();
     if (!run)
         return;
-    run.remove_child(atom.element);
+    removeChild(run, atom.element);
     // A run left with nothing but its properties may go; any other element keeps it.
     for (pugi::xml_node child = run.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) {
@@ -357,7 +396,7 @@ void ParagraphText::removeAtom(const Atom& atom)
             return;
         }
     }
-    run.parent().remove_child(run);
+    removeChild(run.parent(), run);
 }
 
 pugi::xml_node ParagraphText::insertAfter(pugi::xml_node previous, const char* local)

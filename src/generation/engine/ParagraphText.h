@@ -32,8 +32,9 @@ public:
     static void addToMask(Mask& mask, char32_t folded);
     static bool covers(const Mask& mask, const Mask& needed);
     static Mask maskOf(const std::u32string& folded);
-    // The mask of a paragraph's text, cheaply, without building the text.
-    static Mask mask(const WordNames& names, pugi::xml_node paragraph);
+    // The mask of a paragraph's text, cheaply, without building the text; length is set to
+    // the number of characters of the text.
+    static Mask mask(const WordNames& names, pugi::xml_node paragraph, std::uint64_t& length);
     // The paragraph's case-folded text in UTF-8, kSeparatorByte where it is interrupted:
     // holds the UTF-8 of a folded find wherever the find would match (a quick test before
     // reading the paragraph in full). Sets mask too.

@@ -1,5 +1,6 @@
 #include "TextReplacer.h"
 
+#include "WordApplication.h"
 #include "XmlPart.h"
 
 #include <cstring>
@@ -15,63 +16,110 @@ bool is(const char* local, const char* name)
 
 } // namespace
 
-TextReplacer::TextReplacer(XmlPart& part)
+TextReplacer::TextReplacer(XmlPart& part, const DocxLimits& limits)
     : m_part(part)
+    , m_limits(limits)
     , m_names(part.root())
 {
     // Every w:p of the part in document order, however deep: text boxes hold paragraphs
-    // inside runs of other paragraphs.
-    struct Pending
-    {
-        pugi::xml_node node;
-        bool fallback;
+    // inside runs of other paragraphs. The walk climbs back through the parents, so it needs
+    // no memory however deep or wide the part is.
+    const auto walked = [&](pugi::xml_node node) {
+        for (; node; node = node.next_sibling()) {
+            if (node.type() != pugi::node_element)
+                continue;
+            const char* local = m_names.wordLocal(node.name());
+            if (!is(local, "t") && !is(local, "rPr") && !is(local, "pPr") && !is(local, "sectPr"))
+                return node;
+        }
+        return pugi::xml_node();
     };
-    std::vector<Pending> stack;
-    stack.push_back({part.root(), false});
-    while (!stack.empty()) {
-        const Pending current = stack.back();
-        stack.pop_back();
-        const char* local = m_names.wordLocal(current.node.name());
-        if (is(local, "p"))
-            m_paragraphs.push_back({current.node, ParagraphText::mask(m_names, current.node), current.fallback, false, {}});
-        const bool fallback = current.fallback || is(m_names.compatibilityLocal(current.node.name()), "Fallback");
-        // Children pushed last to first, so that they come off the stack in order.
-        for (pugi::xml_node child = current.node.last_child(); child; child = child.previous_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const char* childLocal = m_names.wordLocal(child.name());
-            if (is(childLocal, "t") || is(childLocal, "rPr") || is(childLocal, "pPr") || is(childLocal, "sectPr"))
-                continue;
-            stack.push_back({child, fallback});
+    const auto isFallback = [&](pugi::xml_node node) { return is(m_names.compatibilityLocal(node.name()), "Fallback"); };
+
+    const pugi::xml_node root = part.root();
+    std::size_t fallbacks = 0; // mc:Fallback elements among the node and its ancestors
+    pugi::xml_node node = root;
+    while (node) {
+        if (isFallback(node))
+            ++fallbacks;
+        if (is(m_names.wordLocal(node.name()), "p")) {
+            Paragraph paragraph{node, {}, 0, fallbacks > 0};
+            paragraph.mask = ParagraphText::mask(m_names, node, paragraph.length);
+            checkLength(paragraph);
+            // A paragraph without text never holds a find, and replacing never gives it one.
+            if (paragraph.length > 0)
+                m_paragraphs.push_back(std::move(paragraph));
+        }
+        if (const pugi::xml_node child = walked(node.first_child())) {
+            node = child;
+            continue;
+        }
+        // On to the next node: the next sibling, or that of the nearest ancestor that has one.
+        for (;;) {
+            if (isFallback(node))
+                --fallbacks;
+            if (node == root) {
+                node = pugi::xml_node();
+                break;
+            }
+            if (const pugi::xml_node next = walked(node.next_sibling())) {
+                node = next;
+                break;
+            }
+            node = node.parent();
         }
     }
 }
 
-std::size_t TextReplacer::replaceAll(const Find& find, const Replacement& replacement)
+void TextReplacer::checkLength(const Paragraph& paragraph) const
 {
+    if (paragraph.length > m_limits.paragraphLength) {
+        throw EngineError("в части «" + m_part.name() + "» есть абзац длиннее " + std::to_string(m_limits.paragraphLength)
+                          + " знаков; такие документы программа не обрабатывает");
+    }
+}
+
+std::size_t TextReplacer::replaceAll(const Find& find, const Replacement& replacement, std::uint64_t& work)
+{
+    const auto spend = [&](std::uint64_t characters) {
+        if (characters > work) {
+            throw EngineError("в документе слишком много мест, похожих на искомый текст «" + find.utf8
+                              + "»: поиск занял бы слишком много времени");
+        }
+        work -= characters;
+    };
     std::size_t count = 0;
-    for (Paragraph& paragraph : m_paragraphs) {
+    for (std::size_t index = 0; index < m_paragraphs.size(); ++index) {
+        Paragraph& paragraph = m_paragraphs[index];
         if (!ParagraphText::covers(paragraph.mask, find.mask))
             continue;
-        if (!paragraph.cached && m_cacheBytes < kCacheBudget) {
-            paragraph.folded = ParagraphText::foldedUtf8(m_names, paragraph.node, paragraph.mask);
-            paragraph.cached = true;
-            m_cacheBytes += paragraph.folded.size();
+        // A quick look at the folded text first: most candidates do not hold the find.
+        spend(m_limits.findWorkPerParagraph + paragraph.length);
+        auto cached = m_folded.find(index);
+        if (cached == m_folded.end()) {
+            std::string folded = ParagraphText::foldedUtf8(m_names, paragraph.node, paragraph.mask);
+            if (m_cacheBytes < kCacheBudget) {
+                m_cacheBytes += folded.size() + kCacheEntryBytes;
+                cached = m_folded.emplace(index, std::move(folded)).first;
+            } else if (folded.find(find.utf8) == std::string::npos) {
+                continue;
+            }
         }
-        if (paragraph.cached && paragraph.folded.find(find.utf8) == std::string::npos)
+        if (cached != m_folded.end() && cached->second.find(find.utf8) == std::string::npos)
             continue;
+        checkLength(paragraph);
+        spend(paragraph.length);
         ParagraphText text(m_names, paragraph.node);
         const std::size_t replaced = text.replaceAll(find.text, replacement);
         if (replaced == 0)
             continue;
         m_part.markChanged();
-        if (paragraph.cached) {
-            m_cacheBytes -= paragraph.folded.size();
-            paragraph.folded = ParagraphText::foldedUtf8(m_names, paragraph.node, paragraph.mask);
-            m_cacheBytes += paragraph.folded.size();
-        } else {
-            paragraph.mask = ParagraphText::mask(m_names, paragraph.node);
+        if (cached != m_folded.end()) {
+            m_cacheBytes -= cached->second.size();
+            cached->second = ParagraphText::foldedUtf8(m_names, paragraph.node, paragraph.mask);
+            m_cacheBytes += cached->second.size();
         }
+        paragraph.mask = ParagraphText::mask(m_names, paragraph.node, paragraph.length);
         if (!paragraph.fallback)
             count += replaced;
     }
@@ -86,6 +134,7 @@ void TextReplacer::countAnchors(std::map<unsigned, std::size_t>& counts) const
     for (const Paragraph& paragraph : m_paragraphs) {
         if (paragraph.fallback || !ParagraphText::covers(paragraph.mask, needed))
             continue;
+        checkLength(paragraph);
         const ParagraphText paragraphText(m_names, paragraph.node);
         const std::u32string& text = paragraphText.folded();
         std::size_t i = 0;

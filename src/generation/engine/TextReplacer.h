@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DocxLimits.h"
 #include "ParagraphText.h"
 #include "WordNames.h"
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace vormid::engine {
 
@@ -18,7 +21,9 @@ class XmlPart;
 class TextReplacer
 {
 public:
-    explicit TextReplacer(XmlPart& part);
+    // Indexes the part. Throws EngineError when a paragraph's text is longer than
+    // limits.paragraphLength characters.
+    TextReplacer(XmlPart& part, const DocxLimits& limits);
 
     // A find, case-folded, in the forms the search needs.
     struct Find
@@ -29,8 +34,10 @@ public:
     };
 
     // Returns the number of occurrences replaced where Word shows them (a text box's
-    // fallback copy is replaced too, not counted).
-    std::size_t replaceAll(const Find& find, const Replacement& replacement);
+    // fallback copy is replaced too, not counted). What the find reads is taken from work,
+    // counted as DocxLimits::findWork is; throws EngineError, with the part changed only where
+    // a replacement was complete, when work runs out.
+    std::size_t replaceAll(const Find& find, const Replacement& replacement, std::uint64_t& work);
     // Adds the occurrences of "<qK>" (K from 1, decimal, no leading zero) to counts.
     void countAnchors(std::map<unsigned, std::size_t>& counts) const;
 
@@ -39,18 +46,23 @@ private:
     {
         pugi::xml_node node;
         ParagraphText::Mask mask;
+        std::uint64_t length; // characters of its text
         bool fallback; // inside mc:Fallback: a second copy of content shown from mc:Choice
-        bool cached = false;
-        std::string folded; // ParagraphText::foldedUtf8, kept once the mask let a find in
     };
-    // The folded texts kept are few (the paragraphs that hold anchors); a document full of
-    // candidates keeps only this much and reads the rest afresh.
+    // The folded texts kept (ParagraphText::foldedUtf8, once the mask let a find in) are few:
+    // those of the paragraphs that hold anchors. A document full of candidates keeps only
+    // this much, each entry counted with what the map spends on it, and reads the rest afresh.
     static constexpr std::size_t kCacheBudget = 8u << 20;
+    static constexpr std::size_t kCacheEntryBytes = 64;
+
+    void checkLength(const Paragraph& paragraph) const;
 
     XmlPart& m_part;
-    std::size_t m_cacheBytes = 0;
+    const DocxLimits& m_limits;
     WordNames m_names;
-    std::vector<Paragraph> m_paragraphs;
+    std::deque<Paragraph> m_paragraphs; // those that hold text (a deque grows without copying)
+    std::unordered_map<std::size_t, std::string> m_folded; // by index in m_paragraphs
+    std::size_t m_cacheBytes = 0;
 };
 
 } // namespace vormid::engine

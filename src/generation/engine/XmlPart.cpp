@@ -49,6 +49,26 @@ XmlPart::XmlPart(std::string name, std::string data)
         throw EngineError("часть «" + m_name + "» не содержит XML");
 }
 
+std::uint64_t XmlPart::estimatedTreeSize(std::string_view xml)
+{
+    // What pugixml takes for a node and for an attribute: 8 and 5 pointers.
+    constexpr std::uint64_t kNodeBytes = 8 * sizeof(void*);
+    constexpr std::uint64_t kAttributeBytes = 5 * sizeof(void*);
+    std::uint64_t nodes = 0;
+    std::uint64_t attributes = 0;
+    for (std::size_t i = 0; i + 1 < xml.size(); ++i) {
+        const char c = xml[i];
+        const char next = xml[i + 1];
+        if (c == '<')
+            nodes += next != '/';
+        else if (c == '>')
+            nodes += next != '<';
+        else if (c == '=')
+            attributes += next == '"' || next == '\'';
+    }
+    return nodes * kNodeBytes + attributes * kAttributeBytes;
+}
+
 void XmlPart::save(ByteSink& sink) const
 {
     save(m_document, sink, m_encoding, m_bom);

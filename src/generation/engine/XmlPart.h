@@ -4,7 +4,9 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vormid::engine {
 
@@ -29,6 +31,11 @@ public:
 
     bool changed() const { return m_changed; }
     void markChanged() { m_changed = true; }
+
+    // The memory the parsed tree of xml would take, from a quick count of its markup: a node
+    // for every tag that is not an end tag and for every text between tags, an attribute
+    // for every '="'. Close to the real size, and never far below it.
+    static std::uint64_t estimatedTreeSize(std::string_view xml);
 
     // Writes the part in its own encoding, with its declaration.
     void save(ByteSink& sink) const;

@@ -39,6 +39,26 @@ void toDos(std::time_t time, std::uint16_t& dosTime, std::uint16_t& dosDate)
     dosDate = static_cast<std::uint16_t>(((parts.tm_year - 80) << 9) | ((parts.tm_mon + 1) << 5) | parts.tm_mday);
 }
 
+zip_source_t* bufferSource(std::string_view bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_error_fini(&error);
+    if (!source)
+        throw EngineError("не удаётся прочитать файл");
+    return source;
+}
+
+bool isAscii(const std::string& text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string ZipReader::foldName(std::string_view name)
@@ -52,14 +72,25 @@ std::string ZipReader::foldName(std::string_view name)
 }
 
 ZipReader::ZipReader(std::string_view bytes, std::uint64_t maxEntries)
+    : ZipReader(bufferSource(bytes), maxEntries)
+{
+}
+
+std::unique_ptr<ZipReader> ZipReader::openFile(const std::filesystem::path& path, std::uint64_t maxEntries)
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
+    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    zip_error_fini(&error);
+    if (!source)
         throw EngineError("не удаётся прочитать файл");
-    }
+    return std::unique_ptr<ZipReader>(new ZipReader(source, maxEntries));
+}
+
+ZipReader::ZipReader(zip_source_t* source, std::uint64_t maxEntries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
     m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!m_archive) {
         zip_source_free(source);
@@ -98,6 +129,11 @@ ZipReader::ZipReader(std::string_view bytes, std::uint64_t maxEntries)
         ZipEntry entry;
         entry.index = static_cast<std::uint64_t>(i);
         entry.name = rawName;
+        // libzip tells the encoding flag only through the names it gives: read strictly, a
+        // name not marked UTF-8 comes converted from CP437, and so differs from the raw bytes
+        // as soon as it holds any byte beyond ASCII.
+        const char* strictName = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_STRICT);
+        entry.utf8Name = !isAscii(entry.name) && strictName && entry.name == strictName;
         entry.method = static_cast<std::uint16_t>(stat.comp_method);
         entry.crc = stat.crc;
         entry.compressedSize = stat.comp_size;
@@ -158,10 +194,11 @@ std::string ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit, bool&
     return data;
 }
 
-void ZipReader::copyRaw(const ZipEntry& entry, ZipWriter& writer) const
+ZipEntryHeader ZipReader::headerOf(const ZipEntry& entry)
 {
     ZipEntryHeader header;
     header.name = entry.name;
+    header.utf8Name = entry.utf8Name;
     header.method = entry.method;
     header.crc = entry.crc;
     header.compressedSize = entry.compressedSize;
@@ -170,7 +207,12 @@ void ZipReader::copyRaw(const ZipEntry& entry, ZipWriter& writer) const
     header.dosDate = entry.dosDate;
     header.madeBy = static_cast<std::uint16_t>((entry.system << 8) | 20);
     header.externalAttributes = entry.externalAttributes;
-    writer.beginEntry(header);
+    return header;
+}
+
+void ZipReader::copyRaw(const ZipEntry& entry, ZipWriter& writer) const
+{
+    writer.beginEntry(headerOf(entry));
     if (entry.compressedSize > 0) {
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, ZIP_FL_COMPRESSED));
         if (!file)

@@ -1,21 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 struct zip;
+struct zip_source;
 
 namespace vormid::engine {
 
 class ZipWriter;
+struct ZipEntryHeader;
 
 struct ZipEntry
 {
     std::uint64_t index = 0;
-    std::string name; // as stored
+    std::string name; // as stored, byte for byte
+    bool utf8Name = false; // the archive marks the name as UTF-8; otherwise it is in a DOS code page
     std::uint16_t method = 0;
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
@@ -34,6 +39,8 @@ class ZipReader
 public:
     // Refuses archives of more than maxEntries entries.
     ZipReader(std::string_view bytes, std::uint64_t maxEntries);
+    // The same from a file, read as needed (the entries' data is not read in advance).
+    static std::unique_ptr<ZipReader> openFile(const std::filesystem::path& path, std::uint64_t maxEntries);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -46,10 +53,16 @@ public:
     std::string inflate(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const;
     // Copies the entry's compressed bytes, as they are, into writer.
     void copyRaw(const ZipEntry& entry, ZipWriter& writer) const;
+    // The headers of an entry written anew from this one: the same name, encoding flag, time
+    // and attributes.
+    static ZipEntryHeader headerOf(const ZipEntry& entry);
 
     static std::string foldName(std::string_view name);
 
 private:
+    // Takes source, whatever happens.
+    ZipReader(zip_source* source, std::uint64_t maxEntries);
+
     zip* m_archive = nullptr;
     std::vector<ZipEntry> m_entries;
     std::unordered_map<std::string, std::size_t> m_byName;

@@ -23,14 +23,19 @@ void le32(std::string& out, std::uint64_t value)
     le16(out, static_cast<std::uint32_t>((value >> 16) & 0xFFFF));
 }
 
-// Bit 11: the name is UTF-8. Only worth saying when it is not plain ASCII.
-std::uint16_t flagsFor(const std::string& name)
+std::uint16_t flagsFor(const ZipEntryHeader& header)
+{
+    return header.utf8Name ? 1u << 11 : 0;
+}
+
+// A name of ours is UTF-8; the flag is only worth setting when it is not plain ASCII.
+bool needsUtf8Flag(std::string_view name)
 {
     for (const char c : name) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return 1u << 11;
+            return true;
     }
-    return 0;
+    return false;
 }
 
 } // namespace
@@ -59,7 +64,7 @@ void ZipWriter::beginEntry(const ZipEntryHeader& header)
     local.reserve(30 + header.name.size());
     le32(local, 0x04034b50);
     le16(local, 20);
-    le16(local, flagsFor(header.name));
+    le16(local, flagsFor(header));
     le16(local, header.method);
     le16(local, header.dosTime);
     le16(local, header.dosDate);
@@ -106,6 +111,7 @@ void ZipWriter::addDeflated(std::string_view name, std::string_view data, int le
     const std::string compressed = deflater.finish();
     ZipEntryHeader header;
     header.name = std::string(name);
+    header.utf8Name = needsUtf8Flag(name);
     header.method = 8;
     header.crc = deflater.crc();
     header.size = deflater.size();
@@ -116,6 +122,7 @@ void ZipWriter::addStored(std::string_view name, std::string_view data)
 {
     ZipEntryHeader header;
     header.name = std::string(name);
+    header.utf8Name = needsUtf8Flag(name);
     header.method = 0;
     header.crc = static_cast<std::uint32_t>(
         crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size()));
@@ -134,7 +141,7 @@ void ZipWriter::finish()
         le32(directory, 0x02014b50);
         le16(directory, h.madeBy);
         le16(directory, 20);
-        le16(directory, flagsFor(h.name));
+        le16(directory, flagsFor(h));
         le16(directory, h.method);
         le16(directory, h.dosTime);
         le16(directory, h.dosDate);

@@ -13,6 +13,7 @@ namespace vormid::engine {
 struct ZipEntryHeader
 {
     std::string name;
+    bool utf8Name = false; // general-purpose flag bit 11: the name is UTF-8 (else a DOS code page)
     std::uint16_t method = 8; // 0 stored, 8 deflated
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
@@ -37,9 +38,9 @@ public:
 
     // A whole entry whose compressed bytes are at hand.
     void addEntry(const ZipEntryHeader& header, std::string_view compressedData);
-    // Deflates data and adds it under name.
+    // Deflates data and adds it under name (UTF-8).
     void addDeflated(std::string_view name, std::string_view data, int level = -1);
-    // Adds data uncompressed under name.
+    // Adds data uncompressed under name (UTF-8).
     void addStored(std::string_view name, std::string_view data);
 
     // Writes the central directory; the archive is complete after it.
