@@ -39,8 +39,15 @@ BevelEffect::BevelEffect(int size, QObject* parent)
 
 void BevelEffect::draw(QPainter* painter)
 {
-    drawSource(painter);
-    const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
+    // The entry is drawn into a picture of its own, its background panel and label
+    // included, and the bevel goes over that picture. Drawn straight onto the window, the
+    // entry's children would be painted over the bevel, or clip it away.
+    QPoint offset;
+    const QPixmap entry = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (entry.isNull())
+        return;
+    painter->drawPixmap(offset, entry);
+    const QRectF rect(offset, entry.deviceIndependentSize());
     const qreal depth = std::min<qreal>(m_size * 0.5, std::min(rect.width(), rect.height()) / 2);
     painter->save();
     paintEdges(painter, rect, depth, QColor(255, 255, 255, 170), QColor(0, 0, 0, 70));

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vormid;
@@ -55,6 +56,39 @@ QString visiblePages(const QWidget& form)
     return visible.join(QLatin1Char(' '));
 }
 
+// The edges of an entry as shown, where its bevel is drawn and no label reaches: five rows
+// along the top, five along the bottom (above its last row, which the next entry covers),
+// and five columns down each side, laid out as the rows of one image.
+QImage edgeBands(const QImage& shot, const QRect& entry)
+{
+    constexpr int depth = 5;
+    const int length = std::max(entry.width(), entry.height());
+    QImage bands(length, 4 * depth, QImage::Format_RGB32);
+    bands.fill(Qt::black);
+    for (int i = 0; i < depth; ++i) {
+        for (int x = 0; x < entry.width(); ++x) {
+            bands.setPixel(x, i, shot.pixel(entry.left() + x, entry.top() + i));
+            bands.setPixel(x, depth + i, shot.pixel(entry.left() + x, entry.bottom() - 1 - i));
+        }
+        for (int y = 0; y < entry.height() - 1; ++y) {
+            bands.setPixel(y, 2 * depth + i, shot.pixel(entry.left() + i, entry.top() + y));
+            bands.setPixel(y, 3 * depth + i, shot.pixel(entry.right() - i, entry.top() + y));
+        }
+    }
+    return bands;
+}
+
+// The mean difference of grey levels between two images of one size.
+double greyDistance(const QImage& a, const QImage& b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            sum += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    }
+    return double(sum) / (a.width() * a.height());
+}
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -71,6 +105,8 @@ private Q_SLOTS:
     void entryPicture();
     void menu_data();
     void menu();
+    void menuMarksTheCurrentPageVisibly_data();
+    void menuMarksTheCurrentPageVisibly();
     void catalogueEntryRebuildsTheList();
     void chooseFolder_data();
     void chooseFolder();
@@ -333,6 +369,42 @@ void tst_MainWindow::menu()
     QCOMPARE(bevelState(*form), bevels);
     QCOMPARE(entryCount(*form), entries);
     QVERIFY(seams.messages.isEmpty());
+}
+
+void tst_MainWindow::menuMarksTheCurrentPageVisibly_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("current");
+    QTest::newRow("Шаблоны") << "L_examp" << 0;
+    QTest::newRow("Данные об организации") << "L_org" << 1;
+    QTest::newRow("Настройки") << "L_nastr" << 2;
+    QTest::newRow("Помощь") << "L_help" << 3;
+}
+
+void tst_MainWindow::menuMarksTheCurrentPageVisibly()
+{
+    QFETCH(QString, label);
+    QFETCH(int, current);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    const auto form = workspace.openMainWindow();
+    QTest::mouseClick(form->findChild<QWidget*>(label), Qt::LeftButton);
+
+    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QList<QImage> edges;
+    for (const char* name : {"P_examp", "P_org", "P_nastr", "P_help"}) {
+        const QWidget* entry = control(*form, name);
+        edges.append(edgeBands(shot, QRect(entry->mapTo(form.get(), QPoint(0, 0)), entry->size())));
+    }
+    // The three raised entries alike, the current one visibly apart from them.
+    const int raised = current == 0 ? 1 : 0;
+    for (int i = 0; i < 4; ++i) {
+        const double d = greyDistance(edges[i], edges[raised]);
+        if (i == current)
+            QVERIFY2(d >= 8, qPrintable(QStringLiteral("the current entry looks like the others (%1)").arg(d)));
+        else
+            QCOMPARE(d, 0.0);
+    }
 }
 
 void tst_MainWindow::catalogueEntryRebuildsTheList()
