@@ -51,7 +51,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 } // namespace
 
 TForm3::TForm3(TForm1& form1, QWidget* parent)
-    : QDialog(parent)
+    : ModalWindow(parent)
     , m_form1(form1)
 {
     buildStatic();
@@ -208,7 +208,7 @@ void TForm3::FormClose()
 
 void TForm3::done(int result)
 {
-    // Every way out of the window (Escape included) frees the blocks.
+    // Every way out of the window frees the blocks.
     freeBlocks();
     QDialog::done(result);
 }

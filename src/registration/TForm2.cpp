@@ -87,7 +87,7 @@ std::filesystem::path localPath(const QString& path)
 } // namespace
 
 TForm2::TForm2(TForm1& form1, QWidget* parent)
-    : QDialog(parent)
+    : ModalWindow(parent)
     , m_form1(form1)
 {
     buildLayout();
@@ -182,17 +182,6 @@ void TForm2::done(int result)
     // accept() and reject() end a showing without a close event.
     ui::guarded([this] { clearWindow(); });
     QDialog::done(result);
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event)
-{
-    // Escape would end the showing and clear everything typed; the window is left only by
-    // "Отмена", "Создать" or its close button.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void everyCloseFreesTheBlocks_data();
     void everyCloseFreesTheBlocks();
     void reopenBuildsAfreshAndKeepsTheDocumentName();
+    void escapeKeepsTheWindowAndWhatWasTyped();
 };
 
 void tst_FillingWindow::staticControls_data()
@@ -311,7 +312,6 @@ void tst_FillingWindow::everyCloseFreesTheBlocks_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("Отмена") << "cancel";
     QTest::newRow("title bar") << "close";
-    QTest::newRow("Escape") << "escape";
 }
 
 void tst_FillingWindow::everyCloseFreesTheBlocks()
@@ -324,10 +324,8 @@ void tst_FillingWindow::everyCloseFreesTheBlocks()
 
     if (how == QLatin1String("cancel"))
         f.click("Button4");
-    else if (how == QLatin1String("close"))
-        f.form3().close();
     else
-        QTest::keyClick(f.fieldEdits().first(), Qt::Key_Escape);
+        f.form3().close();
 
     QVERIFY(!f.form3().isVisible());
     QVERIFY(f.blocks().isEmpty());
@@ -373,6 +371,26 @@ void tst_FillingWindow::reopenBuildsAfreshAndKeepsTheDocumentName()
     QCOMPARE(second.documentName, QStringLiteral("Акт сверки"));
     QCOMPARE(second.values, (QStringList{"", "", ""}));
     QVERIFY(f.seams().messages.isEmpty());
+}
+
+void tst_FillingWindow::escapeKeepsTheWindowAndWhatWasTyped()
+{
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({1, 2}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    auto* documentName = f.control<QLineEdit>("Ed_naz");
+    documentName->setText(QStringLiteral("Договор"));
+    f.fieldEdits().first()->setText(QStringLiteral("Иванов"));
+
+    // In a field, in the document name, and on the window itself.
+    for (QWidget* target : {static_cast<QWidget*>(f.fieldEdits().first()), static_cast<QWidget*>(documentName),
+                            static_cast<QWidget*>(&f.form3())})
+        QTest::keyClick(target, Qt::Key_Escape);
+
+    QVERIFY(f.form3().isVisible());
+    QCOMPARE(f.blocks().size(), 2);
+    QCOMPARE(f.fieldEdits().first()->text(), QStringLiteral("Иванов"));
+    QCOMPARE(documentName->text(), QStringLiteral("Договор"));
 }
 
 QTEST_MAIN(tst_FillingWindow)
