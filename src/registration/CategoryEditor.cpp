@@ -224,11 +224,16 @@ void TForm2::exit_catclick(QWidget* sender)
     for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
         edit->setEnabled(false);
     m_cat_c = true;
+    // The pressed button has the focus. Removed with it, it would pass the focus along the
+    // chain onto the template's name, all selected, and the next key would overwrite the
+    // name: the window holds the focus until the next block's button takes it.
+    setFocus();
     for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
         ui::detachAndDelete(button);
     setBlockHeight(block, block->height() - kRowHeight);
 
-    openEmptyBlock(ui::tagOf(block) + block->height() + kBlockGap);
+    ui::Panel* next = openEmptyBlock(ui::tagOf(block) + block->height() + kBlockGap);
+    ui::childrenOfKind<QPushButton>(next).constFirst()->setFocus();
     if (bottomOf(block) > kFinishedBottomLimit)
         growScrollRange(kFinishedGrowStep);
 }

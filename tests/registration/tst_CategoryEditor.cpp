@@ -37,6 +37,8 @@ private Q_SLOTS:
     void typeWithoutSelection();
     void removedButtonLeavesBlockAtOnce_data();
     void removedButtonLeavesBlockAtOnce();
+    void typingAfterFinishingKeepsTheName_data();
+    void typingAfterFinishingKeepsTheName();
 };
 
 void tst_CategoryEditor::blockStates()
@@ -300,6 +302,40 @@ void tst_CategoryEditor::removedButtonLeavesBlockAtOnce()
     QVERIFY(f.seams.messages.isEmpty());
     RegistrationFixture::deleteLater();
     QVERIFY(pressed.isNull());
+}
+
+void tst_CategoryEditor::typingAfterFinishingKeepsTheName_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+}
+
+void tst_CategoryEditor::typingAfterFinishingKeepsTheName()
+{
+    QFETCH(bool, byKeyboard);
+    RegistrationFixture f;
+    f.form2->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form2.get()));
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор"));
+    f.startCategory(QStringLiteral("Стороны"));
+    f.addField(QStringLiteral("Заказчик"));
+
+    QPushButton* finish = f.button(f.lastBlock(), "exit_category");
+    if (byKeyboard) {
+        finish->setFocus();
+        QTest::keyClick(finish, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(finish, Qt::LeftButton);
+    }
+    QVERIFY(f.form2->cat_c());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClicks(focus, "x");
+
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Договор"));
+    QCOMPARE(f.control<QPlainTextEdit>("M_opis")->toPlainText(), QString());
+    QVERIFY(f.seams.messages.isEmpty());
 }
 
 QTEST_MAIN(tst_CategoryEditor)
