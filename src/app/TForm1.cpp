@@ -4,6 +4,7 @@
 #include "Effects.h"
 #include "Look.h"
 #include "Settings.h"
+#include "Startup.h"
 #include "TemplateStore.h"
 #include "Ui.h"
 
@@ -67,15 +68,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
 constexpr int kDefaultButtonWidth = 80;
 constexpr int kDefaultButtonHeight = 22;
 
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(12);
-    return font;
-}
-
 } // namespace
 
 TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
@@ -88,8 +80,7 @@ TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
           QDir(workingDirectory).filePath(store::defaultDatabaseName())))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Ostrel"));
-    setFont(windowFont());
+    setWindowTitle(ui::programTitle());
     setFixedSize(640, 480);
     move(405, 106);
     buildShell();

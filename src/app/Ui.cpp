@@ -1,5 +1,7 @@
 #include "Ui.h"
 
+#include "Startup.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -16,6 +18,10 @@ QWidget* dialogParent()
 {
     return QApplication::activeWindow();
 }
+
+// Qt's own dialogs: a desktop's native one would ignore the title and speak the system's
+// language instead of Russian.
+constexpr QFileDialog::Options kDialogOptions = QFileDialog::DontUseNativeDialog;
 
 Seams& current()
 {
@@ -38,7 +44,7 @@ void showMessage(const QString& text)
         current().message(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::NoIcon, programTitle(), text,
                     QMessageBox::Ok, dialogParent());
     box.exec();
 }
@@ -47,7 +53,8 @@ std::optional<QString> chooseFolder(const QString& title, const QString& startFo
 {
     if (current().chooseFolder)
         return current().chooseFolder(title, startFolder);
-    const QString folder = QFileDialog::getExistingDirectory(dialogParent(), title, startFolder);
+    const QString folder = QFileDialog::getExistingDirectory(dialogParent(), title, startFolder,
+                                                             QFileDialog::ShowDirsOnly | kDialogOptions);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
@@ -57,7 +64,7 @@ std::optional<QString> chooseOpenFile(const QString& filter)
 {
     if (current().chooseOpenFile)
         return current().chooseOpenFile(filter);
-    const QString file = QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter);
+    const QString file = QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter, nullptr, kDialogOptions);
     if (file.isEmpty())
         return std::nullopt;
     return file;

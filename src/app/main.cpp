@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "app/TForm1.h"
 #include "app/VormidApplication.h"
 #include "generation/TForm3.h"
@@ -6,8 +7,7 @@
 int main(int argc, char* argv[])
 {
     vormid::ui::VormidApplication app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Ostrel"));
-    app.setStyle(QStringLiteral("Fusion"));
+    vormid::ui::setUpApplication(app);
 
     // The windows are created in this order and live for the whole run; the database and
     // the settings files are those of the working directory.

@@ -2,6 +2,8 @@
 // places, the side menu with the bevel marking, choosing folders, and errors.
 
 #include "FakeSeams.h"
+#include "ShownText.h"
+#include "TestMain.h"
 #include "TemplateWorkspace.h"
 #include "app/TForm1.h"
 
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void menu();
     void menuMarksTheCurrentPageVisibly_data();
     void menuMarksTheCurrentPageVisibly();
+    void textsAreWhole_data();
+    void textsAreWhole();
     void catalogueEntryRebuildsTheList();
     void chooseFolder_data();
     void chooseFolder();
@@ -407,6 +411,31 @@ void tst_MainWindow::menuMarksTheCurrentPageVisibly()
     }
 }
 
+void tst_MainWindow::textsAreWhole_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("catalogue") << "L_examp";
+    QTest::newRow("organisation") << "L_org";
+    QTest::newRow("settings") << "L_nastr";
+    QTest::newRow("help") << "L_help";
+}
+
+// Every control of each page shows its text in the program's font, and whole.
+void tst_MainWindow::textsAreWhole()
+{
+    QFETCH(QString, label);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addTemplates({{"Договор оказания услуг", "Описание договора"}});
+    const auto form = workspace.openMainWindow();
+    QTest::mouseClick(form->findChild<QWidget*>(label), Qt::LeftButton);
+    // The menu's title has a type of its own.
+    const QStringList foreign = test::foreignFonts(*form, {QStringLiteral("L_menu")});
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+    const QStringList cut = test::cutTexts(*form);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
 void tst_MainWindow::catalogueEntryRebuildsTheList()
 {
     test::FakeSeams seams;
@@ -518,5 +547,5 @@ void tst_MainWindow::storeFailureAtStartUpStillShowsTheWindow()
     QCOMPARE(visiblePages(*form), QStringLiteral("P_help_act"));
 }
 
-QTEST_MAIN(tst_MainWindow)
+VORMID_TEST_MAIN(tst_MainWindow)
 #include "tst_MainWindow.moc"

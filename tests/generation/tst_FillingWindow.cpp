@@ -2,6 +2,8 @@
 // scrolling, and freeing the blocks on every way of closing it.
 
 #include "GenerationFixture.h"
+#include "ShownText.h"
+#include "TestMain.h"
 
 #include "app/TForm1.h"
 #include "store/TemplateStore.h"
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void everyCloseFreesTheBlocks();
     void reopenBuildsAfreshAndKeepsTheDocumentName();
     void escapeKeepsTheWindowAndWhatWasTyped();
+    void textsAreWhole();
 };
 
 void tst_FillingWindow::staticControls_data()
@@ -393,5 +396,17 @@ void tst_FillingWindow::escapeKeepsTheWindowAndWhatWasTyped()
     QCOMPARE(documentName->text(), QStringLiteral("Договор"));
 }
 
-QTEST_MAIN(tst_FillingWindow)
+// Every control shows its text in the program's font, and whole.
+void tst_FillingWindow::textsAreWhole()
+{
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({1, 2, 3, 5}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    const QStringList foreign = test::foreignFonts(f.form3());
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+    const QStringList cut = test::cutTexts(f.form3());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+VORMID_TEST_MAIN(tst_FillingWindow)
 #include "tst_FillingWindow.moc"

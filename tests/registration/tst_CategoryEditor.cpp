@@ -2,6 +2,7 @@
 // tags, the scroll range, scrolling, the messages, and buttons removed by their own click.
 
 #include "RegistrationFixture.h"
+#include "TestMain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -338,5 +339,5 @@ void tst_CategoryEditor::typingAfterFinishingKeepsTheName()
     QVERIFY(f.seams.messages.isEmpty());
 }
 
-QTEST_MAIN(tst_CategoryEditor)
+VORMID_TEST_MAIN(tst_CategoryEditor)
 #include "tst_CategoryEditor.moc"
