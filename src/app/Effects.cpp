@@ -35,6 +35,9 @@ BevelEffect::BevelEffect(int size, QObject* parent)
     : QGraphicsEffect(parent)
     , m_size(size)
 {
+    // Qt repaints only the entry's parent, which its opaque background covers and so is not
+    // repainted at all: the entry itself has to be.
+    connect(this, &QGraphicsEffect::enabledChanged, this, [this] { update(); });
 }
 
 void BevelEffect::draw(QPainter* painter)
@@ -54,18 +57,20 @@ void BevelEffect::draw(QPainter* painter)
     painter->restore();
 }
 
-GlowPanel::GlowPanel(qreal softness, QColor colour, qreal opacity, QWidget* parent)
+GlowPanel::GlowPanel(QColor fill, qreal softness, QColor colour, qreal opacity, QWidget* parent)
     : Panel(parent)
+    , m_fill(fill)
     , m_softness(softness)
     , m_colour(colour)
 {
     m_colour.setAlphaF(opacity * 0.35);
 }
 
-void GlowPanel::paintEvent(QPaintEvent* event)
+void GlowPanel::paintEvent(QPaintEvent*)
 {
-    Panel::paintEvent(event);
     QPainter painter(this);
+    painter.fillRect(rect(), m_fill);
+    drawFrame(&painter);
     const QRectF area = rect();
     const qreal depth = m_softness * 10; // softness 0.4: a glow four pixels deep
     paintEdges(&painter, area, depth, m_colour, m_colour);

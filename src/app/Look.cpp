@@ -12,8 +12,6 @@ namespace vormid::ui {
 
 namespace {
 
-const QColor kLightGray(0xd3, 0xd3, 0xd3); // claLightgray
-
 QString segmentSheet(const QString& radii)
 {
     return QStringLiteral(
@@ -77,10 +75,15 @@ void applyCataloguePageLook(QWidget* page, QWidget* scrollBar)
     scrollBar->setPalette(ordinary);
 }
 
+QColor lightGray()
+{
+    return QColor(0xd3, 0xd3, 0xd3); // claLightgray
+}
+
 void fillLightGray(QWidget* panel)
 {
     QPalette p = panel->palette();
-    p.setColor(QPalette::Window, kLightGray);
+    p.setColor(QPalette::Window, lightGray());
     panel->setPalette(p);
     panel->setAutoFillBackground(true);
 }

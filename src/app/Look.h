@@ -4,6 +4,7 @@
 // controls may use style sheets; catalogue entries exist by the ten thousand, so their
 // styles are plain palettes and fonts.
 
+#include <QColor>
 #include <QPushButton>
 
 class QFrame;
@@ -28,6 +29,7 @@ void applyStyle(QWidget* control, Style style);
 void applyCataloguePageLook(QWidget* page, QWidget* scrollBar);
 
 // The fill effect of the background panels: colour claLightgray.
+QColor lightGray();
 void fillLightGray(QWidget* panel);
 
 // A tool button whose style draws a glyph in place of its text; the text stays the

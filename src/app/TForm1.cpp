@@ -170,10 +170,9 @@ void TForm1::buildMenu()
     for (const Entry& e : entries) {
         e.panel = makePanel(P_menu, e.name, 0, e.y, 193, 49);
         ui::applyStyle(e.panel, ui::Style::PushPanel);
-        auto* background = new ui::GlowPanel(0.4, Qt::black, 0.5, e.panel);
+        auto* background = new ui::GlowPanel(ui::lightGray(), 0.4, Qt::black, 0.5, e.panel);
         background->setObjectName(QLatin1String(e.background));
         background->setGeometry(0, 0, 193, 49);
-        ui::fillLightGray(background);
         if (e.labelSize.isEmpty())
             makeLabel(e.panel, e.label, e.text, 16, 16);
         else

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -392,9 +393,15 @@ void tst_MainWindow::menuMarksTheCurrentPageVisibly()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     const auto form = workspace.openMainWindow();
+    // Shown from another page: the marking has to move.
+    QTest::mouseClick(control(*form, current == 3 ? "L_nastr" : "L_help"), Qt::LeftButton);
+    QCoreApplication::processEvents();
     QTest::mouseClick(form->findChild<QWidget*>(label), Qt::LeftButton);
+    QCoreApplication::processEvents();
 
-    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // What the screen shows, not the window drawn afresh.
+    const QImage shot = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), form->size());
     QList<QImage> edges;
     for (const char* name : {"P_examp", "P_org", "P_nastr", "P_help"}) {
         const QWidget* entry = control(*form, name);
