@@ -75,6 +75,13 @@ void applyCataloguePageLook(QWidget* page, QWidget* scrollBar)
     scrollBar->setPalette(ordinary);
 }
 
+void keepTextReadable(QWidget* edit)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    edit->setPalette(p);
+}
+
 QColor lightGray()
 {
     return QColor(0xd3, 0xd3, 0xd3); // claLightgray

@@ -28,6 +28,10 @@ void applyStyle(QWidget* control, Style style);
 // page's scroll bar keeps the ordinary colours.
 void applyCataloguePageLook(QWidget* page, QWidget* scrollBar);
 
+// An edit that cannot be typed into while disabled, but whose text the user reads (a chosen
+// folder, a loaded document): disabled, it draws its text as an enabled edit does.
+void keepTextReadable(QWidget* edit);
+
 // The fill effect of the background panels: colour claLightgray.
 QColor lightGray();
 void fillLightGray(QWidget* panel);

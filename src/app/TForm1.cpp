@@ -221,6 +221,7 @@ void TForm1::buildPages()
     Ed_way_nastr->setObjectName(QStringLiteral("Ed_way_nastr"));
     Ed_way_nastr->setGeometry(24, 80, 313, 22);
     Ed_way_nastr->setEnabled(false); // shows the folder; only "Выбрать" changes it
+    ui::keepTextReadable(Ed_way_nastr);
     auto* button1 = new QPushButton(QStringLiteral("Выбрать"), P_nastr_act);
     button1->setObjectName(QStringLiteral("Button1"));
     button1->setGeometry(352, 80, kDefaultButtonWidth, kDefaultButtonHeight);
@@ -230,6 +231,7 @@ void TForm1::buildPages()
     Ed_way->setObjectName(QStringLiteral("Ed_way"));
     Ed_way->setGeometry(24, 160, 313, 22);
     Ed_way->setEnabled(false);
+    ui::keepTextReadable(Ed_way);
     auto* button2 = new QPushButton(QStringLiteral("Выбрать"), P_nastr_act);
     button2->setObjectName(QStringLiteral("Button2"));
     button2->setGeometry(352, 160, kDefaultButtonWidth, kDefaultButtonHeight);

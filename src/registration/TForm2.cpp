@@ -142,6 +142,8 @@ void TForm2::buildLayout()
     Ed_way->setObjectName(QStringLiteral("Ed_way"));
     Ed_way->setGeometry(24, 8, 425, 22);
     Ed_way->installEventFilter(this);
+    // Disabled once loaded, it still shows which document.
+    ui::keepTextReadable(Ed_way);
     Bt_obzor = makeButton(Panel2, "Bt_obzor", QStringLiteral("Обзор"), QPoint(456, 8));
     Bt_podg = makeButton(Panel2, "Bt_podg", QStringLiteral("Подгрузить"), QPoint(544, 8));
     Bt_creates = makeButton(Panel2, "Bt_creates", QStringLiteral("Создать"), QPoint(88, 40));

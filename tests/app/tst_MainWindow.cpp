@@ -115,6 +115,7 @@ private Q_SLOTS:
     void catalogueEntryRebuildsTheList();
     void chooseFolder_data();
     void chooseFolder();
+    void foldersAreReadable();
     void unwritableSettingIsReportedAndTheProgramGoesOn();
     void storeFailureAtStartUpStillShowsTheWindow();
 };
@@ -512,6 +513,22 @@ void tst_MainWindow::chooseFolder()
     // The next start reads it back.
     const auto again = workspace.openMainWindow();
     QCOMPARE(again->findChild<QLineEdit*>(edit)->text(), folder);
+}
+
+void tst_MainWindow::foldersAreReadable()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.writeFile(QStringLiteral("way.txt"), "/home/пользователь/Шаблоны\r\n");
+    workspace.writeFile(QStringLiteral("way_doc.txt"), "/home/пользователь/Документы\r\n");
+    const auto form = workspace.openMainWindow();
+    QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
+    // Not typeable, and still readable.
+    for (const char* name : {"Ed_way_nastr", "Ed_way"}) {
+        QVERIFY(!control(*form, name)->isEnabled());
+        const double contrast = test::textContrast(*control(*form, name));
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(contrast)));
+    }
 }
 
 void tst_MainWindow::unwritableSettingIsReportedAndTheProgramGoesOn()

@@ -247,6 +247,9 @@ void tst_RegistrationWindow::browseAfterLoad()
     f.control<QPushButton>("Bt_obzor")->click();
     QCOMPARE(f.control<QLineEdit>("Ed_way")->text(), other);
     QVERIFY(!f.control("Ed_way")->isEnabled());
+    // Not typeable, and still readable.
+    const double contrast = test::textContrast(*f.control("Ed_way"));
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     QVERIFY(!f.form2->way_c());
     f.control<QPushButton>("Bt_podg")->click();
     QVERIFY(f.form2->way_c());

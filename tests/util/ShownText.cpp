@@ -6,12 +6,17 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vormid::test {
 
@@ -25,6 +30,16 @@ QString describe(const QWidget& control, const QString& text, QSize needs, QSize
         .arg(needs.height())
         .arg(has.width())
         .arg(has.height());
+}
+
+// The relative luminance of a colour, as contrast ratios measure it.
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
 }
 
 } // namespace
@@ -73,6 +88,33 @@ QStringList foreignFonts(const QWidget& window, const QStringList& except)
             foreign << QStringLiteral("%1: %2 %3").arg(control->objectName(), used.family()).arg(used.pixelSize());
     }
     return foreign;
+}
+
+double textContrast(QWidget& control)
+{
+    // Inside the frame, which is drawn in its own colour.
+    const QImage image =
+        control.grab(control.rect().adjusted(3, 3, -3, -3)).toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    const double lb = luminance(background);
+    double ratio = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        ratio = std::max(ratio, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+    }
+    return ratio;
 }
 
 } // namespace vormid::test

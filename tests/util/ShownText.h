@@ -18,4 +18,9 @@ QStringList cutTexts(const QWidget& window);
 // size than the program's font, each as "name: family size"; except the named ones.
 QStringList foreignFonts(const QWidget& window, const QStringList& except = {});
 
+// The contrast between a control's text and its background as drawn (the ratio of their
+// relative luminances, 1 to 21; 4.5 reads well): inside its frame, the background is the
+// colour most of the control shows, the text the drawn colour farthest from it.
+double textContrast(QWidget& control);
+
 } // namespace vormid::test
