@@ -1,5 +1,7 @@
 #include "NameRules.h"
 
+#include <stdexcept>
+
 namespace vormid::app {
 
 namespace {
@@ -30,6 +32,13 @@ bool isValidFileName(const QString& name)
 QString invalidNameMessage()
 {
     return QStringLiteral("Недопустимое название: оно пустое, слишком длинное или содержит символы / \\ : * ? \" < > |");
+}
+
+const QString& checkedFileName(const QString& name)
+{
+    if (!isValidFileName(name))
+        throw std::runtime_error(invalidNameMessage().toStdString());
+    return name;
 }
 
 QString duplicateNameMessage()
