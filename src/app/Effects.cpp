@@ -53,7 +53,7 @@ void BevelEffect::draw(QPainter* painter)
     const QRectF rect(offset, entry.deviceIndependentSize());
     const qreal depth = std::min<qreal>(m_size * 0.5, std::min(rect.width(), rect.height()) / 2);
     painter->save();
-    paintEdges(painter, rect, depth, QColor(255, 255, 255, 170), QColor(0, 0, 0, 70));
+    paintEdges(painter, rect, depth, QColor(255, 255, 255, 235), QColor(0, 0, 0, 110));
     painter->restore();
 }
 

@@ -408,14 +408,15 @@ void tst_MainWindow::menuMarksTheCurrentPageVisibly()
         const QWidget* entry = control(*form, name);
         edges.append(edgeBands(shot, QRect(entry->mapTo(form.get(), QPoint(0, 0)), entry->size())));
     }
-    // The three raised entries alike, the current one visibly apart from them.
+    // The three raised entries alike (to a grey level, where one borders on another part of
+    // the window), the current one visibly apart from them.
     const int raised = current == 0 ? 1 : 0;
     for (int i = 0; i < 4; ++i) {
         const double d = greyDistance(edges[i], edges[raised]);
         if (i == current)
             QVERIFY2(d >= 8, qPrintable(QStringLiteral("the current entry looks like the others (%1)").arg(d)));
         else
-            QCOMPARE(d, 0.0);
+            QVERIFY2(d < 1, qPrintable(QStringLiteral("entry %1 looks unlike the other raised ones (%2)").arg(i).arg(d)));
     }
 }
 
