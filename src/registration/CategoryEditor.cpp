@@ -4,6 +4,7 @@
 #include "TForm2.h"
 
 #include "app/Controls.h"
+#include "app/Look.h"
 #include "app/Ui.h"
 
 #include <QComboBox>
@@ -199,8 +200,10 @@ void TForm2::exit_catclick(QWidget* sender)
             return;
         }
     }
-    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
+    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
         edit->setEnabled(false);
+        ui::keepTextReadable(edit); // the field names, locked but for reading
+    }
     m_cat_c = true;
     // The pressed button has the focus. Removed with it, it would pass the focus along the
     // chain onto the template's name, all selected, and the next key would overwrite the

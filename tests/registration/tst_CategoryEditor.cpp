@@ -2,6 +2,7 @@
 // tags, the scroll range, scrolling, the messages, and buttons removed by their own click.
 
 #include "RegistrationFixture.h"
+#include "ShownText.h"
 #include "TestMain.h"
 
 #include <QComboBox>
@@ -113,6 +114,9 @@ void tst_CategoryEditor::blockStates()
     f.press("exit_category");
     QVERIFY(buttonNames(block).isEmpty());
     QVERIFY(!fields[0]->isEnabled() && !fields[1]->isEnabled());
+    // Locked, and still readable.
+    const double contrast = test::textContrast(*fields[0]);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     QVERIFY(types[0]->isEnabled() && types[1]->isEnabled());
     QCOMPARE(block->height(), 130);
     QVERIFY(f.form2->cat_c());
