@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include <stdexcept>
@@ -47,6 +48,20 @@ void showMessage(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, programTitle(), text,
                     QMessageBox::Ok, dialogParent());
     box.exec();
+}
+
+bool askYesNo(const QString& text)
+{
+    if (current().question)
+        return current().question(text);
+    QMessageBox box(QMessageBox::Question, programTitle(), text,
+                    QMessageBox::NoButton, dialogParent());
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder)

@@ -14,6 +14,8 @@ namespace vormid::ui {
 
 // A modal message box with an OK button.
 void showMessage(const QString& text);
+// A modal question with the buttons "Да" and "Нет"; true for "Да". Closing it answers "Нет".
+bool askYesNo(const QString& text);
 // The folder-selection dialog; nothing when the user cancels.
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder);
 // The file-open dialog with a filter such as "Документы (*.docx)"; nothing when cancelled.
@@ -24,6 +26,7 @@ void openDocument(const QString& path);
 struct Seams
 {
     std::function<void(const QString&)> message;
+    std::function<bool(const QString&)> question;
     std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
     std::function<std::optional<QString>(const QString& filter)> chooseOpenFile;
     std::function<void(const QString& path)> openDocument;

@@ -60,7 +60,7 @@ QString AddStandardCommand::help() const
     return QStringLiteral(
         "Использование: vormid-cli add-standard НАЗВАНИЕ ОПИСАНИЕ ФАЙЛ.docx\n"
         "Копирует ФАЙЛ в подпапку «Стандартный пакет» папки шаблонов (путь берётся из\n"
-        "файла way.txt текущей папки) под именем «НАЗВАНИЕ.docx» и добавляет в базу\n"
+        "файла way.txt рабочей папки) под именем «НАЗВАНИЕ.docx» и добавляет в базу\n"
         "Vormid_DB.mdb шаблон вида «стандарт» с этим названием и описанием.\n"
         "Название должно годиться в имя файла и не совпадать (без учёта регистра) с\n"
         "названием уже существующего шаблона; существующий файл не перезаписывается.\n"
@@ -83,7 +83,7 @@ int AddStandardCommand::execute(const QStringList& args, QTextStream& out, QText
     const QString folder = app::readSettingLine(app::templateFolderSettingFile());
     if (folder.isEmpty())
         refuse(QStringLiteral("Папка шаблонов не выбрана: выберите её в программе vormid (раздел «Настройки») "
-                              "или запишите её путь в файл %1 текущей папки")
+                              "или запишите её путь в файл %1 рабочей папки")
                    .arg(app::templateFolderSettingFile()));
     if (!QFileInfo(folder).isDir())
         refuse(QStringLiteral("Папка шаблонов «%1» (из файла %2) не найдена").arg(folder, app::templateFolderSettingFile()));

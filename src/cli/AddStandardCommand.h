@@ -11,6 +11,7 @@ public:
     QString name() const override;
     QString summary() const override;
     QString help() const override;
+    QList<qsizetype> pathArguments() const override { return {2}; }
     int execute(const QStringList& args, QTextStream& out, QTextStream& err) override;
 };
 

@@ -12,6 +12,7 @@ public:
     QString name() const override;
     QString summary() const override;
     QString help() const override;
+    bool usesWorkingFolder() const override { return false; }
     int execute(const QStringList& args, QTextStream& out, QTextStream& err) override;
 };
 

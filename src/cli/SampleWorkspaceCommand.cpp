@@ -1,188 +1,10 @@
 #include "SampleWorkspaceCommand.h"
 
-#include "DocxBuilder.h"
-#include "app/NameRules.h"
-#include "app/Settings.h"
-#include "store/TemplateStore.h"
+#include "app/SampleWorkspace.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <functional>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace vormid::cli {
-
-namespace {
-
-using engine::DocxBuilder;
-
-struct SampleCategory
-{
-    QString name;
-    QStringList fields;
-};
-
-struct SampleTemplate
-{
-    QString name;
-    QString description;
-    QString kind;
-    std::vector<SampleCategory> categories; // the client set only
-    std::function<DocxBuilder()> document;
-};
-
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
-
-std::string paragraph(const QString& text, const char* alignment = nullptr)
-{
-    std::string xml = "<w:p>";
-    if (alignment)
-        xml += std::string("<w:pPr><w:jc w:val=\"") + alignment + "\"/></w:pPr>";
-    return xml + DocxBuilder::run(utf8(text)) + "</w:p>";
-}
-
-// A bordered table of rows of two cells: a caption and a value.
-std::string table(const std::vector<std::pair<QString, QString>>& rows)
-{
-    std::string xml =
-        "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders>"
-        "<w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/>"
-        "<w:bottom w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" w:sz=\"4\"/>"
-        "<w:insideH w:val=\"single\" w:sz=\"4\"/><w:insideV w:val=\"single\" w:sz=\"4\"/>"
-        "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"3200\"/><w:gridCol w:w=\"5800\"/></w:tblGrid>";
-    for (const auto& [caption, value] : rows) {
-        xml += "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"3200\" w:type=\"dxa\"/></w:tcPr>" + paragraph(caption)
-            + "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"5800\" w:type=\"dxa\"/></w:tcPr>" + paragraph(value)
-            + "</w:tc></w:tr>";
-    }
-    return xml + "</w:tbl><w:p/>";
-}
-
-// Anchors: fields are numbered over the categories and their fields in the order below.
-DocxBuilder serviceContract()
-{
-    DocxBuilder doc;
-    doc.header(utf8(QStringLiteral("Договор оказания услуг № <q1> от <q2>")));
-    doc.heading(utf8(QStringLiteral("ДОГОВОР ОКАЗАНИЯ УСЛУГ № <q1>")));
-    doc.bodyXml(paragraph(QStringLiteral("г. Москва\t\t\t\t\t\t<q2>")));
-    doc.paragraph(utf8(QStringLiteral(
-        "<q3>, именуемый в дальнейшем «Исполнитель», с одной стороны, и <q4>, именуемый в "
-        "дальнейшем «Заказчик», с другой стороны, заключили настоящий договор о нижеследующем.")));
-    doc.paragraph(utf8(QStringLiteral("1. Исполнитель обязуется оказать Заказчику следующие услуги: <q5>.")));
-    doc.paragraph(utf8(QStringLiteral(
-        "2. Услуги оказываются с <q6> по <q7>. Стоимость услуг составляет <q8> руб. "
-        "Заказчик оплачивает услуги в течение десяти рабочих дней после подписания акта.")));
-    doc.paragraph(utf8(QStringLiteral("3. Реквизиты Заказчика:")));
-    doc.bodyXml(table({{QStringLiteral("Заказчик"), QStringLiteral("<q4>")},
-                       {QStringLiteral("ИНН"), QStringLiteral("<q9>")},
-                       {QStringLiteral("КПП"), QStringLiteral("<q10>")},
-                       {QStringLiteral("Адрес"), QStringLiteral("<q11>")},
-                       {QStringLiteral("Банк"), QStringLiteral("<q12>")},
-                       {QStringLiteral("Расчётный счёт"), QStringLiteral("<q13>")}}));
-    doc.paragraph(utf8(QStringLiteral("Исполнитель: ____________ <q3>")));
-    doc.paragraph(utf8(QStringLiteral("Заказчик: ____________ <q4>")));
-    return doc;
-}
-
-DocxBuilder memo()
-{
-    DocxBuilder doc;
-    doc.header(utf8(QStringLiteral("<q5> · служебная записка № <q9>")));
-    doc.bodyXml(paragraph(QStringLiteral("<q1>"), "right"));
-    doc.bodyXml(paragraph(QStringLiteral("<q2>"), "right"));
-    doc.bodyXml(paragraph(QStringLiteral("от <q3> <q4>"), "right"));
-    doc.heading(utf8(QStringLiteral("СЛУЖЕБНАЯ ЗАПИСКА")));
-    doc.paragraph(utf8(QStringLiteral("№ <q9> от <q8>")));
-    doc.paragraph(utf8(QStringLiteral("Тема: <q6>")));
-    doc.paragraph(utf8(QStringLiteral("<q7>")));
-    doc.bodyXml(table({{QStringLiteral("Подразделение"), QStringLiteral("<q5>")},
-                       {QStringLiteral("Исполнитель"), QStringLiteral("<q4>")},
-                       {QStringLiteral("Телефон"), QStringLiteral("<q10>")}}));
-    doc.paragraph(utf8(QStringLiteral("<q3> ____________ <q4>")));
-    return doc;
-}
-
-DocxBuilder leaveApplication()
-{
-    DocxBuilder doc;
-    doc.header(utf8(QStringLiteral("Бланк заявления на отпуск")));
-    doc.bodyXml(paragraph(QStringLiteral("Генеральному директору"), "right"));
-    doc.bodyXml(paragraph(QStringLiteral("______________________________"), "right"));
-    doc.bodyXml(paragraph(QStringLiteral("от ____________________________"), "right"));
-    doc.heading(utf8(QStringLiteral("ЗАЯВЛЕНИЕ")));
-    doc.paragraph(utf8(QStringLiteral(
-        "Прошу предоставить мне ежегодный оплачиваемый отпуск с «___» __________ 20___ г. "
-        "продолжительностью ______ календарных дней.")));
-    doc.bodyXml(table({{QStringLiteral("Дата"), QStringLiteral("«___» __________ 20___ г.")},
-                       {QStringLiteral("Подпись"), QStringLiteral("______________")}}));
-    return doc;
-}
-
-DocxBuilder powerOfAttorney()
-{
-    DocxBuilder doc;
-    doc.header(utf8(QStringLiteral("Бланк доверенности")));
-    doc.heading(utf8(QStringLiteral("ДОВЕРЕННОСТЬ № ____")));
-    doc.paragraph(utf8(QStringLiteral("г. ______________\t\t\t\t«___» __________ 20___ г.")));
-    doc.paragraph(utf8(QStringLiteral(
-        "Настоящей доверенностью ____________________________ уполномочивает "
-        "____________________________ получить документы и материальные ценности, "
-        "указанные ниже, и расписаться в их получении.")));
-    doc.bodyXml(table({{QStringLiteral("Наименование"), QStringLiteral("")},
-                       {QStringLiteral("Количество"), QStringLiteral("")}}));
-    doc.paragraph(utf8(QStringLiteral("Доверенность действительна до «___» __________ 20___ г.")));
-    doc.paragraph(utf8(QStringLiteral("Руководитель ______________")));
-    return doc;
-}
-
-std::vector<SampleTemplate> sampleTemplates()
-{
-    const QString standard = store::standardKind();
-    const QString client = store::clientKind();
-    return {
-        {QStringLiteral("Заявление на отпуск"),
-         QStringLiteral("Бланк заявления на ежегодный оплачиваемый отпуск"), standard, {}, leaveApplication},
-        {QStringLiteral("Доверенность"),
-         QStringLiteral("Бланк доверенности на получение документов и материальных ценностей"), standard, {},
-         powerOfAttorney},
-        {QStringLiteral("Договор оказания услуг"),
-         QStringLiteral("Договор между исполнителем и заказчиком:\nстороны, предмет, сроки, стоимость и реквизиты"),
-         client,
-         {{QStringLiteral("Договор"), {QStringLiteral("Номер договора"), QStringLiteral("Дата договора")}},
-          {QStringLiteral("Стороны"), {QStringLiteral("Исполнитель"), QStringLiteral("Заказчик")}},
-          {QStringLiteral("Предмет договора"), {QStringLiteral("Описание услуг")}},
-          {QStringLiteral("Сроки и стоимость"),
-           {QStringLiteral("Дата начала"), QStringLiteral("Дата окончания"), QStringLiteral("Стоимость, руб.")}},
-          {QStringLiteral("Реквизиты заказчика"),
-           {QStringLiteral("ИНН"), QStringLiteral("КПП"), QStringLiteral("Адрес"), QStringLiteral("Банк"),
-            QStringLiteral("Расчётный счёт")}}},
-         serviceContract},
-        {QStringLiteral("Служебная записка"),
-         QStringLiteral("Записка руководителю: кому, от кого, тема и текст"), client,
-         {{QStringLiteral("Кому"), {QStringLiteral("Должность"), QStringLiteral("ФИО")}},
-          {QStringLiteral("От кого"),
-           {QStringLiteral("Должность"), QStringLiteral("ФИО"), QStringLiteral("Подразделение")}},
-          {QStringLiteral("Тема"), {QStringLiteral("Тема записки")}},
-          {QStringLiteral("Содержание"),
-           {QStringLiteral("Текст"), QStringLiteral("Дата"), QStringLiteral("Номер"),
-            QStringLiteral("Телефон исполнителя")}}},
-         memo},
-    };
-}
-
-QString nativeName(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-} // namespace
 
 QString SampleWorkspaceCommand::name() const
 {
@@ -197,66 +19,29 @@ QString SampleWorkspaceCommand::summary() const
 QString SampleWorkspaceCommand::help() const
 {
     return QStringLiteral(
-        "Использование: vormid-cli sample\n"
-        "В текущей папке, если в ней ещё нет базы Vormid_DB.mdb, создаёт папку шаблонов templates/\n"
-        "(со стандартным пакетом), папку документов documents/, файлы настроек way.txt и way_doc.txt\n"
-        "и базу с двумя стандартными и двумя клиентскими шаблонами. Если база уже есть, ничего не меняет.");
+        "Использование: vormid-cli sample [ПАПКА]\n"
+        "Если в рабочей папке ещё нет базы Vormid_DB.mdb, создаёт в ПАПКЕ (по умолчанию в рабочей\n"
+        "папке) папку шаблонов templates/ (со стандартным пакетом) и папку документов documents/,\n"
+        "а в рабочей папке файлы настроек way.txt и way_doc.txt и базу с двумя стандартными и\n"
+        "двумя клиентскими шаблонами. Документ шаблона, который уже есть, не перезаписывается.\n"
+        "Если база уже есть, ничего не меняет.");
 }
 
 int SampleWorkspaceCommand::execute(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    if (!args.isEmpty()) {
+    if (args.size() > 1) {
         err << help() << '\n';
         return 2;
     }
-    const QDir workspace = QDir::current();
-    const QString database = workspace.absoluteFilePath(store::defaultDatabaseName());
-    if (QFileInfo::exists(database)) {
-        err << "vormid-cli sample: в папке " << nativeName(workspace.absolutePath())
-            << " уже есть база " << store::defaultDatabaseName() << ", пример не создаётся\n";
-        return 1;
-    }
-
-    const QString templates = workspace.absoluteFilePath(QStringLiteral("templates"));
-    const QString standardFolder = app::joinPath({templates, QStringLiteral("Стандартный пакет")});
-    const QString documents = workspace.absoluteFilePath(QStringLiteral("documents"));
-    for (const QString& folder : {standardFolder, documents}) {
-        if (!QDir().mkpath(folder))
-            throw std::runtime_error(QStringLiteral("не удалось создать папку «%1»").arg(folder).toStdString());
-    }
-
-    const std::vector<SampleTemplate> samples = sampleTemplates();
-    for (const SampleTemplate& sample : samples) {
-        const QString folder = sample.kind == store::clientKind() ? templates : standardFolder;
-        const QString path = app::joinPath({folder, sample.name + QStringLiteral(".docx")});
-        sample.document().save(QFile::encodeName(path).toStdString());
-        out << "Шаблон: " << nativeName(path) << '\n';
-    }
-
-    app::writeSettingLine(workspace.absoluteFilePath(app::templateFolderSettingFile()), templates);
-    app::writeSettingLine(workspace.absoluteFilePath(app::documentFolderSettingFile()), documents);
-    out << "Папка шаблонов: " << nativeName(templates) << '\n'
-        << "Папка документов: " << nativeName(documents) << '\n';
-
-    // The database goes last: while it is missing, the workspace counts as not prepared.
-    try {
-        store::TemplateStore store(database);
-        store.open();
-        store::TemplateStore::Transaction transaction(store);
-        for (const SampleTemplate& sample : samples) {
-            const qint64 templateKey = store.add_template_of_kind(sample.name, sample.description, sample.kind);
-            for (const SampleCategory& category : sample.categories) {
-                const qint64 categoryKey = store.add_category(templateKey, category.name);
-                for (const QString& field : category.fields)
-                    store.add_field(categoryKey, field);
-            }
-        }
-        transaction.commit();
-    } catch (...) {
-        QFile::remove(database);
-        throw;
-    }
-    out << "База: " << nativeName(database) << '\n';
+    const QString workingFolder = QDir::currentPath();
+    const app::SampleWorkspace made = app::createSampleWorkspace(workingFolder, args.value(0, workingFolder));
+    for (const QString& path : made.createdTemplates)
+        out << "Шаблон: " << QDir::toNativeSeparators(path) << '\n';
+    for (const QString& path : made.keptTemplates)
+        out << "Шаблон уже был, оставлен как есть: " << QDir::toNativeSeparators(path) << '\n';
+    out << "Папка шаблонов: " << QDir::toNativeSeparators(made.templateFolder) << '\n'
+        << "Папка документов: " << QDir::toNativeSeparators(made.documentFolder) << '\n'
+        << "База: " << QDir::toNativeSeparators(made.database) << '\n';
     return 0;
 }
 

@@ -4,15 +4,15 @@
 
 namespace vormid::cli {
 
-// Fills an empty workspace (the current folder) with something to try the program on:
-// a template folder with two standard and two client templates, a document folder, the
-// two settings files pointing at them, and the database that lists the templates.
+// vormid-cli sample [FOLDER]: a sample workspace (see app/SampleWorkspace.h) whose
+// template and document folders go into FOLDER, by default the working folder.
 class SampleWorkspaceCommand : public Command
 {
 public:
     QString name() const override;
     QString summary() const override;
     QString help() const override;
+    QList<qsizetype> pathArguments() const override { return {0}; }
     int execute(const QStringList& args, QTextStream& out, QTextStream& err) override;
 };
 

@@ -5,11 +5,14 @@
 #include "InitCommand.h"
 #include "ListCommand.h"
 #include "SampleWorkspaceCommand.h"
+#include "app/WorkingFolder.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using vormid::cli::Command;
@@ -30,8 +33,10 @@ std::vector<std::unique_ptr<Command>> makeCommands()
 
 void printOverview(const std::vector<std::unique_ptr<Command>>& commands, QTextStream& out)
 {
-    out << "Использование: vormid-cli КОМАНДА [АРГУМЕНТЫ...]\n"
-        << "Работает в текущей папке, как и программа vormid.\n\nКоманды:\n";
+    out << "Использование: vormid-cli [--workdir ПАПКА] КОМАНДА [АРГУМЕНТЫ...]\n"
+        << "Работает в той же рабочей папке, что и программа vormid: в ПАПКЕ, если она указана;\n"
+        << "иначе в текущей папке, если в ней есть Vormid_DB.mdb или way.txt; иначе в папке\n"
+        << "данных $XDG_DATA_HOME/vormid (обычно ~/.local/share/vormid).\n\nКоманды:\n";
     for (const auto& command : commands)
         out << "  " << command->name().leftJustified(14) << command->summary() << '\n';
     out << "\nvormid-cli КОМАНДА --help: справка по команде.\n";
@@ -47,6 +52,17 @@ int main(int argc, char* argv[])
     const auto commands = makeCommands();
 
     QStringList args = app.arguments().mid(1);
+    std::optional<QString> workdir;
+    if (!args.isEmpty() && args.first().startsWith(QLatin1String("--workdir="))) {
+        workdir = args.takeFirst().mid(10);
+    } else if (!args.isEmpty() && args.first() == QLatin1String("--workdir")) {
+        args.removeFirst();
+        if (args.isEmpty()) {
+            err << "vormid-cli: параметру --workdir нужна папка\n";
+            return 2;
+        }
+        workdir = args.takeFirst();
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printOverview(commands, args.isEmpty() ? err : out);
         return args.isEmpty() ? 2 : 0;
@@ -60,6 +76,12 @@ int main(int argc, char* argv[])
             return 0;
         }
         try {
+            for (const qsizetype i : command->pathArguments()) {
+                if (i < args.size() && !args[i].isEmpty())
+                    args[i] = QFileInfo(args[i]).absoluteFilePath();
+            }
+            if (command->usesWorkingFolder())
+                vormid::app::enterWorkingFolder(workdir);
             return command->execute(args, out, err);
         } catch (const std::exception& e) {
             out.flush();

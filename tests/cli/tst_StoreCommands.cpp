@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -59,15 +60,27 @@ private Q_SLOTS:
     void listCommand();
     void addStandard_data();
     void addStandard();
+    void workingFolder_data();
+    void workingFolder();
 
 private:
     QString path(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
     QString templates() const { return path(QStringLiteral("шаблоны")); }
     QString package() const { return path(QStringLiteral("шаблоны/Стандартный пакет")); }
+    // vormid-cli started in the test's folder and told to work there.
     Run run(const QStringList& args)
     {
+        return runIn(m_dir->path(), QStringList{QStringLiteral("--workdir"), m_dir->path()} + args);
+    }
+    // vormid-cli started in a folder, with home/ and data/ of the test's folder as the user's.
+    Run runIn(const QString& folder, const QStringList& args)
+    {
         QProcess process;
-        process.setWorkingDirectory(m_dir->path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
         process.start(QStringLiteral(VORMID_CLI_PATH), args);
         Run result;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -218,7 +231,7 @@ void tst_StoreCommands::addStandard_data()
     QTest::newRow("no way.txt") << QStringLiteral("no-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
     QTest::newRow("empty way.txt") << QStringLiteral("empty-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
     QTest::newRow("template folder missing") << QStringLiteral("missing-folder") << ok << 1 << QStringLiteral("не найдена") << false;
-    QTest::newRow("source missing") << QString() << QStringList{"Акт сверки", desc, "нет.docx"} << 1 << QStringLiteral("«нет.docx» не найден") << false;
+    QTest::newRow("source missing") << QString() << QStringList{"Акт сверки", desc, "нет.docx"} << 1 << QStringLiteral("/нет.docx» не найден") << false;
     QTest::newRow("source is a folder") << QString() << QStringList{"Акт сверки", desc, "шаблоны"} << 1
                                         << QStringLiteral("не является обычным файлом") << false;
     QTest::newRow("file of that name exists") << QStringLiteral("occupied") << QStringList{"Занятый", desc, src} << 1
@@ -309,6 +322,67 @@ void tst_StoreCommands::addStandard()
     }
     if (exitCode == 1)
         QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli add-standard: ")), qPrintable(r.err));
+}
+
+void tst_StoreCommands::workingFolder_data()
+{
+    // "@" is the test's folder; vormid-cli starts in @/home unless the row says @/old, which
+    // holds way.txt naming @/old/шаблоны, and @/home holds бланк.docx.
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("made"); // files that exist afterwards, or a part of stderr
+
+    const QString home = QStringLiteral("@/home");
+    const QStringList init{QStringLiteral("init")};
+    const QString workdir = QStringLiteral("--workdir");
+    QTest::newRow("data folder") << home << init << 0 << QStringList{"@/data/vormid/Vormid_DB.mdb"};
+    QTest::newRow("a folder in use") << QStringLiteral("@/old") << init << 0 << QStringList{"@/old/Vormid_DB.mdb"};
+    QTest::newRow("--workdir") << home << QStringList{workdir, "@/other", "init"} << 0
+                               << QStringList{"@/other/Vormid_DB.mdb"};
+    QTest::newRow("--workdir= relative") << home << QStringList{"--workdir=../other", "init"} << 0
+                                         << QStringList{"@/other/Vormid_DB.mdb"};
+    QTest::newRow("--workdir missing") << home << QStringList{workdir, "@/nowhere", "init"} << 1
+                                       << QStringList{"vormid-cli init: Рабочая папка «@/nowhere» не найдена"};
+    QTest::newRow("--workdir without folder") << home << QStringList{workdir} << 2
+                                              << QStringList{"параметру --workdir нужна папка"};
+    QTest::newRow("--workdir after the command") << home << QStringList{"init", workdir, "@/other"} << 2
+                                                 << QStringList{"Использование: vormid-cli init"};
+    // Files named on the command line are where the user started it.
+    QTest::newRow("add-standard reads the file here") << home
+        << QStringList{workdir, "../old", "add-standard", "Бланк", "Описание", "бланк.docx"} << 0
+        << QStringList{"@/old/шаблоны/Стандартный пакет/Бланк.docx", "@/old/Vormid_DB.mdb"};
+    QTest::newRow("sample folder from here") << home << QStringList{workdir, "@/other", "sample", "../Документы"} << 0
+        << QStringList{"@/Документы/templates/Договор оказания услуг.docx", "@/other/way.txt", "@/other/Vormid_DB.mdb"};
+    QTest::newRow("anchors needs no working folder") << home << QStringList{"anchors", "бланк.docx"} << 1
+        << QStringList{"бланк.docx"};
+}
+
+void tst_StoreCommands::workingFolder()
+{
+    QFETCH(QString, current);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, made);
+    const auto at = [this](QString text) { return text.replace(QLatin1Char('@'), m_dir->path()); };
+    for (const char* folder : {"home", "old/шаблоны", "other"})
+        QVERIFY(QDir().mkpath(path(QLatin1String(folder))));
+    writeBytes(path(QStringLiteral("old/way.txt")), (path(QStringLiteral("old/шаблоны")) + QStringLiteral("\r\n")).toUtf8());
+    writeBytes(path(QStringLiteral("home/бланк.docx")), kSourceBytes);
+    for (QString& arg : args)
+        arg = at(arg);
+
+    const Run r = runIn(at(current), args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        for (const QString& file : made)
+            QVERIFY2(QFileInfo::exists(at(file)), qPrintable(at(file)));
+    } else {
+        QVERIFY2(r.err.contains(at(made.first())), qPrintable(r.err));
+    }
+    // The data folder is made only when it is the working folder.
+    QCOMPARE(QFileInfo::exists(path(QStringLiteral("data"))), made.first().startsWith(QLatin1String("@/data")));
 }
 
 QTEST_GUILESS_MAIN(tst_StoreCommands)

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <exception>
+
 using namespace vormid;
 
 namespace {
@@ -35,7 +37,13 @@ Run runSample(const QString& folder, const QStringList& args = {})
     Run run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    run.code = cli::SampleWorkspaceCommand().execute(args, out, err);
+    // As vormid-cli's main does: a refusal thrown by the command is its error and exit code 1.
+    try {
+        run.code = cli::SampleWorkspaceCommand().execute(args, out, err);
+    } catch (const std::exception& e) {
+        err << "vormid-cli sample: " << QString::fromUtf8(e.what()) << '\n';
+        run.code = 1;
+    }
     out.flush();
     err.flush();
     QDir::setCurrent(previous);
@@ -62,6 +70,7 @@ class tst_SampleWorkspace : public QObject
 private Q_SLOTS:
     void preparesAWorkspace();
     void leavesAPreparedWorkspaceAlone();
+    void inAFolderOfItsOwnKeepingDocumentsThere();
     void aSampleTemplateFillsCompletely();
 };
 
@@ -125,6 +134,35 @@ void tst_SampleWorkspace::leavesAPreparedWorkspaceAlone()
     QCOMPARE(again.code, 1);
     QVERIFY(again.err.contains(QStringLiteral("Vormid_DB.mdb")));
     QCOMPARE(allFiles(dir.path()), before);
+}
+
+void tst_SampleWorkspace::inAFolderOfItsOwnKeepingDocumentsThere()
+{
+    // A sample made before, its contract edited by the user, and a new working folder.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Документы/Vormid"));
+    const QString contract = folder + QStringLiteral("/templates/Договор оказания услуг.docx");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/templates")));
+    {
+        QFile file(contract);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("правленый договор");
+    }
+    const QString working = dir.filePath(QStringLiteral("работа"));
+    QVERIFY(QDir().mkpath(working));
+
+    const Run run = runSample(working, {folder});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("Шаблон уже был, оставлен как есть: ") + contract), qPrintable(run.out));
+    QFile kept(contract);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("правленый договор"));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/templates/Служебная записка.docx")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/templates/Стандартный пакет/Доверенность.docx")));
+    QCOMPARE(app::readSettingLine(working + QStringLiteral("/way.txt")), folder + QStringLiteral("/templates"));
+    QCOMPARE(app::readSettingLine(working + QStringLiteral("/way_doc.txt")), folder + QStringLiteral("/documents"));
+    QCOMPARE(store::TemplateStore(working + QStringLiteral("/Vormid_DB.mdb")).list_templates(store::TemplateFilter::all()).size(), 4);
+    QVERIFY(!QFileInfo::exists(working + QStringLiteral("/templates")));
 }
 
 void tst_SampleWorkspace::aSampleTemplateFillsCompletely()

@@ -8,6 +8,10 @@ FakeSeams::FakeSeams()
 {
     ui::Seams seams;
     seams.message = [this](const QString& text) { messages.append(text); };
+    seams.question = [this](const QString& text) {
+        questions.append(text);
+        return !nextAnswers.isEmpty() && nextAnswers.dequeue();
+    };
     seams.chooseFolder = [this](const QString& title, const QString& start) -> std::optional<QString> {
         folderTitles.append(title);
         folderStarts.append(start);

@@ -21,12 +21,14 @@ public:
     FakeSeams& operator=(const FakeSeams&) = delete;
 
     QStringList messages;         // every message shown, in order
+    QStringList questions;        // every yes/no question asked, in order
     QStringList folderTitles;     // titles the folder dialog was opened with
     QStringList folderStarts;     // start folders it was opened with
     QStringList fileFilters;      // filters the file dialog was opened with
     QStringList openedDocuments;  // paths handed to the desktop opener
 
-    // Next answers; an empty queue answers as a cancelled dialog.
+    // Next answers; an empty queue answers as a cancelled dialog ("Нет" for a question).
+    QQueue<bool> nextAnswers;
     QQueue<std::optional<QString>> nextFolders;
     QQueue<std::optional<QString>> nextFiles;
     // When set, the desktop opener fails with this text.
