@@ -35,8 +35,8 @@ BevelEffect::BevelEffect(int size, QObject* parent)
     : QGraphicsEffect(parent)
     , m_size(size)
 {
-    // Qt repaints only the entry's parent, which its opaque background covers and so is not
-    // repainted at all: the entry itself has to be.
+    // On a change Qt repaints the entry's parent, the menu column; its opaque background
+    // covers it whole, so Qt skips it. The entry is repainted itself.
     connect(this, &QGraphicsEffect::enabledChanged, this, [this] { update(); });
 }
 

@@ -22,6 +22,7 @@ QString invalidNameMessage();
 // has just typed the name or it comes from the store: a stored name may come from an older
 // or a foreign catalogue.
 const QString& checkedFileName(const QString& name);
+
 // "Шаблон с таким названием уже существует" — shown when a name is taken.
 QString duplicateNameMessage();
 
