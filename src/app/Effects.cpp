@@ -35,30 +35,42 @@ BevelEffect::BevelEffect(int size, QObject* parent)
     : QGraphicsEffect(parent)
     , m_size(size)
 {
+    // On a change Qt repaints the entry's parent, the menu column; its opaque background
+    // covers it whole, so Qt skips it. The entry is repainted itself.
+    connect(this, &QGraphicsEffect::enabledChanged, this, [this] { update(); });
 }
 
 void BevelEffect::draw(QPainter* painter)
 {
-    drawSource(painter);
-    const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
+    // The entry is drawn into a picture of its own, its background panel and label
+    // included, and the bevel goes over that picture. Drawn straight onto the window, the
+    // entry's children would be painted over the bevel, or clip it away.
+    QPoint offset;
+    const QPixmap entry = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (entry.isNull())
+        return;
+    painter->drawPixmap(offset, entry);
+    const QRectF rect(offset, entry.deviceIndependentSize());
     const qreal depth = std::min<qreal>(m_size * 0.5, std::min(rect.width(), rect.height()) / 2);
     painter->save();
-    paintEdges(painter, rect, depth, QColor(255, 255, 255, 170), QColor(0, 0, 0, 70));
+    paintEdges(painter, rect, depth, QColor(255, 255, 255, 235), QColor(0, 0, 0, 110));
     painter->restore();
 }
 
-GlowPanel::GlowPanel(qreal softness, QColor colour, qreal opacity, QWidget* parent)
+GlowPanel::GlowPanel(QColor fill, qreal softness, QColor colour, qreal opacity, QWidget* parent)
     : Panel(parent)
+    , m_fill(fill)
     , m_softness(softness)
     , m_colour(colour)
 {
     m_colour.setAlphaF(opacity * 0.35);
 }
 
-void GlowPanel::paintEvent(QPaintEvent* event)
+void GlowPanel::paintEvent(QPaintEvent*)
 {
-    Panel::paintEvent(event);
     QPainter painter(this);
+    painter.fillRect(rect(), m_fill);
+    drawFrame(&painter);
     const QRectF area = rect();
     const qreal depth = m_softness * 10; // softness 0.4: a glow four pixels deep
     paintEdges(&painter, area, depth, m_colour, m_colour);

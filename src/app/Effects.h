@@ -4,6 +4,10 @@
 // current entry's bevel is disabled, so it looks flat. The inner glow darkens an entry's
 // edges and is always on; it is painted by the entry's background panel, because Qt cannot
 // nest graphics effects and the entry itself carries the bevel.
+//
+// The background panel covers its entry. Were it opaque to Qt (a widget that fills its
+// background automatically), Qt would take the entry as hidden behind it and never repaint
+// the entry when its bevel changes: the menu would go on showing the page shown first.
 
 #include "Controls.h"
 
@@ -26,18 +30,20 @@ private:
     int m_size;
 };
 
-// A background panel with an inner glow along its edges.
+// A background panel filled with one colour, with an inner glow along its edges. It paints
+// its fill itself, so Qt does not count it as opaque.
 class GlowPanel : public Panel
 {
     Q_OBJECT
 public:
     // softness: the glow's depth in tens of pixels.
-    GlowPanel(qreal softness, QColor colour, qreal opacity, QWidget* parent = nullptr);
+    GlowPanel(QColor fill, qreal softness, QColor colour, qreal opacity, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QColor m_fill;
     qreal m_softness;
     QColor m_colour;
 };

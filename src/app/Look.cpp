@@ -12,8 +12,6 @@ namespace vormid::ui {
 
 namespace {
 
-const QColor kLightGray(0xd3, 0xd3, 0xd3); // claLightgray
-
 QString segmentSheet(const QString& radii)
 {
     return QStringLiteral(
@@ -77,10 +75,22 @@ void applyCataloguePageLook(QWidget* page, QWidget* scrollBar)
     scrollBar->setPalette(ordinary);
 }
 
+void keepTextReadable(QWidget* edit)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    edit->setPalette(p);
+}
+
+QColor lightGray()
+{
+    return QColor(0xd3, 0xd3, 0xd3); // claLightgray
+}
+
 void fillLightGray(QWidget* panel)
 {
     QPalette p = panel->palette();
-    p.setColor(QPalette::Window, kLightGray);
+    p.setColor(QPalette::Window, lightGray());
     panel->setPalette(p);
     panel->setAutoFillBackground(true);
 }

@@ -4,6 +4,7 @@
 // controls may use style sheets; catalogue entries exist by the ten thousand, so their
 // styles are plain palettes and fonts.
 
+#include <QColor>
 #include <QPushButton>
 
 class QFrame;
@@ -27,7 +28,12 @@ void applyStyle(QWidget* control, Style style);
 // page's scroll bar keeps the ordinary colours.
 void applyCataloguePageLook(QWidget* page, QWidget* scrollBar);
 
+// An edit that cannot be typed into while disabled, but whose text the user reads (a chosen
+// folder, a loaded document): disabled, it draws its text as an enabled edit does.
+void keepTextReadable(QWidget* edit);
+
 // The fill effect of the background panels: colour claLightgray.
+QColor lightGray();
 void fillLightGray(QWidget* panel);
 
 // A tool button whose style draws a glyph in place of its text; the text stays the

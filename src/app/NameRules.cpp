@@ -36,6 +36,13 @@ QString invalidNameMessage()
     return QStringLiteral("Недопустимое название: оно пустое, слишком длинное или содержит символы / \\ : * ? \" < > |");
 }
 
+const QString& checkedFileName(const QString& name)
+{
+    if (!isValidFileName(name))
+        throw std::runtime_error(invalidNameMessage().toStdString());
+    return name;
+}
+
 QString duplicateNameMessage()
 {
     return QStringLiteral("Шаблон с таким названием уже существует");

@@ -16,6 +16,13 @@ bool isValidFileName(const QString& name);
 
 // "Недопустимое название: ..." — shown when isValidFileName refuses a name.
 QString invalidNameMessage();
+
+// The name, when isValidFileName accepts it; otherwise throws std::runtime_error whose text
+// is invalidNameMessage(). Every path built from a name goes through it, whether the user
+// has just typed the name or it comes from the store: a stored name may come from an older
+// or a foreign catalogue.
+const QString& checkedFileName(const QString& name);
+
 // "Шаблон с таким названием уже существует" — shown when a name is taken.
 QString duplicateNameMessage();
 

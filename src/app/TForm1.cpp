@@ -4,6 +4,7 @@
 #include "Effects.h"
 #include "Look.h"
 #include "Settings.h"
+#include "Startup.h"
 #include "TemplateStore.h"
 #include "Ui.h"
 
@@ -67,15 +68,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
 constexpr int kDefaultButtonWidth = 80;
 constexpr int kDefaultButtonHeight = 22;
 
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(12);
-    return font;
-}
-
 } // namespace
 
 TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
@@ -88,8 +80,7 @@ TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
           QDir(workingDirectory).filePath(store::defaultDatabaseName())))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Ostrel"));
-    setFont(windowFont());
+    setWindowTitle(ui::programTitle());
     setFixedSize(640, 480);
     move(405, 106);
     buildShell();
@@ -179,10 +170,9 @@ void TForm1::buildMenu()
     for (const Entry& e : entries) {
         e.panel = makePanel(P_menu, e.name, 0, e.y, 193, 49);
         ui::applyStyle(e.panel, ui::Style::PushPanel);
-        auto* background = new ui::GlowPanel(0.4, Qt::black, 0.5, e.panel);
+        auto* background = new ui::GlowPanel(ui::lightGray(), 0.4, Qt::black, 0.5, e.panel);
         background->setObjectName(QLatin1String(e.background));
         background->setGeometry(0, 0, 193, 49);
-        ui::fillLightGray(background);
         if (e.labelSize.isEmpty())
             makeLabel(e.panel, e.label, e.text, 16, 16);
         else
@@ -231,6 +221,7 @@ void TForm1::buildPages()
     Ed_way_nastr->setObjectName(QStringLiteral("Ed_way_nastr"));
     Ed_way_nastr->setGeometry(24, 80, 313, 22);
     Ed_way_nastr->setEnabled(false); // shows the folder; only "Выбрать" changes it
+    ui::keepTextReadable(Ed_way_nastr);
     auto* button1 = new QPushButton(QStringLiteral("Выбрать"), P_nastr_act);
     button1->setObjectName(QStringLiteral("Button1"));
     button1->setGeometry(352, 80, kDefaultButtonWidth, kDefaultButtonHeight);
@@ -240,6 +231,7 @@ void TForm1::buildPages()
     Ed_way->setObjectName(QStringLiteral("Ed_way"));
     Ed_way->setGeometry(24, 160, 313, 22);
     Ed_way->setEnabled(false);
+    ui::keepTextReadable(Ed_way);
     auto* button2 = new QPushButton(QStringLiteral("Выбрать"), P_nastr_act);
     button2->setObjectName(QStringLiteral("Button2"));
     button2->setGeometry(352, 160, kDefaultButtonWidth, kDefaultButtonHeight);

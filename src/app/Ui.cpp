@@ -1,5 +1,7 @@
 #include "Ui.h"
 
+#include "Startup.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -17,6 +19,10 @@ QWidget* dialogParent()
 {
     return QApplication::activeWindow();
 }
+
+// Qt's own dialogs: a desktop's native one would ignore the title and speak the system's
+// language instead of Russian.
+constexpr QFileDialog::Options kDialogOptions = QFileDialog::DontUseNativeDialog;
 
 Seams& current()
 {
@@ -39,7 +45,7 @@ void showMessage(const QString& text)
         current().message(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::NoIcon, programTitle(), text,
                     QMessageBox::Ok, dialogParent());
     box.exec();
 }
@@ -48,7 +54,7 @@ bool askYesNo(const QString& text)
 {
     if (current().question)
         return current().question(text);
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::Question, programTitle(), text,
                     QMessageBox::NoButton, dialogParent());
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
@@ -62,7 +68,8 @@ std::optional<QString> chooseFolder(const QString& title, const QString& startFo
 {
     if (current().chooseFolder)
         return current().chooseFolder(title, startFolder);
-    const QString folder = QFileDialog::getExistingDirectory(dialogParent(), title, startFolder);
+    const QString folder = QFileDialog::getExistingDirectory(dialogParent(), title, startFolder,
+                                                             QFileDialog::ShowDirsOnly | kDialogOptions);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
@@ -72,7 +79,7 @@ std::optional<QString> chooseOpenFile(const QString& filter)
 {
     if (current().chooseOpenFile)
         return current().chooseOpenFile(filter);
-    const QString file = QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter);
+    const QString file = QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter, nullptr, kDialogOptions);
     if (file.isEmpty())
         return std::nullopt;
     return file;

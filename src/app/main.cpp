@@ -1,5 +1,6 @@
 #include "app/DocumentIcon.h"
 #include "app/FirstStart.h"
+#include "app/Startup.h"
 #include "app/TForm1.h"
 #include "app/TerminationSignals.h"
 #include "app/Ui.h"
@@ -19,11 +20,10 @@
 int main(int argc, char* argv[])
 {
     vormid::ui::VormidApplication app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Ostrel"));
+    vormid::ui::setUpApplication(app);
     app.setApplicationVersion(QStringLiteral(VORMID_VERSION));
     app.setDesktopFileName(QStringLiteral("vormid"));
     app.setWindowIcon(QIcon(QPixmap::fromImage(vormid::ui::drawDocumentIcon())));
-    app.setStyle(QStringLiteral("Fusion"));
     vormid::ui::TerminationSignals termination;
 
     QCommandLineParser parser;

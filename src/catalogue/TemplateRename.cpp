@@ -40,7 +40,7 @@ bool exists(const QString& path)
 
 QString templateDocumentPath(const QString& templateFolder, const QString& kind, const QString& name)
 {
-    const QString file = name + QStringLiteral(".docx");
+    const QString file = app::checkedFileName(name) + QStringLiteral(".docx");
     if (kind == store::clientKind())
         return app::joinPath({templateFolder, file});
     return app::joinPath({templateFolder, QStringLiteral("Стандартный пакет"), file});

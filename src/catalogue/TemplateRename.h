@@ -14,7 +14,8 @@ class TemplateStore;
 namespace vormid::catalogue {
 
 // The template's document: "<folder>/<name>.docx" for a client template, and
-// "<folder>/Стандартный пакет/<name>.docx" for any other kind.
+// "<folder>/Стандартный пакет/<name>.docx" for any other kind. Throws std::runtime_error
+// with the invalid-name message for a name that is no valid file name.
 QString templateDocumentPath(const QString& templateFolder, const QString& kind, const QString& name);
 
 // Gives every template stored as oldName the name newName, and renames the document file of
@@ -22,7 +23,9 @@ QString templateDocumentPath(const QString& templateFolder, const QString& kind,
 // valid file name or that another template has already, and a document file of the new name
 // that is in the way, are refused. When the file cannot be renamed the rows keep the old name;
 // when the rows cannot be updated the file gets its old name back. A template without a
-// document file (or without a template folder) is renamed in the store alone.
+// document file (or without a template folder) is renamed in the store alone. An old name that
+// is no valid file name is refused when there is a template folder: its file would lie
+// outside it.
 // Throws std::runtime_error whose text is the message for the user.
 void renameTemplate(store::TemplateStore& store, const QString& templateFolder, const QString& oldName,
                     const QString& newName);

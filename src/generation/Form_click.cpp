@@ -3,7 +3,6 @@
 #include "TForm3.h"
 #include "Unit3.h"
 #include "app/Controls.h"
-#include "app/NameRules.h"
 #include "app/Ui.h"
 #include "generation/engine/WordApplication.h"
 #include "store/TemplateStore.h"
@@ -25,10 +24,6 @@ void copyStandardTemplate(const QString& templateFolder, const QString& document
     }
     if (documentFolder.isEmpty()) {
         ui::showMessage(noDocumentFolderMessage());
-        return;
-    }
-    if (!app::isValidFileName(name)) {
-        ui::showMessage(app::invalidNameMessage());
         return;
     }
     const StandardCopyPaths paths = standardCopyPaths(templateFolder, documentFolder, name);

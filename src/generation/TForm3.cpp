@@ -51,7 +51,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 } // namespace
 
 TForm3::TForm3(TForm1& form1, QWidget* parent)
-    : QDialog(parent)
+    : ModalWindow(parent)
     , m_form1(form1)
 {
     buildStatic();
@@ -65,11 +65,6 @@ void TForm3::buildStatic()
     setWindowTitle(QStringLiteral("Формирование шаблона"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(643, 481);
-    // The main window's type, so that the two windows read alike.
-    QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(12);
-    setFont(font);
 
     // Created in this order so that the header and the footer are drawn over the content.
     P_osn = place(new ui::Panel(this), "P_osn", QRect(0, 56, 649, 385));
@@ -208,7 +203,7 @@ void TForm3::FormClose()
 
 void TForm3::done(int result)
 {
-    // Every way out of the window (Escape included) frees the blocks.
+    // Every way out of the window frees the blocks.
     freeBlocks();
     QDialog::done(result);
 }

@@ -4,7 +4,8 @@
 // block per category of the template with one edit per field. Its save buttons fill the
 // template's anchors from the edits, in block order and, within a block, in edit order.
 
-#include <QDialog>
+#include "app/ModalWindow.h"
+
 #include <QList>
 
 class QCloseEvent;
@@ -22,7 +23,7 @@ namespace ui {
 class Panel;
 }
 
-class TForm3 : public QDialog
+class TForm3 : public ui::ModalWindow
 {
     Q_OBJECT
 public:

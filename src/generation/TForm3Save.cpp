@@ -4,7 +4,6 @@
 #include "TForm3.h"
 
 #include "Unit3.h"
-#include "app/NameRules.h"
 #include "app/TForm1.h"
 #include "app/Ui.h"
 #include "generation/engine/WordApplication.h"
@@ -45,12 +44,6 @@ void TForm3::save(AfterSave after)
             return;
         }
     }
-    // Both names become file names: nothing may land outside the chosen folders.
-    const QString templateName = L_name->text();
-    if (!app::isValidFileName(documentName) || !app::isValidFileName(templateName)) {
-        ui::showMessage(app::invalidNameMessage());
-        return;
-    }
     const QString documentFolder = m_form1.documentFolder();
     if (documentFolder.isEmpty()) {
         ui::showMessage(noDocumentFolderMessage());
@@ -62,7 +55,8 @@ void TForm3::save(AfterSave after)
         return;
     }
 
-    const FillingPaths paths = fillingPaths(templateFolder, documentFolder, templateName, documentName);
+    // Both names become file names, checked there: nothing may land outside the chosen folders.
+    const FillingPaths paths = fillingPaths(templateFolder, documentFolder, L_name->text(), documentName);
     engine::WordApplication ww([](const std::filesystem::path& path) { ui::openDocument(fromFsPath(path)); });
     ww.open(toFsPath(paths.templateDocument));
     int k = 0;

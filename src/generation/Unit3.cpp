@@ -23,20 +23,23 @@ QString anchorText(int k)
 StandardCopyPaths standardCopyPaths(const QString& templateFolder, const QString& documentFolder,
                                     const QString& templateName)
 {
+    const QString& name = app::checkedFileName(templateName);
     StandardCopyPaths paths;
-    paths.source = app::joinPath({templateFolder, standardPackageFolder(), templateName + QStringLiteral(".docx")});
+    paths.source = app::joinPath({templateFolder, standardPackageFolder(), name + QStringLiteral(".docx")});
     paths.targetFolder = app::joinPath({documentFolder, standardPackageFolder()});
-    paths.target = app::joinPath({paths.targetFolder, QStringLiteral("Время ") + templateName + QStringLiteral(".docx")});
+    paths.target = app::joinPath({paths.targetFolder, QStringLiteral("Время ") + name + QStringLiteral(".docx")});
     return paths;
 }
 
 FillingPaths fillingPaths(const QString& templateFolder, const QString& documentFolder,
                           const QString& templateName, const QString& documentName)
 {
+    const QString& name = app::checkedFileName(templateName);
+    const QString& document = app::checkedFileName(documentName);
     FillingPaths paths;
-    paths.templateDocument = app::joinPath({templateFolder, templateName + QStringLiteral(".docx")});
-    paths.outputFolder = app::joinPath({documentFolder, templateName});
-    paths.outputDocument = app::joinPath({paths.outputFolder, documentName + QStringLiteral(".docx")});
+    paths.templateDocument = app::joinPath({templateFolder, name + QStringLiteral(".docx")});
+    paths.outputFolder = app::joinPath({documentFolder, name});
+    paths.outputDocument = app::joinPath({paths.outputFolder, document + QStringLiteral(".docx")});
     return paths;
 }
 

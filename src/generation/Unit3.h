@@ -22,6 +22,9 @@ QString anchorText(int k);
 // The subfolder of both folders that holds the standard set.
 inline QString standardPackageFolder() { return QStringLiteral("Стандартный пакет"); }
 
+// The paths below are built from names that become file names; each throws
+// std::runtime_error with the invalid-name message for a name that is no valid file name.
+
 // Copying a standard template: from <template folder>/Стандартный пакет/NAME.docx into
 // <document folder>/Стандартный пакет/Время NAME.docx.
 struct StandardCopyPaths

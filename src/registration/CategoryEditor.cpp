@@ -4,6 +4,7 @@
 #include "TForm2.h"
 
 #include "app/Controls.h"
+#include "app/Look.h"
 #include "app/Ui.h"
 
 #include <QComboBox>
@@ -50,26 +51,6 @@ int bottomOf(const QWidget* block)
     return block->y() + block->height();
 }
 
-// Our fonts run wider than those the places were laid out for: a text that would not fit
-// its place is set a little smaller rather than cut off or run into its neighbour.
-void fitFont(QWidget* control, int width)
-{
-    QFont font = control->font();
-    const bool inPoints = font.pointSizeF() > 0;
-    qreal size = inPoints ? font.pointSizeF() : font.pixelSize();
-    const qreal smallest = size * 0.7;
-    while (control->sizeHint().width() > width && size > smallest) {
-        size -= inPoints ? 0.25 : 1;
-        if (inPoints)
-            font.setPointSizeF(size);
-        else
-            font.setPixelSize(int(size));
-        control->setFont(font);
-    }
-    if (auto* label = qobject_cast<QLabel*>(control))
-        label->adjustSize();
-}
-
 QLabel* addLabel(QWidget* block, const char* name, const QString& text, const QPoint& at, int tag = 0)
 {
     auto* label = new QLabel(text, block);
@@ -109,7 +90,6 @@ QPushButton* TForm2::addButton(ui::Panel* block, const char* name, const QString
     // A height of 0 or less means the default height.
     const int height = geometry.height() > 0 ? geometry.height() : button->sizeHint().height();
     button->setGeometry(geometry.x(), geometry.y(), geometry.width(), height);
-    fitFont(button, geometry.width());
     ui::setTag(button, 0);
     connect(button, &QPushButton::clicked, this,
             [this, button, handler] { ui::guarded([this, button, handler] { (this->*handler)(button); }); });
@@ -154,8 +134,7 @@ void TForm2::create_categoryclick(QWidget* sender)
 {
     ui::Panel* block = blockOf(sender);
     setBlockHeight(block, kNamingBlockHeight);
-    // The caption ends where the name begins.
-    fitFont(addLabel(block, "name_category", QStringLiteral("Название категории:"), QPoint(30, 30)), 150 - 30 - 4);
+    addLabel(block, "name_category", QStringLiteral("Название категории:"), QPoint(30, 30));
     addEdit(block, "ed_name_category", QPoint(150, 30), 300)->setFocus();
     addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, 60, 150, 30), &TForm2::add_poleclick);
     if (bottomOf(block) > kGrowingBottomLimit)
@@ -221,14 +200,21 @@ void TForm2::exit_catclick(QWidget* sender)
             return;
         }
     }
-    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
+    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
         edit->setEnabled(false);
+        ui::keepTextReadable(edit); // the field names, locked but for reading
+    }
     m_cat_c = true;
+    // The pressed button has the focus. Removed with it, it would pass the focus along the
+    // chain onto the template's name, all selected, and the next key would overwrite the
+    // name: the window holds the focus until the next block's button takes it.
+    setFocus();
     for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
         ui::detachAndDelete(button);
     setBlockHeight(block, block->height() - kRowHeight);
 
-    openEmptyBlock(ui::tagOf(block) + block->height() + kBlockGap);
+    ui::Panel* next = openEmptyBlock(ui::tagOf(block) + block->height() + kBlockGap);
+    ui::childrenOfKind<QPushButton>(next).constFirst()->setFocus();
     if (bottomOf(block) > kFinishedBottomLimit)
         growScrollRange(kFinishedGrowStep);
 }

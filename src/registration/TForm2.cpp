@@ -87,7 +87,7 @@ std::filesystem::path localPath(const QString& path)
 } // namespace
 
 TForm2::TForm2(TForm1& form1, QWidget* parent)
-    : QDialog(parent)
+    : ModalWindow(parent)
     , m_form1(form1)
 {
     buildLayout();
@@ -142,6 +142,8 @@ void TForm2::buildLayout()
     Ed_way->setObjectName(QStringLiteral("Ed_way"));
     Ed_way->setGeometry(24, 8, 425, 22);
     Ed_way->installEventFilter(this);
+    // Disabled once loaded, it still shows which document.
+    ui::keepTextReadable(Ed_way);
     Bt_obzor = makeButton(Panel2, "Bt_obzor", QStringLiteral("Обзор"), QPoint(456, 8));
     Bt_podg = makeButton(Panel2, "Bt_podg", QStringLiteral("Подгрузить"), QPoint(544, 8));
     Bt_creates = makeButton(Panel2, "Bt_creates", QStringLiteral("Создать"), QPoint(88, 40));
@@ -182,17 +184,6 @@ void TForm2::done(int result)
     // accept() and reject() end a showing without a close event.
     ui::guarded([this] { clearWindow(); });
     QDialog::done(result);
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event)
-{
-    // Escape would end the showing and clear everything typed; the window is left only by
-    // "Отмена", "Создать" or its close button.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)

@@ -8,7 +8,7 @@
 // needs by walking the children of a block by kind and tag (300 field edit, 400 confirmed
 // category name, the block's own tag = its unscrolled Y in the category area).
 
-#include <QDialog>
+#include "app/ModalWindow.h"
 
 class QEvent;
 class QLabel;
@@ -25,7 +25,7 @@ namespace ui {
 class Panel;
 }
 
-class TForm2 : public QDialog
+class TForm2 : public ui::ModalWindow
 {
     Q_OBJECT
 public:
@@ -63,7 +63,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

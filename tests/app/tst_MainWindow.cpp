@@ -2,6 +2,8 @@
 // places, the side menu with the bevel marking, choosing folders, and errors.
 
 #include "FakeSeams.h"
+#include "ShownText.h"
+#include "TestMain.h"
 #include "TemplateWorkspace.h"
 #include "app/TForm1.h"
 
@@ -9,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vormid;
@@ -55,6 +59,39 @@ QString visiblePages(const QWidget& form)
     return visible.join(QLatin1Char(' '));
 }
 
+// The edges of an entry as shown, where its bevel is drawn and no label reaches: five rows
+// along the top, five along the bottom (above its last row, which the next entry covers),
+// and five columns down each side, laid out as the rows of one image.
+QImage edgeBands(const QImage& shot, const QRect& entry)
+{
+    constexpr int depth = 5;
+    const int length = std::max(entry.width(), entry.height());
+    QImage bands(length, 4 * depth, QImage::Format_RGB32);
+    bands.fill(Qt::black);
+    for (int i = 0; i < depth; ++i) {
+        for (int x = 0; x < entry.width(); ++x) {
+            bands.setPixel(x, i, shot.pixel(entry.left() + x, entry.top() + i));
+            bands.setPixel(x, depth + i, shot.pixel(entry.left() + x, entry.bottom() - 1 - i));
+        }
+        for (int y = 0; y < entry.height() - 1; ++y) {
+            bands.setPixel(y, 2 * depth + i, shot.pixel(entry.left() + i, entry.top() + y));
+            bands.setPixel(y, 3 * depth + i, shot.pixel(entry.right() - i, entry.top() + y));
+        }
+    }
+    return bands;
+}
+
+// The mean difference of grey levels between two images of one size.
+double greyDistance(const QImage& a, const QImage& b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            sum += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    }
+    return double(sum) / (a.width() * a.height());
+}
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -71,9 +108,14 @@ private Q_SLOTS:
     void entryPicture();
     void menu_data();
     void menu();
+    void menuMarksTheCurrentPageVisibly_data();
+    void menuMarksTheCurrentPageVisibly();
+    void textsAreWhole_data();
+    void textsAreWhole();
     void catalogueEntryRebuildsTheList();
     void chooseFolder_data();
     void chooseFolder();
+    void foldersAreReadable();
     void unwritableSettingIsReportedAndTheProgramGoesOn();
     void storeFailureAtStartUpStillShowsTheWindow();
 };
@@ -335,6 +377,74 @@ void tst_MainWindow::menu()
     QVERIFY(seams.messages.isEmpty());
 }
 
+void tst_MainWindow::menuMarksTheCurrentPageVisibly_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("current");
+    QTest::newRow("Шаблоны") << "L_examp" << 0;
+    QTest::newRow("Данные об организации") << "L_org" << 1;
+    QTest::newRow("Настройки") << "L_nastr" << 2;
+    QTest::newRow("Помощь") << "L_help" << 3;
+}
+
+void tst_MainWindow::menuMarksTheCurrentPageVisibly()
+{
+    QFETCH(QString, label);
+    QFETCH(int, current);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    const auto form = workspace.openMainWindow();
+    // Shown from another page: the marking has to move.
+    QTest::mouseClick(control(*form, current == 3 ? "L_nastr" : "L_help"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(form->findChild<QWidget*>(label), Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    // What the screen shows, not the window drawn afresh.
+    const QImage shot = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), form->size());
+    QList<QImage> edges;
+    for (const char* name : {"P_examp", "P_org", "P_nastr", "P_help"}) {
+        const QWidget* entry = control(*form, name);
+        edges.append(edgeBands(shot, QRect(entry->mapTo(form.get(), QPoint(0, 0)), entry->size())));
+    }
+    // The three raised entries alike (to a grey level, where one borders on another part of
+    // the window), the current one visibly apart from them.
+    const int raised = current == 0 ? 1 : 0;
+    for (int i = 0; i < 4; ++i) {
+        const double d = greyDistance(edges[i], edges[raised]);
+        if (i == current)
+            QVERIFY2(d >= 8, qPrintable(QStringLiteral("the current entry looks like the others (%1)").arg(d)));
+        else
+            QVERIFY2(d < 1, qPrintable(QStringLiteral("entry %1 looks unlike the other raised ones (%2)").arg(i).arg(d)));
+    }
+}
+
+void tst_MainWindow::textsAreWhole_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("catalogue") << "L_examp";
+    QTest::newRow("organisation") << "L_org";
+    QTest::newRow("settings") << "L_nastr";
+    QTest::newRow("help") << "L_help";
+}
+
+// Every control of each page shows its text in the program's font, and whole.
+void tst_MainWindow::textsAreWhole()
+{
+    QFETCH(QString, label);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addTemplates({{"Договор оказания услуг", "Описание договора"}});
+    const auto form = workspace.openMainWindow();
+    QTest::mouseClick(form->findChild<QWidget*>(label), Qt::LeftButton);
+    // The menu's title has a type of its own.
+    const QStringList foreign = test::foreignFonts(*form, {QStringLiteral("L_menu")});
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+    const QStringList cut = test::cutTexts(*form);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
 void tst_MainWindow::catalogueEntryRebuildsTheList()
 {
     test::FakeSeams seams;
@@ -406,6 +516,22 @@ void tst_MainWindow::chooseFolder()
     QCOMPARE(again->findChild<QLineEdit*>(edit)->text(), folder);
 }
 
+void tst_MainWindow::foldersAreReadable()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.writeFile(QStringLiteral("way.txt"), "/home/пользователь/Шаблоны\r\n");
+    workspace.writeFile(QStringLiteral("way_doc.txt"), "/home/пользователь/Документы\r\n");
+    const auto form = workspace.openMainWindow();
+    QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
+    // Not typeable, and still readable.
+    for (const char* name : {"Ed_way_nastr", "Ed_way"}) {
+        QVERIFY(!control(*form, name)->isEnabled());
+        const double contrast = test::textContrast(*control(*form, name));
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(contrast)));
+    }
+}
+
 void tst_MainWindow::unwritableSettingIsReportedAndTheProgramGoesOn()
 {
     test::FakeSeams seams;
@@ -446,5 +572,5 @@ void tst_MainWindow::storeFailureAtStartUpStillShowsTheWindow()
     QCOMPARE(visiblePages(*form), QStringLiteral("P_help_act"));
 }
 
-QTEST_MAIN(tst_MainWindow)
+VORMID_TEST_MAIN(tst_MainWindow)
 #include "tst_MainWindow.moc"

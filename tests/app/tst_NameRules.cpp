@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace vormid::app;
 
 class tst_NameRules : public QObject
@@ -55,6 +57,17 @@ void tst_NameRules::validity()
     QFETCH(QString, name);
     QFETCH(bool, valid);
     QCOMPARE(isValidFileName(name), valid);
+    // The same rule where paths are built: the name back, or an error with the message.
+    if (valid) {
+        QCOMPARE(checkedFileName(name), name);
+    } else {
+        try {
+            checkedFileName(name);
+            QFAIL("an invalid name was let through");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), invalidNameMessage());
+        }
+    }
 }
 
 void tst_NameRules::messages()

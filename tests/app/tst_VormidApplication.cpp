@@ -1,12 +1,29 @@
-// The last line of defence: an exception that leaves an event handler is shown to the user
-// and the program goes on.
+// The application object and the program's start-up: an exception that leaves an event
+// handler is shown to the user and the program goes on; Qt's own dialogs speak Russian;
+// every window and message box uses one type; captions are exactly the windows' own.
 
 #include "FakeSeams.h"
-#include "app/VormidApplication.h"
+#include "ShownText.h"
+#include "TestMain.h"
+#include "app/Startup.h"
+#include "app/Ui.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -27,6 +44,34 @@ protected:
     }
 };
 
+QStringList buttonTexts(const QWidget& dialog)
+{
+    QStringList texts;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(&dialog))
+            texts << button->text();
+    }
+    texts.sort();
+    return texts;
+}
+
+// The texts of a dialog's own that hold a Latin letter: its labels, its buttons and their
+// tool tips.
+QStringList latinTexts(const QWidget& dialog)
+{
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&dialog))
+            texts << label->text();
+    }
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(&dialog))
+            texts << button->text() << button->toolTip();
+    }
+    return texts.filter(latin);
+}
+
 } // namespace
 
 class tst_VormidApplication : public QObject
@@ -35,6 +80,11 @@ class tst_VormidApplication : public QObject
 
 private Q_SLOTS:
     void exceptionFromAnEventIsReported();
+    void qtSpeaksRussian();
+    void captionsAreNotDecorated();
+    void standardDialogs_data();
+    void standardDialogs();
+    void messageBox();
 };
 
 void tst_VormidApplication::exceptionFromAnEventIsReported()
@@ -52,11 +102,91 @@ void tst_VormidApplication::exceptionFromAnEventIsReported()
     QCOMPARE(seams.messages.size(), 3);
 }
 
-int main(int argc, char* argv[])
+void tst_VormidApplication::qtSpeaksRussian()
 {
-    vormid::ui::VormidApplication app(argc, argv);
-    tst_VormidApplication test;
-    return QTest::qExec(&test, argc, argv);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QVERIFY2(QFileInfo::exists(folder + QStringLiteral("/qtbase_ru.qm")),
+             qPrintable(QStringLiteral("no qtbase_ru.qm in %1: install qt6-translations-l10n (scripts/install-deps)")
+                            .arg(folder)));
+    // The standard buttons, and the line edit's context menu.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList actions;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            actions << action->text();
+    }
+    QVERIFY2(actions.first().contains(QStringLiteral("Отменить")), qPrintable(actions.join(QLatin1Char(' '))));
 }
 
+void tst_VormidApplication::captionsAreNotDecorated()
+{
+    // The platform appends an application display name, when one is set, to every caption
+    // ("Внесение шаблона — Ostrel"). Unset, the display name falls back to the
+    // application's name.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(displayName, QStringLiteral("probe"));
+}
+
+void tst_VormidApplication::standardDialogs_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("folder, from \"Выбрать\"") << true << "выбер";
+    QTest::newRow("document, from \"Обзор\"") << false << "Открыть";
+}
+
+void tst_VormidApplication::standardDialogs()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, title);
+    // The real dialogs, as the windows open them: their captions and their own texts.
+    QString shownTitle;
+    QStringList buttons;
+    QStringList latin;
+    QStringList foreign;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(qobject_cast<QFileDialog*>(dialog));
+        shownTitle = dialog->windowTitle();
+        buttons = buttonTexts(*dialog);
+        latin = latinTexts(*dialog);
+        foreign = vormid::test::foreignFonts(*dialog);
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    if (folder)
+        QCOMPARE(vormid::ui::chooseFolder(QStringLiteral("выбер"), QDir::homePath()), std::nullopt);
+    else
+        QCOMPARE(vormid::ui::chooseOpenFile(QStringLiteral("Документы (*.docx)")), std::nullopt);
+    QCOMPARE(shownTitle, title);
+    QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons.join(QLatin1Char(' '))));
+    QVERIFY2(latin.isEmpty(), qPrintable(latin.join(QLatin1Char('\n'))));
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+}
+
+void tst_VormidApplication::messageBox()
+{
+    // The real message box, as every message of the program shows.
+    QString title;
+    QStringList buttons;
+    QStringList foreign;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        buttons = buttonTexts(*box);
+        foreign = vormid::test::foreignFonts(*box);
+        box->accept();
+    });
+    vormid::ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
+    QCOMPARE(title, QStringLiteral("Ostrel"));
+    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+}
+
+VORMID_TEST_MAIN(tst_VormidApplication)
 #include "tst_VormidApplication.moc"

@@ -158,6 +158,8 @@ private Q_SLOTS:
     void menuDuringARenameMovesTheFocusOn();
     void refusedName_data();
     void refusedName();
+    void storedNameOutsideTheFolder_data();
+    void storedNameOutsideTheFolder();
     void refusalMessageTakingTheFocus_data();
     void refusalMessageTakingTheFocus();
     void failedRowUpdateGivesTheFileItsNameBack();
@@ -327,6 +329,40 @@ void tst_Renaming::refusedName()
     QCOMPARE(f.storedNames(), QStringList({"Договор подряда", "Приказ", "Без файла", "Акт"}));
     QCOMPARE(f.document(QStringLiteral("Договор подряда.docx")), QByteArray("client"));
     QVERIFY(edit->isHidden());
+}
+
+void tst_Renaming::storedNameOutsideTheFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("file"); // where the stored name points, from the working directory
+
+    // From an older or foreign catalogue: names that no window would have let through.
+    QTest::newRow("client template") << store::clientKind() << "../Вне папки" << "Вне папки.docx";
+    QTest::newRow("standard template") << store::standardKind() << "../../Вне папки" << "Вне папки.docx";
+}
+
+void tst_Renaming::storedNameOutsideTheFolder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    QFETCH(QString, file);
+    test::FakeSeams seams;
+    Fixture f;
+    f.workspace.addTemplates({{stored, "", kind}});
+    f.workspace.writeFile(file, "outside");
+    f.open();
+
+    f.pressRename(4);
+    QLineEdit* edit = f.edit(4);
+    QTRY_VERIFY(edit->hasFocus());
+    typeText(edit, QStringLiteral("Внутри"));
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    QCOMPARE(seams.messages, QStringList{app::invalidNameMessage()});
+    QCOMPARE(f.workspace.readFile(file), QByteArray("outside"));
+    QCOMPARE(f.documents(), kDocuments);
+    QCOMPARE(f.storedNames(), QStringList(kNames) << stored);
 }
 
 void tst_Renaming::refusalMessageTakingTheFocus_data()

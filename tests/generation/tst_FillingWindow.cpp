@@ -2,6 +2,8 @@
 // scrolling, and freeing the blocks on every way of closing it.
 
 #include "GenerationFixture.h"
+#include "ShownText.h"
+#include "TestMain.h"
 
 #include "app/TForm1.h"
 #include "store/TemplateStore.h"
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void everyCloseFreesTheBlocks_data();
     void everyCloseFreesTheBlocks();
     void reopenBuildsAfreshAndKeepsTheDocumentName();
+    void escapeKeepsTheWindowAndWhatWasTyped();
+    void textsAreWhole();
 };
 
 void tst_FillingWindow::staticControls_data()
@@ -311,7 +315,6 @@ void tst_FillingWindow::everyCloseFreesTheBlocks_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("Отмена") << "cancel";
     QTest::newRow("title bar") << "close";
-    QTest::newRow("Escape") << "escape";
 }
 
 void tst_FillingWindow::everyCloseFreesTheBlocks()
@@ -324,10 +327,8 @@ void tst_FillingWindow::everyCloseFreesTheBlocks()
 
     if (how == QLatin1String("cancel"))
         f.click("Button4");
-    else if (how == QLatin1String("close"))
-        f.form3().close();
     else
-        QTest::keyClick(f.fieldEdits().first(), Qt::Key_Escape);
+        f.form3().close();
 
     QVERIFY(!f.form3().isVisible());
     QVERIFY(f.blocks().isEmpty());
@@ -375,5 +376,37 @@ void tst_FillingWindow::reopenBuildsAfreshAndKeepsTheDocumentName()
     QVERIFY(f.seams().messages.isEmpty());
 }
 
-QTEST_MAIN(tst_FillingWindow)
+void tst_FillingWindow::escapeKeepsTheWindowAndWhatWasTyped()
+{
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({1, 2}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    auto* documentName = f.control<QLineEdit>("Ed_naz");
+    documentName->setText(QStringLiteral("Договор"));
+    f.fieldEdits().first()->setText(QStringLiteral("Иванов"));
+
+    // In a field, in the document name, and on the window itself.
+    for (QWidget* target : {static_cast<QWidget*>(f.fieldEdits().first()), static_cast<QWidget*>(documentName),
+                            static_cast<QWidget*>(&f.form3())})
+        QTest::keyClick(target, Qt::Key_Escape);
+
+    QVERIFY(f.form3().isVisible());
+    QCOMPARE(f.blocks().size(), 2);
+    QCOMPARE(f.fieldEdits().first()->text(), QStringLiteral("Иванов"));
+    QCOMPARE(documentName->text(), QStringLiteral("Договор"));
+}
+
+// Every control shows its text in the program's font, and whole.
+void tst_FillingWindow::textsAreWhole()
+{
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({1, 2, 3, 5}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    const QStringList foreign = test::foreignFonts(f.form3());
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+    const QStringList cut = test::cutTexts(f.form3());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+VORMID_TEST_MAIN(tst_FillingWindow)
 #include "tst_FillingWindow.moc"

@@ -126,7 +126,8 @@ void tst_FormClick::copyRefusals()
     standardDocument().save(QFile::encodeName(standardSource(f, QStringLiteral("Бланк"))).toStdString());
     const QString before = QDir(f.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',');
 
-    f.form1().Form_click(f.makeEntry(name));
+    // As the button runs it: a refusal may leave the handler as an error.
+    ui::guarded([&] { f.form1().Form_click(f.makeEntry(name)); });
 
     QCOMPARE(f.seams().messages, QStringList{message});
     QCOMPARE(QDir(f.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u','), before);

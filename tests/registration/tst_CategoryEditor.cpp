@@ -2,6 +2,8 @@
 // tags, the scroll range, scrolling, the messages, and buttons removed by their own click.
 
 #include "RegistrationFixture.h"
+#include "ShownText.h"
+#include "TestMain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void typeWithoutSelection();
     void removedButtonLeavesBlockAtOnce_data();
     void removedButtonLeavesBlockAtOnce();
+    void typingAfterFinishingKeepsTheName_data();
+    void typingAfterFinishingKeepsTheName();
 };
 
 void tst_CategoryEditor::blockStates()
@@ -110,6 +114,9 @@ void tst_CategoryEditor::blockStates()
     f.press("exit_category");
     QVERIFY(buttonNames(block).isEmpty());
     QVERIFY(!fields[0]->isEnabled() && !fields[1]->isEnabled());
+    // Locked, and still readable.
+    const double contrast = test::textContrast(*fields[0]);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     QVERIFY(types[0]->isEnabled() && types[1]->isEnabled());
     QCOMPARE(block->height(), 130);
     QVERIFY(f.form2->cat_c());
@@ -302,5 +309,39 @@ void tst_CategoryEditor::removedButtonLeavesBlockAtOnce()
     QVERIFY(pressed.isNull());
 }
 
-QTEST_MAIN(tst_CategoryEditor)
+void tst_CategoryEditor::typingAfterFinishingKeepsTheName_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+}
+
+void tst_CategoryEditor::typingAfterFinishingKeepsTheName()
+{
+    QFETCH(bool, byKeyboard);
+    RegistrationFixture f;
+    f.form2->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.form2.get()));
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор"));
+    f.startCategory(QStringLiteral("Стороны"));
+    f.addField(QStringLiteral("Заказчик"));
+
+    QPushButton* finish = f.button(f.lastBlock(), "exit_category");
+    if (byKeyboard) {
+        finish->setFocus();
+        QTest::keyClick(finish, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(finish, Qt::LeftButton);
+    }
+    QVERIFY(f.form2->cat_c());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClicks(focus, "x");
+
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Договор"));
+    QCOMPARE(f.control<QPlainTextEdit>("M_opis")->toPlainText(), QString());
+    QVERIFY(f.seams.messages.isEmpty());
+}
+
+VORMID_TEST_MAIN(tst_CategoryEditor)
 #include "tst_CategoryEditor.moc"

@@ -2,6 +2,8 @@
 // the description's height and the reset by every way of closing.
 
 #include "RegistrationFixture.h"
+#include "ShownText.h"
+#include "TestMain.h"
 #include "store/TemplateStore.h"
 
 #include <QLabel>
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void reset_data();
     void reset();
     void escapeKeepsWindow();
+    void textsAreWhole_data();
+    void textsAreWhole();
 };
 
 void tst_RegistrationWindow::staticLayout_data()
@@ -243,6 +247,9 @@ void tst_RegistrationWindow::browseAfterLoad()
     f.control<QPushButton>("Bt_obzor")->click();
     QCOMPARE(f.control<QLineEdit>("Ed_way")->text(), other);
     QVERIFY(!f.control("Ed_way")->isEnabled());
+    // Not typeable, and still readable.
+    const double contrast = test::textContrast(*f.control("Ed_way"));
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     QVERIFY(!f.form2->way_c());
     f.control<QPushButton>("Bt_podg")->click();
     QVERIFY(f.form2->way_c());
@@ -325,5 +332,34 @@ void tst_RegistrationWindow::escapeKeepsWindow()
     QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Шаблон"));
 }
 
-QTEST_MAIN(tst_RegistrationWindow)
+void tst_RegistrationWindow::textsAreWhole_data()
+{
+    QTest::addColumn<int>("fields"); // -1: the first block still empty; 0: naming its category
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("empty block") << -1 << false;
+    QTest::newRow("naming") << 0 << false;
+    QTest::newRow("fields") << 2 << false;
+    QTest::newRow("finished") << 2 << true;
+}
+
+// Every control shows its text in the program's font, and whole.
+void tst_RegistrationWindow::textsAreWhole()
+{
+    QFETCH(int, fields);
+    QFETCH(bool, finished);
+    RegistrationFixture f;
+    f.form2->show();
+    if (fields >= 0)
+        f.startCategory(QStringLiteral("Стороны договора"));
+    for (int i = 0; i < fields; ++i)
+        f.addField(QStringLiteral("Поле %1").arg(i + 1));
+    if (finished)
+        f.press("exit_category");
+    const QStringList foreign = test::foreignFonts(*f.form2);
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+    const QStringList cut = test::cutTexts(*f.form2);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+VORMID_TEST_MAIN(tst_RegistrationWindow)
 #include "tst_RegistrationWindow.moc"

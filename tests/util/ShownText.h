@@ -1,0 +1,26 @@
+#pragma once
+
+// How the controls of a window show their text: in the program's font, and whole at that
+// font (a label within its size, or wrapped within its height; a button's text within the
+// room its style leaves for it).
+
+#include <QStringList>
+
+class QWidget;
+
+namespace vormid::test {
+
+// The visible labels and buttons under window whose text is cut, each as
+// "name «text»: needs W×H, has W×H"; empty when every text is whole.
+QStringList cutTexts(const QWidget& window);
+
+// The visible controls under window that show text in another family or
+// size than the program's font, each as "name: family size"; except the named ones.
+QStringList foreignFonts(const QWidget& window, const QStringList& except = {});
+
+// The contrast between a control's text and its background as drawn (the ratio of their
+// relative luminances, 1 to 21; 4.5 reads well): inside its frame, the background is the
+// colour most of the control shows, the text the drawn colour farthest from it.
+double textContrast(QWidget& control);
+
+} // namespace vormid::test
