@@ -1,6 +1,6 @@
 #include "SampleWorkspace.h"
 
-#include "DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 #include "app/NameRules.h"
 #include "app/Settings.h"
 #include "store/TemplateStore.h"

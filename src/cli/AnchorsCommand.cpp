@@ -1,6 +1,6 @@
 #include "AnchorsCommand.h"
 
-#include "WordApplication.h"
+#include "docx/WordApplication.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "app/Controls.h"
 #include "app/NameRules.h"
 #include "app/Ui.h"
-#include "generation/engine/WordApplication.h"
+#include "docx/WordApplication.h"
 #include "store/TemplateStore.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Unit3.h"
 
-#include "generation/engine/WordApplication.h"
+#include "docx/WordApplication.h"
 #include "app/NameRules.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "app/NameRules.h"
 #include "app/TForm1.h"
 #include "app/Ui.h"
-#include "generation/engine/WordApplication.h"
+#include "docx/WordApplication.h"
 #include "store/TemplateStore.h"
 #include "templates/TemplateAddition.h"
 

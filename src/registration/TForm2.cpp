@@ -1,6 +1,6 @@
 #include "TForm2.h"
 
-#include "generation/engine/WordApplication.h"
+#include "docx/WordApplication.h"
 #include "app/Controls.h"
 #include "app/Look.h"
 #include "app/TForm1.h"

@@ -6,7 +6,7 @@
 #include "app/NameRules.h"
 #include "app/TForm1.h"
 #include "catalogue/TemplateRename.h"
-#include "generation/engine/DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 
 #include <QApplication>
 #include <QLabel>

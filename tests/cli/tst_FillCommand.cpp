@@ -1,6 +1,6 @@
 // vormid-cli fill and anchors, run as a user would: the built program on real files.
 
-#include "DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 #include "DocxPackage.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "GenerationFixture.h"
 
 #include "DocxPackage.h"
-#include "DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 #include "app/Controls.h"
 #include "app/Settings.h"
 #include "app/TForm1.h"

@@ -2,8 +2,8 @@
 // length of the stream and the pieces it is written in, the chunks joined inflate to the
 // bytes written, the CRC and size match them, and the chunks share their history.
 
-#include "Deflater.h"
-#include "WordApplication.h"
+#include "docx/Deflater.h"
+#include "docx/WordApplication.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 #include "LibreOfficeText.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 
 #include "GenerationFixture.h"
 
-#include "DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 #include "app/NameRules.h"
 #include "app/TForm1.h"
 #include "store/TemplateStore.h"

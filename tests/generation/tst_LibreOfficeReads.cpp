@@ -1,9 +1,9 @@
 // LibreOffice, a reader nobody here wrote, opens filled documents and shows the values; and
 // documents LibreOffice wrote can be filled.
 
-#include "DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 #include "LibreOfficeText.h"
-#include "WordApplication.h"
+#include "docx/WordApplication.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Replace all, as Word's Find with Replace = 2 and no other option: where text is found,
 // what the replacement becomes, and what is left of the document around it.
 
-#include "DocxBuilder.h"
-#include "DocxDocument.h"
+#include "docx/DocxBuilder.h"
+#include "docx/DocxDocument.h"
 #include "DocxPackage.h"
-#include "StringSink.h"
-#include "WordApplication.h"
+#include "docx/StringSink.h"
+#include "docx/WordApplication.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "FakeSeams.h"
 #include "GenerationFixture.h"
 
-#include "WordApplication.h"
+#include "docx/WordApplication.h"
 #include "app/Settings.h"
 #include "app/TForm1.h"
 #include "cli/SampleWorkspaceCommand.h"

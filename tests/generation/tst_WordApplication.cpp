@@ -1,9 +1,9 @@
 // The word-processor interface the windows use: the order of its calls, showing the saved
 // document, releasing it, and the anchors it reports.
 
-#include "CaseFolding.h"
-#include "DocxBuilder.h"
-#include "WordApplication.h"
+#include "docx/CaseFolding.h"
+#include "docx/DocxBuilder.h"
+#include "docx/WordApplication.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "app/Controls.h"
 #include "app/Settings.h"
 #include "app/TForm1.h"
-#include "generation/engine/DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 #include "registration/TForm2.h"
 
 #include <QCoreApplication>

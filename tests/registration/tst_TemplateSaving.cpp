@@ -3,7 +3,7 @@
 
 #include "RegistrationFixture.h"
 #include "app/NameRules.h"
-#include "generation/engine/WordApplication.h"
+#include "docx/WordApplication.h"
 #include "store/TemplateStore.h"
 #include "templates/TemplateAddition.h"
 

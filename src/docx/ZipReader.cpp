@@ -1,7 +1,7 @@
-#include "ZipReader.h"
+#include "docx/ZipReader.h"
 
-#include "WordApplication.h"
-#include "ZipWriter.h"
+#include "docx/WordApplication.h"
+#include "docx/ZipWriter.h"
 
 #include <zip.h>
 

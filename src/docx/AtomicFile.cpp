@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "docx/AtomicFile.h"
 
-#include "WordApplication.h"
+#include "docx/WordApplication.h"
 
 #include <algorithm>
 #include <cerrno>

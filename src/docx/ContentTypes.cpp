@@ -1,7 +1,7 @@
-#include "ContentTypes.h"
+#include "docx/ContentTypes.h"
 
-#include "XmlPart.h"
-#include "ZipReader.h"
+#include "docx/XmlPart.h"
+#include "docx/ZipReader.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "TextReplacer.h"
+#include "docx/TextReplacer.h"
 
-#include "WordApplication.h"
-#include "XmlPart.h"
+#include "docx/WordApplication.h"
+#include "docx/XmlPart.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Relationships.h"
+#include "docx/Relationships.h"
 
 #include <algorithm>
 #include <cstring>

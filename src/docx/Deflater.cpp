@@ -1,6 +1,6 @@
-#include "Deflater.h"
+#include "docx/Deflater.h"
 
-#include "WordApplication.h"
+#include "docx/WordApplication.h"
 
 #include <zlib.h>
 

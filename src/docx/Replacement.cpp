@@ -1,6 +1,6 @@
-#include "Replacement.h"
+#include "docx/Replacement.h"
 
-#include "Utf8.h"
+#include "docx/Utf8.h"
 
 namespace vormid::engine {
 

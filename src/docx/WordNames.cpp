@@ -1,4 +1,4 @@
-#include "WordNames.h"
+#include "docx/WordNames.h"
 
 #include <cstring>
 

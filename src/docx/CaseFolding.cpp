@@ -1,4 +1,4 @@
-#include "CaseFolding.h"
+#include "docx/CaseFolding.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,7 +6,7 @@
 namespace vormid::engine {
 
 namespace {
-#include "CaseFoldingData.inc"
+#include "docx/CaseFoldingData.inc"
 } // namespace
 
 char32_t CaseFolding::foldOther(char32_t c)

@@ -1,7 +1,7 @@
-#include "ZipWriter.h"
+#include "docx/ZipWriter.h"
 
-#include "Deflater.h"
-#include "WordApplication.h"
+#include "docx/Deflater.h"
+#include "docx/WordApplication.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "Utf8.h"
+#include "docx/Utf8.h"
 
 namespace vormid::engine {
 

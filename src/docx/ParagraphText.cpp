@@ -1,7 +1,7 @@
-#include "ParagraphText.h"
+#include "docx/ParagraphText.h"
 
-#include "CaseFolding.h"
-#include "Utf8.h"
+#include "docx/CaseFolding.h"
+#include "docx/Utf8.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ByteSink.h"
+#include "docx/ByteSink.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
-#include "WordApplication.h"
+#include "docx/WordApplication.h"
 
-#include "DocxDocument.h"
+#include "docx/DocxDocument.h"
 
 namespace vormid::engine {
 

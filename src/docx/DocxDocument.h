@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ByteSink.h"
-#include "DocxLimits.h"
+#include "docx/ByteSink.h"
+#include "docx/DocxLimits.h"
 
 #include <cstddef>
 #include <cstdint>

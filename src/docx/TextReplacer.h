@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DocxLimits.h"
-#include "ParagraphText.h"
-#include "WordNames.h"
+#include "docx/DocxLimits.h"
+#include "docx/ParagraphText.h"
+#include "docx/WordNames.h"
 
 #include <cstdint>
 #include <deque>

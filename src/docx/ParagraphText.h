@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Replacement.h"
-#include "WordNames.h"
+#include "docx/Replacement.h"
+#include "docx/WordNames.h"
 
 #include <pugixml.hpp>
 

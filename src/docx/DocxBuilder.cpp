@@ -1,8 +1,8 @@
-#include "DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 
-#include "AtomicFile.h"
-#include "StringSink.h"
-#include "ZipWriter.h"
+#include "docx/AtomicFile.h"
+#include "docx/StringSink.h"
+#include "docx/ZipWriter.h"
 
 #include <algorithm>
 

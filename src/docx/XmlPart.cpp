@@ -1,6 +1,6 @@
-#include "XmlPart.h"
+#include "docx/XmlPart.h"
 
-#include "WordApplication.h"
+#include "docx/WordApplication.h"
 
 namespace vormid::engine {
 
