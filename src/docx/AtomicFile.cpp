@@ -1,6 +1,6 @@
 #include "docx/AtomicFile.h"
 
-#include "docx/WordApplication.h"
+#include "docx/EngineError.h"
 
 #include <algorithm>
 #include <cerrno>

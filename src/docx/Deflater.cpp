@@ -1,6 +1,6 @@
 #include "docx/Deflater.h"
 
-#include "docx/WordApplication.h"
+#include "docx/EngineError.h"
 
 #include <zlib.h>
 

@@ -9,7 +9,7 @@
 #include "docx/Replacement.h"
 #include "docx/TextReplacer.h"
 #include "docx/Utf8.h"
-#include "docx/WordApplication.h"
+#include "docx/EngineError.h"
 #include "docx/WordNames.h"
 #include "docx/XmlPart.h"
 #include "docx/ZipReader.h"

@@ -1,6 +1,6 @@
 #include "docx/TextReplacer.h"
 
-#include "docx/WordApplication.h"
+#include "docx/EngineError.h"
 #include "docx/XmlPart.h"
 
 #include <cstring>

@@ -4,23 +4,17 @@
 // .docx package directly. One WordApplication serves one sequence of calls (open, replace,
 // save as, then visible or quit), as one word-processor instance would.
 
+#include "docx/EngineError.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vormid::engine {
-
-// Every failure of the engine; the text names the operation, the file and the reason.
-class EngineError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class DocxDocument;
 

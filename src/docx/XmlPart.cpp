@@ -1,6 +1,6 @@
 #include "docx/XmlPart.h"
 
-#include "docx/WordApplication.h"
+#include "docx/EngineError.h"
 
 namespace vormid::engine {
 

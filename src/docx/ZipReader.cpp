@@ -1,6 +1,6 @@
 #include "docx/ZipReader.h"
 
-#include "docx/WordApplication.h"
+#include "docx/EngineError.h"
 #include "docx/ZipWriter.h"
 
 #include <zip.h>

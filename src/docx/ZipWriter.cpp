@@ -1,7 +1,7 @@
 #include "docx/ZipWriter.h"
 
 #include "docx/Deflater.h"
-#include "docx/WordApplication.h"
+#include "docx/EngineError.h"
 
 #include <zlib.h>
 
