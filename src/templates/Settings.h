@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace vormid::app {
+namespace vormid::templates {
 
 inline QString templateFolderSettingFile() { return QStringLiteral("way.txt"); }
 inline QString documentFolderSettingFile() { return QStringLiteral("way_doc.txt"); }
@@ -25,4 +25,4 @@ QString readSettingLineReporting(const QString& path);
 // line break (it could not be read back).
 void writeSettingLine(const QString& path, const QString& value);
 
-} // namespace vormid::app
+} // namespace vormid::templates

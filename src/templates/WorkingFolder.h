@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vormid::app {
+namespace vormid::templates {
 
 struct WorkingFolder
 {
@@ -36,4 +36,4 @@ WorkingFolder chooseWorkingFolder(const std::optional<QString>& option, const QS
 // std::runtime_error with the reason when that fails.
 WorkingFolder enterWorkingFolder(const std::optional<QString>& option);
 
-} // namespace vormid::app
+} // namespace vormid::templates

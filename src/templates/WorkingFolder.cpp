@@ -1,21 +1,17 @@
-#include "WorkingFolder.h"
+#include "templates/WorkingFolder.h"
 
-#include "app/Settings.h"
 #include "store/TemplateStore.h"
+#include "templates/Messages.h"
+#include "templates/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <stdexcept>
 
-namespace vormid::app {
+namespace vormid::templates {
 
 namespace {
-
-[[noreturn]] void refuse(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
 
 QString dataFolder(const QString& xdgDataHome, const QString& home)
 {
@@ -77,4 +73,4 @@ WorkingFolder enterWorkingFolder(const std::optional<QString>& option)
     return folder;
 }
 
-} // namespace vormid::app
+} // namespace vormid::templates

@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "templates/Settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace vormid::app {
+namespace vormid::templates {
 
 namespace {
 
@@ -80,4 +80,4 @@ void writeSettingLine(const QString& path, const QString& value)
                                      .arg(path, file.errorString()).toStdString());
 }
 
-} // namespace vormid::app
+} // namespace vormid::templates

@@ -11,15 +11,10 @@ namespace vormid::store {
 class TemplateStore;
 }
 
-namespace vormid::catalogue {
-
-// The template's document: "<folder>/<name>.docx" for a client template, and
-// "<folder>/Стандартный пакет/<name>.docx" for any other kind. Throws std::runtime_error
-// with the invalid-name message for a name that is no valid file name.
-QString templateDocumentPath(const QString& templateFolder, const QString& kind, const QString& name);
+namespace vormid::templates {
 
 // Gives every template stored as oldName the name newName, and renames the document file of
-// that template with it. The same name, exactly, changes nothing. A new name that is no
+// that template with it (templateDocumentPath). The same name, exactly, changes nothing. A new name that is no
 // valid file name or that another template has already, and a document file of the new name
 // that is in the way, are refused. When the file cannot be renamed the rows keep the old name;
 // when the rows cannot be updated the file gets its old name back. A template without a
@@ -30,4 +25,4 @@ QString templateDocumentPath(const QString& templateFolder, const QString& kind,
 void renameTemplate(store::TemplateStore& store, const QString& templateFolder, const QString& oldName,
                     const QString& newName);
 
-} // namespace vormid::catalogue
+} // namespace vormid::templates

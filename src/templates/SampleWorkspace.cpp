@@ -1,9 +1,10 @@
-#include "SampleWorkspace.h"
+#include "templates/SampleWorkspace.h"
 
 #include "docx/DocxBuilder.h"
-#include "app/NameRules.h"
-#include "app/Settings.h"
 #include "store/TemplateStore.h"
+#include "templates/NewTemplate.h"
+#include "templates/PathRules.h"
+#include "templates/Settings.h"
 #include "templates/TemplateAddition.h"
 
 #include <QDir>
@@ -15,24 +16,15 @@
 #include <string>
 #include <vector>
 
-namespace vormid::app {
+namespace vormid::templates {
 
 namespace {
 
 using engine::DocxBuilder;
 
-struct SampleCategory
-{
-    QString name;
-    QStringList fields;
-};
-
 struct SampleTemplate
 {
-    QString name;
-    QString description;
-    QString kind;
-    std::vector<SampleCategory> categories; // the client set only
+    NewTemplate rows; // the client set only has categories
     std::function<DocxBuilder()> document;
 };
 
@@ -148,12 +140,13 @@ std::vector<SampleTemplate> sampleTemplates()
     const QString standard = store::standardKind();
     const QString client = store::clientKind();
     return {
-        {QStringLiteral("Заявление на отпуск"),
-         QStringLiteral("Бланк заявления на ежегодный оплачиваемый отпуск"), standard, {}, leaveApplication},
-        {QStringLiteral("Доверенность"),
-         QStringLiteral("Бланк доверенности на получение документов и материальных ценностей"), standard, {},
+        {{QStringLiteral("Заявление на отпуск"),
+          QStringLiteral("Бланк заявления на ежегодный оплачиваемый отпуск"), standard, {}, {}},
+         leaveApplication},
+        {{QStringLiteral("Доверенность"),
+          QStringLiteral("Бланк доверенности на получение документов и материальных ценностей"), standard, {}, {}},
          powerOfAttorney},
-        {QStringLiteral("Договор оказания услуг"),
+        {{QStringLiteral("Договор оказания услуг"),
          QStringLiteral("Договор между исполнителем и заказчиком:\nстороны, предмет, сроки, стоимость и реквизиты"),
          client,
          {{QStringLiteral("Договор"), {QStringLiteral("Номер договора"), QStringLiteral("Дата договора")}},
@@ -164,8 +157,9 @@ std::vector<SampleTemplate> sampleTemplates()
           {QStringLiteral("Реквизиты заказчика"),
            {QStringLiteral("ИНН"), QStringLiteral("КПП"), QStringLiteral("Адрес"), QStringLiteral("Банк"),
             QStringLiteral("Расчётный счёт")}}},
+          {}},
          serviceContract},
-        {QStringLiteral("Служебная записка"),
+        {{QStringLiteral("Служебная записка"),
          QStringLiteral("Записка руководителю: кому, от кого, тема и текст"), client,
          {{QStringLiteral("Кому"), {QStringLiteral("Должность"), QStringLiteral("ФИО")}},
           {QStringLiteral("От кого"),
@@ -174,6 +168,7 @@ std::vector<SampleTemplate> sampleTemplates()
           {QStringLiteral("Содержание"),
            {QStringLiteral("Текст"), QStringLiteral("Дата"), QStringLiteral("Номер"),
             QStringLiteral("Телефон исполнителя")}}},
+          {}},
          memo},
     };
 }
@@ -193,8 +188,7 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
 
     made.templateFolder = QDir(folder).absoluteFilePath(QStringLiteral("templates"));
     made.documentFolder = QDir(folder).absoluteFilePath(QStringLiteral("documents"));
-    const QString standardFolder = joinPath({made.templateFolder, QStringLiteral("Стандартный пакет")});
-    for (const QString& path : {standardFolder, made.documentFolder}) {
+    for (const QString& path : {standardPackage(made.templateFolder), made.documentFolder}) {
         if (!QDir().mkpath(path))
             throw std::runtime_error(QStringLiteral("не удалось создать папку «%1»").arg(path).toStdString());
     }
@@ -212,32 +206,25 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
     const std::vector<SampleTemplate> samples = sampleTemplates();
     try {
         store::TemplateStore store(building);
-        templates::TemplateAddition adding(store);
+        TemplateAddition adding(store);
         std::vector<QString> paths;
         std::vector<bool> kept;
         for (const SampleTemplate& sample : samples) {
-            const QString parent = sample.kind == store::clientKind() ? made.templateFolder : standardFolder;
-            paths.push_back(joinPath({parent, sample.name + QStringLiteral(".docx")}));
+            paths.push_back(templateDocumentPath(made.templateFolder, sample.rows.kind, sample.rows.name));
             // A document the user already has there (an earlier sample, perhaps edited) stays.
-            kept.push_back(templates::isOccupied(paths.back()));
+            kept.push_back(isOccupied(paths.back()));
             if (!kept.back())
-                adding.reserve(sample.name, paths.back());
+                adding.reserve(sample.rows.name, paths.back());
         }
-        for (const SampleTemplate& sample : samples) {
-            const qint64 templateKey = store.add_template_of_kind(sample.name, sample.description, sample.kind);
-            for (const SampleCategory& category : sample.categories) {
-                const qint64 categoryKey = store.add_category(templateKey, category.name);
-                for (const QString& field : category.fields)
-                    store.add_field(categoryKey, field);
-            }
-        }
+        for (const SampleTemplate& sample : samples)
+            adding.addRows(sample.rows);
         for (std::size_t i = 0; i < samples.size(); ++i) {
             if (kept[i]) {
                 made.keptTemplates.append(paths[i]);
                 continue;
             }
             adding.place(paths[i], [&sample = samples[i]](const QString& path) {
-                sample.document().save(QFile::encodeName(path).toStdString());
+                sample.document().save(toFsPath(path));
             });
             made.createdTemplates.append(paths[i]);
         }
@@ -253,4 +240,4 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
     return made;
 }
 
-} // namespace vormid::app
+} // namespace vormid::templates
