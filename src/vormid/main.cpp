@@ -1,13 +1,15 @@
+// vormid: the program with its three windows.
+
 #include "app/DocumentIcon.h"
 #include "app/FirstStart.h"
 #include "app/Startup.h"
-#include "app/TForm1.h"
 #include "app/TerminationSignals.h"
+#include "app/TForm1.h"
 #include "app/Ui.h"
 #include "app/VormidApplication.h"
-#include "app/WorkingFolder.h"
 #include "generation/TForm3.h"
 #include "registration/TForm2.h"
+#include "templates/WorkingFolder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -38,7 +40,7 @@ int main(int argc, char* argv[])
 
     // The database and the settings files are those of the working folder, opened by bare name.
     try {
-        vormid::app::enterWorkingFolder(parser.isSet(workdir) ? std::optional(parser.value(workdir)) : std::nullopt);
+        vormid::templates::enterWorkingFolder(parser.isSet(workdir) ? std::optional(parser.value(workdir)) : std::nullopt);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vormid: %s\n", e.what());
         vormid::ui::reportError(e);
@@ -50,10 +52,10 @@ int main(int argc, char* argv[])
     if (termination.received())
         return 0;
 
-    // The windows are created in this order and live for the whole run.
+    // The windows are created in this order and live for the whole run. The registration
+    // window (TForm2) and the filling window (TForm3) work on the main window's catalogue: its
+    // store and the folders of its settings page; the main window opens them.
     vormid::TForm1 form1(QStringLiteral("."));
-    // The registration window (TForm2) and the filling window (TForm3) are created here,
-    // after Form1, and handed to it.
     vormid::TForm2 form2(form1);
     vormid::TForm3 form3(form1);
     form1.setForms(&form2, &form3);

@@ -2,6 +2,7 @@
 
 #include "app/Ui.h"
 #include "registration/TForm2.h"
+#include "templates/Messages.h"
 
 namespace vormid {
 
@@ -10,7 +11,7 @@ namespace vormid {
 void TForm1::B_addClick()
 {
     if (templateFolder().isEmpty()) {
-        ui::showMessage(QStringLiteral("Пожалуйста выберите папку для хранения шаблонов"));
+        ui::showMessage(templates::noTemplateFolderMessage());
         return;
     }
     if (m_form2)
