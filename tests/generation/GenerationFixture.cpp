@@ -1,11 +1,11 @@
-#include "GenerationFixture.h"
+#include "generation/GenerationFixture.h"
 
-#include "DocxPackage.h"
-#include "docx/DocxBuilder.h"
 #include "app/Controls.h"
-#include "app/Settings.h"
 #include "app/TForm1.h"
+#include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/Settings.h"
+#include "util/DocxPackage.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,8 +49,8 @@ void GenerationFixture::setSettings(const QString& templateFolder, const QString
 {
     if (m_form1)
         throw std::logic_error("settings are read when the main window is created");
-    app::writeSettingLine(QDir(root()).filePath(app::templateFolderSettingFile()), templateFolder);
-    app::writeSettingLine(QDir(root()).filePath(app::documentFolderSettingFile()), documentFolder);
+    templates::writeSettingLine(QDir(root()).filePath(templates::templateFolderSettingFile()), templateFolder);
+    templates::writeSettingLine(QDir(root()).filePath(templates::documentFolderSettingFile()), documentFolder);
 }
 
 void GenerationFixture::createWindows()
@@ -137,32 +137,6 @@ void GenerationFixture::click(const char* buttonName)
     if (!button)
         throw std::logic_error(std::string("no button ") + buttonName);
     QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QString docxText(const QString& path)
-{
-    return docxBodyText(path) + docxHeaderText(path);
-}
-
-QString docxBodyText(const QString& path)
-{
-    return DocxPackage(path).text("word/document.xml");
-}
-
-QString docxHeaderText(const QString& path)
-{
-    const DocxPackage package(path);
-    QString text;
-    for (const std::string& name : package.names()) {
-        if (name.starts_with("word/header") && name.ends_with(".xml"))
-            text += package.text(name);
-    }
-    return text;
-}
-
-int docxTableAnchors(const QString& path)
-{
-    return DocxPackage(path).count("word/document.xml", "//w:tbl//w:t[contains(., '<q')]");
 }
 
 } // namespace vormid::test

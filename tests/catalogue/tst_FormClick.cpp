@@ -1,12 +1,13 @@
 // "Формировать" on a catalogue entry: a standard template is copied into the document
 // folder; a client template opens the filling window.
 
-#include "GenerationFixture.h"
+#include "generation/GenerationFixture.h"
+#include "util/DocxPackage.h"
 
-#include "docx/DocxBuilder.h"
-#include "app/NameRules.h"
 #include "app/TForm1.h"
+#include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,7 +111,7 @@ void tst_FormClick::copyRefusals_data()
                                         << "Пожалуйста выберите папку для хранения шаблонов";
     QTest::newRow("no document folder") << "Бланк" << true << false
                                         << "Пожалуйста выберите папку для сохранения документов";
-    QTest::newRow("name leaves the folder") << "../../Бланк" << true << true << app::invalidNameMessage();
+    QTest::newRow("name leaves the folder") << "../../Бланк" << true << true << templates::invalidNameMessage();
 }
 
 void tst_FormClick::copyRefusals()

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "templates/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-using namespace vormid::app;
+using namespace vormid::templates;
 
 class tst_Settings : public QObject
 {

@@ -1,4 +1,4 @@
-#include "DocxPackage.h"
+#include "util/DocxPackage.h"
 
 #include <QFile>
 
@@ -156,6 +156,32 @@ std::string DocxPackage::zip(const std::vector<std::pair<std::string, std::strin
     }
     zip_source_free(buffer);
     return bytes;
+}
+
+QString docxText(const QString& path)
+{
+    return docxBodyText(path) + docxHeaderText(path);
+}
+
+QString docxBodyText(const QString& path)
+{
+    return DocxPackage(path).text("word/document.xml");
+}
+
+QString docxHeaderText(const QString& path)
+{
+    const DocxPackage package(path);
+    QString text;
+    for (const std::string& name : package.names()) {
+        if (name.starts_with("word/header") && name.ends_with(".xml"))
+            text += package.text(name);
+    }
+    return text;
+}
+
+int docxTableAnchors(const QString& path)
+{
+    return DocxPackage(path).count("word/document.xml", "//w:tbl//w:t[contains(., '<q')]");
 }
 
 } // namespace vormid::test

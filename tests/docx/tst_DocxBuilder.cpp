@@ -1,5 +1,5 @@
 #include "docx/DocxBuilder.h"
-#include "LibreOfficeText.h"
+#include "util/LibreOfficeText.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,9 @@
-#include "app/NameRules.h"
+// The rules of names and paths: which names may become file names, where each file of a
+// template or a document lies, and the checks that keep writing inside the chosen folders.
+
+#include "store/TemplateStore.h"
+#include "templates/Messages.h"
+#include "templates/PathRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,9 +12,9 @@
 
 #include <stdexcept>
 
-using namespace vormid::app;
+using namespace vormid::templates;
 
-class tst_NameRules : public QObject
+class tst_PathRules : public QObject
 {
     Q_OBJECT
 
@@ -19,11 +24,14 @@ private Q_SLOTS:
     void messages();
     void join_data();
     void join();
+    void paths_data();
+    void paths();
+    void fsPathRoundTrip();
     void folderInside_data();
     void folderInside();
 };
 
-void tst_NameRules::validity_data()
+void tst_PathRules::validity_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("valid");
@@ -52,7 +60,7 @@ void tst_NameRules::validity_data()
     QTest::newRow("C1 control") << (QStringLiteral("a") + QChar(0x85)) << false;
 }
 
-void tst_NameRules::validity()
+void tst_PathRules::validity()
 {
     QFETCH(QString, name);
     QFETCH(bool, valid);
@@ -70,14 +78,14 @@ void tst_NameRules::validity()
     }
 }
 
-void tst_NameRules::messages()
+void tst_PathRules::messages()
 {
     QCOMPARE(invalidNameMessage(),
              QStringLiteral("Недопустимое название: оно пустое, слишком длинное или содержит символы / \\ : * ? \" < > |"));
     QCOMPARE(duplicateNameMessage(), QStringLiteral("Шаблон с таким названием уже существует"));
 }
 
-void tst_NameRules::join_data()
+void tst_PathRules::join_data()
 {
     QTest::addColumn<QStringList>("pieces");
     QTest::addColumn<QString>("expected");
@@ -90,7 +98,7 @@ void tst_NameRules::join_data()
     QTest::newRow("backslash is a character") << QStringList{"/a\\", "b"} << QStringLiteral("/a\\/b");
 }
 
-void tst_NameRules::join()
+void tst_PathRules::join()
 {
     QFETCH(QStringList, pieces);
     QFETCH(QString, expected);
@@ -104,7 +112,55 @@ void tst_NameRules::join()
     QCOMPARE(joined, expected);
 }
 
-void tst_NameRules::folderInside_data()
+void tst_PathRules::paths_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // empty: the name is refused
+
+    const QString client = vormid::store::clientKind();
+    QTest::newRow("client template") << "template " + client << "Договор" << "/t/Договор.docx";
+    QTest::newRow("standard template") << "template стандарт" << "Бланк" << "/t/Стандартный пакет/Бланк.docx";
+    QTest::newRow("template of another kind") << "template бланк" << "Бланк" << "/t/Стандартный пакет/Бланк.docx";
+    QTest::newRow("produced document") << "produced" << "Договор" << "/d/Договор/Акт № 7.docx";
+    QTest::newRow("standard copy") << "copy" << "Бланк" << "/d/Стандартный пакет/Время Бланк.docx";
+    QTest::newRow("template name leaving") << "template " + client << "../Договор" << "";
+    QTest::newRow("produced from a name leaving") << "produced" << "../Договор" << "";
+    QTest::newRow("copy of a name leaving") << "copy" << ".." << "";
+}
+
+void tst_PathRules::paths()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const auto build = [&] {
+        if (rule.startsWith(QLatin1String("template ")))
+            return templateDocumentPath(QStringLiteral("/t"), rule.mid(9), name);
+        if (rule == QLatin1String("produced"))
+            return producedDocumentPath(QStringLiteral("/d"), name, QStringLiteral("Акт № 7"));
+        return standardCopyPath(QStringLiteral("/d"), name);
+    };
+    try {
+        QCOMPARE(build(), expected);
+        QVERIFY(!expected.isEmpty());
+    } catch (const std::runtime_error& error) {
+        QVERIFY2(expected.isEmpty(), error.what());
+        QCOMPARE(QString::fromUtf8(error.what()), invalidNameMessage());
+    }
+    // The document name of a produced document is checked as well.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             producedDocumentPath(QStringLiteral("/d"), QStringLiteral("Договор"), QStringLiteral("a/b")));
+}
+
+void tst_PathRules::fsPathRoundTrip()
+{
+    const QString path = QStringLiteral("/tmp/Шаблоны/Время Ёлка № 1.docx");
+    QCOMPARE(toFsPath(path).native(), path.toStdString());
+    QCOMPARE(fromFsPath(toFsPath(path)), path);
+}
+
+void tst_PathRules::folderInside_data()
 {
     QTest::addColumn<QString>("root");   // relative to a scratch folder laid out below
     QTest::addColumn<QString>("folder");
@@ -120,7 +176,7 @@ void tst_NameRules::folderInside_data()
     QTest::newRow("a missing folder is not judged") << "root" << "root/missing" << true;
 }
 
-void tst_NameRules::folderInside()
+void tst_PathRules::folderInside()
 {
     QFETCH(QString, root);
     QFETCH(QString, folder);
@@ -146,5 +202,5 @@ void tst_NameRules::folderInside()
     QCOMPARE(!refused, inside);
 }
 
-QTEST_GUILESS_MAIN(tst_NameRules)
-#include "tst_NameRules.moc"
+QTEST_GUILESS_MAIN(tst_PathRules)
+#include "tst_PathRules.moc"

@@ -1,4 +1,4 @@
-#include "LibreOfficeText.h"
+#include "util/LibreOfficeText.h"
 
 #include <QDir>
 #include <QFile>

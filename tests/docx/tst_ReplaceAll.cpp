@@ -3,9 +3,9 @@
 
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
-#include "DocxPackage.h"
 #include "docx/StringSink.h"
 #include "docx/WordApplication.h"
+#include "util/DocxPackage.h"
 
 #include <QTest>
 

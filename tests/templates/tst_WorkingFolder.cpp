@@ -1,4 +1,4 @@
-#include "app/WorkingFolder.h"
+#include "templates/WorkingFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-using vormid::app::WorkingFolder;
+using vormid::templates::WorkingFolder;
 using Source = WorkingFolder::Source;
 
 Q_DECLARE_METATYPE(WorkingFolder::Source)
@@ -155,7 +155,7 @@ void tst_WorkingFolder::choose()
     const std::optional<QString> given = hasOption ? std::optional<QString>(at(option)) : std::nullopt;
     const bool refused = !expected.startsWith(QLatin1Char('@'));
     try {
-        const WorkingFolder folder = vormid::app::chooseWorkingFolder(given, here, at(xdgDataHome), at(home));
+        const WorkingFolder folder = vormid::templates::chooseWorkingFolder(given, here, at(xdgDataHome), at(home));
         QVERIFY2(!refused, qPrintable(QStringLiteral("chose ") + folder.path));
         QCOMPARE(folder.path, at(expected));
         QCOMPARE(folder.source, source);
@@ -173,7 +173,7 @@ void tst_WorkingFolder::entersTheDataFolderCreatingItPrivate()
     QVERIFY(QDir::setCurrent(dir.path()));
     ScopedEnv xdg("XDG_DATA_HOME", dir.filePath(QStringLiteral("new/data")));
 
-    const WorkingFolder folder = vormid::app::enterWorkingFolder(std::nullopt);
+    const WorkingFolder folder = vormid::templates::enterWorkingFolder(std::nullopt);
     const QString expected = dir.filePath(QStringLiteral("new/data/vormid"));
     QCOMPARE(folder.path, expected);
     QCOMPARE(folder.source, Source::DataFolder);
@@ -195,7 +195,7 @@ void tst_WorkingFolder::entersTheCurrentFolderCreatingNothing()
     QVERIFY(QDir::setCurrent(dir.path()));
     ScopedEnv xdg("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")));
 
-    const WorkingFolder folder = vormid::app::enterWorkingFolder(std::nullopt);
+    const WorkingFolder folder = vormid::templates::enterWorkingFolder(std::nullopt);
     QCOMPARE(folder.source, Source::CurrentFolder);
     QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("data"))));
@@ -210,7 +210,7 @@ void tst_WorkingFolder::refusesADataFolderThatCannotBeCreated()
     ScopedEnv xdg("XDG_DATA_HOME", dir.filePath(QStringLiteral("plain-file")));
 
     try {
-        vormid::app::enterWorkingFolder(std::nullopt);
+        vormid::templates::enterWorkingFolder(std::nullopt);
         QFAIL("entered a folder under a plain file");
     } catch (const std::runtime_error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(dir.filePath(QStringLiteral("plain-file/vormid"))), e.what());

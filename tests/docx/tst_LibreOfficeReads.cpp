@@ -2,8 +2,8 @@
 // documents LibreOffice wrote can be filled.
 
 #include "docx/DocxBuilder.h"
-#include "LibreOfficeText.h"
 #include "docx/WordApplication.h"
+#include "util/LibreOfficeText.h"
 
 #include <QTemporaryDir>
 #include <QTest>

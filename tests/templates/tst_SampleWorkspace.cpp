@@ -1,20 +1,17 @@
-// vormid-cli sample: a new workspace with templates to try the program on.
+// The sample workspace: a new working folder with templates to try the program on.
 
-#include "FakeSeams.h"
-#include "GenerationFixture.h"
+#include "util/DocxPackage.h"
 
 #include "docx/WordApplication.h"
-#include "app/Settings.h"
-#include "app/TForm1.h"
-#include "cli/SampleWorkspaceCommand.h"
-#include "generation/TForm3.h"
-#include "generation/Unit3.h"
 #include "store/TemplateStore.h"
+#include "templates/DocumentProduction.h"
+#include "templates/PathRules.h"
+#include "templates/SampleWorkspace.h"
+#include "templates/Settings.h"
 #include "templates/TemplateAddition.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,30 +23,24 @@ using namespace vormid;
 
 namespace {
 
+// The sample made in working, its folders in folder (by default working too); what went
+// wrong, when it refused.
 struct Run
 {
-    int code = -1;
-    QString out;
-    QString err;
+    bool made = false;
+    templates::SampleWorkspace sample;
+    QString error;
 };
 
-Run runSample(const QString& folder, const QStringList& args = {})
+Run runSample(const QString& working, const QString& folder = {})
 {
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder);
     Run run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    // As vormid-cli's main does: a refusal thrown by the command is its error and exit code 1.
     try {
-        run.code = cli::SampleWorkspaceCommand().execute(args, out, err);
+        run.sample = templates::createSampleWorkspace(working, folder.isEmpty() ? working : folder);
+        run.made = true;
     } catch (const std::exception& e) {
-        err << "vormid-cli sample: " << QString::fromUtf8(e.what()) << '\n';
-        run.code = 1;
+        run.error = QString::fromUtf8(e.what());
     }
-    out.flush();
-    err.flush();
-    QDir::setCurrent(previous);
     return run;
 }
 
@@ -83,12 +74,12 @@ void tst_SampleWorkspace::preparesAWorkspace()
 {
     QTemporaryDir dir;
     const Run run = runSample(dir.path());
-    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.made, qPrintable(run.error));
 
     const QString templates = dir.filePath(QStringLiteral("templates"));
     const QString documents = dir.filePath(QStringLiteral("documents"));
-    QCOMPARE(app::readSettingLine(dir.filePath(QStringLiteral("way.txt"))), templates);
-    QCOMPARE(app::readSettingLine(dir.filePath(QStringLiteral("way_doc.txt"))), documents);
+    QCOMPARE(templates::readSettingLine(dir.filePath(QStringLiteral("way.txt"))), templates);
+    QCOMPARE(templates::readSettingLine(dir.filePath(QStringLiteral("way_doc.txt"))), documents);
     QVERIFY(QFileInfo(documents).isDir());
     QVERIFY(QDir(documents).isEmpty());
 
@@ -118,7 +109,7 @@ void tst_SampleWorkspace::preparesAWorkspace()
         // Every field has its anchor, and no anchor lacks a field.
         const QString path = templates + QLatin1Char('/') + row.name + QStringLiteral(".docx");
         engine::WordApplication word;
-        word.open(generation::toFsPath(path));
+        word.open(templates::toFsPath(path));
         const std::map<unsigned, std::size_t> anchors = word.anchors();
         QCOMPARE(anchors.size(), std::size_t(fields));
         QCOMPARE(anchors.begin()->first, 1u);
@@ -132,12 +123,12 @@ void tst_SampleWorkspace::preparesAWorkspace()
 void tst_SampleWorkspace::leavesAPreparedWorkspaceAlone()
 {
     QTemporaryDir dir;
-    QCOMPARE(runSample(dir.path()).code, 0);
+    QVERIFY(runSample(dir.path()).made);
     const QStringList before = allFiles(dir.path());
 
     const Run again = runSample(dir.path());
-    QCOMPARE(again.code, 1);
-    QVERIFY(again.err.contains(QStringLiteral("Vormid_DB.mdb")));
+    QVERIFY(!again.made);
+    QVERIFY2(again.error.contains(QStringLiteral("Vormid_DB.mdb")), qPrintable(again.error));
     QCOMPARE(allFiles(dir.path()), before);
 }
 
@@ -156,16 +147,17 @@ void tst_SampleWorkspace::inAFolderOfItsOwnKeepingDocumentsThere()
     const QString working = dir.filePath(QStringLiteral("работа"));
     QVERIFY(QDir().mkpath(working));
 
-    const Run run = runSample(working, {folder});
-    QVERIFY2(run.code == 0, qPrintable(run.err));
-    QVERIFY2(run.out.contains(QStringLiteral("Шаблон уже был, оставлен как есть: ") + contract), qPrintable(run.out));
+    const Run run = runSample(working, folder);
+    QVERIFY2(run.made, qPrintable(run.error));
+    QCOMPARE(run.sample.keptTemplates, QStringList{contract});
+    QCOMPARE(run.sample.createdTemplates.size(), 3);
     QFile kept(contract);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("правленый договор"));
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/templates/Служебная записка.docx")));
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/templates/Стандартный пакет/Доверенность.docx")));
-    QCOMPARE(app::readSettingLine(working + QStringLiteral("/way.txt")), folder + QStringLiteral("/templates"));
-    QCOMPARE(app::readSettingLine(working + QStringLiteral("/way_doc.txt")), folder + QStringLiteral("/documents"));
+    QCOMPARE(templates::readSettingLine(working + QStringLiteral("/way.txt")), folder + QStringLiteral("/templates"));
+    QCOMPARE(templates::readSettingLine(working + QStringLiteral("/way_doc.txt")), folder + QStringLiteral("/documents"));
     QCOMPARE(store::TemplateStore(working + QStringLiteral("/Vormid_DB.mdb")).list_templates(store::TemplateFilter::all()).size(), 4);
     QVERIFY(!QFileInfo::exists(working + QStringLiteral("/templates")));
 }
@@ -173,37 +165,26 @@ void tst_SampleWorkspace::inAFolderOfItsOwnKeepingDocumentsThere()
 void tst_SampleWorkspace::aSampleTemplateFillsCompletely()
 {
     QTemporaryDir dir;
-    QCOMPARE(runSample(dir.path()).code, 0);
-    test::FakeSeams seams;
-    TForm1 form1(dir.path());
-    TForm3 form3(form1);
-    form1.setForms(nullptr, &form3);
+    const Run run = runSample(dir.path());
+    QVERIFY2(run.made, qPrintable(run.error));
 
-    store::TemplateStore& store = form1.store();
+    store::TemplateStore store(run.sample.database);
     for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::ofKind(store::clientKind()))) {
-        form3.setDoc(row.name);
-        form3.setTemplateName(row.name);
-        form3.show();
-        const QList<QLineEdit*> edits = form3.findChildren<QLineEdit*>();
-        int k = 0;
-        for (QLineEdit* edit : edits) {
-            if (edit->objectName() == QLatin1String("Ed_naz"))
-                edit->setText(QStringLiteral("Пример"));
-            else
-                edit->setText(QStringLiteral("значение %1").arg(++k));
+        // A value for every field, in the order the filling window shows them.
+        QStringList values;
+        for (const store::CategoryRow& category : store.list_categories(row.name)) {
+            for (qsizetype i = 0; i < store.list_fields(category.id).size(); ++i)
+                values << QStringLiteral("значение %1").arg(values.size() + 1);
         }
-        QTest::mouseClick(form3.findChild<QWidget*>(QStringLiteral("Button1")), Qt::LeftButton);
-        QVERIFY2(seams.messages.isEmpty(), qPrintable(seams.messages.join(u'\n')));
+        const QString saved = templates::produceDocument(run.sample.templateFolder, run.sample.documentFolder, row.name,
+                                                         QStringLiteral("Пример"), values);
 
-        const QString saved = dir.filePath(QStringLiteral("documents/") + row.name + QStringLiteral("/Пример.docx"));
-        QCOMPARE(seams.openedDocuments.last(), saved);
+        QCOMPARE(saved, dir.filePath(QStringLiteral("documents/") + row.name + QStringLiteral("/Пример.docx")));
         engine::WordApplication word;
-        word.open(generation::toFsPath(saved));
+        word.open(templates::toFsPath(saved));
         QVERIFY(word.anchors().empty());
-        QVERIFY(test::docxText(saved).contains(QStringLiteral("значение %1").arg(k)));
-        form3.close();
+        QVERIFY(test::docxText(saved).contains(values.last()));
     }
-    QCOMPARE(seams.openedDocuments.size(), 2);
 }
 
 void tst_SampleWorkspace::filesInTheWayOfANewWorkspace_data()
@@ -217,7 +198,7 @@ void tst_SampleWorkspace::filesInTheWayOfANewWorkspace()
 {
     QFETCH(bool, leftovers);
     QTemporaryDir dir;
-    QCOMPARE(runSample(dir.path()).code, 0);
+    QVERIFY(runSample(dir.path()).made);
     // The documents stay without a database: files of the user's, unless a run that died
     // before its end left each under its pending name too, and the database it was building.
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Vormid_DB.mdb"))));
@@ -243,21 +224,20 @@ void tst_SampleWorkspace::filesInTheWayOfANewWorkspace()
     }
 
     const Run run = runSample(dir.path());
+    QVERIFY2(run.made, qPrintable(run.error));
     if (leftovers) {
-        QVERIFY2(run.code == 0, qPrintable(run.err));
         QCOMPARE(store::TemplateStore(dir.filePath(QStringLiteral("Vormid_DB.mdb"))).list_templates(store::TemplateFilter::all()).size(), 4);
         for (const QString& file : allFiles(dir.path()))
             QVERIFY2(!file.contains(QStringLiteral(".adding")) && !file.contains(QStringLiteral(".sample")), qPrintable(file));
         return;
     }
     // Never overwritten: the user's document stays as it is, and the sample takes it.
-    QVERIFY2(run.code == 0, qPrintable(run.err));
-    QVERIFY2(run.out.contains(QStringLiteral("Шаблон уже был, оставлен как есть: ") + userFile), qPrintable(run.out));
+    QVERIFY(run.sample.keptTemplates.contains(userFile));
     QFile kept(userFile);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("the user's own"));
     QCOMPARE(store::TemplateStore(dir.filePath(QStringLiteral("Vormid_DB.mdb"))).list_templates(store::TemplateFilter::all()).size(), 4);
 }
 
-QTEST_MAIN(tst_SampleWorkspace)
+QTEST_GUILESS_MAIN(tst_SampleWorkspace)
 #include "tst_SampleWorkspace.moc"

@@ -49,4 +49,12 @@ private:
     bool m_valid = false;
 };
 
+// The text of a .docx as a reader shows it, a line per paragraph: the body (tables
+// included) followed by the headers; or one of the two.
+QString docxText(const QString& path);
+QString docxBodyText(const QString& path);
+QString docxHeaderText(const QString& path);
+// How many text runs inside the body's tables hold an anchor's start.
+int docxTableAnchors(const QString& path);
+
 } // namespace vormid::test

@@ -1,11 +1,11 @@
 // Saving: unchanged parts keep their compressed bytes, the file appears whole or not at all,
 // and the template is never changed.
 
+#include "docx/AtomicFile.h"
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
-#include "docx/AtomicFile.h"
-#include "DocxPackage.h"
 #include "docx/WordApplication.h"
+#include "util/DocxPackage.h"
 
 #include <QCryptographicHash>
 #include <QDir>

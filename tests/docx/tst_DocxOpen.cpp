@@ -1,13 +1,13 @@
 // Opening a document: what is accepted, and every kind of file that is refused with a
 // message naming the file and the reason, without anything written.
 
+#include "docx/Deflater.h"
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
-#include "DocxPackage.h"
-#include "docx/WordApplication.h"
-#include "docx/Deflater.h"
 #include "docx/StringSink.h"
+#include "docx/WordApplication.h"
 #include "docx/ZipWriter.h"
+#include "util/DocxPackage.h"
 
 #include <QDir>
 #include <QFile>
