@@ -4,6 +4,7 @@
 #include "app/TForm1.h"
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/PathRules.h"
 #include "templates/Settings.h"
 #include "util/DocxPackage.h"
 
@@ -23,8 +24,8 @@ GenerationFixture::GenerationFixture()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
-    QDir(root()).mkpath(QStringLiteral("templates/Стандартный пакет"));
-    QDir(root()).mkpath(QStringLiteral("documents"));
+    QDir().mkpath(templates::standardPackage(templates()));
+    QDir().mkpath(documents());
     setSettings(templates(), documents());
 }
 
@@ -89,7 +90,7 @@ void GenerationFixture::addClientTemplate(const QString& name, const QList<Categ
                                           const engine::DocxBuilder& document)
 {
     addTemplate(name, store::clientKind(), categories);
-    document.save(QFile::encodeName(templates() + QLatin1Char('/') + name + QStringLiteral(".docx")).toStdString());
+    document.save(templates::toFsPath(templates::templateDocumentPath(templates(), store::clientKind(), name)));
 }
 
 QPushButton* GenerationFixture::makeEntry(const QString& name)
