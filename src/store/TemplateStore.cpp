@@ -430,7 +430,7 @@ QList<TemplateRow> readTemplates(QSqlQuery& query)
 {
     QList<TemplateRow> rows;
     while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString()});
+        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString().toLongLong()});
     return rows;
 }
 
@@ -461,7 +461,7 @@ void TemplateStore::moveTo(const QString& path)
 QList<TemplateRow> TemplateStore::list_templates(const TemplateFilter& filter)
 {
     const char* op = "list_templates";
-    QString statement = QStringLiteral("SELECT name_examp, inf_name_examp FROM inform_examp");
+    QString statement = QStringLiteral("SELECT name_examp, inf_name_examp, id FROM inform_examp");
     switch (filter.type()) {
     case TemplateFilter::Type::All:
         break;
@@ -575,6 +575,88 @@ bool TemplateStore::template_exists(const QString& name)
     query.addBindValue(name);
     m_impl->exec(op, query);
     return query.next();
+}
+
+std::optional<TemplateRecord> TemplateStore::find_template(qint64 key)
+{
+    const char* op = "find_template";
+    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
+        "SELECT id, name_examp, inf_name_examp, type_examp FROM inform_examp WHERE id = ?"));
+    query.addBindValue(key);
+    m_impl->exec(op, query);
+    if (!query.next())
+        return std::nullopt;
+    return TemplateRecord{query.value(0).toString().toLongLong(), query.value(1).toString(),
+                          query.value(2).toString(), query.value(3).toString()};
+}
+
+QList<qint64> TemplateStore::template_keys(const QString& name)
+{
+    const char* op = "template_keys";
+    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
+        "SELECT id FROM inform_examp WHERE vormid_fold(name_examp) = vormid_fold(?) ORDER BY id"));
+    query.addBindValue(name);
+    m_impl->exec(op, query);
+    QList<qint64> keys;
+    while (query.next())
+        keys.append(query.value(0).toString().toLongLong());
+    return keys;
+}
+
+bool TemplateStore::template_exists_besides(const QString& name, qint64 key)
+{
+    const char* op = "template_exists_besides";
+    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
+        "SELECT 1 FROM inform_examp WHERE vormid_fold(name_examp) = vormid_fold(?) AND id <> ? LIMIT 1"));
+    query.addBindValue(name);
+    query.addBindValue(key);
+    m_impl->exec(op, query);
+    return query.next();
+}
+
+QList<CategoryRow> TemplateStore::list_categories_of(qint64 templateKey)
+{
+    const char* op = "list_categories_of";
+    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
+        "SELECT id, name_category FROM categories WHERE id_examp = ? ORDER BY id"));
+    query.addBindValue(templateKey);
+    m_impl->exec(op, query);
+    QList<CategoryRow> rows;
+    while (query.next())
+        rows.append({query.value(0).toString().toLongLong(), query.value(1).toString()});
+    return rows;
+}
+
+void TemplateStore::update_template(qint64 key, const QString& name, const QString& description)
+{
+    const char* op = "update_template";
+    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
+        "UPDATE inform_examp SET name_examp = ?, inf_name_examp = ? WHERE id = ?"));
+    query.addBindValue(name);
+    query.addBindValue(description);
+    query.addBindValue(key);
+    m_impl->exec(op, query);
+}
+
+void TemplateStore::remove_categories(qint64 templateKey)
+{
+    const char* op = "remove_categories";
+    QSqlQuery fields = m_impl->prepare(op, QStringLiteral(
+        "DELETE FROM poles WHERE id_category IN (SELECT id FROM categories WHERE id_examp = ?)"));
+    fields.addBindValue(templateKey);
+    m_impl->exec(op, fields);
+    QSqlQuery categories = m_impl->prepare(op, QStringLiteral("DELETE FROM categories WHERE id_examp = ?"));
+    categories.addBindValue(templateKey);
+    m_impl->exec(op, categories);
+}
+
+void TemplateStore::remove_template(qint64 key)
+{
+    remove_categories(key);
+    const char* op = "remove_template";
+    QSqlQuery query = m_impl->prepare(op, QStringLiteral("DELETE FROM inform_examp WHERE id = ?"));
+    query.addBindValue(key);
+    m_impl->exec(op, query);
 }
 
 TemplateStore::Transaction::Transaction(TemplateStore& store) : m_store(store)

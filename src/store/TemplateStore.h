@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace vormid::store {
@@ -29,6 +30,16 @@ struct TemplateRow
 {
     QString name;        // name_examp
     QString description; // inf_name_examp
+    qint64 key = 0;      // id: which of several templates of one name
+};
+
+// One template row in full.
+struct TemplateRecord
+{
+    qint64 key = 0;      // id
+    QString name;        // name_examp
+    QString description; // inf_name_examp
+    QString kind;        // type_examp
 };
 
 struct CategoryRow
@@ -83,6 +94,23 @@ public:
     qint64 add_template_of_kind(const QString& name, const QString& description, const QString& kind);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
+
+    // Editing and deleting one template, found by its key (TemplateRow::key), never by its
+    // name: several rows of an older catalogue may share a name.
+    // The template of this key; nothing when there is none.
+    std::optional<TemplateRecord> find_template(qint64 key);
+    // The keys of the templates of this name, as the store compares names, in store order.
+    QList<qint64> template_keys(const QString& name);
+    // Whether a template other than the one of key bears this name.
+    bool template_exists_besides(const QString& name, qint64 key);
+    // The categories of the template of this key, in store order.
+    QList<CategoryRow> list_categories_of(qint64 templateKey);
+    // Gives the template of this key a name and a description.
+    void update_template(qint64 key, const QString& name, const QString& description);
+    // Removes the categories of the template of this key, with their fields.
+    void remove_categories(qint64 templateKey);
+    // Removes the template of this key, with its categories and their fields.
+    void remove_template(qint64 key);
     // Opens the database now, creating it with the empty schema when the file is missing.
     void open();
     QString databasePath() const;

@@ -36,6 +36,12 @@ inline QString occupiedFileMessage(const QString& documentPath)
         .arg(documentPath);
 }
 
+// The template being edited or deleted is no longer in the catalogue.
+inline QString templateGoneMessage()
+{
+    return QStringLiteral("Шаблон не найден: возможно, его уже удалили");
+}
+
 inline QString noTemplateFolderMessage()
 {
     return QStringLiteral("Пожалуйста выберите папку для хранения шаблонов");

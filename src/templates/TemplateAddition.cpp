@@ -58,16 +58,6 @@ void remove(const QString& path)
         refuse(QStringLiteral("Не удалось удалить файл «%1»: %2").arg(path, reason(errno)));
 }
 
-// The new name must last as long as the rows committed after it.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Gives the file at pending the name document as well, never over a file that is there.
 // Returns false when document is taken; the pending name is kept when it can be.
 bool link(const QString& pending, const QString& document, bool& pendingKept)
@@ -100,6 +90,15 @@ bool link(const QString& pending, const QString& document, bool& pendingKept)
 }
 
 } // namespace
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 QString pendingPath(const QString& documentPath)
 {

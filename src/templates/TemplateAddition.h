@@ -31,6 +31,10 @@
 
 namespace vormid::templates {
 
+// Flushes the names in folder to disk: a file's new name must last as long as the rows
+// committed after it.
+void syncFolder(const QString& folder);
+
 // The pending name of the document at documentPath: "<folder>/.<file>.adding".
 QString pendingPath(const QString& documentPath);
 

@@ -19,18 +19,6 @@
 
 namespace vormid::templates {
 
-namespace {
-
-void saveWithEngine(const QString& source, const QString& target)
-{
-    engine::WordApplication word;
-    word.open(toFsPath(source));
-    word.saveAs(toFsPath(target));
-    word.quit();
-}
-
-} // namespace
-
 void copyFileVerbatim(const QString& source, const QString& target)
 {
     QFile in(source);
@@ -57,6 +45,18 @@ void copyFileVerbatim(const QString& source, const QString& target)
     crashPoint("written");
 }
 
+void writeSource(const QString& source, const QString& target, SourceCopy copy)
+{
+    if (copy == SourceCopy::Verbatim) {
+        copyFileVerbatim(source, target);
+        return;
+    }
+    engine::WordApplication word;
+    word.open(toFsPath(source));
+    word.saveAs(toFsPath(target));
+    word.quit();
+}
+
 QString registerTemplate(store::TemplateStore& store, const QString& templateFolder, const NewTemplate& added,
                          SourceCopy copy)
 {
@@ -77,12 +77,7 @@ QString registerTemplate(store::TemplateStore& store, const QString& templateFol
         adding.reserve(added.name, document);
         adding.addRows(added);
         crashPoint("rows");
-        adding.place(document, [&added, copy](const QString& path) {
-            if (copy == SourceCopy::Saved)
-                saveWithEngine(added.sourceDocument, path);
-            else
-                copyFileVerbatim(added.sourceDocument, path);
-        });
+        adding.place(document, [&added, copy](const QString& path) { writeSource(added.sourceDocument, path, copy); });
         crashPoint("placed");
         // Nothing to publish: the hook marks the step between the commit and the end.
         adding.commit([] { crashPoint("committed"); });

@@ -33,6 +33,9 @@ enum class SourceCopy {
 QString registerTemplate(store::TemplateStore& store, const QString& templateFolder, const NewTemplate& added,
                          SourceCopy copy);
 
+// Makes target, a new file, from source as copy says.
+void writeSource(const QString& source, const QString& target, SourceCopy copy);
+
 // Copies source to target, a new file, and flushes it to disk. Throws std::runtime_error
 // naming the file that could not be read or written.
 void copyFileVerbatim(const QString& source, const QString& target);

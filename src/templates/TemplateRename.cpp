@@ -39,6 +39,8 @@ void renameTemplate(store::TemplateStore& store, const QString& templateFolder, 
     // A name that the store compares equal to the old one (letter case, normalisation) is
     // the same template's.
     const bool sameName = store::comparableText(newName) == store::comparableText(oldName);
+    // From the check to the commit under the store's write lock: a name found free stays so.
+    store::TemplateStore::Transaction transaction(store);
     if (!sameName && store.template_exists(newName))
         refuse(duplicateNameMessage());
 
@@ -52,6 +54,7 @@ void renameTemplate(store::TemplateStore& store, const QString& templateFolder, 
     }
     if (oldFile.isEmpty() || !exists(oldFile)) {
         store.rename_template(oldName, newName);
+        transaction.commit();
         return;
     }
 
@@ -64,6 +67,7 @@ void renameTemplate(store::TemplateStore& store, const QString& templateFolder, 
                  .arg(oldFile, newFile, file.errorString()));
     try {
         store.rename_template(oldName, newName);
+        transaction.commit();
     } catch (const std::exception& error) {
         QFile renamed(newFile);
         if (!renamed.rename(oldFile))

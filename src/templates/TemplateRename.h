@@ -21,6 +21,8 @@ namespace vormid::templates {
 // document file (or without a template folder) is renamed in the store alone. An old name that
 // is no valid file name is refused when there is a template folder: its file would lie
 // outside it.
+// The check for a taken name and the update run in one store transaction, so two renames
+// onto one name at once cannot both pass.
 // Throws std::runtime_error whose text is the message for the user.
 void renameTemplate(store::TemplateStore& store, const QString& templateFolder, const QString& oldName,
                     const QString& newName);
