@@ -74,9 +74,9 @@ public:
     void nill_el();
     void nill_naz();
 
-    // --- renaming and the disabled edit function
+    // --- renaming, and editing or deleting a template in the registration window
     void izm_click(QWidget* button);
-    void red_click();
+    void red_click(QWidget* button);
     void ed_izmexit(QLineEdit* edit);
     void ed_izm_down(QLineEdit* edit, int key);
 

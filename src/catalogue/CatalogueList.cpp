@@ -90,12 +90,48 @@ void CatalogueList::show(const QList<store::TemplateRow>& rows)
     // A new list starts at the top, so the bar agrees with the places the entries get.
     m_bar->setValue(0);
     for (int k = 0; k < n; ++k)
-        createEntry(k, rows[k].name, rows[k].description);
+        createEntry(k, rows[k]);
 }
 
-void CatalogueList::createEntry(int k, const QString& name, const QString& description)
+namespace {
+const char* const kTemplateKey = "templateKey";
+}
+
+qint64 CatalogueList::templateKey(const QWidget* entry)
 {
+    return entry ? entry->property(kTemplateKey).toLongLong() : 0;
+}
+
+void CatalogueList::showTemplate(QWidget* entry, const QString& name, const QString& description)
+{
+    for (QLabel* label : ui::childrenOfKind<QLabel>(entry)) {
+        if (ui::tagOf(label) == ui::kNameTag)
+            label->setText(name);
+        else if (ui::tagOf(label) == ui::kDescriptionTag)
+            label->setText(description);
+    }
+}
+
+void CatalogueList::removeEntry(QWidget* entry)
+{
+    if (m_hoveredEntry == entry)
+        m_hoveredEntry = nullptr;
+    if (m_entryHandlers > 0)
+        ui::detachAndDelete(entry); // the running handler's control must outlive it
+    else
+        delete entry;
+    const int n = int(ui::childrenOfKind<ui::Panel>(m_page).size());
+    m_bar->setVisible(n >= 5);
+    m_bar->setRange(0, scrollMaximum(n));
+    placeEntries();
+}
+
+void CatalogueList::createEntry(int k, const store::TemplateRow& row)
+{
+    const QString& name = row.name;
+    const QString& description = row.description;
     auto* pod = new EntryPanel(m_page);
+    pod->setProperty(kTemplateKey, row.key);
     pod->setGeometry(entryGeometry(k, 0));
     pod->setFrameShape(QFrame::StyledPanel);
     pod->setBackgroundRole(QPalette::AlternateBase);
@@ -120,7 +156,7 @@ void CatalogueList::createEntry(int k, const QString& name, const QString& descr
     auto* red = new QPushButton(QStringLiteral("Редактировать"), pod);
     red->setGeometry(180, 30, 100, 22);
     red->hide();
-    connectEntryClick(red, [this] { m_form.red_click(); });
+    connectEntryClick(red, [this, red] { m_form.red_click(red); });
 
     auto* form = new QPushButton(QStringLiteral("Формировать"), pod);
     form->setGeometry(70, 30, 100, 22);

@@ -54,6 +54,13 @@ public:
     // that showed them before goes back. Over no entry (nullptr): none shows them.
     void hover(QWidget* entry);
 
+    // The key of the template an entry shows (store::TemplateRow::key).
+    static qint64 templateKey(const QWidget* entry);
+    // The entry shows this name and description.
+    void showTemplate(QWidget* entry, const QString& name, const QString& description);
+    // The entry leaves the list; those below it move up.
+    void removeEntry(QWidget* entry);
+
     // Renaming. The name label (tag 1001) of the entry that holds control.
     static QLabel* nameLabel(const QWidget* control);
     // Hides every rename edit.
@@ -72,7 +79,7 @@ protected:
 private:
     template <class Handler>
     void connectEntryClick(QPushButton* button, Handler handler);
-    void createEntry(int k, const QString& name, const QString& description);
+    void createEntry(int k, const store::TemplateRow& row);
     void setEntryHover(QWidget* entry, bool hovered);
     void reportRenameRefusal(QLineEdit* edit, const QString& text);
 

@@ -6,6 +6,7 @@
 #include "templates/PathRules.h"
 #include "templates/SampleWorkspace.h"
 #include "templates/Settings.h"
+#include "templates/TemplateEditing.h"
 #include "templates/TemplateRegistration.h"
 #include "templates/WorkingFolder.h"
 
@@ -95,6 +96,71 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
+// The template folder that way.txt of the working folder names; empty when none.
+QString templateFolderSetting()
+{
+    return templates::readSettingLineReporting(templates::templateFolderSettingFile());
+}
+
+// The keys of the templates named name, as the store compares names; refuses when there is none.
+QList<qint64> keysOrRefuse(store::TemplateStore& store, const QString& name)
+{
+    const QList<qint64> keys = store.template_keys(name);
+    if (keys.isEmpty())
+        templates::refuse(QStringLiteral("Шаблон «%1» не найден").arg(name));
+    return keys;
+}
+
+// A value on one line: each line break inside it written as "\n".
+QString escapedBreaks(QString text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n]"));
+    return text.replace(breaks, QStringLiteral("\\n"));
+}
+
+// vormid-cli show NAME: the template, a key and a tab and a value a line; templates that
+// share the name (an older catalogue) one after the other, an empty line between them.
+int show(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    store::TemplateStore store(store::defaultDatabaseName());
+    const QList<qint64> keys = keysOrRefuse(store, invocation.arguments.at(0));
+    const QString folder = templateFolderSetting();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const templates::NewTemplate shown = templates::storedTemplate(store, folder, keys.at(i));
+        if (i > 0)
+            out << '\n';
+        const auto line = [&out](const char* key, const QString& value) {
+            out << key << '\t' << escapedBreaks(value) << '\n';
+        };
+        line("Название", shown.name);
+        line("Вид", shown.kind);
+        line("Описание", shown.description);
+        line("Документ", shown.sourceDocument);
+        for (const templates::NewCategory& category : shown.categories) {
+            line("Категория", category.name);
+            for (const QString& field : category.fields)
+                line("Поле", field);
+        }
+    }
+    return 0;
+}
+
+// vormid-cli remove NAME: deletes the one template of that name, its document to the trash.
+int remove(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const QString name = invocation.arguments.at(0);
+    store::TemplateStore store(store::defaultDatabaseName());
+    const QList<qint64> keys = keysOrRefuse(store, name);
+    if (keys.size() > 1)
+        templates::refuse(QStringLiteral("Шаблонов с названием «%1» несколько (%2), и неясно, какой удалить: удалите "
+                                         "нужный в окне программы vormid (кнопка «Редактировать»)")
+                              .arg(name)
+                              .arg(keys.size()));
+    templates::deleteTemplate(store, templateFolderSetting(), keys.constFirst());
+    out << QStringLiteral("Шаблон «%1» удалён.").arg(name) << '\n';
+    return 0;
+}
+
 // vormid-cli sample [FOLDER]: a sample workspace (templates/SampleWorkspace.h) whose template
 // and document folders go into FOLDER, by default the working folder.
 int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
@@ -152,6 +218,30 @@ QList<Command> catalogueCommands()
          false,
          {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ОПИСАНИЕ")}, {QStringLiteral("ФАЙЛ.docx"), Count::One, true}},
          inWorkingFolder(addStandard)},
+        {QStringLiteral("show"),
+         QStringLiteral("показать шаблон: описание, документ, категории и поля"),
+         QStringLiteral("Выводит шаблон с этим НАЗВАНИЕМ (регистр букв не учитывается) из базы Vormid_DB.mdb\n"
+                        "рабочей папки, по строке на значение: ключ, табуляция, значение. Сначала строки\n"
+                        "«Название», «Вид», «Описание» и «Документ» (путь к документу шаблона в папке шаблонов из\n"
+                        "файла way.txt), затем для каждой категории строка «Категория» и по строке «Поле» на\n"
+                        "каждое её поле, в порядке добавления. Перевод строки внутри значения выводится как \\n.\n"
+                        "Если шаблона нет, завершается с кодом 1."),
+         {},
+         false,
+         {{QStringLiteral("НАЗВАНИЕ")}},
+         inWorkingFolder(show)},
+        {QStringLiteral("remove"),
+         QStringLiteral("удалить шаблон; его документ перемещается в корзину"),
+         QStringLiteral("Удаляет из базы Vormid_DB.mdb рабочей папки шаблон с этим НАЗВАНИЕМ (регистр букв не\n"
+                        "учитывается) вместе с его категориями и полями, а его документ в папке шаблонов\n"
+                        "перемещает в корзину. Документы, уже сформированные по шаблону, не затрагиваются.\n"
+                        "Всё или ничего: при ошибке ни база, ни файлы не меняются. Если шаблона нет или с этим\n"
+                        "названием их несколько, ничего не меняет и завершается с кодом 1 (нужный из нескольких\n"
+                        "удаляется в окне программы vormid)."),
+         {},
+         false,
+         {{QStringLiteral("НАЗВАНИЕ")}},
+         inWorkingFolder(remove)},
         {QStringLiteral("sample"),
          QStringLiteral("создать пример рабочей папки: шаблоны, папку документов и базу"),
          QStringLiteral("Если в рабочей папке ещё нет базы Vormid_DB.mdb, создаёт в ПАПКЕ (по умолчанию в рабочей\n"

@@ -20,6 +20,10 @@ namespace vormid {
 
 void TForm2::Bt_createsClick()
 {
+    if (m_edited) {
+        saveEdited();
+        return;
+    }
     if (Ed_naz->text().isEmpty() || M_opis->toPlainText().isEmpty()) {
         ui::showMessage(QStringLiteral("Введите основную информацию о шаблоне"));
         return;
@@ -48,8 +52,13 @@ templates::NewTemplate TForm2::enteredTemplate() const
             continue;
         std::optional<templates::NewCategory> category;
         for (QObject* control : block->children()) {
-            if (auto* label = qobject_cast<QLabel*>(control); label && ui::tagOf(label) == ui::kCategoryNameTag)
+            if (ui::tagOf(control) != ui::kCategoryNameTag)
+                continue;
+            // A label once confirmed; an edit in a stored category.
+            if (auto* label = qobject_cast<QLabel*>(control))
                 category = templates::NewCategory{label->text(), {}};
+            else if (auto* edit = qobject_cast<QLineEdit*>(control))
+                category = templates::NewCategory{edit->text(), {}};
         }
         for (QObject* control : block->children()) {
             if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag) {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -27,6 +28,11 @@ constexpr int kNamingBlockHeight = 100;
 constexpr int kRowHeight = 30;
 constexpr int kBlockGap = 10;
 constexpr int kFirstRowY = 60;
+constexpr int kCategoryRowY = 30;
+// The "×" that removes a category or a field of a stored template lies right of its row,
+// clear of every control the editor places.
+constexpr int kRemoveX = 460;
+constexpr int kRemoveSize = 22;
 
 // A block that grows past this bottom widens the scroll range by kGrowStep; a finished
 // block whose bottom lies past kFinishedBottomLimit widens it by kFinishedGrowStep.
@@ -154,11 +160,15 @@ void TForm2::add_poleclick(QWidget* sender)
         ui::showMessage(QStringLiteral("Вы не ввели название категории"));
         return;
     }
+    confirmCategoryName(block, nameEdit, sender);
+    addFieldRowAndButtons(block, kFirstRowY);
+}
+
+void TForm2::confirmCategoryName(ui::Panel* block, QLineEdit* nameEdit, QWidget* pressed)
+{
     addLabel(block, "name_category_l", nameEdit->text(), nameEdit->pos(), ui::kCategoryNameTag);
     ui::detachAndDelete(nameEdit);
-    ui::detachAndDelete(sender);
-
-    addFieldRowAndButtons(block, kFirstRowY);
+    ui::detachAndDelete(pressed);
 }
 
 void TForm2::add_new(QWidget* sender)
@@ -182,6 +192,11 @@ void TForm2::exit_catclick(QWidget* sender)
             return;
         }
     }
+    finishBlock(block);
+}
+
+void TForm2::finishBlock(ui::Panel* block)
+{
     for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
         edit->setEnabled(false);
         ui::keepTextReadable(edit); // the field names, locked but for reading
@@ -211,6 +226,114 @@ void TForm2::ScrollBar1Change()
     for (QObject* child : P_cat->children()) {
         if (auto* block = qobject_cast<ui::Panel*>(child))
             block->move(block->x(), ui::tagOf(block) - value + shift);
+    }
+}
+
+} // namespace vormid
+
+// ---------------------------------------------------------------- editing a stored template
+
+namespace vormid {
+
+void TForm2::addStoredCategory(const templates::NewCategory& category)
+{
+    // Built as the user builds a category, on the empty block at the bottom: named, its
+    // fields added one after the other, finished. Stored names pass as they are.
+    const QList<ui::Panel*> blocks = ui::childrenOfKind<ui::Panel>(P_cat);
+    if (blocks.isEmpty())
+        throw std::logic_error("Нет пустого блока категории");
+    ui::Panel* block = blocks.last();
+    create_categoryclick(ui::childrenOfKind<QPushButton>(block).constFirst());
+    QLineEdit* nameEdit = ui::childrenOfKind<QLineEdit>(block).constLast();
+    nameEdit->setText(category.name);
+    confirmCategoryName(block, nameEdit, ui::childrenOfKind<QPushButton>(block).constFirst());
+    for (const QString& field : category.fields) {
+        const QList<QPushButton*> buttons = ui::childrenOfKind<QPushButton>(block);
+        addFieldRowAndButtons(block, buttons.isEmpty() ? kFirstRowY : buttons.constFirst()->y());
+        QLineEdit* fieldEdit = nullptr;
+        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
+            if (ui::tagOf(edit) == ui::kFieldEditTag)
+                fieldEdit = edit;
+        }
+        fieldEdit->setText(field);
+    }
+    finishBlock(block);
+    makeBlockEditable(block);
+}
+
+void TForm2::makeBlockEditable(ui::Panel* block)
+{
+    const auto addRemover = [this, block](const char* name, int rowY, const QString& tip,
+                                          void (TForm2::*handler)(QWidget*)) {
+        auto* remover = new QToolButton(block);
+        remover->setObjectName(QLatin1String(name));
+        remover->setText(QStringLiteral("×"));
+        remover->setToolTip(tip);
+        remover->setAutoRaise(true);
+        remover->setGeometry(kRemoveX, rowY, kRemoveSize, kRemoveSize);
+        remover->show();
+        connect(remover, &QToolButton::clicked, this,
+                [this, remover, handler] { ui::guarded([this, remover, handler] { (this->*handler)(remover); }); });
+    };
+    // The names of a stored category stay open to change: its name in an edit where the
+    // label stood, its field names enabled.
+    for (QLabel* label : ui::childrenOfKind<QLabel>(block)) {
+        if (ui::tagOf(label) != ui::kCategoryNameTag)
+            continue;
+        QLineEdit* name = addEdit(block, "ed_name_category", label->pos(), 300, ui::kCategoryNameTag);
+        name->setText(label->text());
+        name->setCursorPosition(0);
+        name->stackUnder(label); // the label's place among the block's controls, too
+        delete label;
+    }
+    addRemover("remove_category", kCategoryRowY, QStringLiteral("Удалить категорию"), &TForm2::removeCategoryClick);
+    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
+        if (ui::tagOf(edit) != ui::kFieldEditTag)
+            continue;
+        edit->setEnabled(true);
+        addRemover("remove_pole", edit->y(), QStringLiteral("Удалить поле"), &TForm2::removeFieldClick);
+    }
+}
+
+void TForm2::removeFieldClick(QWidget* sender)
+{
+    ui::Panel* block = blockOf(sender);
+    // The row's controls go, and the rows below it move up into its place.
+    const int rowY = sender->y();
+    for (QWidget* control : ui::childrenOfKind<QWidget>(block)) {
+        if (control->y() == rowY)
+            ui::detachAndDelete(control);
+        else if (control->y() > rowY)
+            control->move(control->x(), control->y() - kRowHeight);
+    }
+    setBlockHeight(block, block->height() - kRowHeight);
+    shiftBlocksBelow(ui::tagOf(block), -kRowHeight);
+}
+
+void TForm2::removeCategoryClick(QWidget* sender)
+{
+    ui::Panel* block = blockOf(sender);
+    const int contentY = ui::tagOf(block);
+    const int freed = block->height() + kBlockGap;
+    ui::detachAndDelete(block);
+    shiftBlocksBelow(contentY, -freed);
+    // Without a finished category the template cannot be saved until one is made.
+    bool finishedLeft = false;
+    for (ui::Panel* other : ui::childrenOfKind<ui::Panel>(P_cat)) {
+        for (QWidget* control : ui::childrenOfKind<QWidget>(other))
+            finishedLeft = finishedLeft || ui::tagOf(control) == ui::kCategoryNameTag;
+    }
+    if (!finishedLeft)
+        m_cat_c = false;
+}
+
+void TForm2::shiftBlocksBelow(int contentY, int delta)
+{
+    for (ui::Panel* block : ui::childrenOfKind<ui::Panel>(P_cat)) {
+        if (ui::tagOf(block) <= contentY)
+            continue;
+        ui::setTag(block, ui::tagOf(block) + delta);
+        block->move(block->x(), block->y() + delta);
     }
 }
 

@@ -93,11 +93,15 @@ void TForm2::buildLayout()
     Bt_podg = makeButton(Panel2, "Bt_podg", QStringLiteral("Подгрузить"), QPoint(544, 8));
     Bt_creates = makeButton(Panel2, "Bt_creates", QStringLiteral("Создать"), QRect(88, 40, 145, 30));
     Bt_exit = makeButton(Panel2, "Bt_exit", QStringLiteral("Отмена"), QRect(400, 40, 145, 30));
+    // Between "Создать" and "Отмена", shown only while a stored template is edited.
+    Bt_delete = makeButton(Panel2, "Bt_delete", QStringLiteral("Удалить шаблон"), QRect(244, 40, 145, 30));
+    Bt_delete->hide();
 
     connect(Bt_obzor, &QPushButton::clicked, this, guardedSlot([this] { Bt_obzorClick(); }));
     connect(Bt_podg, &QPushButton::clicked, this, guardedSlot([this] { Bt_podgClick(); }));
     connect(Bt_creates, &QPushButton::clicked, this, guardedSlot([this] { Bt_createsClick(); }));
     connect(Bt_exit, &QPushButton::clicked, this, guardedSlot([this] { Bt_exitClick(); }));
+    connect(Bt_delete, &QPushButton::clicked, this, guardedSlot([this] { Bt_deleteClick(); }));
 
     // Keyboard order: the header, then the footer, then the category area (whose
     // controls are created later and so come last).
@@ -151,6 +155,8 @@ void TForm2::FormShow()
     m_skr = ScrollBar1->value();
     // The scroll range is left as earlier showings grew it.
     openEmptyBlock(10);
+    if (m_edited)
+        fillWithStored();
 }
 
 void TForm2::FormClose()
@@ -177,6 +183,7 @@ void TForm2::clearWindow()
     M_opis->clear();
     Ed_way->clear();
     Ed_way->setEnabled(true);
+    P_cat->setEnabled(true);
     m_way_c = false;
     m_cat_c = false;
 }

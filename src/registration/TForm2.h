@@ -11,6 +11,8 @@
 #include "app/ModalWindow.h"
 #include "templates/NewTemplate.h"
 
+#include <optional>
+
 class QEvent;
 class QLabel;
 class QLineEdit;
@@ -61,6 +63,21 @@ public:
     // --- saving
     void Bt_createsClick();
 
+    // --- editing a stored template. startEditing loads the template of key (it throws the
+    // message for the user when it cannot), and the next showing holds it: its name,
+    // description and document, and its categories as finished blocks whose names stay
+    // editable, each with a "×" that removes it or one of its fields. "Сохранить" (the
+    // "Создать" button) stores the changes, "Удалить шаблон" deletes it; every way out ends
+    // the showing. finishEditing returns the window to registering.
+    enum class EditResult { Unchanged, Saved, Deleted };
+    void startEditing(qint64 key);
+    EditResult editResult() const { return m_editResult; }
+    void finishEditing();
+    bool isEditing() const { return m_edited.has_value(); }
+    void Bt_deleteClick();
+    void removeFieldClick(QWidget* sender);
+    void removeCategoryClick(QWidget* sender);
+
     // Every way of ending a showing (accept, reject) clears the window first.
     void done(int result) override;
 
@@ -84,6 +101,17 @@ private:
     // The template the window holds: its name, description, document, and the categories of
     // the blocks from top to bottom with their fields in the order they were added.
     templates::NewTemplate enteredTemplate() const;
+    // Editing: the stored template laid out in the window, and its changes saved.
+    void fillWithStored();
+    void addStoredCategory(const templates::NewCategory& category);
+    void makeBlockEditable(ui::Panel* block);
+    void saveEdited();
+    // The block's name confirmed: its label replaces the name edit and the pressed button.
+    void confirmCategoryName(ui::Panel* block, QLineEdit* nameEdit, QWidget* pressed);
+    // The block finished and the next empty block opened below it.
+    void finishBlock(ui::Panel* block);
+    // Moves every block below contentY by delta, tags and places alike.
+    void shiftBlocksBelow(int contentY, int delta);
 
     templates::Catalogue& m_catalogue;
 
@@ -92,6 +120,15 @@ private:
     bool m_cat_c = false;
     int m_skr = 0; // the scroll value seen last
     bool m_check = false; // the latest scroll increased the value
+
+    // The template being edited, as stored when the editing began.
+    struct Edited
+    {
+        qint64 key = 0;
+        templates::NewTemplate stored;
+    };
+    std::optional<Edited> m_edited;
+    EditResult m_editResult = EditResult::Unchanged;
 
     // header
     QWidget* Panel1 = nullptr;
@@ -113,6 +150,7 @@ private:
     QPushButton* Bt_podg = nullptr;
     QPushButton* Bt_creates = nullptr;
     QPushButton* Bt_exit = nullptr;
+    QPushButton* Bt_delete = nullptr; // shown while a template is edited
 };
 
 } // namespace vormid

@@ -95,7 +95,6 @@ private Q_SLOTS:
     void hover();
     void enterInSearchEdit_data();
     void enterInSearchEdit();
-    void editFunctionIsInactive();
 };
 
 void tst_Catalogue::placesAndScrollRule_data()
@@ -351,22 +350,6 @@ void tst_Catalogue::enterInSearchEdit()
         QCOMPARE(names(*form), QStringList({"Договор", "Акт", "Договор поставки"}));
         QVERIFY(firstEntry); // the list was left alone
     }
-}
-
-void tst_Catalogue::editFunctionIsInactive()
-{
-    test::FakeSeams seams;
-    test::TemplateWorkspace workspace;
-    workspace.addNumbered(2);
-    const auto form = test::openMainWindow(workspace);
-    QWidget* entry = entries(*form).first();
-    QTest::mouseMove(entry, QPoint(5, 5));
-    auto* red = qobject_cast<QPushButton*>(entry->children().at(2));
-    QCOMPARE(red->text(), QStringLiteral("Редактировать"));
-    QTest::mouseClick(red, Qt::LeftButton);
-    QTest::mouseClick(red, Qt::LeftButton);
-    QCOMPARE(seams.messages, QStringList(2, QStringLiteral("В данной версии эта функция неактивна")));
-    QCOMPARE(names(*form), QStringList({"Шаблон 0", "Шаблон 1"}));
 }
 
 QTEST_MAIN(tst_Catalogue)

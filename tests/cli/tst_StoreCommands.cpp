@@ -71,6 +71,8 @@ private Q_SLOTS:
     void addStandardCrashLeavesBothOrNeither_data();
     void addStandardCrashLeavesBothOrNeither();
     void sampleCommand();
+    void showAndRemove_data();
+    void showAndRemove();
     void databaseThatIsNoFile_data();
     void databaseThatIsNoFile();
 
@@ -127,6 +129,8 @@ void tst_StoreCommands::help_data()
     QTest::newRow("init") << QStringLiteral("init");
     QTest::newRow("list") << QStringLiteral("list");
     QTest::newRow("add-standard") << QStringLiteral("add-standard");
+    QTest::newRow("show") << QStringLiteral("show");
+    QTest::newRow("remove") << QStringLiteral("remove");
 }
 
 void tst_StoreCommands::help()
@@ -536,6 +540,71 @@ void tst_StoreCommands::databaseThatIsNoFile()
     QVERIFY(::lstat(native.constData(), &after) == 0);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);
+}
+
+void tst_StoreCommands::showAndRemove_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // standard output on success, a part of the error otherwise
+    QTest::addColumn<QStringList>("names"); // the templates afterwards
+
+    const QStringList all{"Договор", "Приказ", "Акт", "АКТ"};
+    QTest::newRow("show, any letter case")
+        << QStringList{"show", "ДОГОВОР"} << 0
+        << QStringLiteral("Название\tДоговор\nВид\tклиентский\nОписание\tдве\\nстроки\n"
+                          "Документ\t%1/Договор.docx\nКатегория\tA\nПоле\ta1\nПоле\ta2\nКатегория\tB\nПоле\tb1\n")
+        << all;
+    QTest::newRow("show, none") << QStringList{"show", "Нет"} << 1 << "Шаблон «Нет» не найден" << all;
+    QTest::newRow("remove") << QStringList{"remove", "договор"} << 0 << "Шаблон «договор» удалён.\n"
+                            << QStringList{"Приказ", "Акт", "АКТ"};
+    QTest::newRow("remove, none") << QStringList{"remove", "Нет"} << 1 << "Шаблон «Нет» не найден" << all;
+    QTest::newRow("remove, several share the name") << QStringList{"remove", "акт"} << 1
+                                                    << "удалите нужный в окне программы" << all;
+}
+
+void tst_StoreCommands::showAndRemove()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QStringList, names);
+    // An older catalogue: "Акт" twice, in two letter cases.
+    {
+        TemplateStore store(path(defaultDatabaseName()));
+        const qint64 contract = store.add_template(QStringLiteral("Договор"), QStringLiteral("две\nстроки"));
+        const qint64 a = store.add_category(contract, QStringLiteral("A"));
+        store.add_field(a, QStringLiteral("a1"));
+        store.add_field(a, QStringLiteral("a2"));
+        store.add_field(store.add_category(contract, QStringLiteral("B")), QStringLiteral("b1"));
+        store.add_template_of_kind(QStringLiteral("Приказ"), QString(), standardKind());
+        store.add_template(QStringLiteral("Акт"), QString());
+        store.add_template(QStringLiteral("АКТ"), QString());
+    }
+    QVERIFY(QDir().mkpath(templates()));
+    writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
+    writeBytes(templates() + QStringLiteral("/Договор.docx"), kSourceBytes);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("документы/Договор"))));
+    writeBytes(path(QStringLiteral("документы/Договор/Готовый.docx")), "produced");
+    // The desktop's trash: in the user's data folder, on the disk of the user's home.
+    QVERIFY(QDir().mkpath(path(QStringLiteral("data"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+
+    const Run r = run(args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(r.out, output.contains(QLatin1String("%1")) ? output.arg(templates()) : output);
+    else
+        QVERIFY2(r.err.contains(output), qPrintable(r.err));
+    QStringList remaining;
+    for (const TemplateRow& row : TemplateStore(path(defaultDatabaseName())).list_templates(TemplateFilter::all()))
+        remaining << row.name;
+    QCOMPARE(remaining, names);
+    // The document goes to the trash with its template, and only then; produced ones stay.
+    const bool removed = !names.contains(QStringLiteral("Договор"));
+    QCOMPARE(QFile::exists(templates() + QStringLiteral("/Договор.docx")), !removed);
+    QCOMPARE(readBytes(path(QStringLiteral("data/Trash/files/Договор.docx"))), removed ? kSourceBytes : QByteArray());
+    QCOMPARE(readBytes(path(QStringLiteral("документы/Договор/Готовый.docx"))), QByteArray("produced"));
 }
 
 QTEST_GUILESS_MAIN(tst_StoreCommands)

@@ -106,7 +106,7 @@ void tst_RegistrationWindow::keyboardOrder()
     QStringList order;
     QWidget* widget = f.control("Ed_naz");
     do {
-        if (widget->focusPolicy() & Qt::TabFocus)
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
             order << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != f.control("Ed_naz"));

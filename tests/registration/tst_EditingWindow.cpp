@@ -1,0 +1,342 @@
+// Editing and deleting a stored template in the registration window, opened from its
+// catalogue entry: the window filled as the template was entered, its changes saved through
+// the template operations, a failed save that keeps what was typed, and deleting.
+
+#include "registration/RegistrationFixture.h"
+
+#include "store/TemplateStore.h"
+#include "templates/TemplateEditing.h"
+#include "templates/TemplateRegistration.h"
+
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace vormid;
+using vormid::test::RegistrationFixture;
+
+namespace {
+
+// Every block as the user sees it: its place, then each control's place and text (a label's
+// or an edit's), in child order; the "×" of a stored category are left out.
+QStringList layoutOf(const RegistrationFixture& f)
+{
+    QStringList lines;
+    for (ui::Panel* block : f.blocks()) {
+        lines << QStringLiteral("block %1 %2 %3").arg(ui::tagOf(block)).arg(block->y()).arg(block->height());
+        for (QWidget* control : ui::childrenOfKind<QWidget>(block)) {
+            if (qobject_cast<QToolButton*>(control))
+                continue;
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(control))
+                text = label->text();
+            else if (auto* edit = qobject_cast<QLineEdit*>(control))
+                text = edit->text();
+            else if (auto* button = qobject_cast<QPushButton*>(control))
+                text = button->text();
+            lines << QStringLiteral("  %1,%2 %3").arg(control->x()).arg(control->y()).arg(text);
+        }
+    }
+    return lines;
+}
+
+// The template as stored, on one line.
+QString storedText(RegistrationFixture& f, qint64 key)
+{
+    const templates::NewTemplate t = templates::storedTemplate(f.form1->store(), f.folder, key);
+    QStringList parts{t.name, t.description};
+    for (const templates::NewCategory& category : t.categories)
+        parts << category.name + QLatin1Char(':') + category.fields.join(QLatin1Char(','));
+    return parts.join(QLatin1Char('|'));
+}
+
+void refuseFields(const QString& database)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON poles BEGIN SELECT RAISE(ABORT, 'диск переполнен'); END")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+}
+
+// Runs action once the modal window is shown; a window that the action left open is closed,
+// so that a failing test never waits for it.
+void whenShown(QDialog* window, const std::function<void()>& action)
+{
+    QTimer::singleShot(10, window, [window, action] {
+        if (!window->isVisible()) {
+            whenShown(window, action);
+            return;
+        }
+        action();
+        if (window->isVisible())
+            window->reject();
+    });
+}
+
+QList<QWidget*> entries(const TForm1& form)
+{
+    QList<QWidget*> found;
+    for (ui::Panel* entry : ui::childrenOfKind<ui::Panel>(form.findChild<QWidget*>(QStringLiteral("P_examp_act"))))
+        found << entry;
+    return found;
+}
+
+QStringList entryNames(const TForm1& form)
+{
+    QStringList names;
+    for (QWidget* entry : entries(form)) {
+        for (QLabel* label : ui::childrenOfKind<QLabel>(entry)) {
+            if (ui::tagOf(label) == ui::kNameTag)
+                names << label->text();
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+class tst_EditingWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void filledAsEntered();
+    void savedWithTheSameControls();
+    void failedSaveKeepsWhatWasTyped();
+    void deleting_data();
+    void deleting();
+    void standardTemplate();
+    void fromTheCatalogue();
+
+private:
+    // Registers "Договор" (A: a1, a2; B: b1) through the window as a user would; its layout
+    // as entered, before the window closed.
+    static QStringList registerContract(RegistrationFixture& f)
+    {
+        f.form2->show();
+        f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор"));
+        f.control<QPlainTextEdit>("M_opis")->setPlainText(QStringLiteral("услуги"));
+        f.addCategory(QStringLiteral("A"), {QStringLiteral("a1"), QStringLiteral("a2")});
+        f.addCategory(QStringLiteral("B"), {QStringLiteral("b1")});
+        f.load(f.source);
+        RegistrationFixture::deleteLater();
+        const QStringList layout = layoutOf(f);
+            f.control<QPushButton>("Bt_creates")->click();
+        return layout;
+    }
+
+    static qint64 keyOf(RegistrationFixture& f, const QString& name)
+    {
+        return f.form1->store().template_keys(name).value(0);
+    }
+
+    QTemporaryDir m_dataHome; // the desktop's trash lies under it
+};
+
+void tst_EditingWindow::initTestCase()
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
+}
+
+void tst_EditingWindow::filledAsEntered()
+{
+    RegistrationFixture f;
+    const QStringList entered = registerContract(f);
+    QVERIFY(!f.form2->isVisible());
+
+    f.form2->startEditing(keyOf(f, QStringLiteral("Договор")));
+    f.form2->show();
+    RegistrationFixture::deleteLater();
+    QCOMPARE(f.form2->windowTitle(), QStringLiteral("Изменение шаблона"));
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Договор"));
+    QCOMPARE(f.control<QPlainTextEdit>("M_opis")->toPlainText(), QStringLiteral("услуги"));
+    // Its document is the loaded source.
+    QCOMPARE(f.control<QLineEdit>("Ed_way")->text(), f.folder + QStringLiteral("/Договор.docx"));
+    QVERIFY(!f.control("Ed_way")->isEnabled());
+    QVERIFY(f.form2->way_c());
+    QVERIFY(f.form2->cat_c());
+    // The blocks where entering them put them, with the same names; the "×" beside.
+    QCOMPARE(layoutOf(f), entered);
+    QCOMPARE(f.lastBlock()->findChildren<QToolButton*>().size(), 0);
+    QCOMPARE(f.blocks().at(0)->findChildren<QToolButton*>().size(), 3);
+    QVERIFY(f.control("Bt_delete")->isVisible());
+    QCOMPARE(f.control<QPushButton>("Bt_creates")->text(), QStringLiteral("Сохранить"));
+
+    // "Отмена" changes nothing, and the window registers again afterwards.
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Другое"));
+    f.control<QPushButton>("Bt_exit")->click();
+    f.form2->finishEditing();
+    QCOMPARE(storedText(f, keyOf(f, QStringLiteral("Договор"))), QStringLiteral("Договор|услуги|A:a1,a2|B:b1"));
+    QCOMPARE(f.form2->editResult(), TForm2::EditResult::Unchanged);
+    f.form2->show();
+    QCOMPARE(f.form2->windowTitle(), QStringLiteral("Внесение шаблона"));
+    QCOMPARE(f.blocks().size(), 1);
+    QVERIFY(!f.control("Bt_delete")->isVisible());
+}
+
+void tst_EditingWindow::savedWithTheSameControls()
+{
+    RegistrationFixture f;
+    registerContract(f);
+    const qint64 key = keyOf(f, QStringLiteral("Договор"));
+    f.form2->startEditing(key);
+    f.form2->show();
+    RegistrationFixture::deleteLater();
+    const int secondBlockY = ui::tagOf(f.blocks().at(1));
+
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор поставки"));
+    // a1 removed: the rows below it and the blocks below move up a row.
+    f.blocks().at(0)->findChildren<QToolButton*>(QStringLiteral("remove_pole")).first()->click();
+    RegistrationFixture::deleteLater();
+    QCOMPARE(RegistrationFixture::fieldEdits(f.blocks().at(0)).size(), 1);
+    QCOMPARE(RegistrationFixture::fieldEdits(f.blocks().at(0)).first()->y(), 60);
+    QCOMPARE(ui::tagOf(f.blocks().at(1)), secondBlockY - 30);
+    // b1 renamed in place, category B renamed, a new category entered below.
+    RegistrationFixture::fieldEdits(f.blocks().at(1)).first()->setText(QStringLiteral("Сумма"));
+    f.blocks().at(1)->findChild<QLineEdit*>(QStringLiteral("ed_name_category"))->setText(QStringLiteral("Б"));
+    f.addCategory(QStringLiteral("C"), {QStringLiteral("c1")});
+    f.control<QPushButton>("Bt_creates")->click();
+
+    QVERIFY(f.seams.messages.isEmpty());
+    QVERIFY(!f.form2->isVisible());
+    QCOMPARE(f.form2->editResult(), TForm2::EditResult::Saved);
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор поставки|услуги|A:a2|Б:Сумма|C:c1"));
+    QVERIFY(QFile::exists(f.folder + QStringLiteral("/Договор поставки.docx")));
+    QVERIFY(!QFile::exists(f.folder + QStringLiteral("/Договор.docx")));
+}
+
+void tst_EditingWindow::failedSaveKeepsWhatWasTyped()
+{
+    RegistrationFixture f;
+    registerContract(f);
+    const qint64 key = keyOf(f, QStringLiteral("Договор"));
+    refuseFields(f.dir.filePath(store::defaultDatabaseName()));
+    f.form2->startEditing(key);
+    f.form2->show();
+    RegistrationFixture::deleteLater();
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Акт"));
+    const QStringList typed = layoutOf(f);
+
+    f.control<QPushButton>("Bt_creates")->click();
+    QCOMPARE(f.seams.messages.size(), 1);
+    QVERIFY2(f.seams.lastMessage().contains(QStringLiteral("диск переполнен")), qPrintable(f.seams.lastMessage()));
+    QVERIFY(f.form2->isVisible());
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Акт"));
+    QCOMPARE(layoutOf(f), typed);
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a1,a2|B:b1"));
+    QVERIFY(QFile::exists(f.folder + QStringLiteral("/Договор.docx")));
+    QVERIFY(!QFile::exists(f.folder + QStringLiteral("/Акт.docx")));
+}
+
+void tst_EditingWindow::deleting_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Да") << true;
+    QTest::newRow("Нет") << false;
+}
+
+void tst_EditingWindow::deleting()
+{
+    QFETCH(bool, yes);
+    QVERIFY(QDir(m_dataHome.filePath(QStringLiteral("Trash"))).removeRecursively());
+    RegistrationFixture f;
+    registerContract(f);
+    const qint64 key = keyOf(f, QStringLiteral("Договор"));
+    f.form2->startEditing(key);
+    f.form2->show();
+    f.seams.nextAnswers.enqueue(yes);
+
+    f.control<QPushButton>("Bt_delete")->click();
+    QCOMPARE(f.seams.questions,
+             QStringList{QStringLiteral("Удалить шаблон «Договор»? Его документ будет перемещён в корзину.")});
+    QCOMPARE(f.form2->isVisible(), !yes);
+    QCOMPARE(f.form1->store().find_template(key).has_value(), !yes);
+    QCOMPARE(QFile::exists(f.folder + QStringLiteral("/Договор.docx")), !yes);
+    QCOMPARE(QFile::exists(m_dataHome.filePath(QStringLiteral("Trash/files/Договор.docx"))), yes);
+    QCOMPARE(f.form2->editResult(), yes ? TForm2::EditResult::Deleted : TForm2::EditResult::Unchanged);
+}
+
+void tst_EditingWindow::standardTemplate()
+{
+    RegistrationFixture f;
+    templates::registerTemplate(f.form1->store(), f.folder,
+                                {QStringLiteral("Приказ"), QStringLiteral("кадры"), store::standardKind(), {}, f.source},
+                                templates::SourceCopy::Verbatim);
+    const QString replacement = f.dir.filePath(QStringLiteral("новый приказ.docx"));
+    engine::DocxBuilder().paragraph("новый").save(templates::toFsPath(replacement));
+    const qint64 key = keyOf(f, QStringLiteral("Приказ"));
+    f.form2->startEditing(key);
+    f.form2->show();
+    // Name, description and document only.
+    QVERIFY(!f.control("P_cat")->isEnabled());
+    f.control<QPlainTextEdit>("M_opis")->setPlainText(QStringLiteral("приём на работу"));
+    f.seams.nextFiles.enqueue(replacement);
+    f.control<QPushButton>("Bt_obzor")->click();
+    f.control<QPushButton>("Bt_podg")->click();
+    f.control<QPushButton>("Bt_creates")->click();
+
+    QVERIFY(f.seams.messages.isEmpty());
+    QVERIFY(!f.form2->isVisible());
+    QCOMPARE(storedText(f, key), QStringLiteral("Приказ|приём на работу"));
+    QCOMPARE(f.form1->store().get_template_kind(QStringLiteral("Приказ")), store::standardKind());
+    QFile document(templates::templateDocumentPath(f.folder, store::standardKind(), QStringLiteral("Приказ")));
+    QFile source(replacement);
+    QVERIFY(document.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    QCOMPARE(document.readAll(), source.readAll());
+    f.form2->finishEditing();
+    QVERIFY(f.control("P_cat")->isEnabled());
+}
+
+void tst_EditingWindow::fromTheCatalogue()
+{
+    // An older catalogue: two templates named "Акт". The entry clicked is the one edited.
+    RegistrationFixture f;
+    registerContract(f);
+    store::TemplateStore& store = f.form1->store();
+    const qint64 first = store.add_template(QStringLiteral("Акт"), QStringLiteral("первый"));
+    const qint64 second = store.add_template(QStringLiteral("Акт"), QStringLiteral("второй"));
+    for (const qint64 key : {first, second})
+        store.add_field(store.add_category(key, QStringLiteral("Стороны")), QStringLiteral("Заказчик"));
+    QVERIFY(QFile::copy(f.source, f.folder + QStringLiteral("/Акт.docx"))); // the document both share
+    f.form1->show();
+    f.form1->B_ollClick();
+    QCOMPARE(entryNames(*f.form1), (QStringList{"Договор", "Акт", "Акт"}));
+
+    const auto pressEdit = [&f](int entry, const std::function<void()>& inWindow) {
+        whenShown(f.form2.get(), inWindow);
+        QWidget* pod = entries(*f.form1).at(entry);
+        QTest::mouseMove(pod, QPoint(5, 5));
+        auto* red = qobject_cast<QPushButton*>(pod->children().at(2));
+        QCOMPARE(red->text(), QStringLiteral("Редактировать"));
+        QTest::mouseClick(red, Qt::LeftButton);
+        RegistrationFixture::deleteLater();
+    };
+    pressEdit(2, [&f] {
+        f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Акт 2"));
+        f.control<QPlainTextEdit>("M_opis")->setPlainText(QStringLiteral("изменён"));
+        f.control<QPushButton>("Bt_creates")->click();
+    });
+    QCOMPARE(f.seams.messages, QStringList());
+    QCOMPARE(entryNames(*f.form1), (QStringList{"Договор", "Акт", "Акт 2"}));
+    QCOMPARE(store.find_template(first)->name, QStringLiteral("Акт"));
+    QCOMPARE(store.find_template(second)->description, QStringLiteral("изменён"));
+
+    f.seams.nextAnswers.enqueue(true);
+    pressEdit(0, [&f] { f.control<QPushButton>("Bt_delete")->click(); });
+    QCOMPARE(entryNames(*f.form1), (QStringList{"Акт", "Акт 2"}));
+    QCOMPARE(entries(*f.form1).at(0)->y(), 110);
+    QVERIFY(store.template_keys(QStringLiteral("Договор")).isEmpty());
+    QVERIFY(f.seams.messages.isEmpty());
+}
+
+QTEST_MAIN(tst_EditingWindow)
+#include "tst_EditingWindow.moc"
