@@ -130,7 +130,7 @@ private:
         f.load(f.source);
         RegistrationFixture::deleteLater();
         const QStringList layout = layoutOf(f);
-            f.control<QPushButton>("Bt_creates")->click();
+        f.control<QPushButton>("Bt_creates")->click();
         return layout;
     }
 
