@@ -3,6 +3,7 @@
 #include "TForm3.h"
 #include "Unit3.h"
 #include "app/Controls.h"
+#include "app/NameRules.h"
 #include "app/Ui.h"
 #include "generation/engine/WordApplication.h"
 #include "store/TemplateStore.h"

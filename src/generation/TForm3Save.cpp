@@ -4,6 +4,7 @@
 #include "TForm3.h"
 
 #include "Unit3.h"
+#include "app/NameRules.h"
 #include "app/TForm1.h"
 #include "app/Ui.h"
 #include "generation/engine/WordApplication.h"
