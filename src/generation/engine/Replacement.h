@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,22 @@ public:
     const std::vector<std::string>& texts() const { return m_texts; }
     // '\t' for a tab, '\n' for a line break.
     const std::vector<char>& separators() const { return m_separators; }
+
+    // No text and no tab or break.
+    bool empty() const { return m_separators.empty() && m_texts.front().empty(); }
+    // Whether the first (last) character may continue (begin) an anchor around it; a tab or
+    // a break never does, nothing always may (the texts around it meet).
+    bool mayFollow() const;
+    bool mayPrecede() const;
+    // Whether the text holds '<', without which it holds no anchor.
+    bool mayHoldAnchor() const;
+    std::size_t length() const;
+
+    // Replaces every "<q" + digits + ">" (q in either case) by value as a find does: left to
+    // right, and not in what it puts in. Returns the number replaced.
+    std::size_t replaceAnchor(std::string_view digits, const Replacement& value);
+    // Adds the numbered anchors it holds to counts, times times each.
+    void countAnchors(std::map<unsigned, std::size_t>& counts, std::size_t times) const;
 
 private:
     std::vector<std::string> m_texts;
