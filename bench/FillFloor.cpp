@@ -5,10 +5,12 @@
 #include "ZipReader.h"
 #include "ZipWriter.h"
 
+#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 using namespace vormid::engine;
@@ -23,23 +25,38 @@ std::string readFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
-// Raw deflate at level 6, the whole buffer in one call, as a zip entry holds it.
-std::string deflateLevel6(const std::string& data, std::uint32_t& crc)
+// Inflates the entry and deflates it again at level 6 as it comes, 64 kB at a time: the
+// least any filler does, holding nothing of the part but what zlib holds.
+std::string recompress(zip_t* archive, const ZipEntry& entry, std::uint32_t& crc, std::uint64_t& size)
 {
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive, entry.index, 0), &zip_fclose);
+    if (!file)
+        throw EngineError("zip_fopen_index");
     z_stream z{};
     if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw EngineError("deflateInit2");
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&z, Z_FINISH);
-    out.resize(out.size() - z.avail_out);
+    std::string out;
+    char input[64 * 1024];
+    char output[64 * 1024];
+    crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    size = 0;
+    for (bool last = false; !last;) {
+        const zip_int64_t read = zip_fread(file.get(), input, sizeof input);
+        if (read < 0)
+            throw EngineError("zip_fread");
+        last = read == 0;
+        crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(input), static_cast<std::size_t>(read)));
+        size += static_cast<std::uint64_t>(read);
+        z.next_in = reinterpret_cast<Bytef*>(input);
+        z.avail_in = static_cast<uInt>(read);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(output);
+            z.avail_out = sizeof output;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(output, sizeof output - z.avail_out);
+        } while (z.avail_out == 0);
+    }
     deflateEnd(&z);
-    if (result != Z_STREAM_END)
-        throw EngineError("deflate");
-    crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
     return out;
 }
 
@@ -49,6 +66,14 @@ void fillFloor(const std::filesystem::path& input, const std::filesystem::path& 
 {
     const std::string bytes = readFile(input);
     ZipReader zip(bytes, 10000);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr,
+                                                           &zip_discard);
+    zip_error_fini(&error);
+    if (!archive)
+        throw EngineError("zip_open_from_source");
     AtomicFile file(output);
     ZipWriter writer(file);
     for (const ZipEntry& entry : zip.entries()) {
@@ -56,12 +81,9 @@ void fillFloor(const std::filesystem::path& input, const std::filesystem::path& 
             zip.copyRaw(entry, writer);
             continue;
         }
-        bool exceeded = false;
-        const std::string data = zip.inflate(entry, 256u << 20, exceeded);
         ZipEntryHeader header = ZipReader::headerOf(entry);
-        const std::string compressed = deflateLevel6(data, header.crc);
+        const std::string compressed = recompress(archive.get(), entry, header.crc, header.size);
         header.method = 8;
-        header.size = data.size();
         writer.addEntry(header, compressed);
     }
     writer.finish();

@@ -18,11 +18,9 @@ public:
     // a leading zero. False for other digits.
     static bool number(std::string_view digits, unsigned& number);
 
-    // Whether a character may stand just before the rest of an anchor ('<', q, a digit), and
-    // just after its beginning (q, a digit, '>'). Where neither side of a place may, no anchor
-    // spans it.
-    static bool mayPrecede(unsigned char c) { return c == '<' || c == 'q' || c == 'Q' || (c >= '0' && c <= '9'); }
-    static bool mayFollow(unsigned char c) { return c == '>' || c == 'q' || c == 'Q' || (c >= '0' && c <= '9'); }
+    // A character an anchor holds between its '<' and its '>': q or a digit. An anchor that
+    // spans a place reads back from it over such characters to a '<', and on to a '>'.
+    static bool isInner(unsigned char c) { return c == 'q' || c == 'Q' || (c >= '0' && c <= '9'); }
 
     // The length of the anchor-shaped text at text[at] (which is '<'), with its digits;
     // 0 when there is none.

@@ -52,9 +52,10 @@ struct DocxDocument::Slot
 {
     bool used = false;
     Replacement form{""};
-    // Whether its first (last) character ever may continue (begin) an anchor around it.
-    bool mayFollow = false;
-    bool mayPrecede = false;
+    // Whether it ever could take part in an anchor with the text around it (see Replacement).
+    bool opens = false;
+    bool closes = false;
+    bool inner = false;
     bool endsChanged = false;
     std::size_t replacedByLastStep = 0;
 };
@@ -116,7 +117,7 @@ std::size_t DocxDocument::parse(Part& part) const
     part.claims.clear();
     part.groupSteps.clear();
     part.claimed.clear();
-    part.xml = std::make_unique<XmlPart>(part.source->name, part.source->xml);
+    part.xml = std::make_unique<XmlPart>(part.source->name, std::string(part.source->xml.view()));
     part.replacer = std::make_unique<TextReplacer>(*part.xml, m_parsed->limits());
     std::size_t last = 0;
     for (const Step& step : m_steps)
@@ -155,11 +156,13 @@ std::size_t DocxDocument::replaceAll(std::string_view find, std::string_view rep
                     throw EngineError("значения полей слишком длинные и содержат слишком много якорей");
                 m_findWorkLeft -= work;
                 slot.replacedByLastStep = slot.form.replaceAnchor(current.digits, current.value);
-                const bool mayFollow = slot.mayFollow || slot.form.mayFollow();
-                const bool mayPrecede = slot.mayPrecede || slot.form.mayPrecede();
-                slot.endsChanged = mayFollow != slot.mayFollow || mayPrecede != slot.mayPrecede;
-                slot.mayFollow = mayFollow;
-                slot.mayPrecede = mayPrecede;
+                const bool opens = slot.opens || slot.form.opensAnchor();
+                const bool closes = slot.closes || slot.form.closesAnchor();
+                const bool inner = slot.inner || slot.form.onlyAnchorInner();
+                slot.endsChanged = opens != slot.opens || closes != slot.closes || inner != slot.inner;
+                slot.opens = opens;
+                slot.closes = closes;
+                slot.inner = inner;
             }
         }
         std::size_t count = 0;
@@ -203,15 +206,19 @@ void DocxDocument::applyOnePass(Part& part, std::size_t k, std::size_t& count)
         if (!slot.used) {
             slot.used = true;
             slot.form = step.value;
-            slot.mayFollow = step.value.mayFollow();
-            slot.mayPrecede = step.value.mayPrecede();
+            slot.opens = step.value.opensAnchor();
+            slot.closes = step.value.closesAnchor();
+            slot.inner = step.value.onlyAnchorInner();
         }
         replaced += found.counted;
     }
     // One pass gives what one step after another would while no value's ends can join the
     // text beside them into an anchor; where they could, this part is replaced step by step.
+    bool anyChanged = false;
+    for (const auto& [s, g] : part.claimed)
+        anyChanged = anyChanged || (s != k && m_slots[s].endsChanged);
     for (const auto& [s, g] : part.claimed) {
-        if (s != k && !m_slots[s].endsChanged)
+        if (s != k && !anyChanged)
             continue;
         const TextIndex::Group& claimedGroup = index.groups()[g];
         for (std::uint32_t i = 0; i < claimedGroup.size; ++i) {
@@ -226,16 +233,40 @@ void DocxDocument::applyOnePass(Part& part, std::size_t k, std::size_t& count)
 
 bool DocxDocument::endsJoin(const Part& part, std::uint32_t occurrence) const
 {
+    // An anchor that spans the value of an occurrence reads back from the value's start (or
+    // from within it) over q and digits to a '<', and on from its end (or from within it) to a
+    // '>'; through values that hold nothing else it goes on to the next text.
     const TextIndex& index = *part.source->index;
-    const std::uint8_t flags = index.occurrences()[occurrence].flags;
-    const Slot& slot = m_slots[static_cast<std::size_t>(part.claims[occurrence])];
-    const bool previousClaimed = (flags & TextIndex::JoinsPrevious) && part.claims[occurrence - 1] >= 0;
-    const bool nextClaimed = (flags & TextIndex::JoinsNext) && part.claims[occurrence + 1] >= 0;
-    const bool before = previousClaimed ? m_slots[static_cast<std::size_t>(part.claims[occurrence - 1])].mayPrecede
-                                        : (flags & TextIndex::AfterAnchorChar) != 0;
-    const bool after = nextClaimed ? m_slots[static_cast<std::size_t>(part.claims[occurrence + 1])].mayFollow
-                                   : (flags & TextIndex::BeforeAnchorChar) != 0;
-    return (before && slot.mayFollow) || (slot.mayPrecede && after);
+    const auto& occurrences = index.occurrences();
+    const auto slotOf = [&](std::uint32_t o) -> const Slot* {
+        return part.claims[o] >= 0 ? &m_slots[static_cast<std::size_t>(part.claims[o])] : nullptr;
+    };
+    bool before = false; // the text before the value reads back to a '<'
+    for (std::uint32_t o = occurrence;; --o) {
+        if (occurrences[o].flags & TextIndex::LeftOpens) {
+            before = true;
+            break;
+        }
+        const Slot* previous = (occurrences[o].flags & TextIndex::LeftReaches) ? slotOf(o - 1) : nullptr;
+        if (!previous || previous->opens || !previous->inner) {
+            before = previous && previous->opens;
+            break;
+        }
+    }
+    bool after = false; // the text after the value reads on to a '>'
+    for (std::uint32_t o = occurrence;; ++o) {
+        if (occurrences[o].flags & TextIndex::RightCloses) {
+            after = true;
+            break;
+        }
+        const Slot* next = (occurrences[o].flags & TextIndex::RightReaches) ? slotOf(o + 1) : nullptr;
+        if (!next || next->closes || !next->inner) {
+            after = next && next->closes;
+            break;
+        }
+    }
+    const Slot& slot = *slotOf(occurrence);
+    return (before && slot.closes) || (slot.opens && after) || (slot.inner && before && after);
 }
 
 std::map<unsigned, std::size_t> DocxDocument::anchors() const

@@ -122,14 +122,14 @@ ParsedTemplate::ParsedTemplate(std::string bytes, const std::string& name, const
 
 ParsedTemplate::~ParsedTemplate() = default;
 
-std::string ParsedTemplate::inflate(const std::string& entryName)
+PartBuffer ParsedTemplate::inflate(const std::string& entryName)
 {
     const ZipEntry* entry = m_zip->find(entryName);
     if (!entry)
         return {};
     const std::uint64_t left = m_limits.inflatedTotal - m_inflated;
     bool exceeded = false;
-    std::string data = m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded);
+    PartBuffer data = m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded);
     if (exceeded && left < m_limits.partSize) {
         throw EngineError("части документа после распаковки занимают больше " + megabytes(m_limits.inflatedTotal)
                           + ": файл похож на zip-бомбу");
@@ -142,7 +142,7 @@ std::string ParsedTemplate::inflate(const std::string& entryName)
     return data;
 }
 
-void ParsedTemplate::account(const std::string& entryName, const std::string& xml)
+void ParsedTemplate::account(const std::string& entryName, std::string_view xml)
 {
     // Refused before any tree is built: markup of little but tags would take many times its
     // size in memory.
@@ -157,9 +157,9 @@ void ParsedTemplate::account(const std::string& entryName, const std::string& xm
 
 std::unique_ptr<XmlPart> ParsedTemplate::parse(const std::string& entryName)
 {
-    std::string data = inflate(entryName);
+    const PartBuffer data = inflate(entryName);
     account(entryName, data);
-    return std::make_unique<XmlPart>(entryName, std::move(data));
+    return std::make_unique<XmlPart>(entryName, std::string(data.view()));
 }
 
 void ParsedTemplate::addTextPart(const std::string& entryName)
@@ -170,7 +170,7 @@ void ParsedTemplate::addTextPart(const std::string& entryName)
     if (!part.index) {
         // Markup the index does not read (another encoding, unusual or malformed XML): the
         // full parser says what is wrong with it, or reads it when it is filled.
-        XmlPart parsed(entryName, part.xml);
+        XmlPart parsed(entryName, std::string(part.xml.view()));
         const TextReplacer checked(parsed, m_limits);
     }
     m_textParts.push_back(std::move(part));
@@ -237,7 +237,7 @@ void ParsedTemplate::load()
         rootName = main.index->rootName();
         local = main.index->names().wordLocal(rootName.c_str());
     } else {
-        parsedMain = std::make_unique<XmlPart>(main.name, main.xml);
+        parsedMain = std::make_unique<XmlPart>(main.name, std::string(main.xml.view()));
         rootName = parsedMain->root().name();
         local = WordNames(parsedMain->root()).wordLocal(rootName.c_str());
     }

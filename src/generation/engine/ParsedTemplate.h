@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocxLimits.h"
+#include "PartBuffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,7 +51,7 @@ public:
     struct TextPart
     {
         std::string name; // its entry in the package
-        std::string xml;  // inflated
+        PartBuffer xml;   // inflated
         std::unique_ptr<TextIndex> index; // null when its markup is for the full parser alone
     };
     const std::vector<TextPart>& textParts() const { return m_textParts; }
@@ -61,9 +62,9 @@ public:
 private:
     ParsedTemplate(std::string bytes, const std::string& name, const Limits& limits);
     void load();
-    std::string inflate(const std::string& entryName);
+    PartBuffer inflate(const std::string& entryName);
     // Counts the markup against the bound on trees before any tree of it is built.
-    void account(const std::string& entryName, const std::string& xml);
+    void account(const std::string& entryName, std::string_view xml);
     std::unique_ptr<XmlPart> parse(const std::string& entryName);
     void addTextPart(const std::string& entryName);
 

@@ -22,18 +22,35 @@ Replacement::Replacement(std::string_view utf8)
     }
 }
 
-bool Replacement::mayFollow() const
+bool Replacement::opensAnchor() const
 {
-    if (!m_texts.front().empty())
-        return AnchorText::mayFollow(static_cast<unsigned char>(m_texts.front().front()));
-    return m_separators.empty();
+    const std::string& last = m_texts.back();
+    for (std::size_t i = last.size(); i > 0; --i) {
+        const auto c = static_cast<unsigned char>(last[i - 1]);
+        if (!AnchorText::isInner(c))
+            return c == '<';
+    }
+    return false;
 }
 
-bool Replacement::mayPrecede() const
+bool Replacement::closesAnchor() const
 {
-    if (!m_texts.back().empty())
-        return AnchorText::mayPrecede(static_cast<unsigned char>(m_texts.back().back()));
-    return m_separators.empty();
+    for (const char c : m_texts.front()) {
+        if (!AnchorText::isInner(static_cast<unsigned char>(c)))
+            return c == '>';
+    }
+    return false;
+}
+
+bool Replacement::onlyAnchorInner() const
+{
+    if (!m_separators.empty())
+        return false;
+    for (const char c : m_texts.front()) {
+        if (!AnchorText::isInner(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
 }
 
 bool Replacement::mayHoldAnchor() const

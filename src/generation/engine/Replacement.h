@@ -23,10 +23,12 @@ public:
 
     // No text and no tab or break.
     bool empty() const { return m_separators.empty() && m_texts.front().empty(); }
-    // Whether the first (last) character may continue (begin) an anchor around it; a tab or
-    // a break never does, nothing always may (the texts around it meet).
-    bool mayFollow() const;
-    bool mayPrecede() const;
+    // How it could take part in an anchor with the text around it: it ends with '<' and
+    // characters an anchor holds (q, digits); it starts with such characters and '>'; it is
+    // nothing but such characters, or nothing at all (so the texts around it meet).
+    bool opensAnchor() const;
+    bool closesAnchor() const;
+    bool onlyAnchorInner() const;
     // Whether the text holds '<', without which it holds no anchor.
     bool mayHoldAnchor() const;
     std::size_t length() const;

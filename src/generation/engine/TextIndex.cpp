@@ -33,11 +33,8 @@ public:
         open.fallback = fallback;
         open.length = 0;
         open.bytes = 0;
-        open.state = State::None;
-        open.last = -1;
-        open.endedAt = kNone;
-        open.pendingNext = false;
         open.found.clear();
+        breakText(open);
     }
 
     void paragraphEnd(std::size_t end)
@@ -65,11 +62,8 @@ public:
             throw EngineError("в части «" + m_partName + "» есть абзац длиннее " + std::to_string(m_limits.paragraphLength)
                               + " знаков; такие документы программа не обрабатывает");
         }
-        if (open.pendingNext) {
-            if (AnchorText::mayFollow(static_cast<unsigned char>(text.front())))
-                open.found.back().flags |= TextIndex::BeforeAnchorChar;
-            open.pendingNext = false;
-        }
+        if (open.readingRight)
+            readRight(open, text, 0);
         std::size_t i = open.state == State::None ? 0 : advance(open, text, 0);
         while (i < text.size()) {
             const void* next = std::memchr(text.data() + i, '<', text.size() - i);
@@ -77,19 +71,14 @@ public:
                 break;
             i = advance(open, text, static_cast<std::size_t>(static_cast<const char*>(next) - text.data()));
         }
+        open.tail = tailBefore(open, text, text.size());
         open.bytes += text.size();
-        open.last = static_cast<unsigned char>(text.back());
     }
 
     void separator()
     {
-        if (m_depth == 0)
-            return;
-        Open& open = m_open[m_depth - 1];
-        open.state = State::None;
-        open.last = -1;
-        open.endedAt = kNone;
-        open.pendingNext = false;
+        if (m_depth > 0)
+            breakText(m_open[m_depth - 1]);
     }
 
     void runBegin(std::size_t) {}
@@ -110,9 +99,8 @@ public:
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return digitsOf(a) < digitsOf(b); });
         for (std::uint32_t i = 0; i < order.size(); ++i) {
             const std::uint32_t o = order[i];
-            if (m_index.m_groups.empty() || digitsOf(order[i - 1]) != digitsOf(o)) {
+            if (m_index.m_groups.empty() || digitsOf(order[i - 1]) != digitsOf(o))
                 m_index.m_groups.push_back({m_digits[o].first, m_digits[o].second, i, 0, 0});
-            }
             TextIndex::Group& group = m_index.m_groups.back();
             ++group.size;
             if (!(m_index.m_occurrences[o].flags & TextIndex::Fallback))
@@ -123,6 +111,9 @@ public:
 
 private:
     enum class State : std::uint8_t { None, Open, Q, Digits };
+    // The text read so far ends with inner characters after: something else, a '<', or the
+    // last occurrence (Inner).
+    enum class Tail : std::uint8_t { Closed, Open, Inner };
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
     struct Found
@@ -139,14 +130,44 @@ private:
         std::uint64_t length = 0;  // characters of text
         std::uint64_t bytes = 0;   // bytes of text before the current piece
         State state = State::None;
-        bool startAfter = false;   // what stands before the '<' being followed
-        bool startJoins = false;
+        Tail tail = Tail::Closed;  // at the start of the current piece
+        Tail startTail = Tail::Closed; // before the '<' being followed
         std::string digits;
-        int last = -1;             // the byte before the current piece, -1 at a break
-        std::uint64_t endedAt = kNone; // where the last occurrence ended (its '>')
-        bool pendingNext = false;  // the last occurrence ended the piece before
+        std::uint64_t lastEnd = kNone; // the '>' of the last occurrence
+        bool readingRight = false;     // what follows the last occurrence is still being read
         std::vector<Found> found;
     };
+
+    static void breakText(Open& open)
+    {
+        open.state = State::None;
+        open.tail = Tail::Closed;
+        open.lastEnd = kNone;
+        open.readingRight = false;
+    }
+
+    Tail tailBefore(const Open& open, std::string_view text, std::size_t at) const
+    {
+        while (at > 0 && AnchorText::isInner(static_cast<unsigned char>(text[at - 1])))
+            --at;
+        if (at == 0)
+            return open.tail;
+        if (text[at - 1] == '<')
+            return Tail::Open;
+        return open.bytes + at - 1 == open.lastEnd ? Tail::Inner : Tail::Closed;
+    }
+
+    // Reads on after the last occurrence, over inner characters, to see whether a '>' follows.
+    static void readRight(Open& open, std::string_view text, std::size_t i)
+    {
+        while (i < text.size() && AnchorText::isInner(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == text.size())
+            return;
+        if (text[i] == '>')
+            open.found.back().flags |= TextIndex::RightCloses;
+        open.readingRight = false;
+    }
 
     // Follows the automaton from text[i] until it has nothing pending; returns where it stopped.
     std::size_t advance(Open& open, std::string_view text, std::size_t i)
@@ -154,10 +175,8 @@ private:
         for (; i < text.size(); ++i) {
             const auto c = static_cast<unsigned char>(text[i]);
             if (c == '<') {
-                const int before = i > 0 ? static_cast<unsigned char>(text[i - 1]) : open.last;
                 open.state = State::Open;
-                open.startAfter = before >= 0 && AnchorText::mayPrecede(static_cast<unsigned char>(before));
-                open.startJoins = open.endedAt != kNone && open.endedAt + 1 == open.bytes + i;
+                open.startTail = tailBefore(open, text, i);
                 continue;
             }
             const bool digit = c >= '0' && c <= '9';
@@ -185,21 +204,17 @@ private:
     void found(Open& open, std::string_view text, std::size_t i)
     {
         std::uint8_t flags = open.fallback ? TextIndex::Fallback : 0;
-        if (open.startAfter)
-            flags |= TextIndex::AfterAnchorChar;
-        if (open.startJoins) {
-            flags |= TextIndex::JoinsPrevious;
-            open.found.back().flags |= TextIndex::JoinsNext;
-        }
-        if (i + 1 < text.size()) {
-            if (AnchorText::mayFollow(static_cast<unsigned char>(text[i + 1])))
-                flags |= TextIndex::BeforeAnchorChar;
-        } else {
-            open.pendingNext = true;
+        if (open.startTail == Tail::Open)
+            flags |= TextIndex::LeftOpens;
+        if (open.startTail == Tail::Inner) {
+            flags |= TextIndex::LeftReaches;
+            open.found.back().flags |= TextIndex::RightReaches;
         }
         open.found.push_back({static_cast<std::uint32_t>(m_index.m_digits.size()), static_cast<std::uint32_t>(open.digits.size()), flags});
         m_index.m_digits += open.digits;
-        open.endedAt = open.bytes + i;
+        open.lastEnd = open.bytes + i;
+        open.readingRight = true;
+        readRight(open, text, i + 1);
     }
 
     TextIndex& m_index;

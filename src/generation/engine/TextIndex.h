@@ -32,12 +32,14 @@ public:
         std::uint32_t occurrences;
     };
 
+    // What stands around an occurrence, as far as an anchor that spans its place could
+    // reach: an anchor's inner characters are q and digits (AnchorText::isInner).
     enum Flag : std::uint8_t {
-        Fallback = 1,    // in a text box's fallback copy: replaced, not counted
-        AfterAnchorChar = 2,  // the character before it may precede an anchor's rest
-        BeforeAnchorChar = 4, // the character after it may follow an anchor's beginning
-        JoinsPrevious = 8,    // the previous occurrence ends right before it
-        JoinsNext = 16,       // the next occurrence begins right after it
+        Fallback = 1,     // in a text box's fallback copy: replaced, not counted
+        LeftOpens = 2,    // the text before it reads back over inner characters to a '<'
+        LeftReaches = 4,  // the text back to the previous occurrence is inner characters or nothing
+        RightCloses = 8,  // the text after it reads on over inner characters to a '>'
+        RightReaches = 16, // the text on to the next occurrence is inner characters or nothing
     };
 
     struct Occurrence

@@ -19,6 +19,8 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 ElementKind wordKind(std::string_view local)
 {
+    // By length first: most names are ruled out by it.
+    const auto is = [&](std::string_view name) { return local == name; };
     switch (local.size()) {
     case 1:
         return local[0] == 'p' ? ElementKind::Paragraph
@@ -26,33 +28,66 @@ ElementKind wordKind(std::string_view local)
                : local[0] == 't' ? ElementKind::Text
                                  : ElementKind::WordOther;
     case 3:
-        if (local == "rPr")
+        if (is("rPr"))
             return ElementKind::RunProperties;
-        if (local == "pPr")
+        if (is("pPr"))
             return ElementKind::ParagraphProperties;
-        if (local == "del")
+        if (is("del"))
             return ElementKind::Marker;
-        if (local == "ins" || local == "dir" || local == "bdo" || local == "sdt")
+        if (is("ins") || is("dir") || is("bdo") || is("sdt"))
             return ElementKind::Container;
         return ElementKind::WordOther;
+    case 5:
+        return is("sdtPr") ? ElementKind::Marker : ElementKind::WordOther;
     case 6:
-        if (local == "sectPr")
-            return ElementKind::SectionProperties;
-        if (local == "moveTo")
+        return is("sectPr") ? ElementKind::SectionProperties : is("moveTo") ? ElementKind::Container : ElementKind::WordOther;
+    case 7:
+        if (is("fldData") || is("permEnd"))
+            return ElementKind::Marker;
+        if (is("delText") || is("fldChar"))
+            return ElementKind::RunIgnored;
+        return ElementKind::WordOther;
+    case 8:
+        if (is("proofErr") || is("moveFrom") || is("sdtEndPr"))
+            return ElementKind::Marker;
+        if (is("smartTag"))
             return ElementKind::Container;
+        break;
+    case 9:
+        if (is("permStart"))
+            return ElementKind::Marker;
+        if (is("hyperlink") || is("customXml") || is("fldSimple"))
+            return ElementKind::Container;
+        if (is("instrText"))
+            return ElementKind::RunIgnored;
+        break;
+    case 10:
+        if (is("smartTagPr"))
+            return ElementKind::Marker;
+        if (is("sdtContent"))
+            return ElementKind::Container;
+        break;
+    case 11:
+        if (is("customXmlPr") || is("bookmarkEnd"))
+            return ElementKind::Marker;
+        break;
+    case 12:
+        if (is("delInstrText"))
+            return ElementKind::RunIgnored;
+        break;
+    case 13:
+        if (is("bookmarkStart"))
+            return ElementKind::Marker;
+        break;
+    case 21:
+        if (is("lastRenderedPageBreak"))
+            return ElementKind::RunIgnored;
         break;
     default:
         break;
     }
-    if (local == "proofErr" || local == "moveFrom" || local == "sdtPr" || local == "sdtEndPr" || local == "smartTagPr"
-        || local == "customXmlPr" || local == "fldData" || local == "permStart" || local == "permEnd"
-        || local == "bookmarkStart" || local == "bookmarkEnd" || endsWith(local, "RangeStart") || endsWith(local, "RangeEnd"))
+    if (endsWith(local, "RangeStart") || endsWith(local, "RangeEnd"))
         return ElementKind::Marker;
-    if (local == "hyperlink" || local == "smartTag" || local == "customXml" || local == "fldSimple" || local == "sdtContent")
-        return ElementKind::Container;
-    if (local == "delText" || local == "instrText" || local == "delInstrText" || local == "fldChar"
-        || local == "lastRenderedPageBreak")
-        return ElementKind::RunIgnored;
     return ElementKind::WordOther;
 }
 

@@ -86,17 +86,29 @@ private:
         bool textOnlyText = true;
     };
 
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    static bool isNameStart(char c)
+    // Character classes of XML as the full parser reads it (any byte beyond ASCII may be part
+    // of a name), one table lookup each.
+    enum : unsigned char { kSpace = 1, kNameStart = 2, kName = 4 };
+    static unsigned char classOf(char c)
     {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
+        static constexpr auto table = [] {
+            struct Table
+            {
+                unsigned char at[256] = {};
+            } t;
+            for (int c = 0; c < 256; ++c) {
+                const bool start = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+                const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+                t.at[c] = static_cast<unsigned char>((c == ' ' || c == '\t' || c == '\n' || c == '\r' ? kSpace : 0)
+                                                     | (start ? kNameStart : 0) | (name ? kName : 0));
+            }
+            return t;
+        }();
+        return table.at[static_cast<unsigned char>(c)];
     }
-    static bool isNameChar(char c)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        return isNameStart(c) || (u >= '0' && u <= '9') || u == '-' || u == '.';
-    }
+    static bool isSpace(char c) { return classOf(c) & kSpace; }
+    static bool isNameStart(char c) { return classOf(c) & kNameStart; }
+    static bool isNameChar(char c) { return classOf(c) & kName; }
 
     bool at(std::string_view text) const
     {
@@ -343,8 +355,12 @@ private:
         const char* name = m_data + m_pos;
         const std::size_t nameLength = scanName();
         const Frame& frame = m_stack.back();
-        if (nameLength != frame.nameLength || std::memcmp(name, frame.name, nameLength) != 0)
+        if (nameLength != frame.nameLength)
             return false;
+        for (std::size_t i = 0; i < nameLength; ++i) {
+            if (name[i] != frame.name[i])
+                return false;
+        }
         skipSpace();
         if (m_pos >= m_size || m_data[m_pos] != '>')
             return false;
@@ -511,7 +527,7 @@ private:
         if (raw.empty())
             return true;
         std::string_view decoded = raw;
-        if (raw.find_first_of(cdata ? "\r" : "&\r") != npos) {
+        if (std::memchr(raw.data(), '\r', raw.size()) || (!cdata && std::memchr(raw.data(), '&', raw.size()))) {
             m_scratch.clear();
             if (!decode(raw, cdata, false, m_scratch))
                 return false;
