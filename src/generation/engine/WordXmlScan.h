@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utf8.h"
 #include "WordNames.h"
 
 #include <cstddef>
@@ -164,27 +165,17 @@ private:
             }
             m_pos = end + 2;
         }
-        for (;;) {
-            skipSpace();
-            if (at("<!--")) {
-                if (!comment())
-                    return false;
-            } else if (at("<?")) {
-                if (!instruction())
-                    return false;
-            } else {
-                return m_pos + 1 < m_size && m_data[m_pos] == '<' && isNameStart(m_data[m_pos + 1]);
-            }
-        }
+        return miscellany() && m_pos + 1 < m_size && m_data[m_pos] == '<' && isNameStart(m_data[m_pos + 1]);
     }
 
     // Document level after the root element: nothing but comments, instructions, white space.
-    bool epilog()
+    bool epilog() { return miscellany() && m_pos == m_size; }
+
+    // Skips white space, comments and processing instructions; false when one is malformed.
+    bool miscellany()
     {
         for (;;) {
             skipSpace();
-            if (m_pos == m_size)
-                return true;
             if (at("<!--")) {
                 if (!comment())
                     return false;
@@ -192,7 +183,7 @@ private:
                 if (!instruction())
                     return false;
             } else {
-                return false;
+                return true;
             }
         }
     }
@@ -603,21 +594,7 @@ private:
         }
         if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
             return false;
-        if (value < 0x80) {
-            out += static_cast<char>(value);
-        } else if (value < 0x800) {
-            out += static_cast<char>(0xC0 | (value >> 6));
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        } else if (value < 0x10000) {
-            out += static_cast<char>(0xE0 | (value >> 12));
-            out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (value >> 18));
-            out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        }
+        Utf8::append(out, value);
         return true;
     }
 
