@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -94,7 +95,15 @@ struct Filled
 Filled fill(const std::shared_ptr<const ParsedTemplate>& parsed, const Steps& steps, DocxDocument::Mode mode)
 {
     Filled filled;
-    DocxDocument document(parsed, mode);
+    std::unique_ptr<DocxDocument> opened;
+    try {
+        opened = std::make_unique<DocxDocument>(parsed, mode);
+    } catch (const EngineError& e) {
+        // Every part the index read, the parser must read as well.
+        std::fprintf(stderr, "%s\n", e.what());
+        std::abort();
+    }
+    DocxDocument& document = *opened;
     try {
         for (const auto& [find, replacement] : steps)
             filled.counts.push_back(document.replaceAll(find, replacement));

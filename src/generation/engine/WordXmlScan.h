@@ -145,25 +145,24 @@ private:
         if (at("\xEF\xBB\xBF"))
             m_pos = 3;
         if (at("<?xml") && m_pos + 5 < m_size && (isSpace(m_data[m_pos + 5]) || m_data[m_pos + 5] == '?')) {
+            // The declaration ends at the first "?>", and its attributes are read as an
+            // element's are.
             const std::size_t end = find("?>", m_pos);
             if (end == npos)
                 return false;
-            const std::string_view declaration(m_data + m_pos, end - m_pos);
-            const std::size_t encoding = declaration.find("encoding");
-            if (encoding != npos) {
-                const std::size_t quote = declaration.find_first_of("\"'", encoding);
-                if (quote == npos)
-                    return false;
-                const std::size_t close = declaration.find(declaration[quote], quote + 1);
-                if (close == npos)
-                    return false;
-                std::string value(declaration.substr(quote + 1, close - quote - 1));
-                for (char& c : value)
-                    c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
-                if (value != "utf-8" && value != "utf8")
-                    return false;
-            }
-            m_pos = end + 2;
+            const std::size_t size = m_size;
+            m_size = end + 2;
+            m_pos += 5;
+            bool empty = false;
+            std::string encoding;
+            const bool read = attributes(true, false, empty, &encoding);
+            m_size = size;
+            if (!read || m_pos != end + 2)
+                return false;
+            for (char& c : encoding)
+                c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+            if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8")
+                return false;
         }
         return miscellany() && m_pos + 1 < m_size && m_data[m_pos] == '<' && isNameStart(m_data[m_pos + 1]);
     }
@@ -278,23 +277,41 @@ private:
         const std::size_t nameLength = scanName();
         const bool root = m_discover && m_stack.empty();
         bool selfClosing = false;
+        if (!attributes(false, root, selfClosing, nullptr))
+            return false;
+        if (root)
+            m_rootName.assign(name, nameLength);
+        Frame frame{name, nameLength, ElementKind::Foreign, Compatibility::None};
+        frame.kind = m_names.kindOf(std::string_view(name, nameLength));
+        frame.compatibility = m_names.compatibilityOf(std::string_view(name, nameLength));
+        m_stack.push_back(frame);
+        started(m_stack.size() - 1, begin, m_pos);
+        if (selfClosing) {
+            ended(m_stack.size() - 1, m_pos, m_pos);
+            m_stack.pop_back();
+        }
+        return true;
+    }
+
+    // The attributes of a start tag (up to its ">" or "/>") or of the declaration (up to its
+    // "?>"): names, "=", quoted values, apart from each other. The root's declare the names;
+    // the declaration's encoding is kept.
+    bool attributes(bool declaration, bool root, bool& selfClosing, std::string* encoding)
+    {
         for (;;) {
             const std::size_t before = m_pos;
             skipSpace();
             if (m_pos >= m_size)
                 return false;
-            if (m_data[m_pos] == '>') {
-                ++m_pos;
-                break;
-            }
-            if (m_data[m_pos] == '/') {
-                if (m_pos + 1 >= m_size || m_data[m_pos + 1] != '>')
-                    return false;
+            if (declaration ? at("?>") : at("/>")) {
                 m_pos += 2;
                 selfClosing = true;
-                break;
+                return true;
             }
-            // Attributes are apart from the name and from each other.
+            if (!declaration && m_data[m_pos] == '>') {
+                ++m_pos;
+                return true;
+            }
             if (m_pos == before)
                 return false;
             const std::size_t attributeStart = m_pos;
@@ -313,28 +330,20 @@ private:
             if (!close)
                 return false;
             const std::size_t valueEnd = static_cast<std::size_t>(static_cast<const char*>(close) - m_data);
-            if (root) {
+            const std::string_view attribute(m_data + attributeStart, attributeLength);
+            if (root || (encoding && attribute == "encoding")) {
                 std::string value;
                 if (!decodeAttribute(m_pos, valueEnd, value))
                     return false;
-                m_names.declare(std::string_view(m_data + attributeStart, attributeLength), value);
+                if (root)
+                    m_names.declare(attribute, value);
+                else
+                    *encoding = value;
             }
             m_pos = valueEnd + 1;
             if (m_pos < m_size && isNameStart(m_data[m_pos]))
                 return false;
         }
-        if (root)
-            m_rootName.assign(name, nameLength);
-        Frame frame{name, nameLength, ElementKind::Foreign, Compatibility::None};
-        frame.kind = m_names.kindOf(std::string_view(name, nameLength));
-        frame.compatibility = m_names.compatibilityOf(std::string_view(name, nameLength));
-        m_stack.push_back(frame);
-        started(m_stack.size() - 1, begin, m_pos);
-        if (selfClosing) {
-            ended(m_stack.size() - 1, m_pos, m_pos);
-            m_stack.pop_back();
-        }
-        return true;
     }
 
     bool endTag()
