@@ -208,6 +208,12 @@ void tst_ReplaceAll::inBody_data()
         manyFilled += "значение, ";
     }
     row("many in one run", p(r(many, "<w:b/>")), "<q1>", "значение", 5000, (manyFilled + "\n").c_str(), {"//w:r=1"});
+    // Read in pieces of 64 kB: entities and line ends across the pieces' borders (the first
+    // border falls between "\r" and "\n").
+    row("long text with entities and line ends", p("<w:r><w:t>" + repeat("x&amp;&lt;q1&gt;&#x41;\r\n", 10000) + "</w:t></w:r>"), "<q1>", "V",
+        10000, (repeat("x&VA\n", 10000) + "\n").c_str());
+    row("long text with a line end across a border", p("<w:r><w:t>&lt;q1&gt;x" + repeat("a\r\n", 30000) + "</w:t></w:r>"), "<q1>", "V", 1,
+        ("Vx" + repeat("a\n", 30000) + "\n").c_str());
     std::string longValue;
     for (int i = 0; i < 2000; ++i)
         longValue += "длинное ";

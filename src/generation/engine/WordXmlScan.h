@@ -526,14 +526,34 @@ private:
         const std::string_view raw(m_data + begin, end - begin);
         if (raw.empty())
             return true;
-        std::string_view decoded = raw;
-        if (std::memchr(raw.data(), '\r', raw.size()) || (!cdata && std::memchr(raw.data(), '&', raw.size()))) {
-            m_scratch.clear();
-            if (!decode(raw, cdata, false, m_scratch))
-                return false;
-            decoded = m_scratch;
+        if (!std::memchr(raw.data(), '\r', raw.size()) && (cdata || !std::memchr(raw.data(), '&', raw.size()))) {
+            m_handler.text(raw);
+            return true;
         }
-        m_handler.text(decoded);
+        // Decoded a piece at a time: a text of hundreds of megabytes is never copied whole.
+        // A piece ends neither inside an entity (at most ten bytes long) nor inside "\r\n".
+        constexpr std::size_t kPiece = 64 * 1024;
+        for (std::size_t done = 0; done < raw.size();) {
+            std::size_t next = std::min(raw.size(), done + kPiece);
+            if (next < raw.size()) {
+                for (std::size_t j = next; j > done && next - j < 10; --j) {
+                    if (!cdata && raw[j - 1] == '&') {
+                        next = j - 1;
+                        break;
+                    }
+                    if (raw[j - 1] == ';')
+                        break;
+                }
+                if (raw[next - 1] == '\r')
+                    --next;
+            }
+            m_scratch.clear();
+            if (!decode(raw.substr(done, next - done), cdata, false, m_scratch))
+                return false;
+            if (!m_scratch.empty())
+                m_handler.text(m_scratch);
+            done = next;
+        }
         return true;
     }
 
