@@ -1,9 +1,9 @@
 #include "FillFloor.h"
 
-#include "AtomicFile.h"
-#include "WordApplication.h"
-#include "ZipReader.h"
-#include "ZipWriter.h"
+#include "docx/AtomicFile.h"
+#include "docx/WordApplication.h"
+#include "docx/ZipReader.h"
+#include "docx/ZipWriter.h"
 
 #include <zip.h>
 #include <zlib.h>

@@ -6,9 +6,9 @@
 //   bench_fill [--benchmark_* options]      VORMID_BENCH_DIR=/some/folder keeps the documents
 //   bench_fill --generate FOLDER            only writes the documents (for compare_fill.sh)
 
-#include "DocxBuilder.h"
 #include "FillFloor.h"
-#include "WordApplication.h"
+#include "docx/DocxBuilder.h"
+#include "docx/WordApplication.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,13 +8,13 @@
 // file must open again and hold the same anchors. Each fill is made twice, in one pass and
 // one replacement after another, and the two must give the same counts, anchors and parts.
 
-#include "DocxBuilder.h"
-#include "DocxDocument.h"
-#include "ParsedTemplate.h"
-#include "StringSink.h"
-#include "WordApplication.h"
-#include "ZipReader.h"
-#include "ZipWriter.h"
+#include "docx/DocxBuilder.h"
+#include "docx/DocxDocument.h"
+#include "docx/ParsedTemplate.h"
+#include "docx/StringSink.h"
+#include "docx/WordApplication.h"
+#include "docx/ZipReader.h"
+#include "docx/ZipWriter.h"
 
 #include <pugixml.hpp>
 

@@ -5,7 +5,7 @@
 // the store, prints "ready", and adds COUNT client templates PREFIX-1 ... PREFIX-COUNT, each
 // with one category and two fields, one transaction per template.
 
-#include "TemplateStore.h"
+#include "store/TemplateStore.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

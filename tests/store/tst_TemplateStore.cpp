@@ -1,4 +1,4 @@
-#include "TemplateStore.h"
+#include "store/TemplateStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "docx/ByteSink.h"
+#include "docx/DocxLimits.h"
+#include "docx/Replacement.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vormid::engine {
+
+class ParsedTemplate;
+class TextReplacer;
+class XmlPart;
+
+// An open document being filled: a ParsedTemplate, which it only reads, and the replacements
+// made in it so far. Saving writes only the changed parts anew and copies the others'
+// compressed bytes as they are.
+//
+// Replacements behave as Word's replace-all calls made one after another (each finds in the
+// text the ones before it left). They are applied in one pass over each part when it is
+// written: every anchor found at open is replaced by its value, the values themselves filled
+// first with the anchors that come after them. Where that could differ from one replacement
+// after another (a find that is not an anchor, a value whose ends could join the text beside
+// it into an anchor), the part is parsed and replaced one find after another instead.
+class DocxDocument
+{
+public:
+    using Limits = DocxLimits;
+    enum class Mode {
+        OnePass,    // as above
+        Sequential, // every part parsed and every replacement made at once, one after another
+    };
+
+    // Reads and checks the package; throws EngineError naming the file and the reason.
+    static std::unique_ptr<DocxDocument> open(const std::filesystem::path& path, const Limits& limits = {},
+                                              Mode mode = Mode::OnePass);
+    // The same from bytes in memory; name stands for the file in messages.
+    static std::unique_ptr<DocxDocument> fromBytes(std::string bytes, const std::string& name, const Limits& limits = {},
+                                                   Mode mode = Mode::OnePass);
+    explicit DocxDocument(std::shared_ptr<const ParsedTemplate> parsed, Mode mode = Mode::OnePass);
+    ~DocxDocument();
+    DocxDocument(const DocxDocument&) = delete;
+    DocxDocument& operator=(const DocxDocument&) = delete;
+
+    // Replaces every occurrence of find (letters compared without case) in every part where
+    // Word shows text. Returns the number of occurrences replaced.
+    std::size_t replaceAll(std::string_view find, std::string_view replacement);
+    // Anchor number K -> occurrences of "<qK>" in the visible text.
+    std::map<unsigned, std::size_t> anchors() const;
+
+    // Writes the document at path atomically: a .docx path gets a document, a .dotx path a
+    // template. Refuses to write a changed document over the file it was opened from.
+    void saveAs(const std::filesystem::path& path) const;
+    enum class Kind { Unchanged, Document, Template };
+    void saveTo(ByteSink& sink, Kind kind = Kind::Unchanged) const;
+
+    bool isTemplate() const;
+    bool changed() const;
+    const std::string& mainPartName() const;
+    const ParsedTemplate& parsed() const { return *m_parsed; }
+
+private:
+    struct Step;
+    struct Slot;
+    struct Part;
+
+    void applyOnePass(Part& part, std::size_t step, std::size_t& count);
+    bool endsJoin(const Part& part, std::uint32_t occurrence) const;
+    // Parses the part and makes the replacements so far in it, one after another; returns
+    // what the last one replaced.
+    std::size_t parse(Part& part) const;
+    void ensureParsed(Part& part) const;
+
+    std::shared_ptr<const ParsedTemplate> m_parsed;
+    Mode m_mode;
+    std::vector<Step> m_steps;
+    std::vector<Slot> m_slots; // by step
+    mutable std::vector<Part> m_parts;
+    mutable std::uint64_t m_findWorkLeft; // characters of text the finds may still read
+};
+
+} // namespace vormid::engine
