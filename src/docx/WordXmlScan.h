@@ -337,7 +337,7 @@ private:
                     return false;
                 if (root)
                     m_names.declare(attribute, value);
-                else
+                else if (encoding)
                     *encoding = value;
             }
             m_pos = valueEnd + 1;
