@@ -3,6 +3,7 @@
 // two edits onto one name at once.
 
 #include "util/DocxPackage.h"
+#include "util/ReleasedTogether.h"
 #include "util/TemplateWorkspace.h"
 
 #include "docx/DocxBuilder.h"
@@ -15,13 +16,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
 #include <stdexcept>
 
 using namespace vormid;
@@ -384,32 +383,15 @@ void tst_TemplateEditing::twoEditsOntoOneNameAtOnce()
     f.store.add_template(QStringLiteral("Акт"), QStringLiteral("второй"));
     const QList<qint64> keys{f.key(QStringLiteral("Договор")), f.key(QStringLiteral("Акт"))};
     const QStringList names{QStringLiteral("Акт сверки"), QStringLiteral("АКТ СВЕРКИ")};
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (int i = 0; i < 2; ++i) {
-        auto& process = processes.emplace_back(std::make_unique<QProcess>());
-        process->start(QStringLiteral(VORMID_EDIT_TEMPLATE),
-                       {f.workspace.databasePath(), f.folder(), QString::number(keys.at(i)), names.at(i)});
-        QVERIFY(process->waitForStarted());
-    }
-    for (const auto& process : processes) {
-        QVERIFY(process->waitForReadyRead(30000));
-        QCOMPARE(process->readLine(), QByteArray("ready\n"));
-    }
-    for (const auto& process : processes)
-        process->write("go\n");
-    for (const auto& process : processes)
-        QVERIFY(process->waitForBytesWritten(10000));
-
-    int edited = 0;
+    QList<QStringList> runs;
+    for (int i = 0; i < 2; ++i)
+        runs << QStringList{f.workspace.databasePath(), f.folder(), QString::number(keys.at(i)), names.at(i)};
+    QList<test::Finished> finished;
+    test::runReleasedTogether(QStringLiteral(VORMID_EDIT_TEMPLATE), runs, finished);
+    if (QTest::currentTestFailed())
+        return;
     QStringList refusals;
-    for (const auto& process : processes) {
-        QVERIFY(process->waitForFinished(60000));
-        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-        if (process->exitCode() == 0)
-            ++edited;
-        else
-            refusals << QString::fromUtf8(process->readAllStandardError()).trimmed();
-    }
+    const int edited = test::succeeded(finished, refusals);
     QCOMPARE(edited, 1);
     QCOMPARE(refusals, QStringList{templates::duplicateNameMessage()});
     QCOMPARE(f.store.template_keys(QStringLiteral("акт сверки")).size(), 1);

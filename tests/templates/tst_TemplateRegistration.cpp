@@ -2,6 +2,7 @@
 // the refusals, and two registrations of one name at once.
 
 #include "util/DocxPackage.h"
+#include "util/ReleasedTogether.h"
 #include "util/TemplateWorkspace.h"
 
 #include "docx/DocxBuilder.h"
@@ -14,12 +15,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
-#include <memory>
 #include <stdexcept>
 
 using namespace vormid;
@@ -215,33 +214,15 @@ void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
     // the name is checked inside the write transaction, so exactly one of them registers it.
     Fixture f;
     const QStringList names{QStringLiteral("Акт сверки"), QStringLiteral("АКТ СВЕРКИ")};
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QString& name : names) {
-        auto& process = processes.emplace_back(std::make_unique<QProcess>());
-        process->start(QStringLiteral(VORMID_REGISTER_TEMPLATE),
-                       {f.workspace.databasePath(), f.folder(), name, f.source()});
-        QVERIFY(process->waitForStarted());
-    }
-    for (const auto& process : processes) {
-        QVERIFY(process->waitForReadyRead(30000));
-        QCOMPARE(process->readLine(), QByteArray("ready\n"));
-    }
-    // Released together: the words leave the write buffers at once, not as each one is waited for.
-    for (const auto& process : processes)
-        process->write("go\n");
-    for (const auto& process : processes)
-        QVERIFY(process->waitForBytesWritten(10000));
-
-    int registered = 0;
+    QList<QStringList> runs;
+    for (const QString& name : names)
+        runs << QStringList{f.workspace.databasePath(), f.folder(), name, f.source()};
+    QList<test::Finished> finished;
+    test::runReleasedTogether(QStringLiteral(VORMID_REGISTER_TEMPLATE), runs, finished);
+    if (QTest::currentTestFailed())
+        return;
     QStringList refusals;
-    for (const auto& process : processes) {
-        QVERIFY(process->waitForFinished(60000));
-        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-        if (process->exitCode() == 0)
-            ++registered;
-        else
-            refusals << QString::fromUtf8(process->readAllStandardError()).trimmed();
-    }
+    const int registered = test::succeeded(finished, refusals);
     QCOMPARE(registered, 1);
     QCOMPARE(refusals, QStringList{templates::duplicateNameMessage()});
     QCOMPARE(f.names().size(), 2);
