@@ -6,6 +6,7 @@
 #include "templates/PdfConversion.h"
 #include "templates/Printing.h"
 #include "util/PdfText.h"
+#include "util/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,33 +18,9 @@
 
 using namespace vormid;
 using vormid::engine::DocxBuilder;
+using vormid::test::ScopedEnv;
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 void writeScript(const QString& path, const QByteArray& body)
 {
