@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace vormid::templates {
 
 namespace {
@@ -21,15 +23,11 @@ QString quoted(const QString& path)
     return QStringLiteral("«%1»").arg(path);
 }
 
-QByteArray readConverted(const QString& path)
+// Whether LibreOffice wrote a PDF at path.
+bool isPdf(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("%PDF-"))
-        return {};
-    return bytes;
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
 }
 
 } // namespace
@@ -41,7 +39,7 @@ QString pdfBeside(const QString& documentPath)
     return QDir(info.path()).filePath(name + QStringLiteral(".pdf"));
 }
 
-void convertToPdf(const QList<PdfTarget>& targets, std::chrono::milliseconds limit)
+void convertToPdf(const QList<PdfTarget>& targets, std::chrono::milliseconds limit, int documentsPerProcess)
 {
     if (targets.isEmpty())
         return;
@@ -53,53 +51,62 @@ void convertToPdf(const QList<PdfTarget>& targets, std::chrono::milliseconds lim
     QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("vormid-pdf-XXXXXX")));
     if (!work.isValid())
         refuse(QStringLiteral("Не удалось создать временную папку для PDF: %1").arg(work.errorString()));
-    const QString input = work.filePath(QStringLiteral("documents"));
-    const QString output = work.filePath(QStringLiteral("pdf"));
+    const QDir input(work.filePath(QStringLiteral("documents")));
+    const QDir output(work.filePath(QStringLiteral("pdf")));
     const QString temporary = work.filePath(QStringLiteral("tmp"));
-    makeFolder(input);
-    makeFolder(output);
+    makeFolder(input.path());
+    makeFolder(output.path());
     makeFolder(temporary);
+    const auto numbered = [](qsizetype i, const char* extension) {
+        return QString::number(i + 1) + QLatin1Char('.') + QLatin1String(extension);
+    };
 
     // LibreOffice reads numbered copies: their PDFs cannot collide however the documents are
     // named, and it leaves its lock files here rather than beside the user's documents.
-    QStringList arguments{QStringLiteral("-env:UserInstallation=")
-                              + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
-                          QStringLiteral("--headless"),
-                          QStringLiteral("--norestore"),
-                          QStringLiteral("--nologo"),
-                          QStringLiteral("--convert-to"),
-                          QStringLiteral("pdf"),
-                          QStringLiteral("--outdir"),
-                          output};
     for (qsizetype i = 0; i < targets.size(); ++i) {
-        const QString& document = targets.at(i).document;
-        const QString copy = QDir(input).filePath(QString::number(i + 1) + QStringLiteral(".docx"));
-        if (!QFile::copy(document, copy))
-            refuse(QStringLiteral("Не удалось прочитать документ %1 для PDF").arg(quoted(document)));
-        arguments.append(copy);
+        if (!QFile::copy(targets.at(i).document, input.filePath(numbered(i, "docx"))))
+            refuse(QStringLiteral("Не удалось прочитать документ %1 для PDF").arg(quoted(targets.at(i).document)));
     }
 
-    // LibreOffice's own temporary files go with the folder too.
-    const ProgramRun run = runProgram(soffice, arguments, limit, work.path(), {{QStringLiteral("TMPDIR"), temporary}});
-    if (run.outcome == ProgramRun::Outcome::TimedOut)
-        refuse(QStringLiteral("LibreOffice не закончил преобразование в PDF за %1 с и был остановлен; PDF не создан")
-                   .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
-    if (run.outcome == ProgramRun::Outcome::FailedToStart)
-        refuse(QStringLiteral("Не удалось запустить LibreOffice (%1): %2").arg(soffice, run.output));
-
-    QList<QByteArray> pdfs;
-    QStringList failed;
-    for (qsizetype i = 0; i < targets.size(); ++i) {
-        pdfs.append(readConverted(QDir(output).filePath(QString::number(i + 1) + QStringLiteral(".pdf"))));
-        if (pdfs.last().isEmpty())
-            failed.append(quoted(targets.at(i).document));
+    const QStringList options{QStringLiteral("-env:UserInstallation=")
+                                  + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
+                              QStringLiteral("--headless"),
+                              QStringLiteral("--norestore"),
+                              QStringLiteral("--nologo"),
+                              QStringLiteral("--convert-to"),
+                              QStringLiteral("pdf"),
+                              QStringLiteral("--outdir"),
+                              output.path()};
+    const qsizetype perProcess = std::max(documentsPerProcess, 1);
+    for (qsizetype first = 0; first < targets.size(); first += perProcess) {
+        const qsizetype end = std::min(first + perProcess, targets.size());
+        QStringList arguments = options;
+        for (qsizetype i = first; i < end; ++i)
+            arguments.append(input.filePath(numbered(i, "docx")));
+        // LibreOffice's own temporary files go with the folder too.
+        const ProgramRun run = runProgram(soffice, arguments, limit, work.path(), {{QStringLiteral("TMPDIR"), temporary}});
+        if (run.outcome == ProgramRun::Outcome::TimedOut)
+            refuse(QStringLiteral("LibreOffice не закончил преобразование в PDF за %1 с и был остановлен; PDF не создан")
+                       .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+        if (run.outcome == ProgramRun::Outcome::FailedToStart)
+            refuse(QStringLiteral("Не удалось запустить LibreOffice (%1): %2").arg(soffice, run.output));
+        QStringList failed;
+        for (qsizetype i = first; i < end; ++i) {
+            if (!isPdf(output.filePath(numbered(i, "pdf"))))
+                failed.append(quoted(targets.at(i).document));
+        }
+        if (!failed.isEmpty())
+            refuse(QStringLiteral("LibreOffice не смог преобразовать в PDF: %1. PDF не созданы. %2")
+                       .arg(failed.join(QStringLiteral(", ")), outputTail(run.output)));
     }
-    if (!failed.isEmpty())
-        refuse(QStringLiteral("LibreOffice не смог преобразовать в PDF: %1. %2")
-                   .arg(failed.join(QStringLiteral(", ")), outputTail(run.output)));
 
-    for (qsizetype i = 0; i < targets.size(); ++i)
-        engine::AtomicFile::writeFile(toFsPath(targets.at(i).pdf), pdfs.at(i).constData(), std::size_t(pdfs.at(i).size()));
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        QFile pdf(output.filePath(numbered(i, "pdf")));
+        if (!pdf.open(QIODevice::ReadOnly))
+            refuse(QStringLiteral("Не удалось прочитать PDF документа %1").arg(quoted(targets.at(i).document)));
+        const QByteArray bytes = pdf.readAll();
+        engine::AtomicFile::writeFile(toFsPath(targets.at(i).pdf), bytes.constData(), std::size_t(bytes.size()));
+    }
 }
 
 QString convertToPdf(const QString& documentPath)

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void pdfBeside_data();
     void pdfBeside();
     void convertsSeveralWithOneProcess();
+    void longListsTakeSeveralProcesses();
     void missingLibreOffice();
     void failingLibreOfficeWritesNothing_data();
     void failingLibreOfficeWritesNothing();
@@ -137,6 +138,42 @@ void tst_PdfConversion::convertsSeveralWithOneProcess()
     // Nothing else beside the documents (no lock files), nothing left in the temporary folder.
     QCOMPARE(entries(QFileInfo(first).path()), (QStringList{"Акт № 1.docx", "Акт № 1.pdf"}));
     QCOMPARE(entries(QFileInfo(second).path()), (QStringList{"Акт № 1.docx", "Акт № 1.pdf"}));
+    QCOMPARE(entries(m_temp), QStringList());
+}
+
+// A stand-in for soffice that "converts" each input by writing "%PDF-" and the input's
+// text under the input's name in --outdir, and counts its starts.
+void tst_PdfConversion::longListsTakeSeveralProcesses()
+{
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString starts = m_dir->filePath(QStringLiteral("starts"));
+    writeScript(bin + QStringLiteral("/soffice"),
+                "echo start >> \"$STARTS\"\n"
+                "out=; previous=\n"
+                "for a; do [ \"$previous\" = --outdir ] && out=$a; previous=$a; done\n"
+                "for a; do case $a in *.docx) printf '%%PDF-%s' \"$(cat \"$a\")\" > \"$out/$(basename \"$a\" .docx).pdf\";; esac; done\n");
+    const ScopedEnv path("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
+    const ScopedEnv startsFile("STARTS", QFile::encodeName(starts));
+    QList<templates::PdfTarget> targets;
+    for (int k = 1; k <= 5; ++k) {
+        const QString document = m_dir->filePath(QStringLiteral("документ %1.docx").arg(k));
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(k));
+        file.close();
+        targets.append({document, templates::pdfBeside(document)});
+    }
+
+    try {
+        templates::convertToPdf(targets, templates::pdfTimeLimit, 2);
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+
+    QCOMPARE(readAll(starts), QByteArray("start\nstart\nstart\n"));
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(readAll(targets.at(k - 1).pdf), "%PDF-" + QByteArray::number(k));
     QCOMPARE(entries(m_temp), QStringList());
 }
 
