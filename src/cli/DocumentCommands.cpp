@@ -30,6 +30,7 @@ int fill(const Invocation& invocation, QTextStream&, QTextStream&)
     std::optional<QTemporaryDir> intermediate;
     QString document = output;
     if (isPdfPath(output)) {
+        templates::requireLibreOffice();
         intermediate.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vormid-fill-XXXXXX")));
         if (!intermediate->isValid())
             templates::refuse(QStringLiteral("Не удалось создать временную папку: %1").arg(intermediate->errorString()));

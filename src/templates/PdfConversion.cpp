@@ -32,6 +32,14 @@ bool isPdf(const QString& path)
 
 } // namespace
 
+QString requireLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        refuse(noLibreOfficeMessage());
+    return soffice;
+}
+
 QString pdfBeside(const QString& documentPath)
 {
     const QFileInfo info(documentPath);
@@ -43,9 +51,7 @@ void convertToPdf(const QList<PdfTarget>& targets, std::chrono::milliseconds lim
 {
     if (targets.isEmpty())
         return;
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        refuse(noLibreOfficeMessage());
+    const QString soffice = requireLibreOffice();
 
     // Removed when this function leaves, whichever way.
     QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("vormid-pdf-XXXXXX")));

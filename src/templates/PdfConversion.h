@@ -24,6 +24,10 @@ inline constexpr std::chrono::milliseconds pdfTimeLimit{std::chrono::minutes(2)}
 // time limit, and a long batch needs only one start per this many documents.
 inline constexpr int pdfDocumentsPerProcess = 40;
 
+// LibreOffice's soffice; throws std::runtime_error with noLibreOfficeMessage() when
+// LibreOffice is not installed. For a check before work whose end needs it.
+QString requireLibreOffice();
+
 // The PDF beside a document: its folder and its name, with ".pdf" for the last extension.
 QString pdfBeside(const QString& documentPath);
 
