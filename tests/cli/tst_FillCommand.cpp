@@ -23,16 +23,10 @@ struct Run
     QString err;
 };
 
-// Runs vormid-cli with args; environment changes the variables it gets.
-Run run(const QStringList& args, const QMap<QString, QString>& environment = {})
+Run run(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
-    if (!environment.isEmpty()) {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        for (auto it = environment.begin(); it != environment.end(); ++it)
-            variables.insert(it.key(), it.value());
-        process.setProcessEnvironment(variables);
-    }
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(VORMID_CLI_PATH), args);
     Run result;
     if (!process.waitForFinished(60000))
@@ -58,6 +52,8 @@ private Q_SLOTS:
     void fillFails();
     void anchors_data();
     void anchors();
+    void loadsNoStore_data();
+    void loadsNoStore();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -131,8 +127,9 @@ void tst_FillCommand::fillToPdf()
     const QString temp = m_dir->filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(temp));
     const QString output = m_dir->filePath(QStringLiteral("готово.PDF"));
-    const Run result = run({QStringLiteral("fill"), m_template, output, QStringLiteral("один"), QStringLiteral("два")},
-                           {{QStringLiteral("TMPDIR"), temp}});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    const Run result = run({QStringLiteral("fill"), m_template, output, QStringLiteral("один"), QStringLiteral("два")}, env);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.exitCode, 0);
     // Only the PDF: the filled .docx was an intermediate, and the temporary folder is empty.
@@ -186,8 +183,10 @@ void tst_FillCommand::fillFails()
             arg = m_dir->filePath(arg);
     }
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const Run result = run(args, withoutOffice ? QMap<QString, QString>{{QStringLiteral("PATH"), m_dir->path()}}
-                                               : QMap<QString, QString>{});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (withoutOffice)
+        env.insert(QStringLiteral("PATH"), m_dir->path());
+    const Run result = run(args, env);
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(result.out, QString());
@@ -218,6 +217,30 @@ void tst_FillCommand::anchors()
     const Run none = run({QStringLiteral("anchors"), plain});
     QCOMPARE(none.exitCode, 0);
     QCOMPARE(none.out, QString());
+}
+
+// The commands on documents, and the help, start without the store's libraries: the dynamic
+// loader, asked to tell what it loads, names Qt Core and neither Qt Sql nor SQLite.
+void tst_FillCommand::loadsNoStore_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("fill") << QStringList{"fill", "TEMPLATE", "OUT", "значение"};
+    QTest::newRow("anchors") << QStringList{"anchors", "TEMPLATE"};
+    QTest::newRow("help") << QStringList{"--help"};
+}
+
+void tst_FillCommand::loadsNoStore()
+{
+    QFETCH(QStringList, args);
+    args.replaceInStrings(QStringLiteral("TEMPLATE"), m_template);
+    args.replaceInStrings(QStringLiteral("OUT"), m_dir->filePath(QStringLiteral("готово.docx")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    const Run result = run(args, env);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("libQt6Core.so")), qPrintable(result.err.left(2000)));
+    QVERIFY2(!result.err.contains(QStringLiteral("libQt6Sql")), "Qt Sql loaded");
+    QVERIFY2(!result.err.contains(QStringLiteral("libsqlite3")), "SQLite loaded");
 }
 
 QTEST_GUILESS_MAIN(tst_FillCommand)
