@@ -177,8 +177,9 @@ void updateTemplate(store::TemplateStore& store, const QString& templateFolder, 
 
     const QString oldDocument = storedDocument(templateFolder, stored);
     const bool oldThere = !oldDocument.isEmpty() && exists(oldDocument);
-    const bool newSource = !edited.sourceDocument.isEmpty()
-        && !(oldThere && (edited.sourceDocument == oldDocument || oneFile(edited.sourceDocument, oldDocument)));
+    // The template's own document, even when missing, is no new source.
+    const bool newSource = !edited.sourceDocument.isEmpty() && edited.sourceDocument != oldDocument
+        && !(oldThere && oneFile(edited.sourceDocument, oldDocument));
     if (newSource && templateFolder.isEmpty())
         refuse(noTemplateFolderMessage());
     QString newDocument;

@@ -322,9 +322,12 @@ void tst_TemplateEditing::deleteWithoutDocument()
 {
     Fixture f;
     QVERIFY(QFile::remove(f.folder() + QStringLiteral("/Договор.docx")));
-    // Its document gone, the template can still be given a new one, and deleted.
+    // Its document gone, the template can still be edited, given a new one, and deleted.
     const qint64 key = f.key(QStringLiteral("Договор"));
     templates::NewTemplate edited = templates::storedTemplate(f.store, f.folder(), key);
+    edited.description = QStringLiteral("без документа");
+    templates::updateTemplate(f.store, f.folder(), key, edited, templates::SourceCopy::Saved);
+    QVERIFY(!QFileInfo::exists(f.folder() + QStringLiteral("/Договор.docx")));
     edited.sourceDocument = f.newSource();
     templates::updateTemplate(f.store, f.folder(), key, edited, templates::SourceCopy::Saved);
     QCOMPARE(test::docxText(f.folder() + QStringLiteral("/Договор.docx")), QStringLiteral("новый <q1>\n"));
