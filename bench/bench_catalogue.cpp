@@ -1,8 +1,8 @@
 // The catalogue in the main window (offscreen): building the list of 1,000 and 10,000
 // templates, and a pointer move from one entry to the next with 10,000 entries.
 
-#include "TemplateStore.h"
 #include "app/TForm1.h"
+#include "store/TemplateStore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

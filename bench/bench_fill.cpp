@@ -4,12 +4,12 @@
 //
 //   bench_fill [--benchmark_* options]      VORMID_BENCH_DIR=/some/folder keeps the documents
 
-#include "AtomicFile.h"
-#include "Deflater.h"
-#include "DocxBuilder.h"
-#include "WordApplication.h"
-#include "ZipReader.h"
-#include "ZipWriter.h"
+#include "docx/AtomicFile.h"
+#include "docx/Deflater.h"
+#include "docx/DocxBuilder.h"
+#include "docx/WordApplication.h"
+#include "docx/ZipReader.h"
+#include "docx/ZipWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // list_templates over a catalogue of 10,000 templates: all, one kind, a name part.
 
-#include "TemplateStore.h"
+#include "store/TemplateStore.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -7,11 +7,11 @@
 // the content types, the relationships and the checks on them. After filling, the saved
 // file must open again and hold the same anchors.
 
-#include "DocxBuilder.h"
-#include "DocxDocument.h"
-#include "StringSink.h"
-#include "WordApplication.h"
-#include "ZipWriter.h"
+#include "docx/DocxBuilder.h"
+#include "docx/DocxDocument.h"
+#include "docx/StringSink.h"
+#include "docx/WordApplication.h"
+#include "docx/ZipWriter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // the structures the engine treats specially, as whole packages (first byte 0), as main
 // document XML (first byte 1) and as lists of entries (first byte 2).
 
-#include "DocxBuilder.h"
-#include "ZipReader.h"
+#include "docx/DocxBuilder.h"
+#include "docx/ZipReader.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -17,7 +17,13 @@ namespace vormid::ui {
 // A-Z and 0-9 for those keys; 0 for any other key.
 int virtualKey(const QKeyEvent& event);
 
-// The integer tag that marks a control's role (1001 name label, 300 field edit, ...).
+// The tags that mark a control's role where handlers look for it.
+inline constexpr int kDescriptionTag = 1000; // a catalogue entry's description label
+inline constexpr int kNameTag = 1001;        // a catalogue entry's name label
+inline constexpr int kFieldEditTag = 300;    // a registration block's field name edit
+inline constexpr int kCategoryNameTag = 400; // a registration block's confirmed category name
+
+// The integer tag of a control (one of the above; a category block's unscrolled Y).
 inline int tagOf(const QObject* control)
 {
     return control->property("tag").toInt();

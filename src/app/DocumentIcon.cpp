@@ -1,4 +1,4 @@
-#include "DocumentIcon.h"
+#include "app/DocumentIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

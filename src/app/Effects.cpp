@@ -1,4 +1,4 @@
-#include "Effects.h"
+#include "app/Effects.h"
 
 #include <QLinearGradient>
 #include <QPainter>

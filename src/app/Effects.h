@@ -9,7 +9,7 @@
 // background automatically), Qt would take the entry as hidden behind it and never repaint
 // the entry when its bevel changes: the menu would go on showing the page shown first.
 
-#include "Controls.h"
+#include "app/Controls.h"
 
 #include <QColor>
 #include <QGraphicsEffect>

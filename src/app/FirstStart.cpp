@@ -1,8 +1,8 @@
-#include "FirstStart.h"
+#include "app/FirstStart.h"
 
-#include "Ui.h"
-#include "app/SampleWorkspace.h"
-#include "app/WorkingFolder.h"
+#include "app/Ui.h"
+#include "templates/SampleWorkspace.h"
+#include "templates/WorkingFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -19,7 +19,7 @@ QString defaultSampleFolder()
 
 bool offerSampleWorkspace(const QString& workingFolder, const QString& sampleFolder)
 {
-    if (app::holdsWorkingFiles(workingFolder))
+    if (templates::holdsWorkingFiles(workingFolder))
         return false;
     const QString question =
         QStringLiteral("Создать образцы шаблонов в папке «%1»?\n\n"
@@ -29,7 +29,7 @@ bool offerSampleWorkspace(const QString& workingFolder, const QString& sampleFol
     if (!askYesNo(question))
         return true;
     try {
-        app::createSampleWorkspace(workingFolder, sampleFolder);
+        templates::createSampleWorkspace(workingFolder, sampleFolder);
     } catch (const std::exception& e) {
         showMessage(QStringLiteral("Не удалось создать образцы шаблонов: %1").arg(QString::fromUtf8(e.what())));
     }

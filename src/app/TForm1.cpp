@@ -1,68 +1,30 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
-#include "DocumentIcon.h"
-#include "Effects.h"
-#include "Look.h"
-#include "Settings.h"
-#include "Startup.h"
-#include "TemplateStore.h"
-#include "Ui.h"
+#include "app/DocumentIcon.h"
+#include "app/Effects.h"
+#include "app/Look.h"
+#include "app/Startup.h"
+#include "app/Ui.h"
+#include "app/Widgets.h"
+#include "store/TemplateStore.h"
+#include "templates/Settings.h"
 
 #include <QDir>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QWheelEvent>
-
-#include <cmath>
 
 namespace vormid {
 
 namespace {
 
-// A slot that runs a handler of ours so that no exception reaches Qt.
-template <class Handler>
-auto guardedSlot(Handler handler)
-{
-    return [handler] { ui::guarded(handler); };
-}
-
-ui::Panel* makePanel(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
-    auto* panel = new ui::Panel(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setGeometry(x, y, w, h);
-    return panel;
-}
-
-// A background panel: it covers its parent and carries the light grey fill.
-ui::Panel* makeBackground(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
-    ui::Panel* panel = makePanel(parent, name, x, y, w, h);
-    ui::fillLightGray(panel);
-    return panel;
-}
-
-// A label; without a size it takes the size of its text.
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
-                  int w = -1, int h = -1)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    if (w < 0) {
-        label->adjustSize();
-        label->move(x, y);
-    } else {
-        label->setGeometry(x, y, w, h);
-    }
-    return label;
-}
+using ui::guardedSlot;
+using ui::makeBackground;
+using ui::makeLabel;
+using ui::makePanel;
 
 // The original toolkit's default sizes, kept where rows of controls line up on them.
 constexpr int kDefaultButtonWidth = 80;
@@ -118,25 +80,22 @@ void TForm1::buildShell()
     buildMenu();
     buildPages();
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(72, 304, 49, 50);
+    Image1 = makeLabel(this, "Image1", QString(), QRect(72, 304, 49, 50));
     const QImage icon = ui::drawDocumentIcon();
     Image1->setPixmap(QPixmap::fromImage(icon));
     Image1->hide();
-    m_entryPicture = QPixmap::fromImage(
-        icon.scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     buildBars();
+    buildCatalogueList(icon);
 }
 
 void TForm1::buildMenu()
 {
-    P_menu = makePanel(this, "P_menu", 0, 0, 193, 481);
+    P_menu = makePanel(this, "P_menu", {0, 0, 193, 481});
     ui::applyStyle(P_menu, ui::Style::PushPanel);
-    makeBackground(P_menu, "Panel2", 0, 0, 193, 481);
+    makeBackground(P_menu, "Panel2", {0, 0, 193, 481});
 
-    auto* menuTitle = makeLabel(P_menu, "L_menu", QStringLiteral("Меню"), 8, 16, 120, 33);
+    auto* menuTitle = makeLabel(P_menu, "L_menu", QStringLiteral("Меню"), QRect(8, 16, 120, 33));
     QFont titleFont = menuTitle->font();
     titleFont.setFamilies({QStringLiteral("Cooper"), QStringLiteral("Cooper Black"),
                            QStringLiteral("DejaVu Serif")});
@@ -168,15 +127,12 @@ void TForm1::buildMenu()
          "BevelEffect4", &TForm1::P_helpClick},
     };
     for (const Entry& e : entries) {
-        e.panel = makePanel(P_menu, e.name, 0, e.y, 193, 49);
+        e.panel = makePanel(P_menu, e.name, {0, e.y, 193, 49});
         ui::applyStyle(e.panel, ui::Style::PushPanel);
         auto* background = new ui::GlowPanel(ui::lightGray(), 0.4, Qt::black, 0.5, e.panel);
         background->setObjectName(QLatin1String(e.background));
         background->setGeometry(0, 0, 193, 49);
-        if (e.labelSize.isEmpty())
-            makeLabel(e.panel, e.label, e.text, 16, 16);
-        else
-            makeLabel(e.panel, e.label, e.text, 16, 16, e.labelSize.width(), e.labelSize.height());
+        makeLabel(e.panel, e.label, e.text, QRect(QPoint(16, 16), e.labelSize));
         auto* bevel = new ui::BevelEffect(10);
         bevel->setObjectName(QLatin1String(e.bevelName));
         e.panel->setGraphicsEffect(bevel);
@@ -194,72 +150,62 @@ void TForm1::buildMenu()
 void TForm1::buildPages()
 {
     // Catalogue page: the entries are added by the builders.
-    P_examp_act = makePanel(this, "P_examp_act", 191, 0, 449, 481);
+    P_examp_act = makePanel(this, "P_examp_act", {191, 0, 449, 481});
     P_examp_act->setMouseTracking(true);
-    P_examp_act->installEventFilter(this);
     connect(P_examp_act, &ui::Panel::mouseMoved, this, guardedSlot([this] { P_examp_actMouseMove(); }));
     ScrollBar1 = new QScrollBar(Qt::Vertical, P_examp_act);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBar1->setGeometry(430, 104, 18, 369);
-    ScrollBar1->setSingleStep(0);
-    ScrollBar1->setPageStep(370); // about the height the entries are seen in
-    ScrollBar1->setRange(0, 0);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
     P_examp_act->hide();
 
     // Organisation page: a header and nothing else.
-    P_org_act = makePanel(this, "P_org_act", 191, 0, 449, 481);
-    makeBackground(P_org_act, "Panel11", 0, 0, 449, 41);
-    makeLabel(P_org_act, "Label3", QStringLiteral("Данные об организации"), 8, 16, 137, 17);
+    P_org_act = makePanel(this, "P_org_act", {191, 0, 449, 481});
+    makeBackground(P_org_act, "Panel11", {0, 0, 449, 41});
+    makeLabel(P_org_act, "Label3", QStringLiteral("Данные об организации"), QRect(8, 16, 137, 17));
 
     // Settings page.
-    P_nastr_act = makePanel(this, "P_nastr_act", 191, 0, 449, 481);
-    makeBackground(P_nastr_act, "Panel9", 0, 0, 449, 41);
-    makeLabel(P_nastr_act, "Label4", QStringLiteral("Настройки"), 24, 16);
-    makeLabel(P_nastr_act, "Label5", QStringLiteral("Местоположение шаблонов"), 24, 48, 169, 17);
-    Ed_way_nastr = new QLineEdit(P_nastr_act);
-    Ed_way_nastr->setObjectName(QStringLiteral("Ed_way_nastr"));
-    Ed_way_nastr->setGeometry(24, 80, 313, 22);
+    P_nastr_act = makePanel(this, "P_nastr_act", {191, 0, 449, 481});
+    makeBackground(P_nastr_act, "Panel9", {0, 0, 449, 41});
+    makeLabel(P_nastr_act, "Label4", QStringLiteral("Настройки"), QPoint(24, 16));
+    makeLabel(P_nastr_act, "Label5", QStringLiteral("Местоположение шаблонов"), QRect(24, 48, 169, 17));
+    Ed_way_nastr = ui::makeEdit(P_nastr_act, "Ed_way_nastr", {24, 80, 313, 22});
     Ed_way_nastr->setEnabled(false); // shows the folder; only "Выбрать" changes it
     ui::keepTextReadable(Ed_way_nastr);
-    auto* button1 = new QPushButton(QStringLiteral("Выбрать"), P_nastr_act);
-    button1->setObjectName(QStringLiteral("Button1"));
-    button1->setGeometry(352, 80, kDefaultButtonWidth, kDefaultButtonHeight);
+    auto* button1 = ui::makeButton(P_nastr_act, "Button1", QStringLiteral("Выбрать"),
+                                   QRect(352, 80, kDefaultButtonWidth, kDefaultButtonHeight));
     connect(button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
-    makeLabel(P_nastr_act, "Label6", QStringLiteral("Папка сохранения документов"), 24, 128, 185, 17);
-    Ed_way = new QLineEdit(P_nastr_act);
-    Ed_way->setObjectName(QStringLiteral("Ed_way"));
-    Ed_way->setGeometry(24, 160, 313, 22);
+    makeLabel(P_nastr_act, "Label6", QStringLiteral("Папка сохранения документов"), QRect(24, 128, 185, 17));
+    Ed_way = ui::makeEdit(P_nastr_act, "Ed_way", {24, 160, 313, 22});
     Ed_way->setEnabled(false);
     ui::keepTextReadable(Ed_way);
-    auto* button2 = new QPushButton(QStringLiteral("Выбрать"), P_nastr_act);
-    button2->setObjectName(QStringLiteral("Button2"));
-    button2->setGeometry(352, 160, kDefaultButtonWidth, kDefaultButtonHeight);
+    auto* button2 = ui::makeButton(P_nastr_act, "Button2", QStringLiteral("Выбрать"),
+                                   QRect(352, 160, kDefaultButtonWidth, kDefaultButtonHeight));
     connect(button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
     P_nastr_act->hide();
 
     // Help page: static text, word for word.
-    P_help_act = makePanel(this, "P_help_act", 191, 0, 449, 481);
-    makeBackground(P_help_act, "Panel10", 0, 0, 449, 41);
-    makeLabel(P_help_act, "Label1", QStringLiteral("Инструкция по добавлению новых шаблонов"), 16, 16, 273, 17);
-    makeLabel(P_help_act, "Label7", QStringLiteral("Для добавления шаблона требуется:"), 16, 56);
-    makeLabel(P_help_act, "Label8", QStringLiteral("1) Создать шаблон в Microsoft Word;"), 16, 88, 233, 17);
+    P_help_act = makePanel(this, "P_help_act", {191, 0, 449, 481});
+    makeBackground(P_help_act, "Panel10", {0, 0, 449, 41});
+    makeLabel(P_help_act, "Label1", QStringLiteral("Инструкция по добавлению новых шаблонов"), QRect(16, 16, 273, 17));
+    makeLabel(P_help_act, "Label7", QStringLiteral("Для добавления шаблона требуется:"), QPoint(16, 56));
+    makeLabel(P_help_act, "Label8", QStringLiteral("1) Создать шаблон в Microsoft Word;"), QRect(16, 88, 233, 17));
     QLabel* label9 = makeLabel(
         P_help_act, "Label9",
         QStringLiteral("2) В места для добавления вставить нужные якоря от q1 до qn "
                        "(n-колличество полей для заполнения)  запись вставки -  <qn>;"),
-        16, 112, 433, 33);
+        QRect(16, 112, 433, 33));
     label9->setWordWrap(true);
     makeLabel(P_help_act, "Label10", QStringLiteral("3) Нажать на вкладке с шаблонами на кнопку добавления; "),
-              16, 152, 393, 17);
+              QRect(16, 152, 393, 17));
     QLabel* label11 = makeLabel(
         P_help_act, "Label11",
         QStringLiteral("4) Внести название шаблона, его описание и создавать нужные категории "
                        "со связными полями;"),
-        16, 176, 425, 33);
+        QRect(16, 176, 425, 33));
     label11->setWordWrap(true);
     makeLabel(P_help_act, "Label12", QStringLiteral("5) Подгрузить нужный шаблон и нажать на кнопку добавить;"),
-              16, 216, 417, 17);
+              QRect(16, 216, 417, 17));
 
     ui::applyCataloguePageLook(P_examp_act, ScrollBar1);
     for (QWidget* page : {static_cast<QWidget*>(P_org_act), static_cast<QWidget*>(P_nastr_act),
@@ -274,15 +220,10 @@ void TForm1::buildPages()
 void TForm1::buildBars()
 {
     // Kind bar.
-    P_type = makePanel(this, "P_type", 192, 72, 449, 32);
+    P_type = makePanel(this, "P_type", {192, 72, 449, 32});
     ui::applyStyle(P_type, ui::Style::PushPanel);
-    makeBackground(P_type, "Panel8", -8, 0, 457, 34);
-    auto* shadow = new QGraphicsDropShadowEffect;
-    shadow->setObjectName(QStringLiteral("ShadowEffect1"));
-    shadow->setOffset(3 * std::cos(M_PI / 4), 3 * std::sin(M_PI / 4)); // distance 3, direction 45
-    shadow->setBlurRadius(6);
-    shadow->setColor(QColor(0, 0, 0, qRound(0.6 * 255)));
-    P_type->setGraphicsEffect(shadow);
+    makeBackground(P_type, "Panel8", {-8, 0, 457, 34});
+    ui::addDropShadow(P_type, ui::kKindBarShadow, "ShadowEffect1");
     struct KindButton
     {
         const char* name;
@@ -299,9 +240,7 @@ void TForm1::buildBars()
          &TForm1::B_clientClick},
     };
     for (const KindButton& b : kindButtons) {
-        auto* button = new QPushButton(b.text, P_type);
-        button->setObjectName(QLatin1String(b.name));
-        button->setGeometry(b.geometry);
+        auto* button = ui::makeButton(P_type, b.name, b.text, b.geometry);
         ui::applyStyle(button, b.style);
         const auto handler = b.handler;
         connect(button, &QPushButton::clicked, this, guardedSlot([this, handler] { (this->*handler)(); }));
@@ -309,19 +248,17 @@ void TForm1::buildBars()
     P_type->hide();
 
     // Catalogue header bar.
-    Panel1 = makePanel(this, "Panel1", 192, 0, 449, 72);
+    Panel1 = makePanel(this, "Panel1", {192, 0, 449, 72});
     ui::applyStyle(Panel1, ui::Style::PushPanel);
-    ui::Panel* panel7 = makeBackground(Panel1, "Panel7", -8, 0, 457, 72);
+    ui::Panel* panel7 = makeBackground(Panel1, "Panel7", {-8, 0, 457, 72});
     ui::applyStyle(panel7, ui::Style::PushPanel);
     auto* add = new ui::GlyphButton(ui::GlyphButton::Glyph::Plus, QStringLiteral("Добавить"), Panel1);
     add->setObjectName(QStringLiteral("B_add"));
     add->setGeometry(400, 40, 41, 25);
     ui::applyStyle(add, ui::Style::AddToolButton);
     connect(add, &QPushButton::clicked, this, guardedSlot([this] { B_addClick(); }));
-    makeLabel(Panel1, "Label2", QStringLiteral("Шаблоны"), 8, 8);
-    Ed_search = new QLineEdit(Panel1);
-    Ed_search->setObjectName(QStringLiteral("Ed_search"));
-    Ed_search->setGeometry(32, 40, 321, 22);
+    makeLabel(Panel1, "Label2", QStringLiteral("Шаблоны"), QPoint(8, 8));
+    Ed_search = ui::makeEdit(Panel1, "Ed_search", {32, 40, 321, 22});
     Ed_search->installEventFilter(this);
     auto* search = new ui::GlyphButton(ui::GlyphButton::Glyph::Magnifier, QStringLiteral("B_search"), Panel1);
     search->setObjectName(QStringLiteral("B_search"));
@@ -338,14 +275,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         ui::guarded([this, key] { Ed_searchKeyDown(key); });
         return false; // the key still reaches the edit
     }
-    if (watched == P_examp_act && event->type() == QEvent::Wheel && ScrollBar1->isVisible()) {
-        // The wheel over the list moves the bar by one entry per notch.
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const int notches = wheel->angleDelta().y() / 120;
-        if (notches != 0)
-            ScrollBar1->setValue(ScrollBar1->value() - notches * 80);
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -354,8 +283,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::FormCreate()
 {
     // A missing or unreadable settings file gives an empty setting, silently.
-    Ed_way_nastr->setText(app::readSettingLine(settingPath(app::templateFolderSettingFile())));
-    Ed_way->setText(app::readSettingLine(settingPath(app::documentFolderSettingFile())));
+    Ed_way_nastr->setText(templates::readSettingLine(settingPath(templates::templateFolderSettingFile())));
+    Ed_way->setText(templates::readSettingLine(settingPath(templates::documentFolderSettingFile())));
 
     try {
         B_ollClick();
@@ -420,12 +349,12 @@ QString TForm1::settingPath(const QString& fileName) const
 
 void TForm1::Button1Click()
 {
-    chooseFolder(Ed_way_nastr, app::templateFolderSettingFile());
+    chooseFolder(Ed_way_nastr, templates::templateFolderSettingFile());
 }
 
 void TForm1::Button2Click()
 {
-    chooseFolder(Ed_way, app::documentFolderSettingFile());
+    chooseFolder(Ed_way, templates::documentFolderSettingFile());
 }
 
 void TForm1::chooseFolder(QLineEdit* edit, const QString& fileName)
@@ -435,7 +364,7 @@ void TForm1::chooseFolder(QLineEdit* edit, const QString& fileName)
         return;
     // The edit first: it holds the setting for this run even if the file cannot be written.
     edit->setText(*folder);
-    app::writeSettingLine(settingPath(fileName), *folder);
+    templates::writeSettingLine(settingPath(fileName), *folder);
 }
 
 } // namespace vormid

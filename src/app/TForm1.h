@@ -1,27 +1,26 @@
 #pragma once
 
 // The main window: side menu, the four content pages, the catalogue bars and the folder
-// settings. Its handlers are defined in the folder of the subsystem that owns them:
-// app/ (shell, menu, settings), catalogue/ (list, hover, scroll, rename),
-// generation/ (Form_click), registration/ (B_addClick).
+// settings. Its handlers are defined in the folder of the subsystem that owns them: app/
+// (shell, menu, settings) and catalogue/ (the list, renaming, "Формировать", "Добавить"); the
+// catalogue list's own state is a catalogue::CatalogueList. The window is the catalogue the
+// other two windows work on: its store and the folders its settings page shows.
 
-#include "Controls.h"
+#include "app/Controls.h"
+#include "templates/Catalogue.h"
 
-#include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 class QGraphicsEffect;
+class QImage;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollBar;
 
 namespace vormid::store {
 class TemplateStore;
-struct TemplateRow;
 }
 
 namespace vormid {
@@ -29,7 +28,11 @@ namespace vormid {
 class TForm2;
 class TForm3;
 
-class TForm1 : public QWidget
+namespace catalogue {
+class CatalogueList;
+}
+
+class TForm1 : public QWidget, public templates::Catalogue
 {
     Q_OBJECT
 public:
@@ -44,9 +47,9 @@ public:
     TForm3* form3() const { return m_form3; }
 
     // The folder settings, as the texts of Ed_way_nastr and Ed_way.
-    QString templateFolder() const;
-    QString documentFolder() const;
-    store::TemplateStore& store();
+    QString templateFolder() const override;
+    QString documentFolder() const override;
+    store::TemplateStore& store() override;
     QString workingDirectory() const { return m_workingDirectory; }
 
     // --- shell and menu
@@ -77,10 +80,8 @@ public:
     void ed_izmexit(QLineEdit* edit);
     void ed_izm_down(QLineEdit* edit, int key);
 
-    // --- generation
+    // --- generation and registration, started from the catalogue
     void Form_click(QWidget* button);
-
-    // --- registration
     void B_addClick();
 
 protected:
@@ -91,17 +92,14 @@ private:
     void buildMenu();
     void buildPages();
     void buildBars();
-    void showList(const QList<store::TemplateRow>& rows);
+    // The catalogue list over the catalogue page, its entries showing icon (defined with the
+    // catalogue's handlers).
+    void buildCatalogueList(const QImage& icon);
     // skr and nill_el, in the cheaper order when nothing in an entry has the focus.
     void hidePagesAndEntries();
-    template <class Handler>
-    void connectEntryClick(QPushButton* button, Handler handler);
-    void createEntry(int k, const QString& name, const QString& description);
-    void setEntryHover(QWidget* entry, bool hovered);
     void setBevels(int flatEntry);
     void chooseFolder(QLineEdit* edit, const QString& fileName);
     QString settingPath(const QString& fileName) const;
-    void reportRenameFailure(QLineEdit* edit, const QString& text);
 
     QString m_workingDirectory;
     std::unique_ptr<store::TemplateStore> m_store;
@@ -130,20 +128,12 @@ private:
 
     // catalogue bars and the entry picture
     QLabel* Image1 = nullptr;
-    QPixmap m_entryPicture; // Image1's picture at the entries' size, shared by all of them
     ui::Panel* P_type = nullptr;
     ui::Panel* Panel1 = nullptr;
     QLineEdit* Ed_search = nullptr;
 
-    // The entry whose buttons are shown, so that a pointer move touches only the two
-    // entries whose state changes.
-    QPointer<QWidget> m_hoveredEntry;
-    // Set while a refused rename is reported: the message box takes the focus from the
-    // rename edit, and that must not count as leaving it.
-    bool m_reportingRename = false;
-    // How many handlers of entry controls are running: while one is, removing the entries
-    // must not delete the control whose handler runs.
-    int m_entryHandlers = 0;
+    // The entries of the catalogue page; a child of this window.
+    catalogue::CatalogueList* m_list = nullptr;
 };
 
 } // namespace vormid

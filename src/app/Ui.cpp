@@ -1,6 +1,6 @@
-#include "Ui.h"
+#include "app/Ui.h"
 
-#include "Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -51,4 +51,11 @@ void guarded(Handler&& handler)
     }
 }
 
+// A slot that runs a handler of ours through guarded.
+template <class Handler>
+auto guardedSlot(Handler handler)
+{
+    return [handler] { guarded(handler); };
+}
+
 } // namespace vormid::ui

@@ -1,6 +1,6 @@
-#include "VormidApplication.h"
+#include "app/VormidApplication.h"
 
-#include "Ui.h"
+#include "app/Ui.h"
 
 #include <stdexcept>
 

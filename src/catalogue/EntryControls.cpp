@@ -1,4 +1,4 @@
-#include "EntryControls.h"
+#include "catalogue/EntryControls.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,30 +1,61 @@
 #pragma once
 
-// One small class per command of vormid-cli.
+// A command of vormid-cli, described as data: its name, what it does, its options and its
+// positional arguments. CommandLine parses every command's words by this description, in one
+// place, and builds the usage and help texts from it.
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+#include <optional>
+
 namespace vormid::cli {
 
-class Command
+struct Option
 {
-public:
-    virtual ~Command() = default;
-    virtual QString name() const = 0;
-    // One line for the overview of all commands.
-    virtual QString summary() const = 0;
-    // The full help of the command: usage line and what it does.
-    virtual QString help() const = 0;
-    // Whether the command works on the working folder's database and settings files;
-    // vormid-cli makes that folder the current directory before it runs one that does.
-    virtual bool usesWorkingFolder() const { return true; }
-    // Positions in args of file and folder arguments: they are read relative to the folder
-    // vormid-cli was started in, not to the working folder.
-    virtual QList<qsizetype> pathArguments() const { return {}; }
-    // args are the words after the command's name. Returns the exit code; errors go to err.
-    virtual int execute(const QStringList& args, QTextStream& out, QTextStream& err) = 0;
+    QString name;      // "--kind"
+    QString valueName; // "ВИД"; empty for an option without a value
+    QString help;      // one line for the command's help
+};
+
+struct Argument
+{
+    enum class Count { One, Optional, Any };
+    QString name; // "ШАБЛОН.docx"
+    Count count = Count::One;
+    // A file or folder: read relative to the folder vormid-cli was started in, whatever the
+    // working folder.
+    bool path = false;
+};
+
+// A command's words, parsed.
+struct Invocation
+{
+    std::optional<QString> workdir; // --workdir, given before the command's name
+    QMap<QString, QString> options; // by name; an option without a value has the empty text
+    QStringList arguments;          // the positional arguments, in order
+};
+
+struct Command
+{
+    QString name;
+    QString summary;     // one line for the overview of all commands
+    QString description; // the help below the usage line
+    QList<Option> options;
+    bool oneOptionAtMost = false; // the options are alternatives
+    QList<Argument> arguments;
+    // Runs the command; returns the exit code. A failure throws std::exception, whose text
+    // vormid-cli prints after the command's name, exiting with 1.
+    std::function<int(const Invocation& invocation, QTextStream& out, QTextStream& err)> run;
+
+    // "Использование: vormid-cli NAME [OPTIONS] ARGUMENTS"
+    QString usage() const;
+    // The usage line, then the description.
+    QString help() const;
 };
 
 } // namespace vormid::cli

@@ -1,4 +1,4 @@
-#include "BlockLayout.h"
+#include "generation/BlockLayout.h"
 
 namespace vormid::generation {
 

@@ -1,58 +1,34 @@
-#include "TForm3.h"
+#include "generation/TForm3.h"
 
-#include "BlockLayout.h"
 #include "app/Controls.h"
 #include "app/Look.h"
-#include "app/TForm1.h"
 #include "app/Ui.h"
+#include "app/Widgets.h"
+#include "generation/BlockLayout.h"
 #include "store/TemplateStore.h"
+#include "templates/Catalogue.h"
 
 #include <QCloseEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
 
-#include <cmath>
-
 namespace vormid {
 
 namespace {
 
-template <class Control>
-Control* place(Control* control, const char* name, const QRect& geometry)
-{
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
-// The toolkit's drop shadow: an offset of `distance` toward `direction` degrees.
-void addDropShadow(QWidget* widget, qreal distance, qreal direction, qreal softness, qreal opacity)
-{
-    auto* shadow = new QGraphicsDropShadowEffect(widget);
-    const qreal radians = direction * M_PI / 180.0;
-    shadow->setOffset(distance * std::cos(radians), distance * std::sin(radians));
-    shadow->setBlurRadius(softness * 10.0);
-    shadow->setColor(QColor(0, 0, 0, int(std::lround(opacity * 255))));
-    widget->setGraphicsEffect(shadow);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* button = place(new QPushButton(text, parent), name, geometry);
-    // Enter in an edit must neither cancel nor save.
-    button->setAutoDefault(false);
-    return button;
-}
+using ui::guardedSlot;
+using ui::makeButton;
+using ui::makeLabel;
+using ui::makePanel;
 
 } // namespace
 
-TForm3::TForm3(TForm1& form1, QWidget* parent)
+TForm3::TForm3(templates::Catalogue& catalogue, QWidget* parent)
     : ModalWindow(parent)
-    , m_form1(form1)
+    , m_catalogue(catalogue)
 {
     buildStatic();
 }
@@ -67,38 +43,38 @@ void TForm3::buildStatic()
     setFixedSize(643, 481);
 
     // Created in this order so that the header and the footer are drawn over the content.
-    P_osn = place(new ui::Panel(this), "P_osn", QRect(0, 56, 649, 385));
-    ScrollBar1 = place(new QScrollBar(Qt::Vertical, P_osn), "ScrollBar1", QRect(622, 0, 18, 385));
+    P_osn = makePanel(this, "P_osn", QRect(0, 56, 649, 385));
+    ScrollBar1 = new QScrollBar(Qt::Vertical, P_osn);
+    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+    ScrollBar1->setGeometry(622, 0, 18, 385);
     ScrollBar1->setRange(0, 0);
     ScrollBar1->setSingleStep(0);
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ui::guarded([this] { ScrollBar1Change(); }); });
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
 
-    P_glav = place(new ui::Panel(this), "P_glav", QRect(0, 0, 641, 57));
+    P_glav = makePanel(this, "P_glav", QRect(0, 0, 641, 57));
     ui::applyStyle(P_glav, ui::Style::PushPanel);
-    addDropShadow(P_glav, 3, 45, 0.3, 0.2);
-    Panel10 = place(new ui::Panel(P_glav), "Panel10", QRect(0, 0, 641, 57));
-    ui::fillLightGray(Panel10);
-    Label1 = place(new QLabel(QStringLiteral("Шаблон:"), P_glav), "Label1", QRect(16, 16, 65, 17));
-    L_name = place(new QLabel(P_glav), "L_name", QRect(72, 16, 201, 17));
-    Label2 = place(new QLabel(QStringLiteral("Название документа"), P_glav), "Label2", QRect(288, 16, 120, 25));
+    ui::addDropShadow(P_glav, ui::kFillingHeaderShadow);
+    Panel10 = ui::makeBackground(P_glav, "Panel10", QRect(0, 0, 641, 57));
+    Label1 = makeLabel(P_glav, "Label1", QStringLiteral("Шаблон:"), QRect(16, 16, 65, 17));
+    L_name = makeLabel(P_glav, "L_name", QString(), QRect(72, 16, 201, 17));
+    Label2 = makeLabel(P_glav, "Label2", QStringLiteral("Название документа"), QRect(288, 16, 120, 25));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->hide();
-    Ed_naz = place(new QLineEdit(P_glav), "Ed_naz", QRect(416, 16, 209, 22));
+    Ed_naz = ui::makeEdit(P_glav, "Ed_naz", QRect(416, 16, 209, 22));
     Ed_naz->hide();
 
-    Panel2 = place(new ui::Panel(this), "Panel2", QRect(0, 440, 641, 41));
+    Panel2 = makePanel(this, "Panel2", QRect(0, 440, 641, 41));
     ui::applyStyle(Panel2, ui::Style::PushPanel);
-    addDropShadow(Panel2, 3, 45, 0.3, 0.6);
-    Panel1 = place(new ui::Panel(Panel2), "Panel1", QRect(0, 0, 641, 41));
-    ui::fillLightGray(Panel1);
+    ui::addDropShadow(Panel2, ui::kFooterShadow);
+    Panel1 = ui::makeBackground(Panel2, "Panel1", QRect(0, 0, 641, 41));
     Button4 = makeButton(Panel2, "Button4", QStringLiteral("Отмена"), QRect(16, 16, 80, 22));
     Button1 = makeButton(Panel2, "Button1", QStringLiteral("Сохранить и открыть"), QRect(264, 16, 137, 22));
     Button2 = makeButton(Panel2, "Button2", QStringLiteral("Сохранить и печать"), QRect(408, 16, 121, 22));
     Button3 = makeButton(Panel2, "Button3", QStringLiteral("Сохранить"), QRect(536, 16, 80, 22));
-    connect(Button4, &QPushButton::clicked, this, [this] { ui::guarded([this] { Button4Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { ui::guarded([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { ui::guarded([this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { ui::guarded([this] { Button3Click(); }); });
+    connect(Button4, &QPushButton::clicked, this, guardedSlot([this] { Button4Click(); }));
+    connect(Button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, guardedSlot([this] { Button3Click(); }));
 }
 
 void TForm3::setTemplateName(const QString& name)
@@ -122,7 +98,7 @@ QList<QLineEdit*> TForm3::fieldEdits() const
 void TForm3::FormShow()
 {
     using namespace generation;
-    store::TemplateStore& store = m_form1.store();
+    store::TemplateStore& store = m_catalogue.store();
 
     const bool standard = store.get_template_kind(m_doc) == store::standardKind();
     Label2->setVisible(!standard);
@@ -135,13 +111,12 @@ void TForm3::FormShow()
         m_skr = float(ScrollBar1->value());
 
         const int y = previous ? ui::tagOf(previous) + previous->height() + blockGap : 0;
-        auto* block = new ui::Panel(P_osn);
+        ui::Panel* block = makePanel(P_osn, nullptr, QRect(0, y, blockWidth, 40));
         block->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
-        block->setGeometry(0, y, blockWidth, 40);
         ui::setTag(block, y);
 
-        auto* name = new QLabel(category.name, block);
-        name->setGeometry(categoryLabelX, categoryLabelY, categoryLabelWidth, 20);
+        QLabel* name = makeLabel(block, nullptr, category.name,
+                                 QRect(categoryLabelX, categoryLabelY, categoryLabelWidth, 20));
         name->setToolTip(category.name);
 
         const QStringList fields = store.list_fields(category.id);
@@ -149,14 +124,10 @@ void TForm3::FormShow()
         block->resize(blockWidth, plan.height);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const FieldPlace& where = plan.fields.at(i);
-            auto* edit = new QLineEdit(block);
-            edit->setGeometry(where.edit);
+            QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
             edit->setToolTip(fields.at(i));
-            if (where.caption) {
-                auto* caption = new QLabel(fields.at(i), block);
-                caption->setGeometry(*where.caption);
-                caption->setToolTip(fields.at(i));
-            }
+            if (where.caption)
+                makeLabel(block, nullptr, fields.at(i), *where.caption)->setToolTip(fields.at(i));
         }
         block->show();
 

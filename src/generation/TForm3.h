@@ -17,7 +17,9 @@ class QShowEvent;
 
 namespace vormid {
 
-class TForm1;
+namespace templates {
+class Catalogue;
+}
 
 namespace ui {
 class Panel;
@@ -27,8 +29,8 @@ class TForm3 : public ui::ModalWindow
 {
     Q_OBJECT
 public:
-    // form1 gives the store and the two folders, read at the moment of use.
-    explicit TForm3(TForm1& form1, QWidget* parent = nullptr);
+    // catalogue gives the store and the two folders, read at the moment of use.
+    explicit TForm3(templates::Catalogue& catalogue, QWidget* parent = nullptr);
     ~TForm3() override;
 
     // The template whose window is opened (set by "Формировать" before showing it).
@@ -61,7 +63,7 @@ private:
     QList<QLineEdit*> fieldEdits() const;
     void save(AfterSave after);
 
-    TForm1& m_form1;
+    templates::Catalogue& m_catalogue;
     QString m_doc;
     float m_skr = 0; // the scroll bar's value as ScrollBar1Change saw it last
     bool m_check = false; // the latest scroll increased the value (content moved up)

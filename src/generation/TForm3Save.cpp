@@ -1,20 +1,16 @@
-// The filling window's save buttons: fill the template's anchors from the field edits and
-// save the document in the document folder.
+// The filling window's save buttons: the checks of its edits, then the document produced from
+// the template with the values of the field edits (templates/DocumentProduction.h).
 
-#include "TForm3.h"
+#include "generation/TForm3.h"
 
-#include "Unit3.h"
-#include "app/NameRules.h"
-#include "app/TForm1.h"
 #include "app/Ui.h"
-#include "generation/engine/WordApplication.h"
+#include "templates/Catalogue.h"
+#include "templates/DocumentProduction.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 namespace vormid {
-
-using namespace generation;
 
 void TForm3::Button1Click()
 {
@@ -28,44 +24,29 @@ void TForm3::Button3Click()
 
 void TForm3::Button2Click()
 {
-    ui::showMessage(inactiveFunctionMessage());
+    ui::showMessage(QStringLiteral("В данной версии функция неактивна"));
 }
 
 void TForm3::save(AfterSave after)
 {
     const QString documentName = Ed_naz->text();
     if (documentName.isEmpty()) {
-        ui::showMessage(noDocumentNameMessage());
+        ui::showMessage(QStringLiteral("Введите название шаблона"));
         return;
     }
     const QList<QLineEdit*> edits = fieldEdits();
+    QStringList values;
     for (const QLineEdit* edit : edits) {
         if (edit->text().isEmpty()) {
-            ui::showMessage(emptyFieldMessage());
+            ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
             return;
         }
-    }
-    const QString documentFolder = m_form1.documentFolder();
-    if (documentFolder.isEmpty()) {
-        ui::showMessage(noDocumentFolderMessage());
-        return;
-    }
-    const QString templateFolder = m_form1.templateFolder();
-    if (templateFolder.isEmpty()) {
-        ui::showMessage(noTemplateFolderMessage());
-        return;
+        values.append(edit->text());
     }
 
-    // Both names become file names, checked there: nothing may land outside the chosen folders.
-    const FillingPaths paths = fillingPaths(templateFolder, documentFolder, L_name->text(), documentName);
-    engine::WordApplication ww([](const std::filesystem::path& path) { ui::openDocument(fromFsPath(path)); });
-    ww.open(toFsPath(paths.templateDocument));
-    int k = 0;
-    for (const QLineEdit* edit : edits)
-        poisk_word(ww, anchorText(++k), edit->text());
-    makeFolder(paths.outputFolder);
-    app::requireFolderInside(documentFolder, paths.outputFolder);
-    ww.saveAs(toFsPath(paths.outputDocument));
+    // The k-th edit, in block order and within a block in edit order, fills anchor k.
+    const QString saved = templates::produceDocument(m_catalogue.templateFolder(), m_catalogue.documentFolder(),
+                                                     L_name->text(), documentName, values);
 
     // Only now that the document exists may what the user typed go.
     for (QLineEdit* edit : edits)
@@ -73,9 +54,7 @@ void TForm3::save(AfterSave after)
     Ed_naz->clear();
 
     if (after == AfterSave::Open)
-        ww.setVisible();
-    else
-        ww.quit();
+        ui::openDocument(saved);
 }
 
 } // namespace vormid

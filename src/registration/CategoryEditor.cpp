@@ -1,11 +1,12 @@
 // The category editor of the registration window: blocks of categories and their fields,
 // built one after the other in the category area, and their scrolling.
 
-#include "TForm2.h"
+#include "registration/TForm2.h"
 
 #include "app/Controls.h"
 #include "app/Look.h"
 #include "app/Ui.h"
+#include "app/Widgets.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,9 +35,6 @@ constexpr int kGrowStep = 40;
 constexpr int kFinishedBottomLimit = 200;
 constexpr int kFinishedGrowStep = 80;
 
-constexpr int kFieldEditTag = 300;
-constexpr int kCategoryNameTag = 400;
-
 ui::Panel* blockOf(QWidget* sender)
 {
     auto* block = sender ? qobject_cast<ui::Panel*>(sender->parentWidget()) : nullptr;
@@ -51,27 +49,23 @@ int bottomOf(const QWidget* block)
     return block->y() + block->height();
 }
 
+// The controls of a block are made while it is shown: each is shown as it is made, tagged.
+template <class Control>
+Control* shownWithTag(Control* control, int tag)
+{
+    ui::setTag(control, tag);
+    control->show();
+    return control;
+}
+
 QLabel* addLabel(QWidget* block, const char* name, const QString& text, const QPoint& at, int tag = 0)
 {
-    auto* label = new QLabel(text, block);
-    label->setObjectName(QString::fromLatin1(name));
-    // A typed name is shown as typed, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->move(at);
-    label->adjustSize();
-    ui::setTag(label, tag);
-    label->show();
-    return label;
+    return shownWithTag(ui::makeLabel(block, name, text, at), tag);
 }
 
 QLineEdit* addEdit(QWidget* block, const char* name, const QPoint& at, int width, int tag = 0)
 {
-    auto* edit = new QLineEdit(block);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(at.x(), at.y(), width, edit->sizeHint().height());
-    ui::setTag(edit, tag);
-    edit->show();
-    return edit;
+    return shownWithTag(ui::makeEdit(block, name, QRect(at, QSize(width, 0))), tag);
 }
 
 void setBlockHeight(QWidget* block, int height)
@@ -84,27 +78,20 @@ void setBlockHeight(QWidget* block, int height)
 QPushButton* TForm2::addButton(ui::Panel* block, const char* name, const QString& text, const QRect& geometry,
                                void (TForm2::*handler)(QWidget*))
 {
-    auto* button = new QPushButton(text, block);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
     // A height of 0 or less means the default height.
-    const int height = geometry.height() > 0 ? geometry.height() : button->sizeHint().height();
-    button->setGeometry(geometry.x(), geometry.y(), geometry.width(), height);
-    ui::setTag(button, 0);
+    auto* button = shownWithTag(ui::makeButton(block, name, text, geometry), 0);
     connect(button, &QPushButton::clicked, this,
             [this, button, handler] { ui::guarded([this, button, handler] { (this->*handler)(button); }); });
-    button->show();
     return button;
 }
 
 ui::Panel* TForm2::openEmptyBlock(int contentY)
 {
     // Hidden while it is placed.
-    auto* block = new ui::Panel(P_cat);
-    block->setObjectName(QStringLiteral("pod"));
+    const QRect place(kBlockX, contentY - ScrollBar1->value(), kBlockWidth, kEmptyBlockHeight);
+    ui::Panel* block = ui::makePanel(P_cat, "pod", place);
     block->setFrameShape(QFrame::StyledPanel);
     ui::setTag(block, contentY);
-    block->setGeometry(kBlockX, contentY - ScrollBar1->value(), kBlockWidth, kEmptyBlockHeight);
     block->show();
     addButton(block, "create_category", QStringLiteral("Создать категорию"), QRect(200, 20, 200, 40),
               &TForm2::create_categoryclick);
@@ -114,15 +101,27 @@ ui::Panel* TForm2::openEmptyBlock(int contentY)
 void TForm2::addFieldRow(ui::Panel* block, int rowY)
 {
     addLabel(block, "lab_pole", QStringLiteral("Поле:"), QPoint(110, rowY));
-    addEdit(block, "ed_pole", QPoint(150, rowY), 150, kFieldEditTag)->setFocus();
+    addEdit(block, "ed_pole", QPoint(150, rowY), 150, ui::kFieldEditTag)->setFocus();
     auto* type = new QComboBox(block);
     type->setObjectName(QStringLiteral("type_pole"));
     type->addItem(QStringLiteral("Текст"));
     type->setCurrentIndex(0);
-    type->move(310, rowY);
-    type->resize(type->sizeHint());
-    ui::setTag(type, 0);
-    type->show();
+    type->setGeometry(QRect(QPoint(310, rowY), type->sizeHint()));
+    shownWithTag(type, 0);
+}
+
+void TForm2::addFieldRowAndButtons(ui::Panel* block, int rowY)
+{
+    addFieldRow(block, rowY);
+    setBlockHeight(block, block->height() + kRowHeight);
+    if (bottomOf(block) > kGrowingBottomLimit)
+        growScrollRange(kGrowStep);
+    for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
+        ui::detachAndDelete(button);
+    const int buttonsY = rowY + kRowHeight;
+    addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
+    addButton(block, "exit_category", QStringLiteral("Завершить категорию"), QRect(210, buttonsY, 130, 0),
+              &TForm2::exit_catclick);
 }
 
 void TForm2::growScrollRange(int by)
@@ -155,42 +154,25 @@ void TForm2::add_poleclick(QWidget* sender)
         ui::showMessage(QStringLiteral("Вы не ввели название категории"));
         return;
     }
-    addLabel(block, "name_category_l", nameEdit->text(), nameEdit->pos(), kCategoryNameTag);
+    addLabel(block, "name_category_l", nameEdit->text(), nameEdit->pos(), ui::kCategoryNameTag);
     ui::detachAndDelete(nameEdit);
     ui::detachAndDelete(sender);
 
-    addFieldRow(block, kFirstRowY);
-    setBlockHeight(block, block->height() + kRowHeight);
-    if (bottomOf(block) > kGrowingBottomLimit)
-        growScrollRange(kGrowStep);
-    const int buttonsY = kFirstRowY + kRowHeight;
-    addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
-    addButton(block, "exit_category", QStringLiteral("Завершить категорию"), QRect(210, buttonsY, 130, 0),
-              &TForm2::exit_catclick);
+    addFieldRowAndButtons(block, kFirstRowY);
 }
 
 void TForm2::add_new(QWidget* sender)
 {
     ui::Panel* block = blockOf(sender);
     // The new row goes where the buttons stood; the buttons move one row down.
-    const int rowY = sender->y();
-    addFieldRow(block, rowY);
-    setBlockHeight(block, block->height() + kRowHeight);
-    if (bottomOf(block) > kGrowingBottomLimit)
-        growScrollRange(kGrowStep);
-    for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
-        ui::detachAndDelete(button);
-    const int buttonsY = rowY + kRowHeight;
-    addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
-    addButton(block, "exit_category", QStringLiteral("Завершить категорию"), QRect(210, buttonsY, 130, 0),
-              &TForm2::exit_catclick);
+    addFieldRowAndButtons(block, sender->y());
 }
 
 void TForm2::exit_catclick(QWidget* sender)
 {
     ui::Panel* block = blockOf(sender);
     for (QObject* child : block->children()) {
-        if (auto* edit = qobject_cast<QLineEdit*>(child); edit && ui::tagOf(edit) == kFieldEditTag
+        if (auto* edit = qobject_cast<QLineEdit*>(child); edit && ui::tagOf(edit) == ui::kFieldEditTag
                                                           && edit->text().isEmpty()) {
             ui::showMessage(QStringLiteral("Вы заполнили не все поля области"));
             return;

@@ -1,14 +1,14 @@
-#include "TForm2.h"
+#include "registration/TForm2.h"
 
-#include "generation/engine/WordApplication.h"
 #include "app/Controls.h"
 #include "app/Look.h"
-#include "app/TForm1.h"
 #include "app/Ui.h"
+#include "app/Widgets.h"
+#include "docx/WordApplication.h"
+#include "templates/Catalogue.h"
+#include "templates/PathRules.h"
 
 #include <QCloseEvent>
-#include <QFile>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,14 +18,15 @@
 #include <QScrollBar>
 #include <QShowEvent>
 
-#include <cmath>
 #include <exception>
-#include <filesystem>
-#include <numbers>
 
 namespace vormid {
 
 namespace {
+
+using ui::guardedSlot;
+using ui::makeButton;
+using ui::makePanel;
 
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 480;
@@ -35,60 +36,11 @@ constexpr int kMemoWidth = 265;
 constexpr int kMemoLowHeight = 25;
 constexpr int kMemoHighHeight = 100;
 
-QWidget* makePanel(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* panel = new ui::Panel(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setGeometry(geometry);
-    return panel;
-}
-
-// A drop shadow given as distance, direction in degrees, softness and opacity.
-void addShadow(QWidget* panel, const char* name, double distance, double direction, double softness,
-               double opacity)
-{
-    auto* shadow = new QGraphicsDropShadowEffect; // the panel takes it
-    shadow->setObjectName(QString::fromLatin1(name));
-    const double radians = direction * std::numbers::pi / 180.0;
-    shadow->setOffset(distance * std::cos(radians), distance * std::sin(radians));
-    shadow->setBlurRadius(softness * 20.0);
-    QColor colour(Qt::black);
-    colour.setAlphaF(opacity);
-    shadow->setColor(colour);
-    panel->setGraphicsEffect(shadow);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QPoint& at)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QPoint& at)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // Enter in an edit must not press a button, as in the rest of the program.
-    button->setAutoDefault(false);
-    button->move(at);
-    button->resize(button->sizeHint());
-    return button;
-}
-
-std::filesystem::path localPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 } // namespace
 
-TForm2::TForm2(TForm1& form1, QWidget* parent)
+TForm2::TForm2(templates::Catalogue& catalogue, QWidget* parent)
     : ModalWindow(parent)
-    , m_form1(form1)
+    , m_catalogue(catalogue)
 {
     buildLayout();
 }
@@ -111,19 +63,15 @@ void TForm2::buildLayout()
     ScrollBar1->setGeometry(620, 0, 18, 297);
     ScrollBar1->setRange(0, 0);
     ScrollBar1->setSingleStep(0);
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ui::guarded([this] { ScrollBar1Change(); }); });
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
 
     Panel1 = makePanel(this, "Panel1", QRect(0, 0, kBarWidth, kHeaderHeight));
     ui::applyStyle(Panel1, ui::Style::PushPanel);
-    addShadow(Panel1, "ShadowEffect1", 1, 3, 0.2, 0.6);
-    Panel10 = makePanel(Panel1, "Panel10", QRect(0, 0, 649, 105));
-    ui::fillLightGray(Panel10);
-    L_naz = makeLabel(Panel1, "L_naz", QStringLiteral("Название"), QPoint(64, 32));
-    L_naz->resize(73, 17);
-    Ed_naz = new QLineEdit(Panel1);
-    Ed_naz->setObjectName(QStringLiteral("Ed_naz"));
-    Ed_naz->setGeometry(64, 56, 193, 25);
-    L_opis = makeLabel(Panel1, "L_opis", QStringLiteral("Краткое описание"), QPoint(336, 32));
+    ui::addDropShadow(Panel1, ui::kRegistrationHeaderShadow, "ShadowEffect1");
+    Panel10 = ui::makeBackground(Panel1, "Panel10", QRect(0, 0, 649, 105));
+    L_naz = ui::makeLabel(Panel1, "L_naz", QStringLiteral("Название"), QRect(64, 32, 73, 17));
+    Ed_naz = ui::makeEdit(Panel1, "Ed_naz", QRect(64, 56, 193, 25));
+    L_opis = ui::makeLabel(Panel1, "L_opis", QStringLiteral("Краткое описание"), QPoint(336, 32));
     M_opis = new QPlainTextEdit(Panel1);
     M_opis->setObjectName(QStringLiteral("M_opis"));
     // "memostyle"
@@ -135,26 +83,21 @@ void TForm2::buildLayout()
 
     Panel2 = makePanel(this, "Panel2", QRect(0, 400, kBarWidth, 80));
     ui::applyStyle(Panel2, ui::Style::PushPanel);
-    addShadow(Panel2, "ShadowEffect2", 3, 45, 0.3, 0.6);
-    Panel3 = makePanel(Panel2, "Panel3", QRect(0, 0, kBarWidth, 81));
-    ui::fillLightGray(Panel3);
-    Ed_way = new QLineEdit(Panel2);
-    Ed_way->setObjectName(QStringLiteral("Ed_way"));
-    Ed_way->setGeometry(24, 8, 425, 22);
+    ui::addDropShadow(Panel2, ui::kFooterShadow, "ShadowEffect2");
+    Panel3 = ui::makeBackground(Panel2, "Panel3", QRect(0, 0, kBarWidth, 81));
+    Ed_way = ui::makeEdit(Panel2, "Ed_way", QRect(24, 8, 425, 22));
     Ed_way->installEventFilter(this);
     // Disabled once loaded, it still shows which document.
     ui::keepTextReadable(Ed_way);
     Bt_obzor = makeButton(Panel2, "Bt_obzor", QStringLiteral("Обзор"), QPoint(456, 8));
     Bt_podg = makeButton(Panel2, "Bt_podg", QStringLiteral("Подгрузить"), QPoint(544, 8));
-    Bt_creates = makeButton(Panel2, "Bt_creates", QStringLiteral("Создать"), QPoint(88, 40));
-    Bt_creates->resize(145, 30);
-    Bt_exit = makeButton(Panel2, "Bt_exit", QStringLiteral("Отмена"), QPoint(400, 40));
-    Bt_exit->resize(145, 30);
+    Bt_creates = makeButton(Panel2, "Bt_creates", QStringLiteral("Создать"), QRect(88, 40, 145, 30));
+    Bt_exit = makeButton(Panel2, "Bt_exit", QStringLiteral("Отмена"), QRect(400, 40, 145, 30));
 
-    connect(Bt_obzor, &QPushButton::clicked, this, [this] { ui::guarded([this] { Bt_obzorClick(); }); });
-    connect(Bt_podg, &QPushButton::clicked, this, [this] { ui::guarded([this] { Bt_podgClick(); }); });
-    connect(Bt_creates, &QPushButton::clicked, this, [this] { ui::guarded([this] { Bt_createsClick(); }); });
-    connect(Bt_exit, &QPushButton::clicked, this, [this] { ui::guarded([this] { Bt_exitClick(); }); });
+    connect(Bt_obzor, &QPushButton::clicked, this, guardedSlot([this] { Bt_obzorClick(); }));
+    connect(Bt_podg, &QPushButton::clicked, this, guardedSlot([this] { Bt_podgClick(); }));
+    connect(Bt_creates, &QPushButton::clicked, this, guardedSlot([this] { Bt_createsClick(); }));
+    connect(Bt_exit, &QPushButton::clicked, this, guardedSlot([this] { Bt_exitClick(); }));
 
     // Keyboard order: the header, then the footer, then the category area (whose
     // controls are created later and so come last).
@@ -256,7 +199,7 @@ void TForm2::Bt_podgClick()
     // Nothing is read from the document here: the load only proves that it opens.
     try {
         engine::WordApplication word;
-        word.open(localPath(Ed_way->text()));
+        word.open(templates::toFsPath(Ed_way->text()));
         word.quit();
     } catch (const std::exception&) {
         ui::showMessage(QStringLiteral("Введите корректный путь - файл не найден"));

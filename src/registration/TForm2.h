@@ -9,6 +9,7 @@
 // category name, the block's own tag = its unscrolled Y in the category area).
 
 #include "app/ModalWindow.h"
+#include "templates/NewTemplate.h"
 
 class QEvent;
 class QLabel;
@@ -19,7 +20,9 @@ class QScrollBar;
 
 namespace vormid {
 
-class TForm1;
+namespace templates {
+class Catalogue;
+}
 
 namespace ui {
 class Panel;
@@ -29,7 +32,8 @@ class TForm2 : public ui::ModalWindow
 {
     Q_OBJECT
 public:
-    explicit TForm2(TForm1& form1, QWidget* parent = nullptr);
+    // catalogue gives the store and the template folder, read at the moment of use.
+    explicit TForm2(templates::Catalogue& catalogue, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // The two state flags: the path in Ed_way has been loaded; a category is finished and
@@ -73,10 +77,15 @@ private:
     QPushButton* addButton(ui::Panel* block, const char* name, const QString& text, const QRect& geometry,
                            void (TForm2::*handler)(QWidget*));
     void addFieldRow(ui::Panel* block, int rowY);
+    // A field row at rowY, the block a row higher, and the block's two buttons below the row
+    // in place of any it had.
+    void addFieldRowAndButtons(ui::Panel* block, int rowY);
     void growScrollRange(int by);
-    void storeTemplate(const QString& documentPath);
+    // The template the window holds: its name, description, document, and the categories of
+    // the blocks from top to bottom with their fields in the order they were added.
+    templates::NewTemplate enteredTemplate() const;
 
-    TForm1& m_form1;
+    templates::Catalogue& m_catalogue;
 
     // Unit-wide state of the window, kept across showings like the rest of it.
     bool m_way_c = false;

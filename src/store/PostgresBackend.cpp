@@ -1,6 +1,6 @@
-#include "PostgresBackend.h"
+#include "store/PostgresBackend.h"
 
-#include "TemplateStore.h"
+#include "store/TemplateStore.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Backend.h"
+#include "store/Backend.h"
 
 #include <memory>
 

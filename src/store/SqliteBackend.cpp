@@ -1,6 +1,6 @@
-#include "SqliteBackend.h"
+#include "store/SqliteBackend.h"
 
-#include "TemplateStore.h"
+#include "store/TemplateStore.h"
 
 #include <QAtomicInteger>
 #include <QDir>

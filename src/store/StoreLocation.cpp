@@ -1,6 +1,6 @@
-#include "StoreLocation.h"
+#include "store/StoreLocation.h"
 
-#include "TemplateStore.h"
+#include "store/TemplateStore.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "TemplateStore.h"
+#include "store/TemplateStore.h"
 
-#include "Backend.h"
-#include "PostgresBackend.h"
-#include "SqliteBackend.h"
+#include "store/Backend.h"
+#include "store/PostgresBackend.h"
+#include "store/SqliteBackend.h"
 
 #include <QFileInfo>
 

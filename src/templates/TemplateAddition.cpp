@@ -1,8 +1,8 @@
-#include "TemplateAddition.h"
+#include "templates/TemplateAddition.h"
 
-#include "app/NameRules.h"
+#include "templates/Messages.h"
+#include "templates/PathRules.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -18,19 +18,14 @@ namespace vormid::templates {
 
 namespace {
 
-QByteArray native(const QString& path)
+std::string native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return toFsPath(path).native();
 }
 
 QString reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-[[noreturn]] void fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
 }
 
 // What lies at a path, without following a link there.
@@ -43,10 +38,10 @@ struct Entry
 Entry look(const QString& path)
 {
     Entry entry;
-    if (::lstat(native(path).constData(), &entry.status) == 0) {
+    if (::lstat(native(path).c_str(), &entry.status) == 0) {
         entry.there = true;
     } else if (errno != ENOENT && errno != ENOTDIR) {
-        fail(QStringLiteral("Не удалось проверить файл «%1»: %2").arg(path, reason(errno)));
+        refuse(QStringLiteral("Не удалось проверить файл «%1»: %2").arg(path, reason(errno)));
     }
     return entry;
 }
@@ -59,14 +54,14 @@ bool oneFile(const Entry& a, const Entry& b)
 
 void remove(const QString& path)
 {
-    if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
-        fail(QStringLiteral("Не удалось удалить файл «%1»: %2").arg(path, reason(errno)));
+    if (::unlink(native(path).c_str()) != 0 && errno != ENOENT)
+        refuse(QStringLiteral("Не удалось удалить файл «%1»: %2").arg(path, reason(errno)));
 }
 
 // The new name must last as long as the rows committed after it.
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -77,30 +72,30 @@ void syncFolder(const QString& folder)
 // Returns false when document is taken; the pending name is kept when it can be.
 bool link(const QString& pending, const QString& document, bool& pendingKept)
 {
-    const QByteArray from = native(pending);
-    const QByteArray to = native(document);
+    const std::string from = native(pending);
+    const std::string to = native(document);
     pendingKept = true;
-    if (::link(from.constData(), to.constData()) == 0)
+    if (::link(from.c_str(), to.c_str()) == 0)
         return true;
     if (errno == EEXIST)
         return false;
     const int linkError = errno;
     if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP && linkError != EMLINK
         && linkError != ENOSYS)
-        fail(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(linkError)));
+        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(linkError)));
     // A file system without hard links: the document is moved into place instead.
     pendingKept = false;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST)
         return false;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        fail(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(errno)));
+        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(errno)));
     // Nor a rename that refuses to replace: the write lock keeps other additions out.
     if (look(document).there)
         return false;
-    if (::rename(from.constData(), to.constData()) != 0)
-        fail(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(errno)));
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(errno)));
     return true;
 }
 
@@ -109,14 +104,7 @@ bool link(const QString& pending, const QString& document, bool& pendingKept)
 QString pendingPath(const QString& documentPath)
 {
     const QFileInfo info(documentPath);
-    return app::joinPath({info.path(), QLatin1Char('.') + info.fileName() + QStringLiteral(".adding")});
-}
-
-QString occupiedFileMessage(const QString& documentPath)
-{
-    return QStringLiteral("В папке шаблонов уже есть файл «%1». Выберите другое название шаблона или уберите "
-                          "этот файл из папки.")
-        .arg(documentPath);
+    return joinPath({info.path(), QLatin1Char('.') + info.fileName() + QStringLiteral(".adding")});
 }
 
 bool isOccupied(const QString& documentPath)
@@ -147,7 +135,7 @@ void TemplateAddition::reserve(const QString& name, const QString& documentPath)
         // The addition that made them died after its commit, before its last step.
         if (leftover)
             remove(pending);
-        fail(app::duplicateNameMessage());
+        refuse(duplicateNameMessage());
     }
     if (leftover) {
         // Died before its commit: the document was never a template's.
@@ -158,7 +146,17 @@ void TemplateAddition::reserve(const QString& name, const QString& documentPath)
     if (pendingEntry.there)
         remove(pending); // died before its document was in place
     if (document.there)
-        fail(occupiedFileMessage(documentPath));
+        refuse(occupiedFileMessage(documentPath));
+}
+
+void TemplateAddition::addRows(const NewTemplate& added)
+{
+    const qint64 templateKey = m_store.add_template_of_kind(added.name, added.description, added.kind);
+    for (const NewCategory& category : added.categories) {
+        const qint64 categoryKey = m_store.add_category(templateKey, category.name);
+        for (const QString& field : category.fields)
+            m_store.add_field(categoryKey, field);
+    }
 }
 
 void TemplateAddition::place(const QString& documentPath, const DocumentWriter& write)
@@ -168,24 +166,24 @@ void TemplateAddition::place(const QString& documentPath, const DocumentWriter& 
     try {
         write(pending);
     } catch (...) {
-        ::unlink(native(pending).constData());
+        ::unlink(native(pending).c_str());
         throw;
     }
     const Entry written = look(pending);
     if (!written.there || !S_ISREG(written.status.st_mode))
-        fail(QStringLiteral("Не удалось записать файл «%1»").arg(pending));
+        refuse(QStringLiteral("Не удалось записать файл «%1»").arg(pending));
     Placed placed{documentPath, pending, written.status.st_dev, written.status.st_ino};
     bool pendingKept = true;
     bool linked = false;
     try {
         linked = link(pending, documentPath, pendingKept);
     } catch (...) {
-        ::unlink(native(pending).constData());
+        ::unlink(native(pending).c_str());
         throw;
     }
     if (!linked) {
-        ::unlink(native(pending).constData());
-        fail(occupiedFileMessage(documentPath));
+        ::unlink(native(pending).c_str());
+        refuse(occupiedFileMessage(documentPath));
     }
     if (!pendingKept)
         placed.pending.clear();
@@ -207,7 +205,7 @@ void TemplateAddition::commit(const std::function<void()>& publish)
     m_committed = true;
     for (const Placed& placed : m_placed) {
         if (!placed.pending.isEmpty())
-            ::unlink(native(placed.pending).constData());
+            ::unlink(native(placed.pending).c_str());
     }
 }
 
@@ -215,14 +213,14 @@ void TemplateAddition::removePlaced() noexcept
 {
     for (auto it = m_placed.rbegin(); it != m_placed.rend(); ++it) {
         struct stat status {};
-        const QByteArray document = native(it->document);
+        const std::string document = native(it->document);
         // Only the file this addition put there, and while its pending name stays, the next
         // addition still knows it as ours should this removal fail.
-        if (::lstat(document.constData(), &status) == 0 && status.st_dev == it->device && status.st_ino == it->inode
-            && ::unlink(document.constData()) != 0)
+        if (::lstat(document.c_str(), &status) == 0 && status.st_dev == it->device && status.st_ino == it->inode
+            && ::unlink(document.c_str()) != 0)
             continue;
         if (!it->pending.isEmpty())
-            ::unlink(native(it->pending).constData());
+            ::unlink(native(it->pending).c_str());
     }
     m_placed.clear();
 }

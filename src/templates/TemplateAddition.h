@@ -20,6 +20,7 @@
 // alone; a crash before the commit then leaves a file that the next addition refuses.
 
 #include "store/TemplateStore.h"
+#include "templates/NewTemplate.h"
 
 #include <QString>
 
@@ -32,9 +33,6 @@ namespace vormid::templates {
 
 // The pending name of the document at documentPath: "<folder>/.<file>.adding".
 QString pendingPath(const QString& documentPath);
-
-// "В папке шаблонов уже есть файл «…». ..." — a file of no template is in the way.
-QString occupiedFileMessage(const QString& documentPath);
 
 // Whether a file lies at documentPath that no addition of ours left there: one that reserve
 // refuses as somebody else's.
@@ -57,6 +55,10 @@ public:
     // documentPath that belongs to somebody else, and clears away what an earlier addition
     // of that name left. Throws std::runtime_error whose text is the message for the user.
     void reserve(const QString& name, const QString& documentPath);
+
+    // The rows of a template: its own, then its categories, each followed by its fields, in
+    // the order given, which is the order that numbers the anchors of its document.
+    void addRows(const NewTemplate& added);
 
     // Writes the document under its pending name with write, then gives it its own name
     // too, never over a file that is there. Throws std::runtime_error naming the file.

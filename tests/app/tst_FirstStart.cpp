@@ -1,10 +1,10 @@
 // The first start in a new working folder: the offer of the sample templates, asked once.
 
-#include "FakeSeams.h"
 #include "app/FirstStart.h"
-#include "app/Settings.h"
 #include "app/TForm1.h"
 #include "store/TemplateStore.h"
+#include "templates/Settings.h"
+#include "util/FakeSeams.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +80,8 @@ void tst_FirstStart::offer()
     }
     // The folders are the sample folder's; settings and database are the working folder's.
     const QDir dir(working());
-    QCOMPARE(app::readSettingLine(dir.filePath(QStringLiteral("way.txt"))), sample() + QStringLiteral("/templates"));
-    QCOMPARE(app::readSettingLine(dir.filePath(QStringLiteral("way_doc.txt"))), sample() + QStringLiteral("/documents"));
+    QCOMPARE(templates::readSettingLine(dir.filePath(QStringLiteral("way.txt"))), sample() + QStringLiteral("/templates"));
+    QCOMPARE(templates::readSettingLine(dir.filePath(QStringLiteral("way_doc.txt"))), sample() + QStringLiteral("/documents"));
     store::TemplateStore store(dir.filePath(QStringLiteral("Vormid_DB.mdb")));
     QCOMPARE(store.list_templates(store::TemplateFilter::all()).size(), 4);
     QVERIFY(QFileInfo::exists(sample() + QStringLiteral("/templates/Договор оказания услуг.docx")));

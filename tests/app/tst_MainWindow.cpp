@@ -1,11 +1,11 @@
 // The main window's shell: start-up with its settings files, the controls and their
 // places, the side menu with the bevel marking, choosing folders, and errors.
 
-#include "FakeSeams.h"
-#include "ShownText.h"
-#include "TestMain.h"
-#include "TemplateWorkspace.h"
 #include "app/TForm1.h"
+#include "util/FakeSeams.h"
+#include "util/MainWindow.h"
+#include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -152,7 +152,7 @@ void tst_MainWindow::startUp()
     if (!wayDoc.isNull())
         workspace.writeFile(QStringLiteral("way_doc.txt"), wayDoc);
 
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QCOMPARE(control<QLineEdit>(*form, "Ed_way_nastr")->text(), templateFolder);
     QCOMPARE(control<QLineEdit>(*form, "Ed_way")->text(), documentFolder);
     QCOMPARE(form->templateFolder(), templateFolder);
@@ -242,7 +242,7 @@ void tst_MainWindow::controls()
     QFETCH(QString, text);
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
 
     auto* widget = form->findChild<QWidget*>(name);
     QVERIFY(widget);
@@ -260,7 +260,7 @@ void tst_MainWindow::stackingOrder()
 {
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QStringList order;
     for (QObject* child : form->children()) {
         if (child->isWidgetType())
@@ -281,7 +281,7 @@ void tst_MainWindow::window()
 {
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QCOMPARE(form->windowTitle(), QStringLiteral("Ostrel"));
     QCOMPARE(form->size(), QSize(640, 480));
     QCOMPARE(form->minimumSize(), form->maximumSize());
@@ -295,7 +295,7 @@ void tst_MainWindow::entryPicture()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(2);
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
 
     auto* image1 = control<QLabel>(*form, "Image1");
     QVERIFY(!image1->isVisible());
@@ -360,7 +360,7 @@ void tst_MainWindow::menu()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(3);
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
 
     // Start from another page, so every entry shows its change.
     QTest::mouseClick(control(*form, entry == QLatin1String("P_help") ? "L_nastr" : "L_help"), Qt::LeftButton);
@@ -393,7 +393,7 @@ void tst_MainWindow::menuMarksTheCurrentPageVisibly()
     QFETCH(int, current);
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     // Shown from another page: the marking has to move.
     QTest::mouseClick(control(*form, current == 3 ? "L_nastr" : "L_help"), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -436,7 +436,7 @@ void tst_MainWindow::textsAreWhole()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addTemplates({{"Договор оказания услуг", "Описание договора"}});
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QTest::mouseClick(form->findChild<QWidget*>(label), Qt::LeftButton);
     // The menu's title has a type of its own.
     const QStringList foreign = test::foreignFonts(*form, {QStringLiteral("L_menu")});
@@ -450,7 +450,7 @@ void tst_MainWindow::catalogueEntryRebuildsTheList()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addTemplates({{"Договор", "", store::clientKind()}, {"Приказ", "", store::standardKind()}});
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
 
     // A search and a filter shown, then "Шаблоны": all templates again, search text kept.
     auto* search = control<QLineEdit>(*form, "Ed_search");
@@ -487,7 +487,7 @@ void tst_MainWindow::chooseFolder()
     test::TemplateWorkspace workspace;
     if (!before.isNull())
         workspace.writeFile(file, before);
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
     auto* folderEdit = form->findChild<QLineEdit*>(edit);
     const QString shown = folderEdit->text();
@@ -512,7 +512,7 @@ void tst_MainWindow::chooseFolder()
     QVERIFY(seams.messages.isEmpty());
 
     // The next start reads it back.
-    const auto again = workspace.openMainWindow();
+    const auto again = test::openMainWindow(workspace);
     QCOMPARE(again->findChild<QLineEdit*>(edit)->text(), folder);
 }
 
@@ -522,7 +522,7 @@ void tst_MainWindow::foldersAreReadable()
     test::TemplateWorkspace workspace;
     workspace.writeFile(QStringLiteral("way.txt"), "/home/пользователь/Шаблоны\r\n");
     workspace.writeFile(QStringLiteral("way_doc.txt"), "/home/пользователь/Документы\r\n");
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
     // Not typeable, and still readable.
     for (const char* name : {"Ed_way_nastr", "Ed_way"}) {
@@ -538,7 +538,7 @@ void tst_MainWindow::unwritableSettingIsReportedAndTheProgramGoesOn()
     test::TemplateWorkspace workspace;
     // A folder where the settings file should be: it cannot be replaced by a file.
     QVERIFY(QDir(workspace.path()).mkdir(QStringLiteral("way.txt")));
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
 
     seams.nextFolders.enqueue(QStringLiteral("/srv/шаблоны"));
@@ -560,7 +560,7 @@ void tst_MainWindow::storeFailureAtStartUpStillShowsTheWindow()
     const QByteArray foreign = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, 'x');
     workspace.writeFile(store::defaultDatabaseName(), foreign);
 
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QVERIFY(form->isVisible());
     QTRY_COMPARE(seams.messages.size(), 1);
     QVERIFY2(seams.lastMessage().contains(store::defaultDatabaseName()), qPrintable(seams.lastMessage()));

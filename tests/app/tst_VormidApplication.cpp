@@ -2,11 +2,11 @@
 // handler is shown to the user and the program goes on; Qt's own dialogs speak Russian;
 // every window and message box uses one type; captions are exactly the windows' own.
 
-#include "FakeSeams.h"
-#include "ShownText.h"
-#include "TestMain.h"
 #include "app/Startup.h"
 #include "app/Ui.h"
+#include "util/FakeSeams.h"
+#include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 // The catalogue list: entries, their places and the scroll rule, the builders, the hover
 // marks, Enter in the search edit and the disabled edit function.
 
-#include "FakeSeams.h"
-#include "TemplateWorkspace.h"
 #include "app/TForm1.h"
+#include "util/FakeSeams.h"
+#include "util/MainWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -119,7 +119,7 @@ void tst_Catalogue::placesAndScrollRule()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(n);
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
 
     const QList<QWidget*> list = entries(*form);
     QCOMPARE(list.size(), n);
@@ -161,7 +161,7 @@ void tst_Catalogue::entryControls()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addTemplates({{"<b>Договор</b>", "Аренда\nпомещения"}, {"Акт", ""}});
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
 
     const QList<QWidget*> list = entries(*form);
     QCOMPARE(list.size(), 2);
@@ -229,7 +229,7 @@ void tst_Catalogue::rebuildStartsAtTheTop()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(10);
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     scrollBar(*form)->setValue(200);
     QCOMPARE(entries(*form).first()->y(), -90);
 
@@ -270,7 +270,7 @@ void tst_Catalogue::builders()
                             {"ДОГОВОР поставки", "", store::clientKind()},
                             {"Акт", "", QStringLiteral("иной")},
                             {"Счёт", "", store::standardKind()}});
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     auto* searchEdit = form->findChild<QLineEdit*>(QStringLiteral("Ed_search"));
     searchEdit->setText(search);
 
@@ -287,7 +287,7 @@ void tst_Catalogue::hover()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(3);
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     const QList<QWidget*> list = entries(*form);
     QCOMPARE(hoverMarks(*form), QStringLiteral("---"));
 
@@ -331,7 +331,7 @@ void tst_Catalogue::enterInSearchEdit()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addTemplates({{"Договор", ""}, {"Акт", ""}, {"Договор поставки", ""}});
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     auto* search = form->findChild<QLineEdit*>(QStringLiteral("Ed_search"));
     search->setText(QStringLiteral("Догов"));
     QPointer<QWidget> firstEntry = entries(*form).first();
@@ -358,7 +358,7 @@ void tst_Catalogue::editFunctionIsInactive()
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
     workspace.addNumbered(2);
-    const auto form = workspace.openMainWindow();
+    const auto form = test::openMainWindow(workspace);
     QWidget* entry = entries(*form).first();
     QTest::mouseMove(entry, QPoint(5, 5));
     auto* red = qobject_cast<QPushButton*>(entry->children().at(2));

@@ -1,12 +1,11 @@
 // Renaming a template from its catalogue entry: the edit, the store, the label and the
 // template's document file, refused names, and failures that must leave everything as it was.
 
-#include "FakeSeams.h"
-#include "TemplateWorkspace.h"
-#include "app/NameRules.h"
 #include "app/TForm1.h"
-#include "catalogue/TemplateRename.h"
-#include "generation/engine/DocxBuilder.h"
+#include "docx/DocxBuilder.h"
+#include "templates/Messages.h"
+#include "util/FakeSeams.h"
+#include "util/TemplateWorkspace.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -164,8 +163,6 @@ private Q_SLOTS:
     void refusalMessageTakingTheFocus();
     void failedRowUpdateGivesTheFileItsNameBack();
     void generatingAfterARenameUsesTheRenamedFile();
-    void sameNameInAnotherNormalForm();
-    void standardFolderLinkedOutsideIsNotWrittenThrough();
 };
 
 void tst_Renaming::rename_data()
@@ -289,11 +286,11 @@ void tst_Renaming::refusedName_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // the message, or the start of it
 
-    QTest::newRow("empty") << "" << app::invalidNameMessage();
-    QTest::newRow("a slash") << "Договор/2024" << app::invalidNameMessage();
-    QTest::newRow("two dots") << ".." << app::invalidNameMessage();
-    QTest::newRow("another template's name") << "Акт" << app::duplicateNameMessage();
-    QTest::newRow("another template's name in other case") << "акт" << app::duplicateNameMessage();
+    QTest::newRow("empty") << "" << templates::invalidNameMessage();
+    QTest::newRow("a slash") << "Договор/2024" << templates::invalidNameMessage();
+    QTest::newRow("two dots") << ".." << templates::invalidNameMessage();
+    QTest::newRow("another template's name") << "Акт" << templates::duplicateNameMessage();
+    QTest::newRow("another template's name in other case") << "акт" << templates::duplicateNameMessage();
     QTest::newRow("a file of that name in the way")
         << "Лишний" << QStringLiteral("Не удалось переименовать шаблон: файл «");
 }
@@ -359,7 +356,7 @@ void tst_Renaming::storedNameOutsideTheFolder()
     typeText(edit, QStringLiteral("Внутри"));
     QTest::keyClick(edit, Qt::Key_Return);
 
-    QCOMPARE(seams.messages, QStringList{app::invalidNameMessage()});
+    QCOMPARE(seams.messages, QStringList{templates::invalidNameMessage()});
     QCOMPARE(f.workspace.readFile(file), QByteArray("outside"));
     QCOMPARE(f.documents(), kDocuments);
     QCOMPARE(f.storedNames(), QStringList(kNames) << stored);
@@ -406,7 +403,7 @@ void tst_Renaming::refusalMessageTakingTheFocus()
     QTest::keyClick(edit, Qt::Key_Return);
     ui::installSeams(previous);
 
-    QCOMPARE(shown, QStringList{app::duplicateNameMessage()});
+    QCOMPARE(shown, QStringList{templates::duplicateNameMessage()});
     QVERIFY(edit->isVisible());
     QCOMPARE(edit->text(), QStringLiteral("Акт"));
     // Back in the window, the focus is in the edit again.
@@ -477,48 +474,6 @@ void tst_Renaming::generatingAfterARenameUsesTheRenamedFile()
     const QFileInfo copy(documents + QStringLiteral("/Стандартный пакет/Время Приказ о приёме.docx"));
     QVERIFY2(copy.isFile() && copy.size() > 0, qPrintable(copy.filePath()));
     QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/Стандартный пакет/Время Приказ.docx")));
-}
-
-void tst_Renaming::sameNameInAnotherNormalForm()
-{
-    Fixture f;
-    const QString composed = QStringLiteral("Ёлка");            // "Ё" as one character
-    const QString decomposed = QStringLiteral("Е\u0308лка");    // "Е" and a combining diaeresis
-    f.workspace.addTemplates({{composed, QString(), store::clientKind()}});
-    f.writeDocument(composed + QStringLiteral(".docx"), "tree");
-    store::TemplateStore store(f.workspace.databasePath());
-
-    // The same template's name, written otherwise: renamed, file and all.
-    catalogue::renameTemplate(store, f.workspace.templateFolder(), composed, decomposed);
-    QCOMPARE(f.storedNames(), QStringList(kNames) << decomposed);
-    QCOMPARE(f.document(decomposed + QStringLiteral(".docx")), QByteArray("tree"));
-    // Another template's name, written otherwise, is still that template's.
-    try {
-        catalogue::renameTemplate(store, f.workspace.templateFolder(), QStringLiteral("Акт"), composed);
-        QFAIL("a name in use was taken");
-    } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), app::duplicateNameMessage());
-    }
-}
-
-void tst_Renaming::standardFolderLinkedOutsideIsNotWrittenThrough()
-{
-    Fixture f;
-    // "Стандартный пакет" is a link to a folder beside the template folder.
-    const QString package = f.documentPath(QStringLiteral("Стандартный пакет"));
-    const QString outside = f.workspace.filePath(QStringLiteral("чужая папка"));
-    QVERIFY(QDir().rename(package, outside));
-    QVERIFY(QFile::link(outside, package));
-    store::TemplateStore store(f.workspace.databasePath());
-
-    try {
-        catalogue::renameTemplate(store, f.workspace.templateFolder(), QStringLiteral("Приказ"), QStringLiteral("Приказ 2"));
-        QFAIL("renamed through the link");
-    } catch (const std::runtime_error& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("ведёт за пределы папки")), e.what());
-    }
-    QCOMPARE(f.storedNames(), kNames);
-    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("Приказ.docx")});
 }
 
 QTEST_MAIN(tst_Renaming)

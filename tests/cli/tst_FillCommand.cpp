@@ -1,7 +1,7 @@
 // vormid-cli fill and anchors, run as a user would: the built program on real files.
 
-#include "DocxBuilder.h"
-#include "DocxPackage.h"
+#include "docx/DocxBuilder.h"
+#include "util/DocxPackage.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +82,11 @@ void tst_FillCommand::fill_data()
     for (int k = 1; k <= 10; ++k)
         ten << QString::number(k * 100);
     QTest::newRow("ten values") << ten << QStringLiteral("100, 200; 1000\n300\n") << QStringLiteral("100\n");
+    // After the first argument every word is an argument, whatever it looks like.
+    QTest::newRow("a value -h") << QStringList{"12", "-h"} << QStringLiteral("12, -h; <q10>\n<Q3>\n")
+                                << QStringLiteral("12\n");
+    QTest::newRow("values --help, -- and -") << QStringList{"--help", "--", "-"}
+                                             << QStringLiteral("--help, --; <q10>\n-\n") << QStringLiteral("--help\n");
 }
 
 void tst_FillCommand::fill()
@@ -118,6 +123,8 @@ void tst_FillCommand::fillFails_data()
                                            << QStringLiteral("не удаётся создать файл в папке");
     QTest::newRow("output over the template") << QStringList{"fill", "TEMPLATE", "TEMPLATE", "v"} << 1
                                               << QStringLiteral("не записывается поверх шаблона");
+    QTest::newRow("an option it does not have") << QStringList{"fill", "--verbose", "TEMPLATE", "OUT"} << 2
+                                                << QStringLiteral("неизвестный параметр «--verbose»");
 }
 
 void tst_FillCommand::fillFails()
@@ -134,7 +141,7 @@ void tst_FillCommand::fillFails()
             arg = m_template;
         else if (arg == QLatin1String("OUT"))
             arg = m_dir->filePath(QStringLiteral("out.docx"));
-        else if (arg != QLatin1String("fill"))
+        else if (arg != QLatin1String("fill") && !arg.startsWith(QLatin1Char('-')))
             arg = m_dir->filePath(arg);
     }
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);

@@ -1,8 +1,8 @@
 // vormid-cli init, list and add-standard, run as a user would: the built program in a
 // working folder of its own.
 
-#include "TemplateStore.h"
-#include "app/NameRules.h"
+#include "store/TemplateStore.h"
+#include "templates/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +70,7 @@ private Q_SLOTS:
     void workingFolder();
     void addStandardCrashLeavesBothOrNeither_data();
     void addStandardCrashLeavesBothOrNeither();
+    void sampleCommand();
     void databaseThatIsNoFile_data();
     void databaseThatIsNoFile();
 
@@ -239,11 +240,11 @@ void tst_StoreCommands::addStandard_data()
     QTest::newRow("apostrophe and percent") << QString() << QStringList{"O'Neil 100% _", desc, src} << 0 << QString() << true;
     QTest::newRow("package folder exists") << QStringLiteral("package") << ok << 0 << QString() << true;
     QTest::newRow("way.txt with trailing line") << QStringLiteral("two-lines") << ok << 0 << QString() << true;
-    QTest::newRow("slash in name") << QString() << QStringList{"../Акт", desc, src} << 1 << vormid::app::invalidNameMessage() << false;
-    QTest::newRow("dot dot") << QString() << QStringList{"..", desc, src} << 1 << vormid::app::invalidNameMessage() << false;
-    QTest::newRow("empty name") << QString() << QStringList{"", desc, src} << 1 << vormid::app::invalidNameMessage() << false;
+    QTest::newRow("slash in name") << QString() << QStringList{"../Акт", desc, src} << 1 << vormid::templates::invalidNameMessage() << false;
+    QTest::newRow("dot dot") << QString() << QStringList{"..", desc, src} << 1 << vormid::templates::invalidNameMessage() << false;
+    QTest::newRow("empty name") << QString() << QStringList{"", desc, src} << 1 << vormid::templates::invalidNameMessage() << false;
     QTest::newRow("existing name, other case") << QString() << QStringList{"ДОГОВОР", desc, src} << 1
-                                               << vormid::app::duplicateNameMessage() << false;
+                                               << vormid::templates::duplicateNameMessage() << false;
     QTest::newRow("no way.txt") << QStringLiteral("no-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
     QTest::newRow("empty way.txt") << QStringLiteral("empty-way") << ok << 1 << QStringLiteral("Папка шаблонов не выбрана") << false;
     QTest::newRow("unreadable way.txt") << QStringLiteral("way-is-folder") << ok << 1
@@ -377,6 +378,8 @@ void tst_StoreCommands::workingFolder_data()
                                               << QStringList{"параметру --workdir нужна папка"};
     QTest::newRow("--workdir after the command") << home << QStringList{"init", workdir, "@/other"} << 2
                                                  << QStringList{"Использование: vormid-cli init"};
+    QTest::newRow("a command's wrong arguments") << home << QStringList{"list", "--kind"} << 2
+                                                 << QStringList{"Использование: vormid-cli list"};
     // Files named on the command line are where the user started it.
     QTest::newRow("add-standard reads the file here") << home
         << QStringList{workdir, "../old", "add-standard", "Бланк", "Описание", "бланк.docx"} << 0
@@ -410,10 +413,8 @@ void tst_StoreCommands::workingFolder()
     } else {
         QVERIFY2(r.err.contains(at(made.first())), qPrintable(r.err));
     }
-    // The data folder is made only when it is the working folder (a command's own arguments
-    // are checked after it is entered, so a usage error may have made it).
-    if (exitCode != 2)
-        QCOMPARE(QFileInfo::exists(path(QStringLiteral("data"))), made.first().startsWith(QLatin1String("@/data")));
+    // The data folder is made only when it is the working folder; wrong arguments make nothing.
+    QCOMPARE(QFileInfo::exists(path(QStringLiteral("data"))), made.first().startsWith(QLatin1String("@/data")));
 }
 
 void tst_StoreCommands::addStandardCrashLeavesBothOrNeither_data()
@@ -444,7 +445,8 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VORMID_TEST_CRASH_AT"), step);
     dying.setProcessEnvironment(environment);
-    dying.start(QStringLiteral(VORMID_ADD_STANDARD_CRASHING), args);
+    dying.start(QStringLiteral(VORMID_CLI_CRASHING_PATH), QStringList{QStringLiteral("--workdir"), m_dir->path(),
+                                                                        QStringLiteral("add-standard")} + args);
     QVERIFY(dying.waitForFinished(60000));
     QVERIFY2(dying.exitStatus() == QProcess::CrashExit, dying.readAllStandardError().constData());
 
@@ -457,13 +459,38 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
     const Run again = run(QStringList{QStringLiteral("add-standard")} + args);
     if (committed) {
         QCOMPARE(again.exitCode, 1);
-        QVERIFY2(again.err.contains(vormid::app::duplicateNameMessage()), qPrintable(again.err));
+        QVERIFY2(again.err.contains(vormid::templates::duplicateNameMessage()), qPrintable(again.err));
     } else {
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
     }
     QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 2);
     QCOMPARE(readBytes(target), kSourceBytes);
     QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Акт сверки.docx")});
+}
+
+void tst_StoreCommands::sampleCommand()
+{
+    // A document of the user's where a sample template goes is kept, and the output says so.
+    const QString folder = path(QStringLiteral("Документы"));
+    const QString contract = folder + QStringLiteral("/templates/Договор оказания услуг.docx");
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/templates")));
+    writeBytes(contract, "правленый договор");
+
+    const Run made = run({QStringLiteral("sample"), folder});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    QVERIFY2(made.out.contains(QStringLiteral("Шаблон уже был, оставлен как есть: ") + contract), qPrintable(made.out));
+    QVERIFY2(made.out.contains(QStringLiteral("Шаблон: ") + folder + QStringLiteral("/templates/Служебная записка.docx")),
+             qPrintable(made.out));
+    QVERIFY2(made.out.endsWith(QStringLiteral("База: ") + path(defaultDatabaseName()) + QLatin1Char('\n')),
+             qPrintable(made.out));
+    QCOMPARE(readBytes(contract), QByteArray("правленый договор"));
+
+    // A working folder with a database is left alone.
+    const Run again = run({QStringLiteral("sample")});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.startsWith(QStringLiteral("vormid-cli sample: ")) && again.err.contains(defaultDatabaseName()),
+             qPrintable(again.err));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("templates"))));
 }
 
 void tst_StoreCommands::databaseThatIsNoFile_data()

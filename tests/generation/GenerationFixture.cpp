@@ -1,11 +1,12 @@
-#include "GenerationFixture.h"
+#include "generation/GenerationFixture.h"
 
-#include "DocxPackage.h"
-#include "DocxBuilder.h"
 #include "app/Controls.h"
-#include "app/Settings.h"
 #include "app/TForm1.h"
+#include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/PathRules.h"
+#include "templates/Settings.h"
+#include "util/DocxPackage.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +24,8 @@ GenerationFixture::GenerationFixture()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
-    QDir(root()).mkpath(QStringLiteral("templates/Стандартный пакет"));
-    QDir(root()).mkpath(QStringLiteral("documents"));
+    QDir().mkpath(templates::standardPackage(templates()));
+    QDir().mkpath(documents());
     setSettings(templates(), documents());
 }
 
@@ -49,8 +50,8 @@ void GenerationFixture::setSettings(const QString& templateFolder, const QString
 {
     if (m_form1)
         throw std::logic_error("settings are read when the main window is created");
-    app::writeSettingLine(QDir(root()).filePath(app::templateFolderSettingFile()), templateFolder);
-    app::writeSettingLine(QDir(root()).filePath(app::documentFolderSettingFile()), documentFolder);
+    templates::writeSettingLine(QDir(root()).filePath(templates::templateFolderSettingFile()), templateFolder);
+    templates::writeSettingLine(QDir(root()).filePath(templates::documentFolderSettingFile()), documentFolder);
 }
 
 void GenerationFixture::createWindows()
@@ -89,7 +90,7 @@ void GenerationFixture::addClientTemplate(const QString& name, const QList<Categ
                                           const engine::DocxBuilder& document)
 {
     addTemplate(name, store::clientKind(), categories);
-    document.save(QFile::encodeName(templates() + QLatin1Char('/') + name + QStringLiteral(".docx")).toStdString());
+    document.save(templates::toFsPath(templates::templateDocumentPath(templates(), store::clientKind(), name)));
 }
 
 QPushButton* GenerationFixture::makeEntry(const QString& name)
@@ -137,32 +138,6 @@ void GenerationFixture::click(const char* buttonName)
     if (!button)
         throw std::logic_error(std::string("no button ") + buttonName);
     QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QString docxText(const QString& path)
-{
-    return docxBodyText(path) + docxHeaderText(path);
-}
-
-QString docxBodyText(const QString& path)
-{
-    return DocxPackage(path).text("word/document.xml");
-}
-
-QString docxHeaderText(const QString& path)
-{
-    const DocxPackage package(path);
-    QString text;
-    for (const std::string& name : package.names()) {
-        if (name.starts_with("word/header") && name.ends_with(".xml"))
-            text += package.text(name);
-    }
-    return text;
-}
-
-int docxTableAnchors(const QString& path)
-{
-    return DocxPackage(path).count("word/document.xml", "//w:tbl//w:t[contains(., '<q')]");
 }
 
 } // namespace vormid::test

@@ -4,9 +4,10 @@
 // its database, a template folder and a document folder named in the settings files, and
 // the main window and the filling window over them.
 
-#include "FakeSeams.h"
 #include "app/Controls.h"
+#include "app/TForm1.h"
 #include "generation/TForm3.h"
+#include "util/FakeSeams.h"
 
 #include <QList>
 #include <QStringList>
@@ -74,13 +75,5 @@ private:
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TForm3> m_form3;
 };
-
-// The text of a .docx as a reader shows it, a line per paragraph: the body (tables
-// included) followed by the headers; or one of the two. Read apart from the engine.
-QString docxText(const QString& path);
-QString docxBodyText(const QString& path);
-QString docxHeaderText(const QString& path);
-// How many text runs inside the body's tables hold an anchor's start.
-int docxTableAnchors(const QString& path);
 
 } // namespace vormid::test

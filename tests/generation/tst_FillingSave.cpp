@@ -1,11 +1,12 @@
 // Filling a client template from the filling window and saving the document.
 
-#include "GenerationFixture.h"
+#include "generation/GenerationFixture.h"
+#include "util/DocxPackage.h"
 
-#include "DocxBuilder.h"
-#include "app/NameRules.h"
 #include "app/TForm1.h"
+#include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,11 +141,11 @@ void tst_FillingSave::checksComeFirst_data()
     QTest::newRow("no document name and a field empty") << templateName << "" << 2 << "Введите название шаблона";
     QTest::newRow("first field empty") << templateName << "Акт" << 0 << "Вы не заполнили все поля";
     QTest::newRow("last field empty") << templateName << "Акт" << 5 << "Вы не заполнили все поля";
-    QTest::newRow("name with a slash") << templateName << "../Акт" << -1 << app::invalidNameMessage();
-    QTest::newRow("name with a colon") << templateName << "Акт: май" << -1 << app::invalidNameMessage();
+    QTest::newRow("name with a slash") << templateName << "../Акт" << -1 << templates::invalidNameMessage();
+    QTest::newRow("name with a colon") << templateName << "Акт: май" << -1 << templates::invalidNameMessage();
     // A name from an older catalogue that could never have been registered here.
-    QTest::newRow("template name with a slash") << "Договор/2" << "Акт" << -1 << app::invalidNameMessage();
-    QTest::newRow("name ..") << templateName << ".." << -1 << app::invalidNameMessage();
+    QTest::newRow("template name with a slash") << "Договор/2" << "Акт" << -1 << templates::invalidNameMessage();
+    QTest::newRow("name ..") << templateName << ".." << -1 << templates::invalidNameMessage();
 }
 
 void tst_FillingSave::checksComeFirst()

@@ -1,9 +1,9 @@
 // The filling window: its fixed controls, the category blocks built when it is shown,
 // scrolling, and freeing the blocks on every way of closing it.
 
-#include "GenerationFixture.h"
-#include "ShownText.h"
-#include "TestMain.h"
+#include "generation/GenerationFixture.h"
+#include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include "app/TForm1.h"
 #include "store/TemplateStore.h"

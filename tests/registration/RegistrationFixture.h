@@ -5,12 +5,13 @@
 // boxes replaced. Helpers drive the category editor as a user would, by clicking the
 // buttons of the last block.
 
-#include "FakeSeams.h"
 #include "app/Controls.h"
-#include "app/Settings.h"
 #include "app/TForm1.h"
-#include "generation/engine/DocxBuilder.h"
+#include "docx/DocxBuilder.h"
 #include "registration/TForm2.h"
+#include "templates/PathRules.h"
+#include "templates/Settings.h"
+#include "util/FakeSeams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,11 +26,6 @@
 
 namespace vormid::test {
 
-inline std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 class RegistrationFixture
 {
 public:
@@ -41,9 +37,9 @@ public:
         if (templateFolder == QLatin1String("-"))
             QDir().mkpath(folder);
         if (!folder.isEmpty())
-            app::writeSettingLine(dir.filePath(app::templateFolderSettingFile()), folder);
+            templates::writeSettingLine(dir.filePath(templates::templateFolderSettingFile()), folder);
         source = dir.filePath(QStringLiteral("Исходный документ.docx"));
-        engine::DocxBuilder().paragraph("<q1>|<q2>|<q3>").save(fsPath(source));
+        engine::DocxBuilder().paragraph("<q1>|<q2>|<q3>").save(templates::toFsPath(source));
         form1 = std::make_unique<TForm1>(dir.path());
         form2 = std::make_unique<TForm2>(*form1);
         form1->setForms(form2.get(), nullptr);

@@ -1,9 +1,9 @@
 // The category editor of the registration window: the blocks' states, their geometry and
 // tags, the scroll range, scrolling, the messages, and buttons removed by their own click.
 
-#include "RegistrationFixture.h"
-#include "ShownText.h"
-#include "TestMain.h"
+#include "registration/RegistrationFixture.h"
+#include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The registration window: its layout, opening it from the catalogue, the source document,
 // the description's height and the reset by every way of closing.
 
-#include "RegistrationFixture.h"
-#include "ShownText.h"
-#include "TestMain.h"
+#include "registration/RegistrationFixture.h"
 #include "store/TemplateStore.h"
+#include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include <QLabel>
 #include <QScrollBar>

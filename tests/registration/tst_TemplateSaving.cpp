@@ -1,10 +1,10 @@
 // "Создать" of the registration window: the checks, the rows in the order that numbers the
 // anchors, the document copy, and a failed save that leaves nothing behind.
 
-#include "RegistrationFixture.h"
-#include "app/NameRules.h"
-#include "generation/engine/WordApplication.h"
+#include "docx/WordApplication.h"
+#include "registration/RegistrationFixture.h"
 #include "store/TemplateStore.h"
+#include "templates/Messages.h"
 #include "templates/TemplateAddition.h"
 
 #include <QFileInfo>
@@ -18,7 +18,6 @@
 
 using namespace vormid;
 using vormid::test::RegistrationFixture;
-using vormid::test::fsPath;
 
 namespace {
 
@@ -170,7 +169,7 @@ void tst_TemplateSaving::workedOrderFillsAnchors()
     QVERIFY(QFileInfo(copy).isFile());
     QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), QStringList{rows[0].name + ".docx"});
     engine::WordApplication word;
-    word.open(fsPath(copy));
+    word.open(templates::toFsPath(copy));
     QCOMPARE(word.anchors(), (std::map<unsigned, std::size_t>{{1, 1}, {2, 1}, {3, 1}}));
     for (int k = 1; k <= fields.size(); ++k)
         QCOMPARE(word.replaceAll(QStringLiteral("<q%1>").arg(k).toStdString(), fields[k - 1].toStdString()), 1u);
@@ -182,12 +181,12 @@ void tst_TemplateSaving::refusedName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    const QString invalid = app::invalidNameMessage();
+    const QString invalid = templates::invalidNameMessage();
     QTest::newRow("slash") << "a/b" << invalid;
     QTest::newRow("dot dot") << ".." << invalid;
     QTest::newRow("backslash") << "a\\b" << invalid;
     QTest::newRow("too long") << QString(130, QChar(0x0416)) << invalid;
-    QTest::newRow("existing, other case") << "СУЩЕСТВУЮЩИЙ" << app::duplicateNameMessage();
+    QTest::newRow("existing, other case") << "СУЩЕСТВУЮЩИЙ" << templates::duplicateNameMessage();
     QTest::newRow("leftover file") << "Оставленный"
                                    << "В папке шаблонов уже есть файл «%1/Оставленный.docx». Выберите другое "
                                       "название шаблона или уберите этот файл из папки.";
@@ -239,7 +238,7 @@ void tst_TemplateSaving::leftoverOfAnUnfinishedSaveIsReplaced()
     QCOMPARE(templateNames(f.form1->store()), QStringList{"Оставленный"});
     QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Оставленный.docx"});
     engine::WordApplication word;
-    word.open(fsPath(document));
+    word.open(templates::toFsPath(document));
     QCOMPARE(word.anchors().size(), 3u);
 }
 

@@ -11,7 +11,7 @@
 // until end of file before it touches the catalogue, so that many writers can be released at
 // one moment. It then opens the store and prints "ready".
 
-#include "TemplateStore.h"
+#include "store/TemplateStore.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

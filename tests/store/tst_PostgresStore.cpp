@@ -2,11 +2,10 @@
 // use, foreign tables, folding that cannot lean on the server's locale, connecting and its
 // failures, a server that goes away). What both engines share is in tst_TemplateStore.
 
-#include "StoreTestUtil.h"
-
-#include "PostgresTestServer.h"
 #include "store/PostgresBackend.h"
+#include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
+#include "util/PostgresTestServer.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,7 @@
 // The catalogue in an SQLite file: what only a file has (its creation, foreign and damaged
 // files, a writer that died). What both engines share is in tst_TemplateStore.
 
-#include "StoreTestUtil.h"
-
+#include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
 
 #include <QDir>

@@ -3,10 +3,9 @@
 // folding cannot come from the server's locale). What only one engine has is in
 // tst_SqliteStore and tst_PostgresStore.
 
-#include "StoreTestUtil.h"
-
-#include "PostgresTestServer.h"
+#include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
+#include "util/PostgresTestServer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "FakeSeams.h"
+#include "util/FakeSeams.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "PostgresTestServer.h"
+#include "util/PostgresTestServer.h"
 
 #include <QUuid>
 

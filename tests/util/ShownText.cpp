@@ -1,4 +1,4 @@
-#include "ShownText.h"
+#include "util/ShownText.h"
 
 #include "app/Look.h"
 #include "app/Startup.h"

@@ -3,15 +3,14 @@
 // A working directory for one test: the database with the templates the test puts there,
 // the settings files, and a template folder with its "Стандартный пакет" subfolder.
 
-#include "TemplateStore.h"
-#include "app/TForm1.h"
+#include "store/TemplateStore.h"
+#include "templates/PathRules.h"
+#include "templates/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 namespace vormid::test {
 
@@ -38,24 +37,24 @@ public:
     QString templateFolder() const
     {
         const QString folder = filePath(QStringLiteral("шаблоны"));
-        QDir().mkpath(folder + QStringLiteral("/Стандартный пакет"));
+        QDir().mkpath(templates::standardPackage(folder));
         return folder;
     }
 
-    void addTemplates(const QList<TemplateSpec>& templates) const
+    void addTemplates(const QList<TemplateSpec>& specs) const
     {
         store::TemplateStore store(databasePath());
-        for (const TemplateSpec& t : templates)
+        for (const TemplateSpec& t : specs)
             store.add_template_of_kind(t.name, t.description, t.kind);
     }
 
     // n client templates named "Шаблон 0", "Шаблон 1", ...
     void addNumbered(int n) const
     {
-        QList<TemplateSpec> templates;
+        QList<TemplateSpec> specs;
         for (int i = 0; i < n; ++i)
-            templates.append({QStringLiteral("Шаблон %1").arg(i), QStringLiteral("Описание %1").arg(i)});
-        addTemplates(templates);
+            specs.append({QStringLiteral("Шаблон %1").arg(i), QStringLiteral("Описание %1").arg(i)});
+        addTemplates(specs);
     }
 
     void writeFile(const QString& name, const QByteArray& bytes) const
@@ -74,17 +73,7 @@ public:
     // way.txt names the template folder.
     void chooseTemplateFolder() const
     {
-        writeFile(QStringLiteral("way.txt"), templateFolder().toUtf8() + "\r\n");
-    }
-
-    // The main window over this folder, shown and exposed.
-    std::unique_ptr<TForm1> openMainWindow() const
-    {
-        auto form = std::make_unique<TForm1>(path());
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qWarning("main window not exposed");
-        return form;
+        templates::writeSettingLine(filePath(templates::templateFolderSettingFile()), templateFolder());
     }
 
 private:

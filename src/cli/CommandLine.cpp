@@ -1,0 +1,192 @@
+#include "cli/CommandLine.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+
+namespace vormid::cli {
+
+namespace {
+
+const QString kProgram = QStringLiteral("vormid-cli");
+const QString kWorkdir = QStringLiteral("--workdir");
+const QString kEndOfOptions = QStringLiteral("--");
+
+bool isHelp(const QString& word)
+{
+    return word == QLatin1String("--help") || word == QLatin1String("-h");
+}
+
+// A word that stands for an option: it starts with "-" and is more than "-" (which, like any
+// other word, is an argument).
+bool looksLikeOption(const QString& word)
+{
+    return word.size() > 1 && word.startsWith(QLatin1Char('-'));
+}
+
+QString overview(const QList<Command>& commands)
+{
+    QString text;
+    QTextStream out(&text);
+    out << "Использование: vormid-cli [--workdir ПАПКА] КОМАНДА [ПАРАМЕТРЫ] [АРГУМЕНТЫ...]\n"
+        << "Работает в той же рабочей папке, что и программа vormid: в ПАПКЕ, если она указана;\n"
+        << "иначе в текущей папке, если в ней есть Vormid_DB.mdb или way.txt; иначе в папке\n"
+        << "данных $XDG_DATA_HOME/vormid (обычно ~/.local/share/vormid).\n"
+        << "Параметры команды идут перед её аргументами; первый аргумент или «--» завершает\n"
+        << "параметры, так что аргумент может начинаться с «-».\n\nКоманды:\n";
+    for (const Command& command : commands)
+        out << "  " << command.name.leftJustified(14) << command.summary << '\n';
+    out << "\nvormid-cli КОМАНДА --help: справка по команде.";
+    return text;
+}
+
+Printed wrongWords(const QString& reason, const QString& help)
+{
+    return {reason + QLatin1Char('\n') + help, 2};
+}
+
+// The command's own words: options first, then the positional arguments.
+Parsed parseCommand(const Command& command, QStringList words, Invocation invocation)
+{
+    const auto wrong = [&command](const QString& reason) {
+        return wrongWords(QStringLiteral("%1 %2: %3").arg(kProgram, command.name, reason), command.help());
+    };
+    while (!words.isEmpty() && looksLikeOption(words.first())) {
+        const QString word = words.takeFirst();
+        if (word == kEndOfOptions)
+            break;
+        if (isHelp(word))
+            return Printed{command.help(), 0};
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? word : word.left(equals);
+        const auto option = std::find_if(command.options.begin(), command.options.end(),
+                                         [&name](const Option& o) { return o.name == name; });
+        if (option == command.options.end())
+            return wrong(QStringLiteral("неизвестный параметр «%1»").arg(word));
+        if (invocation.options.contains(name))
+            return wrong(QStringLiteral("параметр %1 указан дважды").arg(name));
+        QString value;
+        if (option->valueName.isEmpty()) {
+            if (equals >= 0)
+                return wrong(QStringLiteral("параметру %1 не нужно значение").arg(name));
+        } else if (equals >= 0) {
+            value = word.mid(equals + 1);
+        } else if (!words.isEmpty()) {
+            value = words.takeFirst();
+        } else {
+            return wrong(QStringLiteral("параметру %1 нужно значение %2").arg(name, option->valueName));
+        }
+        invocation.options.insert(name, value);
+    }
+    if (command.oneOptionAtMost && invocation.options.size() > 1) {
+        const QString given = invocation.options.keys().join(QStringLiteral(", "));
+        return wrong(QStringLiteral("параметры %1 не указываются вместе").arg(given));
+    }
+
+    qsizetype required = 0;
+    bool unbounded = false;
+    for (const Argument& argument : command.arguments) {
+        required += argument.count == Argument::Count::One;
+        unbounded = unbounded || argument.count == Argument::Count::Any;
+    }
+    if (words.size() < required)
+        return wrong(QStringLiteral("не хватает аргументов"));
+    if (!unbounded && words.size() > command.arguments.size())
+        return wrong(QStringLiteral("лишний аргумент «%1»").arg(words.at(command.arguments.size())));
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const Argument& argument = command.arguments.at(std::min(i, command.arguments.size() - 1));
+        if (argument.path && !words[i].isEmpty())
+            words[i] = QFileInfo(words[i]).absoluteFilePath();
+    }
+    invocation.arguments = words;
+    return ToRun{&command, invocation};
+}
+
+// "--kind ВИД", or the name alone for an option without a value.
+QString shown(const Option& option)
+{
+    return option.valueName.isEmpty() ? option.name : option.name + QLatin1Char(' ') + option.valueName;
+}
+
+} // namespace
+
+QString Command::usage() const
+{
+    QString line = QStringLiteral("Использование: %1 %2").arg(kProgram, name);
+    QStringList shownOptions;
+    for (const Option& option : options)
+        shownOptions << shown(option);
+    // Alternatives as "[--a X | --b Y]", others each in brackets of its own.
+    const QString between = oneOptionAtMost ? QStringLiteral(" | ") : QStringLiteral("] [");
+    if (!shownOptions.isEmpty())
+        line += QStringLiteral(" [%1]").arg(shownOptions.join(between));
+    for (const Argument& argument : arguments) {
+        switch (argument.count) {
+        case Argument::Count::One: line += QLatin1Char(' ') + argument.name; break;
+        case Argument::Count::Optional: line += QStringLiteral(" [%1]").arg(argument.name); break;
+        case Argument::Count::Any: line += QStringLiteral(" [%1...]").arg(argument.name); break;
+        }
+    }
+    return line;
+}
+
+QString Command::help() const
+{
+    QString text = usage() + QLatin1Char('\n') + description;
+    for (const Option& option : options)
+        text += QStringLiteral("\n  %1 %2").arg(shown(option).leftJustified(16), option.help);
+    return text;
+}
+
+Parsed parseCommandLine(const QList<Command>& commands, const QStringList& args)
+{
+    QStringList words = args;
+    Invocation invocation;
+    const auto wrong = [&commands](const QString& reason) {
+        return wrongWords(QStringLiteral("%1: %2").arg(kProgram, reason), overview(commands));
+    };
+    while (!words.isEmpty() && looksLikeOption(words.first())) {
+        const QString word = words.takeFirst();
+        if (word == kEndOfOptions)
+            break;
+        if (isHelp(word))
+            return Printed{overview(commands), 0};
+        if (word.startsWith(kWorkdir + QLatin1Char('='))) {
+            invocation.workdir = word.mid(kWorkdir.size() + 1);
+        } else if (word == kWorkdir) {
+            if (words.isEmpty())
+                return wrong(QStringLiteral("параметру --workdir нужна папка"));
+            invocation.workdir = words.takeFirst();
+        } else {
+            return wrong(QStringLiteral("неизвестный параметр «%1»").arg(word));
+        }
+    }
+    if (words.isEmpty())
+        return Printed{overview(commands), 2};
+    const QString name = words.takeFirst();
+    for (const Command& command : commands) {
+        if (command.name == name)
+            return parseCommand(command, words, invocation);
+    }
+    return wrong(QStringLiteral("неизвестная команда «%1»").arg(name));
+}
+
+int runCommandLine(const QList<Command>& commands, const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const Parsed parsed = parseCommandLine(commands, args);
+    if (const auto* printed = std::get_if<Printed>(&parsed)) {
+        (printed->exitCode == 0 ? out : err) << printed->text << '\n';
+        return printed->exitCode;
+    }
+    const ToRun& toRun = std::get<ToRun>(parsed);
+    try {
+        return toRun.command->run(toRun.invocation, out, err);
+    } catch (const std::exception& e) {
+        out.flush();
+        err << kProgram << ' ' << toRun.command->name << ": " << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+}
+
+} // namespace vormid::cli

@@ -1,0 +1,62 @@
+#include "cli/DocumentCommands.h"
+
+#include "docx/WordApplication.h"
+#include "templates/DocumentProduction.h"
+#include "templates/PathRules.h"
+
+namespace vormid::cli {
+
+namespace {
+
+// vormid-cli fill TEMPLATE.docx OUTPUT.docx [VALUE...]: the k-th value fills anchor k, in
+// increasing k, as the filling window fills them.
+int fill(const Invocation& invocation, QTextStream&, QTextStream&)
+{
+    const QStringList& args = invocation.arguments;
+    engine::WordApplication word;
+    word.open(templates::toFsPath(args.at(0)));
+    templates::fillAnchors(word, args.mid(2));
+    word.saveAs(templates::toFsPath(args.at(1)));
+    word.quit();
+    return 0;
+}
+
+// vormid-cli anchors FILE.docx: "<qK>", a tab and the number of occurrences, one line per
+// anchor number found, in increasing K.
+int anchors(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    engine::WordApplication word;
+    word.open(templates::toFsPath(invocation.arguments.at(0)));
+    for (const auto& [number, count] : word.anchors())
+        out << QString::fromStdString(engine::anchorText(number)) << '\t' << count << '\n';
+    word.quit();
+    return 0;
+}
+
+} // namespace
+
+QList<Command> documentCommands()
+{
+    using Count = Argument::Count;
+    return {
+        {QStringLiteral("fill"),
+         QStringLiteral("заполнить якоря шаблона значениями и сохранить документ"),
+         QStringLiteral("Открывает шаблон, заменяет каждый якорь <qK> K-м значением (K = 1, 2, ... по порядку,\n"
+                        "как окно заполнения) везде, где Word показывает текст, и сохраняет документ.\n"
+                        "Шаблон не меняется; при ошибке документ не создаётся."),
+         {},
+         false,
+         {{QStringLiteral("ШАБЛОН.docx")}, {QStringLiteral("ДОКУМЕНТ.docx")}, {QStringLiteral("ЗНАЧЕНИЕ"), Count::Any}},
+         fill},
+        {QStringLiteral("anchors"),
+         QStringLiteral("показать якоря <qK> документа и сколько раз каждый встречается"),
+         QStringLiteral("Для каждого номера K, чей якорь <qK> есть в тексте документа (включая колонтитулы,\n"
+                        "сноски и надписи), печатает строку «<qK>», табуляцию и число вхождений, по возрастанию K."),
+         {},
+         false,
+         {{QStringLiteral("ДОКУМЕНТ.docx")}},
+         anchors},
+    };
+}
+
+} // namespace vormid::cli

@@ -1,0 +1,275 @@
+#include "docx/Deflater.h"
+
+#include "docx/EngineError.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vormid::engine {
+
+namespace {
+
+constexpr std::size_t kWindow = 32 * 1024; // deflate's look-back distance
+
+} // namespace
+
+struct Deflater::Stream
+{
+    explicit Stream(int level)
+    {
+        // Negative window bits: raw deflate, without the zlib header a zip entry does not have.
+        if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw EngineError("Не удалось начать сжатие данных");
+    }
+    ~Stream() { deflateEnd(&z); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    z_stream z{};
+};
+
+// One chunk of the stream: its bytes, the bytes before it, and what compressing made of them.
+struct Deflater::Job
+{
+    std::string input;
+    std::size_t inputSize = 0;
+    std::string dictionary;
+    bool last = false;
+
+    std::string output;
+    std::uint32_t crc = 0;
+    std::exception_ptr error;
+    bool done = false; // guarded by the pool's mutex
+
+    void run(Stream& stream)
+    {
+        z_stream& z = stream.z;
+        if (deflateReset(&z) != Z_OK)
+            throw EngineError("Ошибка сжатия данных");
+        if (!dictionary.empty()
+            && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()))
+                   != Z_OK)
+            throw EngineError("Ошибка сжатия данных");
+        inputSize = input.size();
+        crc = static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(input.data()), input.size()));
+        // A chunk is at most kChunkSize bytes, so its bound fits; the sync flush's empty
+        // stored block and the loop below cover the rest.
+        output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 64);
+        std::size_t used = 0;
+        z.next_in = reinterpret_cast<Bytef*>(input.data());
+        z.avail_in = static_cast<uInt>(input.size());
+        // Every chunk but the last ends byte-aligned with an empty stored block, so the next
+        // chunk's data can follow it directly.
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            if (used == output.size())
+                output.resize(output.size() * 2);
+            z.next_out = reinterpret_cast<Bytef*>(output.data() + used);
+            z.avail_out = static_cast<uInt>(output.size() - used);
+            const int result = deflate(&z, flush);
+            used = output.size() - z.avail_out;
+            if (result == Z_STREAM_END)
+                break;
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                throw EngineError("Ошибка сжатия данных");
+            if (!last && z.avail_in == 0 && z.avail_out != 0)
+                break;
+        }
+        output.resize(used);
+        std::string().swap(input);
+        std::string().swap(dictionary);
+    }
+};
+
+// Threads that compress jobs, each with its own zlib stream.
+class Deflater::Pool
+{
+public:
+    Pool(int level, unsigned threads)
+    {
+        for (unsigned i = 0; i < threads; ++i)
+            m_streams.push_back(std::make_unique<Stream>(level));
+        try {
+            for (unsigned i = 0; i < threads; ++i)
+                m_threads.emplace_back([this, i] { work(*m_streams[i]); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+    ~Pool() { stop(); }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    std::size_t threads() const { return m_threads.size(); }
+
+    void push(Job& job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(&job);
+        }
+        m_work.notify_one();
+    }
+
+    void wait(const Job& job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&job] { return job.done; });
+    }
+
+private:
+    void work(Stream& stream)
+    {
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                if (m_stopping)
+                    return;
+                job = m_queue.front();
+                m_queue.pop_front();
+            }
+            try {
+                job->run(stream);
+            } catch (...) {
+                job->error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                job->done = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    // Jobs still queued are dropped: the stream they belong to is being abandoned.
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+    std::vector<std::unique_ptr<Stream>> m_streams;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<Job*> m_queue;
+    bool m_stopping = false;
+};
+
+Deflater::Deflater(int level)
+    : m_level(level)
+    , m_stream(std::make_unique<Stream>(level))
+{
+    m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+}
+
+Deflater::~Deflater()
+{
+    m_pool.reset(); // the threads may still be using the jobs
+}
+
+void Deflater::write(const char* data, std::size_t size)
+{
+    if (m_finished)
+        throw EngineError("Сжатие данных уже завершено");
+    m_size += size;
+    while (size > 0) {
+        if (m_chunk.capacity() < kChunkSize)
+            m_chunk.reserve(kChunkSize);
+        const std::size_t taken = std::min(size, kChunkSize - m_chunk.size());
+        m_chunk.append(data, taken);
+        data += taken;
+        size -= taken;
+        // A full chunk waits for the next byte: only finish() knows which one is the last.
+        if (size > 0 && m_chunk.size() == kChunkSize)
+            submit(false);
+    }
+}
+
+void Deflater::submit(bool last)
+{
+    auto job = std::make_unique<Job>();
+    job->input = std::move(m_chunk);
+    m_chunk = std::string();
+    job->dictionary = std::move(m_window);
+    job->last = last;
+    if (!last) {
+        const std::size_t kept = std::min(kWindow, job->input.size());
+        m_window.assign(job->input, job->input.size() - kept, kept);
+    }
+
+    if (!m_pool && !last) {
+        // Threads only pay off when there is a second core to run them.
+        const unsigned cores = std::thread::hardware_concurrency();
+        if (cores >= 2)
+            m_pool = std::make_unique<Pool>(m_level, std::min(cores, 4u));
+    }
+    if (!m_pool || last) {
+        // The calling thread compresses the last chunk itself while the pool finishes the rest.
+        job->run(*m_stream);
+        job->done = true; // never shared with the pool
+        m_jobs.push_back(std::move(job));
+        if (!m_pool)
+            collectOldest();
+        return;
+    }
+    // A bounded number of chunks in flight keeps memory flat however long the stream is.
+    while (m_jobs.size() >= 2 * m_pool->threads())
+        collectOldest();
+    m_pool->push(*job);
+    m_jobs.push_back(std::move(job));
+}
+
+void Deflater::collectOldest()
+{
+    Job& job = *m_jobs.front();
+    if (m_pool)
+        m_pool->wait(job);
+    if (job.error)
+        std::rethrow_exception(job.error);
+    append(job);
+    m_jobs.pop_front();
+}
+
+void Deflater::append(const Job& job)
+{
+    m_output += job.output;
+    m_crc = static_cast<std::uint32_t>(crc32_combine(m_crc, job.crc, static_cast<z_off_t>(job.inputSize)));
+}
+
+std::uint32_t Deflater::crc() const
+{
+    if (!m_finished)
+        throw EngineError("Ошибка сжатия данных: контрольная сумма известна только в конце");
+    return m_crc;
+}
+
+std::string Deflater::finish()
+{
+    if (!m_finished) {
+        submit(true);
+        while (!m_jobs.empty())
+            collectOldest();
+        m_finished = true;
+        m_pool.reset();
+    }
+    return std::move(m_output);
+}
+
+} // namespace vormid::engine

@@ -1,0 +1,407 @@
+#include "docx/ParagraphText.h"
+
+#include "docx/CaseFolding.h"
+#include "docx/Utf8.h"
+
+#include <cstring>
+
+namespace vormid::engine {
+
+namespace {
+
+bool is(const char* local, const char* name)
+{
+    return std::strcmp(local, name) == 0;
+}
+
+bool endsWith(const char* local, const char* suffix)
+{
+    const std::size_t length = std::strlen(local);
+    const std::size_t suffixLength = std::strlen(suffix);
+    return length >= suffixLength && std::strcmp(local + length - suffixLength, suffix) == 0;
+}
+
+bool isText(pugi::xml_node node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// Removes child and everything under it. pugixml frees a subtree recursively, which a
+// deeply nested document would turn into a stack overflow; taken apart from the leaves up,
+// every removal is of a single node.
+void removeChild(pugi::xml_node parent, pugi::xml_node child)
+{
+    pugi::xml_node node = child;
+    while (node != child || node.first_child()) {
+        if (pugi::xml_node first = node.first_child()) {
+            node = first;
+            continue;
+        }
+        pugi::xml_node up = node.parent();
+        up.remove_child(node);
+        node = up;
+    }
+    parent.remove_child(child);
+}
+
+// Walks a paragraph's content in document order, calling visitor.text(w:t) for each piece
+// of text and visitor.separator() where the text is interrupted. The walk keeps no stack
+// of its own (it climbs back through the parents), so any depth of nesting is walked in
+// constant space.
+template <class Visitor>
+class Walker
+{
+public:
+    Walker(const WordNames& names, Visitor& visitor)
+        : m_names(names)
+        , m_visitor(visitor)
+    {
+    }
+
+    void paragraph(pugi::xml_node p)
+    {
+        pugi::xml_node node = p.first_child();
+        while (node) {
+            const bool descend = enter(node);
+            if (descend && node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            if (descend)
+                leave(node);
+            // On to the next node: the next sibling, or that of the nearest ancestor that has one.
+            while (node && !node.next_sibling()) {
+                node = node.parent();
+                if (node == p)
+                    return;
+                leave(node);
+            }
+            node = node.next_sibling();
+        }
+    }
+
+private:
+    bool isAlternateContent(pugi::xml_node node) const
+    {
+        const char* local = m_names.compatibilityLocal(node.name());
+        return local && is(local, "AlternateContent");
+    }
+
+    // Deals with a node on the way down; true when its children are content to walk.
+    bool enter(pugi::xml_node node)
+    {
+        if (node.type() != pugi::node_element)
+            return false;
+        // Both copies of alternative content hold text; each stands apart.
+        if (isAlternateContent(node.parent()))
+            return true;
+        const char* name = node.name();
+        if (const char* local = m_names.wordLocal(name)) {
+            if (is(local, "r")) {
+                run(node);
+                return false;
+            }
+            if (is(local, "pPr") || is(local, "proofErr") || is(local, "del") || is(local, "moveFrom") || is(local, "sdtPr")
+                || is(local, "sdtEndPr") || is(local, "smartTagPr") || is(local, "customXmlPr") || is(local, "fldData")
+                || is(local, "rPr") || is(local, "permStart") || is(local, "permEnd") || endsWith(local, "RangeStart")
+                || endsWith(local, "RangeEnd") || is(local, "bookmarkStart") || is(local, "bookmarkEnd")) {
+                // Markers and properties: no text, and the text goes on across them.
+                return false;
+            }
+            if (is(local, "hyperlink") || is(local, "smartTag") || is(local, "customXml") || is(local, "ins")
+                || is(local, "moveTo") || is(local, "fldSimple") || is(local, "dir") || is(local, "bdo") || is(local, "sdt")
+                || is(local, "sdtContent"))
+                return true;
+            m_visitor.separator();
+            return false;
+        }
+        m_visitor.separator();
+        return m_names.compatibilityLocal(name) && isAlternateContent(node);
+    }
+
+    // Deals with a node whose children have been walked.
+    void leave(pugi::xml_node node)
+    {
+        if (isAlternateContent(node.parent()))
+            m_visitor.separator();
+    }
+
+    void run(pugi::xml_node r)
+    {
+        for (pugi::xml_node child = r.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const char* local = m_names.wordLocal(child.name());
+            if (!local) {
+                m_visitor.separator();
+            } else if (is(local, "t")) {
+                m_visitor.text(child);
+            } else if (is(local, "rPr") || is(local, "delText") || is(local, "instrText") || is(local, "delInstrText")
+                       || is(local, "fldChar") || is(local, "lastRenderedPageBreak")) {
+                // Not text, and not interrupting it.
+            } else {
+                // Tabs, breaks, symbols, note references, drawings, objects...
+                m_visitor.separator();
+            }
+        }
+    }
+
+    const WordNames& m_names;
+    Visitor& m_visitor;
+};
+
+} // namespace
+
+void ParagraphText::addToMask(Mask& mask, char32_t folded)
+{
+    const std::uint32_t hash = (static_cast<std::uint32_t>(folded) * 0x9E3779B1u) >> 24;
+    mask[hash >> 6] |= std::uint64_t{1} << (hash & 63);
+}
+
+bool ParagraphText::covers(const Mask& mask, const Mask& needed)
+{
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if ((mask[i] & needed[i]) != needed[i])
+            return false;
+    }
+    return true;
+}
+
+ParagraphText::Mask ParagraphText::maskOf(const std::u32string& folded)
+{
+    Mask mask{};
+    for (const char32_t c : folded)
+        addToMask(mask, c);
+    return mask;
+}
+
+ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node paragraph, std::uint64_t& length)
+{
+    struct MaskVisitor
+    {
+        Mask mask{};
+        std::uint64_t length = 0;
+        void separator() {}
+        void text(pugi::xml_node t)
+        {
+            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                if (!isText(node))
+                    continue;
+                const std::string_view value = node.value();
+                std::size_t pos = 0;
+                while (pos < value.size()) {
+                    addToMask(mask, CaseFolding::fold(Utf8::decode(value, pos)));
+                    ++length;
+                }
+            }
+        }
+    } visitor;
+    Walker<MaskVisitor>(names, visitor).paragraph(paragraph);
+    length = visitor.length;
+    return visitor.mask;
+}
+
+std::string ParagraphText::foldedUtf8(const WordNames& names, pugi::xml_node paragraph, Mask& mask)
+{
+    struct FoldedVisitor
+    {
+        Mask mask{};
+        std::string folded;
+        void separator()
+        {
+            if (!folded.empty() && folded.back() != kSeparatorByte)
+                folded += kSeparatorByte;
+        }
+        void text(pugi::xml_node t)
+        {
+            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                if (!isText(node))
+                    continue;
+                const std::string_view value = node.value();
+                std::size_t pos = 0;
+                while (pos < value.size()) {
+                    const char32_t c = CaseFolding::fold(Utf8::decode(value, pos));
+                    addToMask(mask, c);
+                    if (c < 0x80)
+                        folded += static_cast<char>(c);
+                    else
+                        Utf8::append(folded, c);
+                }
+            }
+        }
+    } visitor;
+    Walker<FoldedVisitor>(names, visitor).paragraph(paragraph);
+    mask = visitor.mask;
+    return std::move(visitor.folded);
+}
+
+ParagraphText::ParagraphText(const WordNames& names, pugi::xml_node paragraph)
+    : m_names(names)
+{
+    struct TextVisitor
+    {
+        ParagraphText& self;
+        void separator()
+        {
+            if (!self.m_folded.empty() && self.m_folded.back() != kBreak) {
+                self.m_folded.push_back(kBreak);
+                self.m_positions.push_back({});
+            }
+        }
+        void text(pugi::xml_node t)
+        {
+            // One text node per w:t, so that the text of an atom is one string.
+            pugi::xml_node first;
+            bool single = true;
+            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                if (!first && node.type() == pugi::node_pcdata)
+                    first = node;
+                else
+                    single = false;
+            }
+            if (!single) {
+                std::string merged;
+                for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                    if (isText(node))
+                        merged += node.value();
+                }
+                while (t.first_child())
+                    removeChild(t, t.first_child());
+                first = t.append_child(pugi::node_pcdata);
+                first.set_value(merged.c_str());
+            }
+            if (!first)
+                return;
+            const std::string_view value = first.value();
+            if (value.empty())
+                return;
+            const auto atom = static_cast<std::uint32_t>(self.m_atoms.size());
+            self.m_atoms.push_back({t, first});
+            std::size_t pos = 0;
+            while (pos < value.size()) {
+                const std::size_t begin = pos;
+                self.m_folded.push_back(CaseFolding::fold(Utf8::decode(value, pos)));
+                self.m_positions.push_back({atom, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(pos)});
+            }
+        }
+    } visitor{*this};
+    Walker<TextVisitor>(names, visitor).paragraph(paragraph);
+}
+
+std::size_t ParagraphText::replaceAll(const std::u32string& find, const Replacement& replacement)
+{
+    if (find.empty() || find.size() > m_folded.size())
+        return 0;
+
+    // The new content of every text the matches touch, built in one pass so that a long
+    // text with many matches is copied once: pieces of text, with a tab or a break between
+    // two pieces where the replacement has one.
+    struct Output
+    {
+        bool touched = false;
+        std::uint32_t kept = 0; // bytes of the old text dealt with so far
+        std::vector<std::string> pieces{std::string()};
+        std::vector<char> separators;
+    };
+    std::vector<Output> outputs(m_atoms.size());
+    const auto oldText = [&](std::uint32_t atom) { return std::string_view(m_atoms[atom].text.value()); };
+    const auto& texts = replacement.texts();
+    const auto& separators = replacement.separators();
+
+    std::size_t count = 0;
+    const std::size_t lastStart = m_folded.size() - find.size();
+    for (std::size_t i = 0; i <= lastStart;) {
+        if (m_folded[i] != find[0] || m_folded.compare(i, find.size(), find) != 0) {
+            ++i;
+            continue;
+        }
+        const Position start = m_positions[i];
+        const Position end = m_positions[i + find.size() - 1];
+        i += find.size();
+        ++count;
+
+        // The replacement takes the place of the first character found, in its run: it
+        // keeps that run's formatting.
+        Output& head = outputs[start.atom];
+        head.touched = true;
+        head.pieces.back().append(oldText(start.atom).substr(head.kept, start.begin - head.kept));
+        head.pieces.back() += texts.front();
+        for (std::size_t k = 0; k < separators.size(); ++k) {
+            head.separators.push_back(separators[k]);
+            head.pieces.push_back(texts[k + 1]);
+        }
+        if (start.atom == end.atom) {
+            head.kept = end.end;
+            continue;
+        }
+        // The other runs lose the characters found, and nothing else.
+        head.kept = static_cast<std::uint32_t>(oldText(start.atom).size());
+        for (std::uint32_t a = start.atom + 1; a < end.atom; ++a) {
+            outputs[a].touched = true;
+            outputs[a].kept = static_cast<std::uint32_t>(oldText(a).size());
+        }
+        outputs[end.atom].touched = true;
+        outputs[end.atom].kept = end.end;
+    }
+
+    for (std::uint32_t a = 0; a < outputs.size(); ++a) {
+        Output& output = outputs[a];
+        if (!output.touched)
+            continue;
+        output.pieces.back().append(oldText(a).substr(output.kept));
+        const Atom& atom = m_atoms[a];
+        pugi::xml_node previous = atom.element;
+        for (std::size_t k = 0; k < output.separators.size(); ++k) {
+            previous = insertAfter(previous, output.separators[k] == '\t' ? "tab" : "br");
+            const std::string& piece = output.pieces[k + 1];
+            if (!piece.empty()) {
+                previous = insertAfter(previous, "t");
+                previous.append_attribute("xml:space").set_value("preserve");
+                previous.append_child(pugi::node_pcdata).set_value(piece.c_str());
+            }
+        }
+        // Runs left with nothing but their properties may go; markers between them stay.
+        if (output.pieces.front().empty())
+            removeAtom(atom);
+        else
+            setText(atom, output.pieces.front());
+    }
+    return count;
+}
+
+void ParagraphText::setText(const Atom& atom, const std::string& text)
+{
+    pugi::xml_node node = atom.text;
+    node.set_value(text.c_str());
+    pugi::xml_node element = atom.element;
+    pugi::xml_attribute space = element.attribute("xml:space");
+    if (!space)
+        space = element.append_attribute("xml:space");
+    space.set_value("preserve");
+}
+
+void ParagraphText::removeAtom(const Atom& atom)
+{
+    pugi::xml_node run = atom.element.parent();
+    if (!run)
+        return;
+    removeChild(run, atom.element);
+    // A run left with nothing but its properties may go; any other element keeps it.
+    for (pugi::xml_node child = run.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) {
+            const char* local = m_names.wordLocal(child.name());
+            if (!local || !is(local, "rPr"))
+                return;
+        } else if (child.type() != pugi::node_pcdata) {
+            return;
+        }
+    }
+    removeChild(run.parent(), run);
+}
+
+pugi::xml_node ParagraphText::insertAfter(pugi::xml_node previous, const char* local)
+{
+    return previous.parent().insert_child_after(m_names.wordName(local).c_str(), previous);
+}
+
+} // namespace vormid::engine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "docx/Replacement.h"
+#include "docx/WordNames.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vormid::engine {
+
+// The text of one paragraph (w:p) as Word's find sees it, and replacing in it.
+//
+// The text is that of the w:t elements of the paragraph's runs, in order, wherever they sit:
+// directly in the paragraph or inside hyperlinks, content controls, smart tags, custom XML,
+// insertions, simple fields and field results. Deleted text, field codes, bookmarks,
+// proofing marks, comment ranges and rendered page breaks are not text and do not separate
+// it. Tabs, breaks, symbols, note references and embedded objects do: a found text never
+// spans them. Paragraphs inside text boxes are paragraphs of their own.
+class ParagraphText
+{
+public:
+    // Stands for a tab, break or object: it matches no character.
+    static constexpr char32_t kBreak = 0xFFFFFFFF;
+
+    // 256 bits, one per hash of a case-folded character: which characters the paragraph
+    // may hold. A find needs to look only where all its characters' bits are set.
+    using Mask = std::array<std::uint64_t, 4>;
+    static void addToMask(Mask& mask, char32_t folded);
+    static bool covers(const Mask& mask, const Mask& needed);
+    static Mask maskOf(const std::u32string& folded);
+    // The mask of a paragraph's text, cheaply, without building the text; length is set to
+    // the number of characters of the text.
+    static Mask mask(const WordNames& names, pugi::xml_node paragraph, std::uint64_t& length);
+    // The paragraph's case-folded text in UTF-8, kSeparatorByte where it is interrupted:
+    // holds the UTF-8 of a folded find wherever the find would match (a quick test before
+    // reading the paragraph in full). Sets mask too.
+    static constexpr char kSeparatorByte = '\xFF';
+    static std::string foldedUtf8(const WordNames& names, pugi::xml_node paragraph, Mask& mask);
+
+    // Reads the paragraph's text, case-folded. (Merges the text children of any w:t that has
+    // several into one, which changes nothing of the document's meaning.)
+    ParagraphText(const WordNames& names, pugi::xml_node paragraph);
+
+    const std::u32string& folded() const { return m_folded; }
+
+    // Replaces every occurrence of find (case-folded, without kBreak), left to right and
+    // without overlap. Returns the number replaced.
+    std::size_t replaceAll(const std::u32string& find, const Replacement& replacement);
+
+private:
+    struct Atom
+    {
+        pugi::xml_node element; // the w:t
+        pugi::xml_node text;    // its text node
+    };
+    struct Position
+    {
+        std::uint32_t atom;
+        std::uint32_t begin; // byte offsets in the atom's text
+        std::uint32_t end;
+    };
+
+    void setText(const Atom& atom, const std::string& text);
+    void removeAtom(const Atom& atom);
+    pugi::xml_node insertAfter(pugi::xml_node previous, const char* local);
+
+    const WordNames& m_names;
+    std::vector<Atom> m_atoms;
+    std::u32string m_folded;
+    std::vector<Position> m_positions; // one per character of m_folded (unused for kBreak)
+};
+
+} // namespace vormid::engine

@@ -1,0 +1,162 @@
+#include "docx/TextReplacer.h"
+
+#include "docx/EngineError.h"
+#include "docx/XmlPart.h"
+
+#include <cstring>
+
+namespace vormid::engine {
+
+namespace {
+
+bool is(const char* local, const char* name)
+{
+    return local && std::strcmp(local, name) == 0;
+}
+
+} // namespace
+
+TextReplacer::TextReplacer(XmlPart& part, const DocxLimits& limits)
+    : m_part(part)
+    , m_limits(limits)
+    , m_names(part.root())
+{
+    // Every w:p of the part in document order, however deep: text boxes hold paragraphs
+    // inside runs of other paragraphs. The walk climbs back through the parents, so it needs
+    // no memory however deep or wide the part is.
+    const auto walked = [&](pugi::xml_node node) {
+        for (; node; node = node.next_sibling()) {
+            if (node.type() != pugi::node_element)
+                continue;
+            const char* local = m_names.wordLocal(node.name());
+            if (!is(local, "t") && !is(local, "rPr") && !is(local, "pPr") && !is(local, "sectPr"))
+                return node;
+        }
+        return pugi::xml_node();
+    };
+    const auto isFallback = [&](pugi::xml_node node) { return is(m_names.compatibilityLocal(node.name()), "Fallback"); };
+
+    const pugi::xml_node root = part.root();
+    std::size_t fallbacks = 0; // mc:Fallback elements among the node and its ancestors
+    pugi::xml_node node = root;
+    while (node) {
+        if (isFallback(node))
+            ++fallbacks;
+        if (is(m_names.wordLocal(node.name()), "p")) {
+            Paragraph paragraph{node, {}, 0, fallbacks > 0};
+            paragraph.mask = ParagraphText::mask(m_names, node, paragraph.length);
+            checkLength(paragraph);
+            // A paragraph without text never holds a find, and replacing never gives it one.
+            if (paragraph.length > 0)
+                m_paragraphs.push_back(std::move(paragraph));
+        }
+        if (const pugi::xml_node child = walked(node.first_child())) {
+            node = child;
+            continue;
+        }
+        // On to the next node: the next sibling, or that of the nearest ancestor that has one.
+        for (;;) {
+            if (isFallback(node))
+                --fallbacks;
+            if (node == root) {
+                node = pugi::xml_node();
+                break;
+            }
+            if (const pugi::xml_node next = walked(node.next_sibling())) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+        }
+    }
+}
+
+void TextReplacer::checkLength(const Paragraph& paragraph) const
+{
+    if (paragraph.length > m_limits.paragraphLength) {
+        throw EngineError("в части «" + m_part.name() + "» есть абзац длиннее " + std::to_string(m_limits.paragraphLength)
+                          + " знаков; такие документы программа не обрабатывает");
+    }
+}
+
+std::size_t TextReplacer::replaceAll(const Find& find, const Replacement& replacement, std::uint64_t& work)
+{
+    const auto spend = [&](std::uint64_t characters) {
+        if (characters > work) {
+            throw EngineError("в документе слишком много мест, похожих на искомый текст «" + find.utf8
+                              + "»: поиск занял бы слишком много времени");
+        }
+        work -= characters;
+    };
+    std::size_t count = 0;
+    for (std::size_t index = 0; index < m_paragraphs.size(); ++index) {
+        Paragraph& paragraph = m_paragraphs[index];
+        if (!ParagraphText::covers(paragraph.mask, find.mask))
+            continue;
+        // A quick look at the folded text first: most candidates do not hold the find.
+        spend(m_limits.findWorkPerParagraph + paragraph.length);
+        auto cached = m_folded.find(index);
+        if (cached == m_folded.end()) {
+            std::string folded = ParagraphText::foldedUtf8(m_names, paragraph.node, paragraph.mask);
+            if (m_cacheBytes < kCacheBudget) {
+                m_cacheBytes += folded.size() + kCacheEntryBytes;
+                cached = m_folded.emplace(index, std::move(folded)).first;
+            } else if (folded.find(find.utf8) == std::string::npos) {
+                continue;
+            }
+        }
+        if (cached != m_folded.end() && cached->second.find(find.utf8) == std::string::npos)
+            continue;
+        checkLength(paragraph);
+        spend(paragraph.length);
+        ParagraphText text(m_names, paragraph.node);
+        const std::size_t replaced = text.replaceAll(find.text, replacement);
+        if (replaced == 0)
+            continue;
+        m_part.markChanged();
+        if (cached != m_folded.end()) {
+            m_cacheBytes -= cached->second.size();
+            cached->second = ParagraphText::foldedUtf8(m_names, paragraph.node, paragraph.mask);
+            m_cacheBytes += cached->second.size();
+        }
+        paragraph.mask = ParagraphText::mask(m_names, paragraph.node, paragraph.length);
+        if (!paragraph.fallback)
+            count += replaced;
+    }
+    return count;
+}
+
+void TextReplacer::countAnchors(std::map<unsigned, std::size_t>& counts) const
+{
+    ParagraphText::Mask needed{};
+    for (const char32_t c : std::u32string(U"<q>"))
+        ParagraphText::addToMask(needed, c);
+    for (const Paragraph& paragraph : m_paragraphs) {
+        if (paragraph.fallback || !ParagraphText::covers(paragraph.mask, needed))
+            continue;
+        checkLength(paragraph);
+        const ParagraphText paragraphText(m_names, paragraph.node);
+        const std::u32string& text = paragraphText.folded();
+        std::size_t i = 0;
+        while (i + 3 < text.size()) {
+            if (text[i] != U'<' || text[i + 1] != U'q' || text[i + 2] < U'1' || text[i + 2] > U'9') {
+                ++i;
+                continue;
+            }
+            std::size_t j = i + 2;
+            unsigned long long number = 0;
+            while (j < text.size() && text[j] >= U'0' && text[j] <= U'9' && j - i - 2 < 10) {
+                number = number * 10 + (text[j] - U'0');
+                ++j;
+            }
+            if (j < text.size() && text[j] == U'>' && number <= 0xFFFFFFFFull) {
+                ++counts[static_cast<unsigned>(number)];
+                i = j + 1;
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+} // namespace vormid::engine

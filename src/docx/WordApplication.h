@@ -1,0 +1,58 @@
+#pragma once
+
+// The document engine: what the program asks of a word processor, done by editing the
+// .docx package directly. One WordApplication serves one sequence of calls (open, replace,
+// save as, then visible or quit), as one word-processor instance would.
+
+#include "docx/EngineError.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vormid::engine {
+
+class DocxDocument;
+
+// The anchor of field k: "<q" + k + ">".
+std::string anchorText(unsigned k);
+
+// Opens a saved document for the user in the desktop's application for .docx files.
+// Throws EngineError (or any std::exception) when it cannot.
+using DocumentOpener = std::function<void(const std::filesystem::path&)>;
+
+class WordApplication
+{
+public:
+    explicit WordApplication(DocumentOpener opener = {});
+    ~WordApplication();
+    WordApplication(const WordApplication&) = delete;
+    WordApplication& operator=(const WordApplication&) = delete;
+
+    // Documents.Open: reads and checks the package; the open document becomes the active one.
+    void open(const std::filesystem::path& path);
+    // ActiveDocument.SaveAs: writes the active document as .docx at path, atomically.
+    void saveAs(const std::filesystem::path& path);
+    // Selection.Find.Execute with Replace = 2: replaces every occurrence of find (UTF-8,
+    // letters compared without case) by replacement (UTF-8, literal). Returns the count.
+    std::size_t replaceAll(std::string_view find, std::string_view replacement);
+    // Visible = true: shows the last saved document to the user through the opener.
+    void setVisible();
+    // Quit: releases the document.
+    void quit();
+
+    bool hasDocument() const;
+    // Anchor number k -> occurrences of "<qk>" in the active document's visible text.
+    std::map<unsigned, std::size_t> anchors() const;
+
+private:
+    DocumentOpener m_opener;
+    std::unique_ptr<DocxDocument> m_document;
+    std::filesystem::path m_savedPath;
+};
+
+} // namespace vormid::engine

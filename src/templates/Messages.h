@@ -1,0 +1,49 @@
+#pragma once
+
+// The messages of the catalogue's rules: the windows show them in a message box, vormid-cli
+// prints them. Operations that refuse something throw std::runtime_error with one of them.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace vormid::templates {
+
+// How the operations of this layer refuse: std::runtime_error whose text is the message.
+[[noreturn]] inline void refuse(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// A name that cannot be a file name (isValidFileName).
+inline QString invalidNameMessage()
+{
+    return QStringLiteral(
+        "Недопустимое название: оно пустое, слишком длинное или содержит символы / \\ : * ? \" < > |");
+}
+
+// A name that another template has already, as the store compares names.
+inline QString duplicateNameMessage()
+{
+    return QStringLiteral("Шаблон с таким названием уже существует");
+}
+
+// A file of no template lies where a new template's document would go.
+inline QString occupiedFileMessage(const QString& documentPath)
+{
+    return QStringLiteral("В папке шаблонов уже есть файл «%1». Выберите другое название шаблона или уберите "
+                          "этот файл из папки.")
+        .arg(documentPath);
+}
+
+inline QString noTemplateFolderMessage()
+{
+    return QStringLiteral("Пожалуйста выберите папку для хранения шаблонов");
+}
+
+inline QString noDocumentFolderMessage()
+{
+    return QStringLiteral("Пожалуйста выберите папку для сохранения документов");
+}
+
+} // namespace vormid::templates

@@ -1,0 +1,243 @@
+#include "templates/SampleWorkspace.h"
+
+#include "docx/DocxBuilder.h"
+#include "store/TemplateStore.h"
+#include "templates/NewTemplate.h"
+#include "templates/PathRules.h"
+#include "templates/Settings.h"
+#include "templates/TemplateAddition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vormid::templates {
+
+namespace {
+
+using engine::DocxBuilder;
+
+struct SampleTemplate
+{
+    NewTemplate rows; // the client set only has categories
+    std::function<DocxBuilder()> document;
+};
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+std::string paragraph(const QString& text, const char* alignment = nullptr)
+{
+    std::string xml = "<w:p>";
+    if (alignment)
+        xml += std::string("<w:pPr><w:jc w:val=\"") + alignment + "\"/></w:pPr>";
+    return xml + DocxBuilder::run(utf8(text)) + "</w:p>";
+}
+
+// A bordered table of rows of two cells: a caption and a value.
+std::string table(const std::vector<std::pair<QString, QString>>& rows)
+{
+    std::string xml =
+        "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders>"
+        "<w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/>"
+        "<w:bottom w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" w:sz=\"4\"/>"
+        "<w:insideH w:val=\"single\" w:sz=\"4\"/><w:insideV w:val=\"single\" w:sz=\"4\"/>"
+        "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"3200\"/><w:gridCol w:w=\"5800\"/></w:tblGrid>";
+    for (const auto& [caption, value] : rows) {
+        xml += "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"3200\" w:type=\"dxa\"/></w:tcPr>" + paragraph(caption)
+            + "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"5800\" w:type=\"dxa\"/></w:tcPr>" + paragraph(value)
+            + "</w:tc></w:tr>";
+    }
+    return xml + "</w:tbl><w:p/>";
+}
+
+// Anchors: fields are numbered over the categories and their fields in the order below.
+DocxBuilder serviceContract()
+{
+    DocxBuilder doc;
+    doc.header(utf8(QStringLiteral("Договор оказания услуг № <q1> от <q2>")));
+    doc.heading(utf8(QStringLiteral("ДОГОВОР ОКАЗАНИЯ УСЛУГ № <q1>")));
+    doc.bodyXml(paragraph(QStringLiteral("г. Москва\t\t\t\t\t\t<q2>")));
+    doc.paragraph(utf8(QStringLiteral(
+        "<q3>, именуемый в дальнейшем «Исполнитель», с одной стороны, и <q4>, именуемый в "
+        "дальнейшем «Заказчик», с другой стороны, заключили настоящий договор о нижеследующем.")));
+    doc.paragraph(utf8(QStringLiteral("1. Исполнитель обязуется оказать Заказчику следующие услуги: <q5>.")));
+    doc.paragraph(utf8(QStringLiteral(
+        "2. Услуги оказываются с <q6> по <q7>. Стоимость услуг составляет <q8> руб. "
+        "Заказчик оплачивает услуги в течение десяти рабочих дней после подписания акта.")));
+    doc.paragraph(utf8(QStringLiteral("3. Реквизиты Заказчика:")));
+    doc.bodyXml(table({{QStringLiteral("Заказчик"), QStringLiteral("<q4>")},
+                       {QStringLiteral("ИНН"), QStringLiteral("<q9>")},
+                       {QStringLiteral("КПП"), QStringLiteral("<q10>")},
+                       {QStringLiteral("Адрес"), QStringLiteral("<q11>")},
+                       {QStringLiteral("Банк"), QStringLiteral("<q12>")},
+                       {QStringLiteral("Расчётный счёт"), QStringLiteral("<q13>")}}));
+    doc.paragraph(utf8(QStringLiteral("Исполнитель: ____________ <q3>")));
+    doc.paragraph(utf8(QStringLiteral("Заказчик: ____________ <q4>")));
+    return doc;
+}
+
+DocxBuilder memo()
+{
+    DocxBuilder doc;
+    doc.header(utf8(QStringLiteral("<q5> · служебная записка № <q9>")));
+    doc.bodyXml(paragraph(QStringLiteral("<q1>"), "right"));
+    doc.bodyXml(paragraph(QStringLiteral("<q2>"), "right"));
+    doc.bodyXml(paragraph(QStringLiteral("от <q3> <q4>"), "right"));
+    doc.heading(utf8(QStringLiteral("СЛУЖЕБНАЯ ЗАПИСКА")));
+    doc.paragraph(utf8(QStringLiteral("№ <q9> от <q8>")));
+    doc.paragraph(utf8(QStringLiteral("Тема: <q6>")));
+    doc.paragraph(utf8(QStringLiteral("<q7>")));
+    doc.bodyXml(table({{QStringLiteral("Подразделение"), QStringLiteral("<q5>")},
+                       {QStringLiteral("Исполнитель"), QStringLiteral("<q4>")},
+                       {QStringLiteral("Телефон"), QStringLiteral("<q10>")}}));
+    doc.paragraph(utf8(QStringLiteral("<q3> ____________ <q4>")));
+    return doc;
+}
+
+DocxBuilder leaveApplication()
+{
+    DocxBuilder doc;
+    doc.header(utf8(QStringLiteral("Бланк заявления на отпуск")));
+    doc.bodyXml(paragraph(QStringLiteral("Генеральному директору"), "right"));
+    doc.bodyXml(paragraph(QStringLiteral("______________________________"), "right"));
+    doc.bodyXml(paragraph(QStringLiteral("от ____________________________"), "right"));
+    doc.heading(utf8(QStringLiteral("ЗАЯВЛЕНИЕ")));
+    doc.paragraph(utf8(QStringLiteral(
+        "Прошу предоставить мне ежегодный оплачиваемый отпуск с «___» __________ 20___ г. "
+        "продолжительностью ______ календарных дней.")));
+    doc.bodyXml(table({{QStringLiteral("Дата"), QStringLiteral("«___» __________ 20___ г.")},
+                       {QStringLiteral("Подпись"), QStringLiteral("______________")}}));
+    return doc;
+}
+
+DocxBuilder powerOfAttorney()
+{
+    DocxBuilder doc;
+    doc.header(utf8(QStringLiteral("Бланк доверенности")));
+    doc.heading(utf8(QStringLiteral("ДОВЕРЕННОСТЬ № ____")));
+    doc.paragraph(utf8(QStringLiteral("г. ______________\t\t\t\t«___» __________ 20___ г.")));
+    doc.paragraph(utf8(QStringLiteral(
+        "Настоящей доверенностью ____________________________ уполномочивает "
+        "____________________________ получить документы и материальные ценности, "
+        "указанные ниже, и расписаться в их получении.")));
+    doc.bodyXml(table({{QStringLiteral("Наименование"), QStringLiteral("")},
+                       {QStringLiteral("Количество"), QStringLiteral("")}}));
+    doc.paragraph(utf8(QStringLiteral("Доверенность действительна до «___» __________ 20___ г.")));
+    doc.paragraph(utf8(QStringLiteral("Руководитель ______________")));
+    return doc;
+}
+
+std::vector<SampleTemplate> sampleTemplates()
+{
+    const QString standard = store::standardKind();
+    const QString client = store::clientKind();
+    return {
+        {{QStringLiteral("Заявление на отпуск"),
+          QStringLiteral("Бланк заявления на ежегодный оплачиваемый отпуск"), standard, {}, {}},
+         leaveApplication},
+        {{QStringLiteral("Доверенность"),
+          QStringLiteral("Бланк доверенности на получение документов и материальных ценностей"), standard, {}, {}},
+         powerOfAttorney},
+        {{QStringLiteral("Договор оказания услуг"),
+         QStringLiteral("Договор между исполнителем и заказчиком:\nстороны, предмет, сроки, стоимость и реквизиты"),
+         client,
+         {{QStringLiteral("Договор"), {QStringLiteral("Номер договора"), QStringLiteral("Дата договора")}},
+          {QStringLiteral("Стороны"), {QStringLiteral("Исполнитель"), QStringLiteral("Заказчик")}},
+          {QStringLiteral("Предмет договора"), {QStringLiteral("Описание услуг")}},
+          {QStringLiteral("Сроки и стоимость"),
+           {QStringLiteral("Дата начала"), QStringLiteral("Дата окончания"), QStringLiteral("Стоимость, руб.")}},
+          {QStringLiteral("Реквизиты заказчика"),
+           {QStringLiteral("ИНН"), QStringLiteral("КПП"), QStringLiteral("Адрес"), QStringLiteral("Банк"),
+            QStringLiteral("Расчётный счёт")}}},
+          {}},
+         serviceContract},
+        {{QStringLiteral("Служебная записка"),
+         QStringLiteral("Записка руководителю: кому, от кого, тема и текст"), client,
+         {{QStringLiteral("Кому"), {QStringLiteral("Должность"), QStringLiteral("ФИО")}},
+          {QStringLiteral("От кого"),
+           {QStringLiteral("Должность"), QStringLiteral("ФИО"), QStringLiteral("Подразделение")}},
+          {QStringLiteral("Тема"), {QStringLiteral("Тема записки")}},
+          {QStringLiteral("Содержание"),
+           {QStringLiteral("Текст"), QStringLiteral("Дата"), QStringLiteral("Номер"),
+            QStringLiteral("Телефон исполнителя")}}},
+          {}},
+         memo},
+    };
+}
+
+} // namespace
+
+SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QString& folder)
+{
+    const QDir workspace(workingFolder);
+    SampleWorkspace made;
+    made.database = workspace.absoluteFilePath(store::defaultDatabaseName());
+    if (QFileInfo::exists(made.database) || QFileInfo(made.database).isSymLink())
+        throw std::runtime_error(QStringLiteral("в папке «%1» уже есть база %2, пример не создаётся")
+                                     .arg(QDir::toNativeSeparators(workspace.absolutePath()),
+                                          store::defaultDatabaseName())
+                                     .toStdString());
+
+    made.templateFolder = QDir(folder).absoluteFilePath(QStringLiteral("templates"));
+    made.documentFolder = QDir(folder).absoluteFilePath(QStringLiteral("documents"));
+    for (const QString& path : {standardPackage(made.templateFolder), made.documentFolder}) {
+        if (!QDir().mkpath(path))
+            throw std::runtime_error(QStringLiteral("не удалось создать папку «%1»").arg(path).toStdString());
+    }
+
+    // The database is built aside and moved into place last: while it is missing, the
+    // workspace counts as not prepared, and the documents of a run that died are the next
+    // run's leftovers, which it replaces.
+    const QString building = workspace.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName()
+                                                        + QStringLiteral(".sample"));
+    const auto discardBuilding = [&building] {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+    };
+    discardBuilding();
+    const std::vector<SampleTemplate> samples = sampleTemplates();
+    try {
+        store::TemplateStore store(building);
+        TemplateAddition adding(store);
+        std::vector<QString> paths;
+        std::vector<bool> kept;
+        for (const SampleTemplate& sample : samples) {
+            paths.push_back(templateDocumentPath(made.templateFolder, sample.rows.kind, sample.rows.name));
+            // A document the user already has there (an earlier sample, perhaps edited) stays.
+            kept.push_back(isOccupied(paths.back()));
+            if (!kept.back())
+                adding.reserve(sample.rows.name, paths.back());
+        }
+        for (const SampleTemplate& sample : samples)
+            adding.addRows(sample.rows);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (kept[i]) {
+                made.keptTemplates.append(paths[i]);
+                continue;
+            }
+            adding.place(paths[i], [&sample = samples[i]](const QString& path) {
+                sample.document().save(toFsPath(path));
+            });
+            made.createdTemplates.append(paths[i]);
+        }
+        adding.commit([&] {
+            writeSettingLine(workspace.absoluteFilePath(templateFolderSettingFile()), made.templateFolder);
+            writeSettingLine(workspace.absoluteFilePath(documentFolderSettingFile()), made.documentFolder);
+            store.moveTo(made.database);
+        });
+    } catch (...) {
+        discardBuilding();
+        throw;
+    }
+    return made;
+}
+
+} // namespace vormid::templates

@@ -1,0 +1,40 @@
+#pragma once
+
+// Registering a template: its rows and the copy of its document in the template folder, all
+// or nothing, a crash included (templates/TemplateAddition.h). The registration window and
+// vormid-cli add-standard register templates this way.
+
+#include "templates/NewTemplate.h"
+
+#include <QString>
+
+namespace vormid::store {
+class TemplateStore;
+}
+
+namespace vormid::templates {
+
+// How the template's document is made from its source.
+enum class SourceCopy {
+    Saved,    // opened and saved again by the document engine, as the word processor would
+    Verbatim, // copied byte for byte
+};
+
+// Registers added in the catalogue of store and templateFolder: its rows (the template, its
+// categories and their fields, in order) and its document, made from added.sourceDocument at
+// templateDocumentPath(templateFolder, added.kind, added.name). Refuses, before anything is
+// stored, a name that is no valid file name, an empty template folder, a name the store has
+// already (checked inside the write transaction, so two registrations of one name at once
+// cannot both pass), a file of somebody else's in the document's place, and a folder that
+// leads outside the template folder. The "Стандартный пакет" subfolder of a standard template
+// is made when missing, and removed again when the registration fails; the template folder
+// itself must exist. Throws std::runtime_error whose text is the message for the user.
+// Returns the path of the template's document.
+QString registerTemplate(store::TemplateStore& store, const QString& templateFolder, const NewTemplate& added,
+                         SourceCopy copy);
+
+// Copies source to target, a new file, and flushes it to disk. Throws std::runtime_error
+// naming the file that could not be read or written.
+void copyFileVerbatim(const QString& source, const QString& target);
+
+} // namespace vormid::templates

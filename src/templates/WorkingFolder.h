@@ -1,0 +1,39 @@
+#pragma once
+
+// The working folder: where the database and the two settings files live. Both programs
+// make it their current directory at start, so every file opened by bare name is there.
+
+#include <QString>
+
+#include <optional>
+
+namespace vormid::templates {
+
+struct WorkingFolder
+{
+    enum class Source {
+        Option,        // --workdir DIR
+        CurrentFolder, // the current directory already held the program's files
+        DataFolder,    // the user's data folder, $XDG_DATA_HOME/vormid
+    };
+    QString path; // absolute and clean
+    Source source = Source::DataFolder;
+};
+
+// Whether the folder holds the files of a working folder in use: the database or way.txt.
+bool holdsWorkingFiles(const QString& folder);
+
+// Decides the working folder: the --workdir value when given (relative to currentFolder;
+// it must be an existing folder); else currentFolder when it holds the program's files, so
+// scripts and setups from before keep working; else the data folder: xdgDataHome/vormid,
+// or home/.local/share/vormid when xdgDataHome is empty or relative. Creates nothing.
+// Throws std::runtime_error with the reason when no folder can be decided.
+WorkingFolder chooseWorkingFolder(const std::optional<QString>& option, const QString& currentFolder,
+                                  const QString& xdgDataHome, const QString& home);
+
+// Decides the folder from the process's current directory and environment, creates the
+// data folder when it is the choice, and makes the folder the current directory. Throws
+// std::runtime_error with the reason when that fails.
+WorkingFolder enterWorkingFolder(const std::optional<QString>& option);
+
+} // namespace vormid::templates

@@ -1,0 +1,146 @@
+// vormid-cli's one argument handling, over its real commands: what the words ask for, before
+// anything runs.
+
+#include "cli/CatalogueCommands.h"
+#include "cli/CommandLine.h"
+#include "cli/DocumentCommands.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace vormid::cli;
+
+namespace {
+
+// A command to run, as "name; workdir=DIR; --option=value ...; argument|argument".
+QString describe(const ToRun& run)
+{
+    QStringList parts{run.command->name};
+    if (run.invocation.workdir)
+        parts << QStringLiteral("workdir=") + *run.invocation.workdir;
+    QStringList options;
+    for (auto it = run.invocation.options.begin(); it != run.invocation.options.end(); ++it)
+        options << it.key() + QLatin1Char('=') + it.value();
+    if (!options.isEmpty())
+        parts << options.join(QLatin1Char(' '));
+    parts << run.invocation.arguments.join(QLatin1Char('|'));
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void usageLines_data();
+    void usageLines();
+};
+
+void tst_CommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode"); // -1: a command runs
+    QTest::addColumn<QString>("expected"); // the run (describe), or a part of the printed text
+
+    const QString here = QDir::currentPath();
+    // Help and the overview.
+    QTest::newRow("nothing") << QStringList{} << 2 << "Команды:";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Команды:";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "Команды:";
+    QTest::newRow("a command's help") << QStringList{"list", "--help"} << 0
+                                      << "Использование: vormid-cli list [--kind ВИД | --search ТЕКСТ]";
+    QTest::newRow("a command's -h") << QStringList{"fill", "-h"} << 0 << "Использование: vormid-cli fill ШАБЛОН.docx";
+    // Global options before the command's name.
+    QTest::newRow("--workdir") << QStringList{"--workdir", "/w", "init"} << -1 << "init; workdir=/w; ";
+    QTest::newRow("--workdir=") << QStringList{"--workdir=/w", "init"} << -1 << "init; workdir=/w; ";
+    QTest::newRow("--workdir without folder") << QStringList{"--workdir"} << 2
+                                              << "vormid-cli: параметру --workdir нужна папка";
+    QTest::newRow("unknown global option") << QStringList{"--bogus", "init"} << 2
+                                           << "vormid-cli: неизвестный параметр «--bogus»";
+    QTest::newRow("unknown command") << QStringList{"nothing"} << 2 << "vormid-cli: неизвестная команда «nothing»";
+    // A command's options before its arguments; the first argument or -- ends them.
+    QTest::newRow("option and value") << QStringList{"list", "--kind", "стандарт"} << -1 << "list; --kind=стандарт; ";
+    QTest::newRow("option=value") << QStringList{"list", "--kind=стандарт"} << -1 << "list; --kind=стандарт; ";
+    QTest::newRow("a value like an option") << QStringList{"list", "--search", "-h"} << -1 << "list; --search=-h; ";
+    QTest::newRow("-h after the first argument") << QStringList{"fill", "T", "O", "12", "-h"} << -1 << "fill; T|O|12|-h";
+    QTest::newRow("-- ends the options") << QStringList{"fill", "--", "-T", "O"} << -1 << "fill; -T|O";
+    QTest::newRow("-- after an argument") << QStringList{"fill", "T", "O", "--"} << -1 << "fill; T|O|--";
+    QTest::newRow("- is an argument") << QStringList{"anchors", "-"} << -1 << "anchors; -";
+    QTest::newRow("path made absolute") << QStringList{"add-standard", "А", "Б", "f.docx"} << -1
+                                        << "add-standard; А|Б|" + here + "/f.docx";
+    QTest::newRow("optional argument left out") << QStringList{"sample"} << -1 << "sample; ";
+    // Wrong arguments: the reason and the command's usage.
+    QTest::newRow("option without its value") << QStringList{"list", "--kind"} << 2
+                                              << "vormid-cli list: параметру --kind нужно значение ВИД";
+    QTest::newRow("alternatives together") << QStringList{"list", "--kind", "a", "--search", "b"} << 2
+                                           << "vormid-cli list: параметры --kind, --search не указываются вместе";
+    QTest::newRow("an option twice") << QStringList{"list", "--kind", "a", "--kind", "b"} << 2
+                                     << "vormid-cli list: параметр --kind указан дважды";
+    QTest::newRow("an option the command has not") << QStringList{"init", "--workdir", "/w"} << 2
+                                                   << "vormid-cli init: неизвестный параметр «--workdir»";
+    QTest::newRow("an option after an argument") << QStringList{"sample", "F", "--help"} << 2
+                                                 << "vormid-cli sample: лишний аргумент «--help»";
+    QTest::newRow("too few arguments") << QStringList{"add-standard", "А", "Б"} << 2
+                                       << "vormid-cli add-standard: не хватает аргументов";
+    QTest::newRow("too many arguments") << QStringList{"list", "x"} << 2 << "vormid-cli list: лишний аргумент «x»";
+}
+
+void tst_CommandLine::parse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+    const QList<Command> commands = catalogueCommands() + documentCommands();
+
+    const Parsed parsed = parseCommandLine(commands, args);
+    if (exitCode < 0) {
+        if (const auto* printed = std::get_if<Printed>(&parsed))
+            QFAIL(qPrintable(printed->text));
+        QCOMPARE(describe(std::get<ToRun>(parsed)), expected);
+        return;
+    }
+    QVERIFY(std::holds_alternative<Printed>(parsed));
+    const Printed& printed = std::get<Printed>(parsed);
+    QCOMPARE(printed.exitCode, exitCode);
+    QVERIFY2(printed.text.contains(expected), qPrintable(printed.text));
+    // A wrong word of a command is followed by that command's usage.
+    static const QRegularExpression commandError(QStringLiteral("^vormid-cli (\\S+):"));
+    if (const QRegularExpressionMatch match = commandError.match(expected); match.hasMatch())
+        QVERIFY2(printed.text.contains(QStringLiteral("\nИспользование: vormid-cli ") + match.captured(1)),
+                 qPrintable(printed.text));
+}
+
+void tst_CommandLine::usageLines_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("init") << "init" << "Использование: vormid-cli init";
+    QTest::newRow("list") << "list" << "Использование: vormid-cli list [--kind ВИД | --search ТЕКСТ]";
+    QTest::newRow("add-standard") << "add-standard"
+                                  << "Использование: vormid-cli add-standard НАЗВАНИЕ ОПИСАНИЕ ФАЙЛ.docx";
+    QTest::newRow("fill") << "fill" << "Использование: vormid-cli fill ШАБЛОН.docx ДОКУМЕНТ.docx [ЗНАЧЕНИЕ...]";
+    QTest::newRow("anchors") << "anchors" << "Использование: vormid-cli anchors ДОКУМЕНТ.docx";
+    QTest::newRow("sample") << "sample" << "Использование: vormid-cli sample [ПАПКА]";
+}
+
+void tst_CommandLine::usageLines()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, usage);
+    for (const Command& c : catalogueCommands() + documentCommands()) {
+        if (c.name == command) {
+            QCOMPARE(c.usage(), usage);
+            QVERIFY(c.help().startsWith(usage + QLatin1Char('\n')));
+            return;
+        }
+    }
+    QFAIL("no such command");
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_CommandLine.moc"

@@ -1,0 +1,133 @@
+// The deflater that compresses changed parts in chunks on several threads: whatever the
+// length of the stream and the pieces it is written in, the chunks joined inflate to the
+// bytes written, the CRC and size match them, and the chunks share their history.
+
+#include "docx/Deflater.h"
+#include "docx/WordApplication.h"
+
+#include <QTest>
+
+#include <zlib.h>
+
+#include <random>
+
+using namespace vormid::engine;
+
+namespace {
+
+std::string inflateRaw(const std::string& compressed, std::size_t expected)
+{
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return {};
+    std::string out(expected + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    z.avail_in = static_cast<uInt>(compressed.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    const bool wholeStream = result == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return wholeStream ? out : std::string("<not one complete deflate stream>");
+}
+
+// Text that compresses well only when a chunk may refer to the bytes before it: one random
+// 20 kB block over and over.
+std::string repeatedNoise(std::size_t size)
+{
+    std::mt19937 random(11);
+    std::string block(20000, '\0');
+    for (char& c : block)
+        c = static_cast<char>(random());
+    std::string bytes;
+    while (bytes.size() < size)
+        bytes += block;
+    bytes.resize(size);
+    return bytes;
+}
+
+std::size_t zlibAlone(const std::string& data)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    const std::size_t size = z.total_out;
+    deflateEnd(&z);
+    return size;
+}
+
+} // namespace
+
+class tst_Deflater : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrip_data();
+    void roundTrip();
+    void crcOnlyAfterFinish();
+    void abandonedStreamStopsCleanly();
+};
+
+void tst_Deflater::roundTrip_data()
+{
+    QTest::addColumn<qulonglong>("size");
+    QTest::addColumn<qulonglong>("piece");
+    const qulonglong chunk = Deflater::kChunkSize;
+    QTest::newRow("empty") << 0ull << 1ull;
+    QTest::newRow("one byte") << 1ull << 1ull;
+    QTest::newRow("under a chunk, byte by byte") << 5000ull << 1ull;
+    QTest::newRow("exactly a chunk") << chunk << chunk;
+    QTest::newRow("a chunk and a byte") << chunk + 1 << 4096ull;
+    QTest::newRow("exactly three chunks in odd pieces") << 3 * chunk << 7777ull;
+    QTest::newRow("many chunks in one write") << 13 * chunk + 17 << 13 * chunk + 17;
+    QTest::newRow("many chunks in small pieces") << 9 * chunk + 5 << 1000ull;
+}
+
+void tst_Deflater::roundTrip()
+{
+    QFETCH(qulonglong, size);
+    QFETCH(qulonglong, piece);
+    const std::string data = repeatedNoise(size);
+    Deflater deflater;
+    for (std::size_t at = 0; at < data.size(); at += piece)
+        deflater.write(data.data() + at, std::min<std::size_t>(piece, data.size() - at));
+    const std::string compressed = deflater.finish();
+
+    QVERIFY(inflateRaw(compressed, data.size()) == data);
+    QCOMPARE(deflater.size(), static_cast<std::uint64_t>(data.size()));
+    QCOMPARE(deflater.crc(), static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size())));
+    // A chunk that did not start from the bytes before it would store the 20 kB block again.
+    QVERIFY2(compressed.size() <= zlibAlone(data) + 64 + data.size() / 5000,
+             qPrintable(QString("%1 bytes against %2").arg(compressed.size()).arg(zlibAlone(data))));
+}
+
+void tst_Deflater::crcOnlyAfterFinish()
+{
+    Deflater deflater;
+    const std::string data = repeatedNoise(3 * Deflater::kChunkSize);
+    deflater.write(data.data(), data.size());
+    QVERIFY_THROWS_EXCEPTION(EngineError, deflater.crc());
+    deflater.finish();
+    QCOMPARE(deflater.crc(), static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size())));
+    QVERIFY_THROWS_EXCEPTION(EngineError, deflater.write("x", 1));
+}
+
+// A save that fails half-way drops its deflater with chunks still being compressed.
+void tst_Deflater::abandonedStreamStopsCleanly()
+{
+    const std::string data = repeatedNoise(20 * Deflater::kChunkSize);
+    for (int i = 0; i < 20; ++i) {
+        Deflater deflater;
+        deflater.write(data.data(), data.size() / 20 * static_cast<std::size_t>(i + 1));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Deflater)
+#include "tst_Deflater.moc"

@@ -1,0 +1,81 @@
+// LibreOffice, a reader nobody here wrote, opens filled documents and shows the values; and
+// documents LibreOffice wrote can be filled.
+
+#include "docx/DocxBuilder.h"
+#include "docx/WordApplication.h"
+#include "util/LibreOfficeText.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vormid::engine;
+using vormid::test::LibreOfficeText;
+
+class tst_LibreOfficeReads : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void showsFilledValues();
+    void fillsWhatLibreOfficeWrote();
+};
+
+void tst_LibreOfficeReads::init()
+{
+    if (LibreOfficeText::program().isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+}
+
+void tst_LibreOfficeReads::showsFilledValues()
+{
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("шаблон.docx"));
+    const QString outputPath = dir.filePath(QStringLiteral("документ.docx"));
+    DocxBuilder()
+        .heading("Договор № <q1>")
+        .splitParagraph({"Заказчик: <", "q", "2", ">, дата <Q3>."})
+        .tableCell("Сумма: <q4>")
+        .paragraph("Примечание: <q5>")
+        .save(templatePath.toStdString());
+    WordApplication word;
+    word.open(templatePath.toStdString());
+    const std::vector<std::string> values = {"17/2024", "ООО «Ромашка» & Co <Ltd>", "1 марта", "100\t000 руб.", "строка 1\nстрока 2"};
+    for (std::size_t k = 1; k <= values.size(); ++k)
+        word.replaceAll(anchorText(static_cast<unsigned>(k)), values[k - 1]);
+    word.saveAs(outputPath.toStdString());
+    word.quit();
+
+    QString error;
+    const QString text = LibreOfficeText::convert(outputPath, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (const char* expected : {"Договор № 17/2024", "Заказчик: ООО «Ромашка» & Co <Ltd>, дата 1 марта.", "Сумма: 100\t000 руб.",
+                                 "Примечание: строка 1\nстрока 2"}) {
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+    }
+    QVERIFY2(!text.contains(QStringLiteral("<q")), qPrintable(text));
+}
+
+void tst_LibreOfficeReads::fillsWhatLibreOfficeWrote()
+{
+    QTemporaryDir dir;
+    const QString sourcePath = dir.filePath(QStringLiteral("source.docx"));
+    DocxBuilder().paragraph("Имя: <q1>").tableCell("<q2>").header("Верх <q1>").save(sourcePath.toStdString());
+    QString error;
+    const QString written = LibreOfficeText::convertTo(sourcePath, QStringLiteral("docx:MS Word 2007 XML"), dir.filePath(QStringLiteral("lo")), &error);
+    QVERIFY2(!written.isEmpty(), qPrintable(error));
+
+    WordApplication word;
+    word.open(written.toStdString());
+    QCOMPARE(word.anchors(), (std::map<unsigned, std::size_t>{{1, 2}, {2, 1}}));
+    word.replaceAll("<q1>", "Анна");
+    word.replaceAll("<q2>", "ячейка");
+    const QString outputPath = dir.filePath(QStringLiteral("filled.docx"));
+    word.saveAs(outputPath.toStdString());
+    const QString text = LibreOfficeText::convert(outputPath, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(text.contains(QStringLiteral("Имя: Анна")) && text.contains(QStringLiteral("ячейка")), qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(tst_LibreOfficeReads)
+#include "tst_LibreOfficeReads.moc"

@@ -1,0 +1,314 @@
+// Replace all, as Word's Find with Replace = 2 and no other option: where text is found,
+// what the replacement becomes, and what is left of the document around it.
+
+#include "docx/DocxBuilder.h"
+#include "docx/DocxDocument.h"
+#include "docx/StringSink.h"
+#include "docx/WordApplication.h"
+#include "util/DocxPackage.h"
+
+#include <QTest>
+
+using namespace vormid::engine;
+using vormid::test::DocxPackage;
+
+namespace {
+
+std::string r(const std::string& text, const std::string& properties = {})
+{
+    return DocxBuilder::run(text, properties);
+}
+
+std::string p(const std::string& content)
+{
+    return "<w:p>" + content + "</w:p>";
+}
+
+// A text box, as Word writes it: the DrawingML copy and the VML fallback.
+std::string textBox(const std::string& paragraphs)
+{
+    return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" "
+           "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
+           "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
+           "<wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"2000000\" cy=\"500000\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+           "<wp:docPr id=\"1\" name=\"Text Box 1\"/><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+           "<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:txbx><w:txbxContent>"
+           + paragraphs
+           + "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>"
+             "<mc:Fallback><w:pict><v:shape style=\"width:160pt;height:40pt\"><v:textbox><w:txbxContent>"
+           + paragraphs + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+std::string repeat(const std::string& text, int times)
+{
+    std::string repeated;
+    repeated.reserve(text.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+struct Filled
+{
+    std::size_t count;
+    DocxPackage package;
+};
+
+Filled fill(const DocxBuilder& builder, const std::string& find, const std::string& replacement)
+{
+    auto document = DocxDocument::fromBytes(builder.build(), "t.docx");
+    const std::size_t count = document->replaceAll(find, replacement);
+    StringSink sink;
+    document->saveTo(sink);
+    return {count, DocxPackage::fromBytes(sink.bytes())};
+}
+
+} // namespace
+
+class tst_ReplaceAll : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void inBody_data();
+    void inBody();
+    void everyPartWhereWordShowsText();
+    void increasingAnchorsReplaceValuesAgain();
+    void indexFollowsChangedParagraphs();
+    void deepNesting_data();
+    void deepNesting();
+    void nearMatchesRunOutOfWork();
+};
+
+void tst_ReplaceAll::inBody_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("find");
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    // XPath expressions over word/document.xml, each with the number of nodes it must select.
+    QTest::addColumn<QStringList>("checks");
+    const auto row = [](const char* name, const std::string& body, const char* find, const char* replacement, int count,
+                        const char* text, QStringList checks = {}) {
+        QTest::newRow(name) << QByteArray::fromStdString(body) << QByteArray(find) << QByteArray(replacement) << count
+                            << QString::fromUtf8(text) << checks;
+    };
+    const QString bold = QStringLiteral("//w:r[w:rPr/w:b]/w:t[.='V']=1");
+
+    row("one run", p(r("Дата: <q1>.")), "<q1>", "V", 1, "Дата: V.\n");
+    row("absent", p(r("Дата: <q2>.")), "<q1>", "V", 0, "Дата: <q2>.\n");
+    row("every occurrence", p(r("<q1> и <q1>")) + p(r("и <q1>")), "<q1>", "V", 3, "V и V\nи V\n");
+    row("split over runs: first character's formatting", p(r("a <", "<w:b/>") + r("q1", "<w:i/>") + r("> b", "<w:u w:val=\"single\"/>")),
+        "<q1>", "V", 1, "a V b\n",
+        {"//w:r[w:rPr/w:b]/w:t[.='a V']=1", "//w:r[w:rPr/w:i]=0", "//w:r[w:rPr/w:u]/w:t[.='> b']=0", "//w:r[w:rPr/w:u]/w:t[.=' b']=1"});
+    row("split between w:t of one run", p("<w:r><w:rPr><w:b/></w:rPr><w:t>&lt;q</w:t><w:t>1&gt;</w:t></w:r>"), "<q1>", "V", 1, "V\n", {bold});
+    row("proofing marks", p(r("<q", "<w:b/>") + "<w:proofErr w:type=\"spellStart\"/>" + r("1>") + "<w:proofErr w:type=\"spellEnd\"/>"),
+        "<q1>", "V", 1, "V\n", {bold, "//w:proofErr=2"});
+    row("bookmark inside stays", p(r("<q", "<w:b/>") + "<w:bookmarkStart w:id=\"0\" w:name=\"m\"/>" + r("1") + "<w:bookmarkEnd w:id=\"0\"/>" + r(">")),
+        "<q1>", "V", 1, "V\n", {bold, "//w:bookmarkStart=1", "//w:bookmarkEnd=1", "//w:r=1"});
+    row("comment range stays", p(r("<q", "<w:b/>") + "<w:commentRangeStart w:id=\"1\"/>" + r("1>") + "<w:commentRangeEnd w:id=\"1\"/>"),
+        "<q1>", "V", 1, "V\n", {bold, "//w:commentRangeStart=1", "//w:commentRangeEnd=1"});
+    row("rendered page break", p("<w:r><w:rPr><w:b/></w:rPr><w:t>&lt;q</w:t><w:lastRenderedPageBreak/><w:t>1&gt;</w:t></w:r>"),
+        "<q1>", "V", 1, "V\n", {bold, "//w:lastRenderedPageBreak=1"});
+    row("hyperlink", p(r("<q", "<w:b/>") + "<w:hyperlink r:id=\"rIdX\">" + r("1>") + "</w:hyperlink>"), "<q1>", "V", 1, "V\n",
+        {bold, "//w:hyperlink=1"});
+    row("inside hyperlink", p("<w:hyperlink w:anchor=\"x\">" + r("see <q1>", "<w:b/>") + "</w:hyperlink>"), "<q1>", "V", 1, "see V\n",
+        {"//w:hyperlink/w:r/w:t[.='see V']=1"});
+    row("content control", p(r("<q") + "<w:sdt><w:sdtPr><w:alias w:val=\"x\"/></w:sdtPr><w:sdtContent>" + r("1>") + "</w:sdtContent></w:sdt>"),
+        "<q1>", "V", 1, "V\n", {"//w:sdt=1"});
+    row("block content control", "<w:sdt><w:sdtPr/><w:sdtContent>" + p(r("x <q1>")) + "</w:sdtContent></w:sdt>", "<q1>", "V", 1,
+        "x V\n");
+    row("smart tag", p("<w:smartTag w:uri=\"u\" w:element=\"e\"><w:smartTagPr/>" + r("<q1") + "</w:smartTag>" + r(">")), "<q1>", "V",
+        1, "V\n");
+    row("insertion", p(r("<q") + "<w:ins w:id=\"1\" w:author=\"a\">" + r("1") + "</w:ins>" + r(">")), "<q1>", "V", 1, "V\n",
+        {"//w:ins=1"});
+    row("deleted text is skipped",
+        p(r("<q") + "<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>X</w:delText></w:r></w:del>" + r("1>")), "<q1>", "V", 1, "V\n",
+        {"//w:delText[.='X']=1"});
+    row("deleted text is not searched", p("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>&lt;q1&gt;</w:delText></w:r></w:del>"),
+        "<q1>", "V", 0, "\n", {"//w:delText[.='<q1>']=1"});
+    row("field result",
+        p("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> MERGEFIELD a </w:instrText></w:r>"
+          "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + r("<q1>") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
+        "<q1>", "V", 1, "V\n", {"//w:fldChar=3", "//w:instrText=1"});
+    row("field code is not searched",
+        p("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>&lt;q1&gt;</w:instrText></w:r>"
+          "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"),
+        "<q1>", "V", 0, "\n", {"//w:instrText[.='<q1>']=1"});
+    row("simple field", p("<w:fldSimple w:instr=\" DATE \">" + r("<q1>") + "</w:fldSimple>"), "<q1>", "V", 1, "V\n",
+        {"//w:fldSimple=1"});
+    row("tab breaks the match", p(r("<q\t1>")), "<q1>", "V", 0, "<q\t1>\n");
+    row("break breaks the match", p(r("<q\n1>")), "<q1>", "V", 0, "<q\n1>\n");
+    row("carriage return breaks the match", p("<w:r><w:t>&lt;q</w:t><w:cr/><w:t>1&gt;</w:t></w:r>"), "<q1>", "V", 0, "<q\n1>\n");
+    row("symbol breaks the match", p("<w:r><w:t>&lt;q</w:t><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/><w:t>1&gt;</w:t></w:r>"),
+        "<q1>", "V", 0, "<q1>\n");
+    row("paragraphs are apart", p(r("<q")) + p(r("1>")), "<q1>", "V", 0, "<q\n1>\n");
+    row("upper-case anchor", p(r("<Q1>")), "<q1>", "value", 1, "value\n");
+    row("replacement goes in as typed", p(r("<q1>")), "<Q1>", "MiXeD", 1, "MiXeD\n");
+    row("Cyrillic letters without case", p(r("Ёлка ЁЛКА ёлка")), "ёЛкА", "ель", 3, "ель ель ель\n");
+    row("Greek letters without case", p(r("ΟΔΟΣ οδος οδοσ")), "οδοσ", "x", 3, "x x x\n");
+    row("Latin letters without case", p(r("ÉTÉ été Été")), "été", "x", 3, "x x x\n");
+    row("not inside a longer anchor", p(r("<q10> <q1> <q11>")), "<q1>", "V", 1, "<q10> V <q11>\n");
+    row("without overlap", p(r("aaaa a")), "aa", "b", 2, "bb a\n");
+    row("XML characters", p(r("<q1>")), "<q1>", "a & b < c > d \" e ' f", 1, "a & b < c > d \" e ' f\n");
+    row("spaces kept", p(r("[<q1>]")), "<q1>", "  two  ", 1, "[  two  ]\n", {"//w:t[@xml:space='preserve']=1"});
+    row("spaces kept where the run said otherwise", p("<w:r><w:t xml:space=\"default\">&lt;q1&gt;</w:t></w:r>"), "<q1>", " v ", 1,
+        " v \n", {"//w:t[@xml:space='preserve']=1", "//w:t[@xml:space='default']=0"});
+    row("line break and tab", p(r("a<q1>b", "<w:b/>")), "<q1>", "1\n2\t3\r\n4", 1, "a1\n2\t3\n4b\n",
+        {"//w:r[w:rPr/w:b]/w:br=2", "//w:r[w:rPr/w:b]/w:tab=1", "//w:r=1", "//w:t[.='4b']=1"});
+    row("caret has no meaning", p(r("<q1>")), "<q1>", "^p^t^^&^", 1, "^p^t^^&^\n");
+    row("characters XML cannot hold", p(r("<q1>")), "<q1>", "a\x01" "b\xFF" "c", 1, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\n");
+    row("empty value", p(r("a") + r("<q", "<w:b/>") + r("1>", "<w:i/>") + r("b")), "<q1>", "", 1, "ab\n", {"//w:r=2"});
+    row("emptied runs go, markers stay",
+        p(r("<", "<w:b/>") + "<w:bookmarkStart w:id=\"0\" w:name=\"m\"/>" + r("q", "<w:i/>") + r("1", "<w:u w:val=\"single\"/>")
+          + "<w:bookmarkEnd w:id=\"0\"/>" + r(">x", "<w:strike/>")),
+        "<q1>", "V", 1, "Vx\n", {bold, "//w:r=2", "//w:bookmarkStart=1", "//w:bookmarkEnd=1", "//w:r[w:rPr/w:strike]/w:t[.='x']=1"});
+    row("twice in one run", p(r("<q1><q1>", "<w:b/>")), "<q1>", "V", 2, "VV\n", {"//w:r[w:rPr/w:b]/w:t[.='VV']=1"});
+    row("table cell", "<w:tbl><w:tr><w:tc>" + p(r("в ячейке <q1>")) + "</w:tc></w:tr></w:tbl>" + p(""), "<q1>", "V", 1,
+        "в ячейке V\n\n");
+    row("text box: both copies", p(r("before ") + textBox(p(r("box <q1>")))), "<q1>", "V", 1, "before box V\nbox V\n\n",
+        {"//wps:txbx//w:t[.='box V']=1", "//v:textbox//w:t[.='box V']=1"});
+    row("text box is apart from its paragraph", p(r("<q") + textBox(p(r("x"))) + r("1>")), "<q1>", "V", 0, "<qx\nx\n1>\n");
+    std::string many;
+    std::string manyFilled;
+    for (int i = 0; i < 5000; ++i) {
+        many += "<q1>, ";
+        manyFilled += "значение, ";
+    }
+    row("many in one run", p(r(many, "<w:b/>")), "<q1>", "значение", 5000, (manyFilled + "\n").c_str(), {"//w:r=1"});
+    std::string longValue;
+    for (int i = 0; i < 2000; ++i)
+        longValue += "длинное ";
+    row("long value", p(r("<q1>")), "<q1>", longValue.c_str(), 1, (longValue + "\n").c_str());
+}
+
+void tst_ReplaceAll::inBody()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, find);
+    QFETCH(QByteArray, replacement);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QFETCH(QStringList, checks);
+    DocxBuilder builder;
+    builder.bodyXml(body.toStdString());
+    const Filled filled = fill(builder, find.toStdString(), replacement.toStdString());
+    QCOMPARE(filled.package.text("word/document.xml"), text);
+    QCOMPARE(static_cast<int>(filled.count), count);
+    for (const QString& check : checks) {
+        const qsizetype equals = check.lastIndexOf(QLatin1Char('='));
+        const int found = filled.package.count("word/document.xml", check.left(equals).toUtf8().constData());
+        QVERIFY2(found == check.mid(equals + 1).toInt(),
+                 qPrintable(check + QStringLiteral(" selects %1 in ").arg(found)
+                            + QString::fromStdString(filled.package.entry("word/document.xml"))));
+    }
+}
+
+void tst_ReplaceAll::everyPartWhereWordShowsText()
+{
+    DocxBuilder builder;
+    builder.paragraph("тело <q1>")
+        .header("верх <Q1>")
+        .footer("низ <q1>")
+        .footnote("сноска <q1>")
+        .endnote("концевая <q1>")
+        .headerXml(p(r("надпись") + textBox(p(r("в надписи <q1>")))));
+    const Filled filled = fill(builder, "<q1>", "V");
+    QCOMPARE(filled.count, std::size_t{6});
+    QCOMPARE(filled.package.text("word/document.xml"), QStringLiteral("тело V\n\n\n"));
+    QCOMPARE(filled.package.text("word/header1.xml"), QStringLiteral("верх V\nнадписьв надписи V\nв надписи V\n\n"));
+    QCOMPARE(filled.package.text("word/footer1.xml"), QStringLiteral("низ V\n"));
+    QVERIFY(filled.package.text("word/footnotes.xml").endsWith(QStringLiteral(" сноска V\n")));
+    QVERIFY(filled.package.text("word/endnotes.xml").endsWith(QStringLiteral(" концевая V\n")));
+}
+
+void tst_ReplaceAll::increasingAnchorsReplaceValuesAgain()
+{
+    auto document = DocxDocument::fromBytes(DocxBuilder().paragraph("<q1> <q2> <q10>").build(), "t.docx");
+    QCOMPARE(document->replaceAll("<q1>", "[<q2>]"), std::size_t{1});
+    QCOMPARE(document->replaceAll("<q2>", "two"), std::size_t{2});
+    QCOMPARE(document->replaceAll("<q10>", "ten"), std::size_t{1});
+    StringSink sink;
+    document->saveTo(sink);
+    QCOMPARE(DocxPackage::fromBytes(sink.bytes()).text("word/document.xml"), QStringLiteral("[two] two ten\n"));
+}
+
+void tst_ReplaceAll::indexFollowsChangedParagraphs()
+{
+    // A value brings characters the paragraph did not hold before; later finds must see them,
+    // and must no longer find what was replaced.
+    auto document = DocxDocument::fromBytes(DocxBuilder().paragraph("<q1>").paragraph("plain").build(), "t.docx");
+    QCOMPARE(document->replaceAll("<q1>", "Ωμέγα <q7>"), std::size_t{1});
+    QCOMPARE(document->replaceAll("<q1>", "again"), std::size_t{0});
+    QCOMPARE(document->anchors(), (std::map<unsigned, std::size_t>{{7, 1}}));
+    QCOMPARE(document->replaceAll("ΩΜΈΓΑ", "omega"), std::size_t{1});
+    QCOMPARE(document->replaceAll("<q7>", ""), std::size_t{1});
+    QCOMPARE(document->anchors(), (std::map<unsigned, std::size_t>{}));
+    StringSink sink;
+    document->saveTo(sink);
+    QCOMPARE(DocxPackage::fromBytes(sink.bytes()).text("word/document.xml"), QStringLiteral("omega \nplain\n"));
+}
+
+void tst_ReplaceAll::deepNesting_data()
+{
+    // Each row: a paragraph whose second anchor sits depth levels deep.
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("anchors");
+    QTest::newRow("hyperlinks") << QByteArray("<w:hyperlink w:anchor=\"a\">") << QByteArray("</w:hyperlink>") << 100000 << 2;
+    QTest::newRow("content controls") << QByteArray("<w:sdt><w:sdtContent>") << QByteArray("</w:sdtContent></w:sdt>") << 100000
+                                      << 2;
+    QTest::newRow("alternative content") << QByteArray("<mc:AlternateContent><mc:Choice Requires=\"wps\">")
+                                         << QByteArray("</mc:Choice></mc:AlternateContent>") << 100000 << 2;
+    // Merging the text of the w:t removes the elements in it.
+    QTest::newRow("elements inside the text") << QByteArray("<x>") << QByteArray("</x>") << 1000000 << 1;
+}
+
+void tst_ReplaceAll::deepNesting()
+{
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, close);
+    QFETCH(int, depth);
+    QFETCH(int, anchors);
+    const std::string nested = repeat(open.toStdString(), depth) + (anchors == 2 ? r("<q1>") : std::string())
+                               + repeat(close.toStdString(), depth);
+    const std::string body = anchors == 2 ? p(r("<q1> ") + nested) : p("<w:r><w:t>&lt;q1&gt;" + nested + "</w:t></w:r>");
+    auto document = DocxDocument::fromBytes(DocxBuilder().bodyXml(body).build(), "deep.docx");
+    QCOMPARE(document->anchors(), (std::map<unsigned, std::size_t>{{1, std::size_t(anchors)}}));
+    QCOMPARE(document->replaceAll("<q1>", ""), std::size_t(anchors));
+    StringSink sink;
+    document->saveTo(sink);
+    const auto saved = DocxDocument::fromBytes(sink.take(), "saved.docx");
+    QCOMPARE(saved->anchors(), (std::map<unsigned, std::size_t>{}));
+}
+
+void tst_ReplaceAll::nearMatchesRunOutOfWork()
+{
+    // Every paragraph holds every character of every anchor, and none holds an anchor: each
+    // find has to read them all.
+    DocxBuilder builder;
+    for (int i = 0; i < 2000; ++i)
+        builder.paragraph("<q1234567890 >");
+    const std::string bytes = builder.build();
+    const auto fillAll = [&](const DocxLimits& limits) {
+        auto document = DocxDocument::fromBytes(bytes, "near.docx", limits);
+        for (unsigned k = 1; k <= 100; ++k)
+            document->replaceAll(anchorText(k), "value");
+    };
+    fillAll(DocxLimits());
+    DocxLimits limits;
+    limits.findWork = 1'000'000;
+    try {
+        fillAll(limits);
+        QFAIL("the document was filled");
+    } catch (const EngineError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.startsWith(QStringLiteral("Не удалось заполнить документ «near.docx»: ")), e.what());
+        QVERIFY2(message.contains(QStringLiteral("слишком много мест, похожих на искомый текст")), e.what());
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ReplaceAll)
+#include "tst_ReplaceAll.moc"

@@ -1,0 +1,39 @@
+// register_template DATABASE TEMPLATE_FOLDER NAME SOURCE.docx: registers a client template as
+// the registration window does, once released. It opens the store, says "ready" on standard
+// output and waits for a line on standard input; then it registers and exits with 0, or prints
+// the refusal on standard error and exits with 1.
+
+#include "store/TemplateStore.h"
+#include "templates/TemplateRegistration.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    using namespace vormid;
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 4)
+        return 2;
+    QTextStream err(stderr);
+    try {
+        store::TemplateStore store(args.at(0));
+        store.open();
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 2;
+        const templates::NewTemplate added{args.at(2), QStringLiteral("Описание"), store::clientKind(),
+                                           {{QStringLiteral("Стороны"), {QStringLiteral("Исполнитель")}}}, args.at(3)};
+        templates::registerTemplate(store, args.at(1), added, templates::SourceCopy::Saved);
+        return 0;
+    } catch (const std::exception& e) {
+        err << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+}
