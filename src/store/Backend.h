@@ -36,6 +36,9 @@ public:
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
 
+    // Rows were added with keys the caller gave: keys made afterwards must come after them.
+    virtual void keysGiven() = 0;
+
     // SQL expressions of the dialect.
     // The text expression as comparableText makes it (equal for equal names).
     virtual QString fold(const QString& expression) const = 0;

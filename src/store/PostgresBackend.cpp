@@ -294,63 +294,83 @@ void PostgresBackend::prepareDatabase()
     checkOrCreateSchema();
 }
 
-// Our tables are looked for first as they stand. A database with none of them gets them
-// under the write lock, looked for again there, so that two workstations starting on an
-// empty database at once create them once.
+// Our tables are looked for first as they stand. Anything else is looked at again under the
+// write lock, which a workstation creating the tables holds until they are complete: only
+// then is a database refused, or given the tables when it has none of them.
 void PostgresBackend::checkOrCreateSchema()
 {
-    if (schemaTablesFound())
+    if (schemaProblem() == SchemaState::Ours)
         return;
     execute("open", QStringLiteral("BEGIN"));
     execute("open", QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockTimeoutMs));
     execute("open", QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLock});
-    if (!schemaTablesFound()) {
+    QString reason;
+    switch (schemaProblem(&reason)) {
+    case SchemaState::Ours:
+        break;
+    case SchemaState::None:
         for (const char* statement : kSchema)
             execute("open", QString::fromLatin1(statement));
+        break;
+    case SchemaState::Foreign:
+        refuse(reason);
     }
     execute("open", QStringLiteral("COMMIT"));
 }
 
-// True when all three tables are there and ours, false when none is; refuses anything else.
-bool PostgresBackend::schemaTablesFound()
+// What the database holds under our tables' names, in one look (one snapshot).
+PostgresBackend::SchemaState PostgresBackend::schemaProblem(QString* reason)
 {
+    QStringList names;
+    for (const RequiredTable& table : kRequiredTables)
+        names << QString::fromLatin1(table.name);
+    Result result = execute("open",
+                            QStringLiteral("SELECT t.name, c.relkind, a.attname, a.attidentity <> '' OR a.atthasdef"
+                                           " FROM unnest(?::text[]) AS t(name)"
+                                           " LEFT JOIN pg_class c ON c.oid = to_regclass(t.name)"
+                                           " LEFT JOIN pg_attribute a"
+                                           " ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped"),
+                            {QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}')});
+    const auto foreign = [&](const QString& why) {
+        if (reason)
+            *reason = why;
+        return SchemaState::Foreign;
+    };
     int found = 0;
     QString missing;
     for (const RequiredTable& table : kRequiredTables) {
-        Result result = execute("open",
-                                QStringLiteral("SELECT c.relkind, a.attname, a.attidentity <> '' OR a.atthasdef"
-                                               " FROM pg_class c LEFT JOIN pg_attribute a"
-                                               " ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped"
-                                               " WHERE c.oid = to_regclass(?)"),
-                                {QString::fromLatin1(table.name)});
-        const int rows = PQntuples(result.get());
-        if (rows == 0) {
+        QString kind;
+        QStringList columns;
+        bool keyGenerated = false;
+        for (int i = 0; i < PQntuples(result.get()); ++i) {
+            if (qstrcmp(PQgetvalue(result.get(), i, 0), table.name) != 0 || PQgetisnull(result.get(), i, 1))
+                continue;
+            kind = QString::fromUtf8(PQgetvalue(result.get(), i, 1));
+            const QString column = QString::fromUtf8(PQgetvalue(result.get(), i, 2));
+            columns << column;
+            if (column == QStringLiteral("id"))
+                keyGenerated = qstrcmp(PQgetvalue(result.get(), i, 3), "t") == 0;
+        }
+        if (kind.isEmpty()) {
             if (missing.isEmpty())
                 missing = QString::fromLatin1(table.name);
             continue;
         }
         ++found;
-        const QString kind = QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
         if (kind != QStringLiteral("r") && kind != QStringLiteral("p"))
-            refuse(QStringLiteral("«%1» в ней не таблица").arg(QLatin1String(table.name)));
-        QStringList columns;
-        bool keyGenerated = false;
-        for (int i = 0; i < rows; ++i) {
-            const QString column = QString::fromUtf8(PQgetvalue(result.get(), i, 1));
-            columns << column;
-            if (column == QStringLiteral("id"))
-                keyGenerated = QByteArray(PQgetvalue(result.get(), i, 2)) == "t";
-        }
+            return foreign(QStringLiteral("«%1» в ней не таблица").arg(QLatin1String(table.name)));
         for (const QString& column : table.columns) {
             if (!columns.contains(column))
-                refuse(QStringLiteral("в таблице «%1» нет столбца «%2»").arg(QLatin1String(table.name), column));
+                return foreign(QStringLiteral("в таблице «%1» нет столбца «%2»").arg(QLatin1String(table.name), column));
         }
         if (!keyGenerated)
-            refuse(QStringLiteral("столбец «id» таблицы «%1» не получает ключей от сервера").arg(QLatin1String(table.name)));
+            return foreign(QStringLiteral("столбец «id» таблицы «%1» не получает ключей от сервера").arg(QLatin1String(table.name)));
     }
-    if (found > 0 && found < int(std::size(kRequiredTables)))
-        refuse(QStringLiteral("в ней нет таблицы «%1»").arg(missing));
-    return found > 0;
+    if (found == 0)
+        return SchemaState::None;
+    if (found < int(std::size(kRequiredTables)))
+        return foreign(QStringLiteral("в ней нет таблицы «%1»").arg(missing));
+    return SchemaState::Ours;
 }
 
 PostgresBackend::Result PostgresBackend::execute(const char* operation, const QString& statement, const QVariantList& values)
@@ -464,6 +484,16 @@ QString PostgresBackend::contains(const QString& haystack, const QString& needle
 {
     // strpos, not LIKE: "%", "_" and quotes in the needle are plain characters.
     return QStringLiteral("strpos(%1, %2) > 0").arg(haystack, needle);
+}
+
+void PostgresBackend::keysGiven()
+{
+    // The identity columns' sequences go on from the largest key; an empty table's stays.
+    for (const RequiredTable& table : kRequiredTables)
+        execute("keysGiven",
+                QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), max(id)) FROM %1 HAVING max(id) IS NOT NULL")
+                    .arg(QLatin1String(table.name)),
+                {QString::fromLatin1(table.name)});
 }
 
 QString PostgresBackend::fieldOrder() const

@@ -29,6 +29,7 @@ public:
     void rollback() noexcept override;
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
+    void keysGiven() override;
     QString fieldOrder() const override;
 
 private:
@@ -42,8 +43,9 @@ private:
     bool connectionAlive();
     void drop() noexcept;
     void prepareDatabase();
+    enum class SchemaState { None, Ours, Foreign };
     void checkOrCreateSchema();
-    bool schemaTablesFound();
+    SchemaState schemaProblem(QString* reason = nullptr);
     Result execute(const char* operation, const QString& statement, const QVariantList& values = {});
     [[noreturn]] void lost(const char* operation, const QString& detail);
     [[noreturn]] void fail(const char* operation, const QString& reason) const;

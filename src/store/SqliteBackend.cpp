@@ -277,6 +277,12 @@ QString SqliteBackend::contains(const QString& haystack, const QString& needle) 
     return QStringLiteral("instr(%1, %2) > 0").arg(haystack, needle);
 }
 
+void SqliteBackend::keysGiven()
+{
+    // SQLite's keys go on from the largest key there is (with AUTOINCREMENT, from the largest
+    // ever given): nothing to do.
+}
+
 QString SqliteBackend::fieldOrder() const
 {
     // poles of an old catalogue may lack an id; rowid is that key when it is there.

@@ -26,6 +26,7 @@ public:
     void rollback() noexcept override;
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
+    void keysGiven() override;
     QString fieldOrder() const override;
 
     const QString& path() const { return m_path; }

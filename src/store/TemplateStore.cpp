@@ -169,6 +169,57 @@ bool TemplateStore::template_exists(const QString& name)
                 .isEmpty();
 }
 
+namespace {
+
+// A key column's value to bind: an empty text is a NULL there.
+QVariant keyValue(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text.toLongLong());
+}
+
+} // namespace
+
+TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
+{
+    Backend& from = *source.m_impl->m_backend;
+    Backend& to = *m_impl->m_backend;
+    // The source is read under its write lock, so that its three tables are read as one.
+    Transaction reading(source);
+    Transaction writing(*this);
+    const Rows counts = to.run("copy",
+                               QStringLiteral("SELECT (SELECT count(*) FROM inform_examp), (SELECT count(*) FROM categories),"
+                                              " (SELECT count(*) FROM poles)"));
+    if (counts.value(0) != Row{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")})
+        throw StoreError(QStringLiteral("База шаблонов «%1» не пуста (шаблонов: %2, категорий: %3, полей: %4): "
+                                        "копировать можно только в пустую базу. Она оставлена как была.")
+                             .arg(m_impl->m_location.displayName(), counts.value(0).value(0), counts.value(0).value(1),
+                                  counts.value(0).value(2))
+                             .toStdString());
+
+    CopiedRows copied;
+    for (const Row& row : from.run("copy",
+                                   QStringLiteral("SELECT id, name_examp, inf_name_examp, type_examp FROM inform_examp ORDER BY id"))) {
+        to.run("copy", QStringLiteral("INSERT INTO inform_examp (id, name_examp, inf_name_examp, type_examp) VALUES (?, ?, ?, ?)"),
+               {keyValue(row[0]), row[1], row[2], row[3]});
+        ++copied.templates;
+    }
+    for (const Row& row : from.run("copy", QStringLiteral("SELECT id, id_examp, name_category FROM categories ORDER BY id"))) {
+        to.run("copy", QStringLiteral("INSERT INTO categories (id, id_examp, name_category) VALUES (?, ?, ?)"),
+               {keyValue(row[0]), keyValue(row[1]), row[2]});
+        ++copied.categories;
+    }
+    for (const Row& row : from.run("copy", QStringLiteral("SELECT %1, id_category, name_pole, type_pole FROM poles ORDER BY %1")
+                                               .arg(from.fieldOrder()))) {
+        to.run("copy", QStringLiteral("INSERT INTO poles (%1, id_category, name_pole, type_pole) VALUES (?, ?, ?, ?)")
+                           .arg(to.fieldOrder()),
+               {keyValue(row[0]), keyValue(row[1]), row[2], row[3]});
+        ++copied.fields;
+    }
+    to.keysGiven();
+    writing.commit();
+    return copied;
+}
+
 TemplateStore::Transaction::Transaction(TemplateStore& store) : m_store(store)
 {
     m_store.m_impl->m_backend->begin();

@@ -88,6 +88,17 @@ public:
     qint64 add_template_of_kind(const QString& name, const QString& description, const QString& kind);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
+    // Copies every template, category and field of source into this catalogue in one
+    // transaction, with their keys, so that store order and the links between the tables stay
+    // as they were; keys added afterwards come after the copied ones. This catalogue must hold
+    // no rows (missing tables are created): otherwise throws StoreError and changes nothing.
+    struct CopiedRows
+    {
+        qint64 templates = 0;
+        qint64 categories = 0;
+        qint64 fields = 0;
+    };
+    CopiedRows copyFrom(TemplateStore& source);
     // Opens the database now, creating it with the empty schema when the file is missing or
     // the server's database has none of our tables.
     void open();

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void writerWaitsForAnotherProcess();
     void concurrentWritersLoseNoRow();
     void sameNameRegisteredAtOnce();
+    void copyToTheOtherEngine_data();
+    void copyToTheOtherEngine();
 
 private:
     // A new empty catalogue for each test: a file in a folder of its own, or a schema of
@@ -463,6 +465,75 @@ void tst_TemplateStore::sameNameRegisteredAtOnce()
     QCOMPARE(codes, (QList<int>{0, 3})); // one added it, the other found it there
     QCOMPARE(namesOf(store.list_templates(TemplateFilter::all())), QStringList{QStringLiteral("Общий")});
     QCOMPARE(store.list_categories(QStringLiteral("Общий")).size(), 1);
+}
+
+void tst_TemplateStore::copyToTheOtherEngine_data()
+{
+    QTest::addColumn<bool>("targetHasTables");
+    QTest::newRow("target without tables") << false;
+    QTest::newRow("target with empty tables") << true;
+}
+
+// This engine's catalogue into the other engine's: the file onto the server, or back.
+void tst_TemplateStore::copyToTheOtherEngine()
+{
+    QFETCH(bool, targetHasTables);
+    std::unique_ptr<PostgresSchema> otherSchema;
+    if (!m_schema) {
+        otherSchema = std::make_unique<PostgresSchema>();
+        QVERIFY2(otherSchema->error().isEmpty(), qPrintable(otherSchema->error()));
+    }
+    const StoreLocation targetLocation = otherSchema ? StoreLocation::server(otherSchema->connection())
+                                                     : StoreLocation::file(m_dir->filePath(QStringLiteral("copy.mdb")));
+
+    TemplateStore source(location());
+    {
+        // A rolled-back addition: on a server its keys are used up, leaving a gap.
+        TemplateStore::Transaction abandoned(source);
+        source.add_category(source.add_template(QStringLiteral("Брошенный"), QString()), QStringLiteral("К"));
+    }
+    seed(source);
+    const qint64 act = source.add_template(QStringLiteral("Акт"), QString());
+    const qint64 sides = source.add_category(act, QStringLiteral("Стороны"));
+    const qint64 sum = source.add_category(act, QStringLiteral("Сумма"));
+    for (const char* field : {"Заказчик", "%", "Исполнитель"})
+        source.add_field(sides, QString::fromUtf8(field));
+    source.add_field(sum, QStringLiteral("Прописью"));
+    source.add_field(sides, QStringLiteral("Свидетель")); // after a field of another category
+
+    TemplateStore target(targetLocation);
+    if (targetHasTables)
+        target.open();
+    const TemplateStore::CopiedRows copied = target.copyFrom(source);
+    QCOMPARE(copied.templates, qint64(kSeed.size() + 1));
+    QCOMPARE(copied.categories, 2);
+    QCOMPARE(copied.fields, 5);
+
+    QCOMPARE(namesOf(target.list_templates(TemplateFilter::all())), namesOf(source.list_templates(TemplateFilter::all())));
+    QCOMPARE(target.list_templates(TemplateFilter::all()).at(0).description, kSeed[0].description);
+    QCOMPARE(namesOf(target.list_templates(TemplateFilter::ofKind(QStringLiteral("стандарт")))),
+             namesOf(source.list_templates(TemplateFilter::ofKind(QStringLiteral("стандарт")))));
+    const QList<CategoryRow> categories = target.list_categories(QStringLiteral("акт"));
+    QCOMPARE(categories.size(), 2);
+    QCOMPARE(categories[0].id, sides); // the same keys
+    QCOMPARE(categories[1].id, sum);
+    QCOMPARE(target.list_fields(sides), (QStringList{"Заказчик", "%", "Исполнитель", "Свидетель"}));
+    QCOMPARE(target.list_fields(sum), QStringList{QStringLiteral("Прописью")});
+
+    // Keys made afterwards come after the copied ones.
+    const qint64 next = target.add_template(QStringLiteral("Новый"), QString());
+    QVERIFY2(next > act, qPrintable(QStringLiteral("%1 after %2").arg(next).arg(act)));
+    QVERIFY(target.add_category(next, QStringLiteral("Н")) > sum);
+
+    // A catalogue with rows is never copied into, and stays as it was.
+    const QStringList before = namesOf(target.list_templates(TemplateFilter::all()));
+    try {
+        target.copyFrom(source);
+        QFAIL("copied into a catalogue with rows");
+    } catch (const StoreError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("не пуста")), e.what());
+    }
+    QCOMPARE(namesOf(target.list_templates(TemplateFilter::all())), before);
 }
 
 QTEST_GUILESS_MAIN(tst_TemplateStore)
