@@ -1,6 +1,7 @@
 #include "cli/CatalogueCommands.h"
 
 #include "store/TemplateStore.h"
+#include "templates/CatalogueSetting.h"
 #include "templates/Messages.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
@@ -31,10 +32,23 @@ Run inWorkingFolder(Run run)
     };
 }
 
-// vormid-cli init: creates the database of the working folder with the empty schema.
-int init(const Invocation&, QTextStream& out, QTextStream&)
+// The catalogue the command works on: --database when given, else the one db.txt names.
+store::StoreLocation catalogue(const Invocation& invocation)
 {
-    store::TemplateStore store(store::defaultDatabaseName());
+    const QString workingFolder = QDir::currentPath();
+    return invocation.database ? templates::catalogueLocation(*invocation.database, workingFolder)
+                               : templates::chosenCatalogue(workingFolder);
+}
+
+// vormid-cli init: creates the catalogue's tables, empty, when it has none.
+int init(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    store::TemplateStore store(catalogue(invocation));
+    if (store.location().isServer()) {
+        store.open();
+        out << QStringLiteral("База шаблонов «%1» готова.").arg(store.location().displayName()) << '\n';
+        return 0;
+    }
     const bool existed = QFileInfo::exists(store.databasePath());
     store.open();
     out << (existed ? QStringLiteral("База данных «%1» уже есть.") : QStringLiteral("База данных «%1» создана."))
@@ -59,7 +73,7 @@ int list(const Invocation& invocation, QTextStream& out, QTextStream&)
     // As the catalogue's search: an empty text lists everything.
     if (const QString text = invocation.options.value(QStringLiteral("--search")); !text.isEmpty())
         filter = store::TemplateFilter::nameContains(text);
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     for (const store::TemplateRow& row : store.list_templates(filter))
         out << oneLine(row.name) << '\t' << oneLine(row.description) << '\n';
     return 0;
@@ -89,7 +103,7 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
     if (!source.isReadable())
         templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
 
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
     out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
     return 0;
@@ -112,6 +126,33 @@ int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
+// vormid-cli copy-catalogue --to CONNINFO | --from CONNINFO: the working folder's file
+// catalogue into an empty server catalogue, or back.
+int copyCatalogue(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const QString to = QStringLiteral("--to");
+    const QString from = QStringLiteral("--from");
+    if (!invocation.options.contains(to) && !invocation.options.contains(from))
+        throw std::runtime_error("укажите, куда копировать (--to ПОДКЛЮЧЕНИЕ) или откуда (--from ПОДКЛЮЧЕНИЕ)");
+    const bool toServer = invocation.options.contains(to);
+    if (toServer && !QFileInfo::exists(store::defaultDatabaseName()))
+        throw std::runtime_error(QStringLiteral("в рабочей папке %1 нет базы %2: копировать нечего")
+                                     .arg(QDir::currentPath(), store::defaultDatabaseName())
+                                     .toStdString());
+    store::TemplateStore local(store::StoreLocation::file(store::defaultDatabaseName()));
+    store::TemplateStore server(store::StoreLocation::server(invocation.options.value(toServer ? to : from)));
+    store::TemplateStore& source = toServer ? local : server;
+    store::TemplateStore& target = toServer ? server : local;
+    const store::TemplateStore::CopiedRows copied = target.copyFrom(source);
+    out << QStringLiteral("Скопировано из «%1» в «%2»: шаблонов %3, категорий %4, полей %5.")
+               .arg(source.location().displayName(), target.location().displayName())
+               .arg(copied.templates)
+               .arg(copied.categories)
+               .arg(copied.fields)
+        << '\n';
+    return 0;
+}
+
 } // namespace
 
 QList<Command> catalogueCommands()
@@ -119,16 +160,18 @@ QList<Command> catalogueCommands()
     return {
         {QStringLiteral("init"),
          QStringLiteral("создать пустую базу шаблонов, если её нет"),
-         QStringLiteral("Создаёт в рабочей папке базу шаблонов Vormid_DB.mdb с пустыми таблицами, если её нет.\n"
+         QStringLiteral("Создаёт в рабочей папке базу шаблонов Vormid_DB.mdb с пустыми таблицами, если её нет\n"
+                        "(или, если выбрана база на сервере, её пустые таблицы, если их нет).\n"
                         "Существующая база не меняется; файл с этим именем, который не является базой Vormid,\n"
-                        "остаётся нетронутым, и команда сообщает об ошибке."),
+                        "или чужие таблицы с теми же именами на сервере остаются нетронутыми, и команда\n"
+                        "сообщает об ошибке."),
          {},
          false,
          {},
          inWorkingFolder(init)},
         {QStringLiteral("list"),
          QStringLiteral("показать шаблоны: все, одного вида или по части названия"),
-         QStringLiteral("Выводит шаблоны из базы Vormid_DB.mdb рабочей папки в порядке добавления,\n"
+         QStringLiteral("Выводит шаблоны из базы шаблонов в порядке добавления,\n"
                         "по одному в строке: название, табуляция, описание. Переводы строк и табуляции\n"
                         "внутри описания заменяются пробелами. Регистр букв не учитывается;\n"
                         "символы % и _ ищутся как есть."),
@@ -143,7 +186,7 @@ QList<Command> catalogueCommands()
          QStringLiteral("добавить документ в стандартный набор"),
          QStringLiteral("Копирует ФАЙЛ в подпапку «Стандартный пакет» папки шаблонов (путь берётся из\n"
                         "файла way.txt рабочей папки) под именем «НАЗВАНИЕ.docx» и добавляет в базу\n"
-                        "Vormid_DB.mdb шаблон вида «стандарт» с этим названием и описанием.\n"
+                        "шаблонов шаблон вида «стандарт» с этим названием и описанием.\n"
                         "Название должно годиться в имя файла и не совпадать (без учёта регистра) с\n"
                         "названием уже существующего шаблона; чужой файл с этим именем не перезаписывается.\n"
                         "При любой ошибке, даже при внезапной остановке, не остаётся ни записи в базе, ни\n"
@@ -152,6 +195,20 @@ QList<Command> catalogueCommands()
          false,
          {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ОПИСАНИЕ")}, {QStringLiteral("ФАЙЛ.docx"), Count::One, true}},
          inWorkingFolder(addStandard)},
+        {QStringLiteral("copy-catalogue"),
+         QStringLiteral("перенести базу шаблонов на сервер PostgreSQL или обратно"),
+         QStringLiteral("--to: копирует базу Vormid_DB.mdb рабочей папки в базу на сервере; --from: базу на\n"
+                        "сервере в Vormid_DB.mdb рабочей папки (файл создаётся, если его нет). Шаблоны, их\n"
+                        "категории и поля переносятся с теми же ключами и в том же порядке, одной транзакцией;\n"
+                        "новые ключи продолжаются после скопированных. База, в которую копируют, должна быть\n"
+                        "пустой (без таблиц или без строк), иначе она остаётся как была. Документы шаблонов\n"
+                        "не копируются: они лежат в папке шаблонов. Пароль в строке подключения не\n"
+                        "указывается: он берётся из ~/.pgpass."),
+         {{QStringLiteral("--to"), QStringLiteral("ПОДКЛЮЧЕНИЕ"), QStringLiteral("база на сервере, куда копировать")},
+          {QStringLiteral("--from"), QStringLiteral("ПОДКЛЮЧЕНИЕ"), QStringLiteral("база на сервере, откуда копировать")}},
+         true,
+         {},
+         inWorkingFolder(copyCatalogue)},
         {QStringLiteral("sample"),
          QStringLiteral("создать пример рабочей папки: шаблоны, папку документов и базу"),
          QStringLiteral("Если в рабочей папке ещё нет базы Vormid_DB.mdb, создаёт в ПАПКЕ (по умолчанию в рабочей\n"

@@ -13,12 +13,14 @@ using namespace vormid::cli;
 
 namespace {
 
-// A command to run, as "name; workdir=DIR; --option=value ...; argument|argument".
+// A command to run, as "name; workdir=DIR; database=TEXT; --option=value ...; argument|argument".
 QString describe(const ToRun& run)
 {
     QStringList parts{run.command->name};
     if (run.invocation.workdir)
         parts << QStringLiteral("workdir=") + *run.invocation.workdir;
+    if (run.invocation.database)
+        parts << QStringLiteral("database=") + *run.invocation.database;
     QStringList options;
     for (auto it = run.invocation.options.begin(); it != run.invocation.options.end(); ++it)
         options << it.key() + QLatin1Char('=') + it.value();
@@ -60,6 +62,15 @@ void tst_CommandLine::parse_data()
     QTest::newRow("--workdir=") << QStringList{"--workdir=/w", "init"} << -1 << "init; workdir=/w; ";
     QTest::newRow("--workdir without folder") << QStringList{"--workdir"} << 2
                                               << "vormid-cli: параметру --workdir нужна папка";
+    QTest::newRow("--database") << QStringList{"--database", "host=h dbname=d", "list"} << -1
+                                << "list; database=host=h dbname=d; ";
+    QTest::newRow("--database= empty") << QStringList{"--database=", "list"} << -1 << "list; database=; ";
+    QTest::newRow("both global options") << QStringList{"--database=postgresql://h/d", "--workdir", "/w", "init"} << -1
+                                         << "init; workdir=/w; database=postgresql://h/d; ";
+    QTest::newRow("--database without value") << QStringList{"--database"} << 2
+                                              << "vormid-cli: параметру --database нужна строка подключения";
+    QTest::newRow("--database twice") << QStringList{"--database=a", "--database=b", "list"} << 2
+                                      << "vormid-cli: параметр --database указан дважды";
     QTest::newRow("unknown global option") << QStringList{"--bogus", "init"} << 2
                                            << "vormid-cli: неизвестный параметр «--bogus»";
     QTest::newRow("unknown command") << QStringList{"nothing"} << 2 << "vormid-cli: неизвестная команда «nothing»";
