@@ -7,6 +7,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
 
 #include <QDir>
@@ -38,9 +39,16 @@ TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
     , m_workingDirectory(workingDirectory)
-    , m_store(std::make_unique<store::TemplateStore>(
-          QDir(workingDirectory).filePath(store::defaultDatabaseName())))
 {
+    try {
+        m_store = std::make_unique<store::TemplateStore>(templates::chosenCatalogue(workingDirectory));
+    } catch (const std::exception& e) {
+        // The window still opens, on the embedded file, and says so once it is on the screen.
+        m_catalogueProblem = QStringLiteral("%1\nОткрыта база %2 этого компьютера; другую базу можно выбрать в "
+                                            "разделе «Настройки».")
+                                 .arg(QString::fromUtf8(e.what()), store::defaultDatabaseName());
+        m_store = std::make_unique<store::TemplateStore>(templates::catalogueLocation({}, workingDirectory));
+    }
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ui::programTitle());
     setFixedSize(640, 480);
@@ -182,6 +190,14 @@ void TForm1::buildPages()
     auto* button2 = ui::makeButton(P_nastr_act, "Button2", QStringLiteral("Выбрать"),
                                    QRect(352, 160, kDefaultButtonWidth, kDefaultButtonHeight));
     connect(button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
+    // The catalogue, below the two folders.
+    makeLabel(P_nastr_act, "Label_db", QStringLiteral("База шаблонов"), QRect(24, 208, 185, 17));
+    Ed_db = ui::makeEdit(P_nastr_act, "Ed_db", {24, 240, 313, 22});
+    Ed_db->setEnabled(false);
+    ui::keepTextReadable(Ed_db);
+    auto* buttonDb = ui::makeButton(P_nastr_act, "Button_db", QStringLiteral("Подключить"),
+                                    QRect(352, 240, kDefaultButtonWidth, kDefaultButtonHeight));
+    connect(buttonDb, &QPushButton::clicked, this, guardedSlot([this] { Button_dbClick(); }));
     P_nastr_act->hide();
 
     // Help page: static text, word for word.
@@ -285,13 +301,16 @@ void TForm1::FormCreate()
     // A missing or unreadable settings file gives an empty setting, silently.
     Ed_way_nastr->setText(templates::readSettingLine(settingPath(templates::templateFolderSettingFile())));
     Ed_way->setText(templates::readSettingLine(settingPath(templates::documentFolderSettingFile())));
+    showCatalogue();
 
+    // The window still opens; a message follows once it is on the screen.
+    const auto showLater = [this](const QString& text) { QTimer::singleShot(0, this, [text] { ui::showMessage(text); }); };
+    if (!m_catalogueProblem.isEmpty())
+        showLater(m_catalogueProblem);
     try {
         B_ollClick();
     } catch (const std::exception& e) {
-        // The window still opens; the message follows once it is on the screen.
-        const QString text = QString::fromUtf8(e.what());
-        QTimer::singleShot(0, this, [text] { ui::showMessage(text); });
+        showLater(QString::fromUtf8(e.what()));
     }
     setBevels(1);
 }
@@ -365,6 +384,40 @@ void TForm1::chooseFolder(QLineEdit* edit, const QString& fileName)
     // The edit first: it holds the setting for this run even if the file cannot be written.
     edit->setText(*folder);
     templates::writeSettingLine(settingPath(fileName), *folder);
+}
+
+// ---------------------------------------------------------------- the catalogue
+
+void TForm1::showCatalogue()
+{
+    const store::StoreLocation& location = m_store->location();
+    Ed_db->setText(location.isServer() ? store::shownConnection(location.text()) : store::defaultDatabaseName());
+    Ed_db->setCursorPosition(0);
+}
+
+void TForm1::Button_dbClick()
+{
+    const store::StoreLocation& current = m_store->location();
+    const std::optional<QString> entered = ui::askText(
+        QStringLiteral("База шаблонов"),
+        QStringLiteral("Строка подключения к базе на сервере PostgreSQL, например\n"
+                       "«host=сервер dbname=vormid user=имя» или postgresql://сервер/vormid.\n"
+                       "Пароль сюда не пишется: он берётся из файла ~/.pgpass.\n"
+                       "Пустая строка — база %1 этого компьютера.")
+            .arg(store::defaultDatabaseName()),
+        current.isServer() ? current.text() : QString());
+    if (!entered)
+        return;
+    std::unique_ptr<store::TemplateStore> chosen;
+    try {
+        chosen = std::make_unique<store::TemplateStore>(templates::connectCatalogue(m_workingDirectory, *entered));
+    } catch (const std::exception& e) {
+        ui::showMessage(QStringLiteral("%1\nНастройка базы шаблонов не изменилась.").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    m_store = std::move(chosen);
+    showCatalogue();
+    P_exampClick();
 }
 
 } // namespace vormid

@@ -21,6 +21,11 @@ FakeSeams::FakeSeams()
         fileFilters.append(filter);
         return nextFiles.isEmpty() ? std::nullopt : nextFiles.dequeue();
     };
+    seams.askText = [this](const QString&, const QString& label, const QString& text) -> std::optional<QString> {
+        textPrompts.append(label);
+        textStarts.append(text);
+        return nextTexts.isEmpty() ? std::nullopt : nextTexts.dequeue();
+    };
     seams.openDocument = [this](const QString& path) {
         if (!openFailure.isEmpty())
             throw std::runtime_error(openFailure.toStdString());

@@ -26,11 +26,14 @@ public:
     QStringList folderStarts;     // start folders it was opened with
     QStringList fileFilters;      // filters the file dialog was opened with
     QStringList openedDocuments;  // paths handed to the desktop opener
+    QStringList textPrompts;      // labels the input dialog was opened with
+    QStringList textStarts;       // texts it started with
 
     // Next answers; an empty queue answers as a cancelled dialog ("Нет" for a question).
     QQueue<bool> nextAnswers;
     QQueue<std::optional<QString>> nextFolders;
     QQueue<std::optional<QString>> nextFiles;
+    QQueue<std::optional<QString>> nextTexts;
     // When set, the desktop opener fails with this text.
     QString openFailure;
 
