@@ -176,28 +176,26 @@ void TForm1::buildPages()
     P_nastr_act = makePanel(this, "P_nastr_act", {191, 0, 449, 481});
     makeBackground(P_nastr_act, "Panel9", {0, 0, 449, 41});
     makeLabel(P_nastr_act, "Label4", QStringLiteral("Настройки"), QPoint(24, 16));
-    makeLabel(P_nastr_act, "Label5", QStringLiteral("Местоположение шаблонов"), QRect(24, 48, 169, 17));
-    Ed_way_nastr = ui::makeEdit(P_nastr_act, "Ed_way_nastr", {24, 80, 313, 22});
-    Ed_way_nastr->setEnabled(false); // shows the folder; only "Выбрать" changes it
-    ui::keepTextReadable(Ed_way_nastr);
-    auto* button1 = ui::makeButton(P_nastr_act, "Button1", QStringLiteral("Выбрать"),
-                                   QRect(352, 80, kDefaultButtonWidth, kDefaultButtonHeight));
-    connect(button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
-    makeLabel(P_nastr_act, "Label6", QStringLiteral("Папка сохранения документов"), QRect(24, 128, 185, 17));
-    Ed_way = ui::makeEdit(P_nastr_act, "Ed_way", {24, 160, 313, 22});
-    Ed_way->setEnabled(false);
-    ui::keepTextReadable(Ed_way);
-    auto* button2 = ui::makeButton(P_nastr_act, "Button2", QStringLiteral("Выбрать"),
-                                   QRect(352, 160, kDefaultButtonWidth, kDefaultButtonHeight));
-    connect(button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
+    // Each setting: its label, an edit that shows it (only the button changes it), the button.
+    const auto setting = [this](int y, const char* label, const QString& text, int labelWidth, const char* edit,
+                                const char* button, const QString& buttonText, void (TForm1::*click)()) {
+        makeLabel(P_nastr_act, label, text, QRect(24, y, labelWidth, 17));
+        QLineEdit* shown = ui::makeEdit(P_nastr_act, edit, {24, y + 32, 313, 22});
+        shown->setEnabled(false);
+        ui::keepTextReadable(shown);
+        auto* pushed = ui::makeButton(P_nastr_act, button, buttonText,
+                                      QRect(352, y + 32, kDefaultButtonWidth, kDefaultButtonHeight));
+        connect(pushed, &QPushButton::clicked, this, guardedSlot([this, click] { (this->*click)(); }));
+        return shown;
+    };
+    const QString choose = QStringLiteral("Выбрать");
+    Ed_way_nastr = setting(48, "Label5", QStringLiteral("Местоположение шаблонов"), 169, "Ed_way_nastr", "Button1", choose,
+                           &TForm1::Button1Click);
+    Ed_way = setting(128, "Label6", QStringLiteral("Папка сохранения документов"), 185, "Ed_way", "Button2", choose,
+                     &TForm1::Button2Click);
     // The catalogue, below the two folders.
-    makeLabel(P_nastr_act, "Label_db", QStringLiteral("База шаблонов"), QRect(24, 208, 185, 17));
-    Ed_db = ui::makeEdit(P_nastr_act, "Ed_db", {24, 240, 313, 22});
-    Ed_db->setEnabled(false);
-    ui::keepTextReadable(Ed_db);
-    auto* buttonDb = ui::makeButton(P_nastr_act, "Button_db", QStringLiteral("Подключить"),
-                                    QRect(352, 240, kDefaultButtonWidth, kDefaultButtonHeight));
-    connect(buttonDb, &QPushButton::clicked, this, guardedSlot([this] { Button_dbClick(); }));
+    Ed_db = setting(208, "Label_db", QStringLiteral("База шаблонов"), 185, "Ed_db", "Button_db",
+                    QStringLiteral("Подключить"), &TForm1::Button_dbClick);
     P_nastr_act->hide();
 
     // Help page: static text, word for word.

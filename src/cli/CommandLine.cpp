@@ -32,7 +32,7 @@ QString overview(const QList<Command>& commands)
     QTextStream out(&text);
     out << "Использование: vormid-cli [--workdir ПАПКА] [--database ПОДКЛЮЧЕНИЕ] КОМАНДА [ПАРАМЕТРЫ] [АРГУМЕНТЫ...]\n"
         << "Работает в той же рабочей папке, что и программа vormid: в ПАПКЕ, если она указана;\n"
-        << "иначе в текущей папке, если в ней есть Vormid_DB.mdb или way.txt; иначе в папке\n"
+        << "иначе в текущей папке, если в ней есть Vormid_DB.mdb, way.txt или db.txt; иначе в папке\n"
         << "данных $XDG_DATA_HOME/vormid (обычно ~/.local/share/vormid).\n"
         << "База шаблонов та, что записана в файле db.txt рабочей папки: база на сервере PostgreSQL\n"
         << "или, если файла нет или он пуст, файл Vormid_DB.mdb рабочей папки. --database заменяет её\n"
