@@ -41,8 +41,11 @@ QString overview(const QList<Command>& commands)
         << "он берётся из ~/.pgpass.\n"
         << "Параметры команды идут перед её аргументами; первый аргумент или «--» завершает\n"
         << "параметры, так что аргумент может начинаться с «-».\n\nКоманды:\n";
+    qsizetype width = 0;
     for (const Command& command : commands)
-        out << "  " << command.name.leftJustified(14) << command.summary << '\n';
+        width = std::max(width, command.name.size());
+    for (const Command& command : commands)
+        out << "  " << command.name.leftJustified(width + 2) << command.summary << '\n';
     out << "\nvormid-cli КОМАНДА --help: справка по команде.";
     return text;
 }

@@ -118,6 +118,11 @@ void tst_CommandLine::parse()
     QVERIFY(std::holds_alternative<Printed>(parsed));
     const Printed& printed = std::get<Printed>(parsed);
     QCOMPARE(printed.exitCode, exitCode);
+    // The overview names every command apart from its summary, the longest name too.
+    if (printed.text.contains(QStringLiteral("\nКоманды:\n"))) {
+        for (const Command& command : commands)
+            QVERIFY2(printed.text.contains(QStringLiteral("\n  %1  ").arg(command.name)), qPrintable(command.name));
+    }
     QVERIFY2(printed.text.contains(expected), qPrintable(printed.text));
     // A wrong word of a command is followed by that command's usage.
     static const QRegularExpression commandError(QStringLiteral("^vormid-cli (\\S+):"));
@@ -137,6 +142,8 @@ void tst_CommandLine::usageLines_data()
     QTest::newRow("fill") << "fill" << "Использование: vormid-cli fill ШАБЛОН.docx ДОКУМЕНТ.docx [ЗНАЧЕНИЕ...]";
     QTest::newRow("anchors") << "anchors" << "Использование: vormid-cli anchors ДОКУМЕНТ.docx";
     QTest::newRow("sample") << "sample" << "Использование: vormid-cli sample [ПАПКА]";
+    QTest::newRow("copy-catalogue") << "copy-catalogue"
+                                    << "Использование: vormid-cli copy-catalogue [--to ПОДКЛЮЧЕНИЕ | --from ПОДКЛЮЧЕНИЕ]";
 }
 
 void tst_CommandLine::usageLines()
