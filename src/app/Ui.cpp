@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPageRanges>
 #include <QPrintDialog>
@@ -87,6 +88,22 @@ std::optional<QString> chooseOpenFile(const QString& filter)
     if (file.isEmpty())
         return std::nullopt;
     return file;
+}
+
+std::optional<QString> askText(const QString& title, const QString& label, const QString& text)
+{
+    if (current().askText)
+        return current().askText(title, label, text);
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("Подключить"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    dialog.resize(520, dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 void openDocument(const QString& path)

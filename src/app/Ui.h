@@ -21,6 +21,9 @@ bool askYesNo(const QString& text);
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder);
 // The file-open dialog with a filter such as "Документы (*.docx)"; nothing when cancelled.
 std::optional<QString> chooseOpenFile(const QString& filter);
+// A one-line input dialog titled title, with label above the edit, which starts with text;
+// nothing when the user cancels.
+std::optional<QString> askText(const QString& title, const QString& label, const QString& text);
 // Opens a saved document for the user; throws std::runtime_error when the desktop cannot.
 void openDocument(const QString& path);
 
@@ -42,6 +45,7 @@ struct Seams
     std::function<bool(const QString&)> question;
     std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
     std::function<std::optional<QString>(const QString& filter)> chooseOpenFile;
+    std::function<std::optional<QString>(const QString& title, const QString& label, const QString& text)> askText;
     std::function<void(const QString& path)> openDocument;
     std::function<std::optional<PrintChoice>(const QString& title)> choosePrinter;
 };

@@ -1,6 +1,7 @@
 #include "cli/CatalogueCommands.h"
 
 #include "store/TemplateStore.h"
+#include "templates/CatalogueSetting.h"
 #include "templates/Messages.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
@@ -28,10 +29,23 @@ Run inWorkingFolder(Run run)
     };
 }
 
-// vormid-cli init: creates the database of the working folder with the empty schema.
-int init(const Invocation&, QTextStream& out, QTextStream&)
+// The catalogue the command works on: --database when given, else the one db.txt names.
+store::StoreLocation catalogue(const Invocation& invocation)
 {
-    store::TemplateStore store(store::defaultDatabaseName());
+    const QString workingFolder = QDir::currentPath();
+    return invocation.database ? templates::catalogueLocation(*invocation.database, workingFolder)
+                               : templates::chosenCatalogue(workingFolder);
+}
+
+// vormid-cli init: creates the catalogue's tables, empty, when it has none.
+int init(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    store::TemplateStore store(catalogue(invocation));
+    if (store.location().isServer()) {
+        store.open();
+        out << QStringLiteral("База шаблонов «%1» готова.").arg(store.location().displayName()) << '\n';
+        return 0;
+    }
     const bool existed = QFileInfo::exists(store.databasePath());
     store.open();
     out << (existed ? QStringLiteral("База данных «%1» уже есть.") : QStringLiteral("База данных «%1» создана."))
@@ -56,7 +70,7 @@ int list(const Invocation& invocation, QTextStream& out, QTextStream&)
     // As the catalogue's search: an empty text lists everything.
     if (const QString text = invocation.options.value(QStringLiteral("--search")); !text.isEmpty())
         filter = store::TemplateFilter::nameContains(text);
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     for (const store::TemplateRow& row : store.list_templates(filter))
         out << oneLine(row.name) << '\t' << oneLine(row.description) << '\n';
     return 0;
@@ -86,7 +100,7 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
     if (!source.isReadable())
         templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
 
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
     out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
     return 0;
@@ -109,6 +123,33 @@ int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
+// vormid-cli copy-catalogue --to CONNINFO | --from CONNINFO: the working folder's file
+// catalogue into an empty server catalogue, or back.
+int copyCatalogue(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const QString to = QStringLiteral("--to");
+    const QString from = QStringLiteral("--from");
+    if (!invocation.options.contains(to) && !invocation.options.contains(from))
+        throw std::runtime_error("укажите, куда копировать (--to ПОДКЛЮЧЕНИЕ) или откуда (--from ПОДКЛЮЧЕНИЕ)");
+    const bool toServer = invocation.options.contains(to);
+    if (toServer && !QFileInfo::exists(store::defaultDatabaseName()))
+        throw std::runtime_error(QStringLiteral("в рабочей папке %1 нет базы %2: копировать нечего")
+                                     .arg(QDir::currentPath(), store::defaultDatabaseName())
+                                     .toStdString());
+    store::TemplateStore local(store::StoreLocation::file(store::defaultDatabaseName()));
+    store::TemplateStore server(store::StoreLocation::server(invocation.options.value(toServer ? to : from)));
+    store::TemplateStore& source = toServer ? local : server;
+    store::TemplateStore& target = toServer ? server : local;
+    const store::TemplateStore::CopiedRows copied = target.copyFrom(source);
+    out << QStringLiteral("Скопировано из «%1» в «%2»: шаблонов %3, категорий %4, полей %5.")
+               .arg(source.location().displayName(), target.location().displayName())
+               .arg(copied.templates)
+               .arg(copied.categories)
+               .arg(copied.fields)
+        << '\n';
+    return 0;
+}
+
 } // namespace
 
 Run catalogueRun(const QString& name)
@@ -121,6 +162,8 @@ Run catalogueRun(const QString& name)
         return inWorkingFolder(addStandard);
     if (name == QLatin1String("sample"))
         return inWorkingFolder(sample);
+    if (name == QLatin1String("copy-catalogue"))
+        return inWorkingFolder(copyCatalogue);
     throw std::logic_error("no catalogue command " + name.toStdString());
 }
 

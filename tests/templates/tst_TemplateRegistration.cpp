@@ -2,6 +2,7 @@
 // the refusals, and two registrations of one name at once.
 
 #include "util/DocxPackage.h"
+#include "util/PostgresTestServer.h"
 #include "util/TemplateWorkspace.h"
 
 #include "docx/DocxBuilder.h"
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void registers();
     void refusals_data();
     void refusals();
+    void twoRegistrationsOfOneNameAtOnce_data();
     void twoRegistrationsOfOneNameAtOnce();
 };
 
@@ -209,17 +211,32 @@ void tst_TemplateRegistration::refusals()
     QVERIFY(QDir(outside.path()).isEmpty());
 }
 
+void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
 void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
 {
     // Two processes register one name, spelt in two letter cases, and are released together:
     // the name is checked inside the write transaction, so exactly one of them registers it.
+    QFETCH(bool, server);
     Fixture f;
+    std::unique_ptr<test::PostgresSchema> schema;
+    if (server) {
+        schema = std::make_unique<test::PostgresSchema>();
+        QVERIFY2(schema->error().isEmpty(), qPrintable(schema->error()));
+    }
+    const QStringList catalogue = server ? QStringList{QStringLiteral("--server"), schema->connection()}
+                                         : QStringList{f.workspace.databasePath()};
     const QStringList names{QStringLiteral("Акт сверки"), QStringLiteral("АКТ СВЕРКИ")};
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QString& name : names) {
         auto& process = processes.emplace_back(std::make_unique<QProcess>());
         process->start(QStringLiteral(VORMID_REGISTER_TEMPLATE),
-                       {f.workspace.databasePath(), f.folder(), name, f.source()});
+                       catalogue + QStringList{f.folder(), name, f.source()});
         QVERIFY(process->waitForStarted());
     }
     for (const auto& process : processes) {
@@ -244,7 +261,13 @@ void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
     }
     QCOMPARE(registered, 1);
     QCOMPARE(refusals, QStringList{templates::duplicateNameMessage()});
-    QCOMPARE(f.names().size(), 2);
+    // The one registered, next to what the catalogue held.
+    if (server) {
+        store::TemplateStore onServer(store::StoreLocation::server(schema->connection()));
+        QCOMPARE(onServer.list_templates(store::TemplateFilter::all()).size(), 1);
+    } else {
+        QCOMPARE(f.names().size(), 2);
+    }
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 

@@ -25,6 +25,11 @@ FakeSeams::FakeSeams()
         printTitles.append(title);
         return nextPrints.isEmpty() ? std::nullopt : nextPrints.dequeue();
     };
+    seams.askText = [this](const QString&, const QString& label, const QString& text) -> std::optional<QString> {
+        textPrompts.append(label);
+        textStarts.append(text);
+        return nextTexts.isEmpty() ? std::nullopt : nextTexts.dequeue();
+    };
     seams.openDocument = [this](const QString& path) {
         if (!openFailure.isEmpty())
             throw std::runtime_error(openFailure.toStdString());
