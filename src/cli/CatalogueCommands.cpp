@@ -20,16 +20,6 @@ namespace vormid::cli {
 namespace {
 
 using Count = Argument::Count;
-using Run = std::function<int(const Invocation&, QTextStream&, QTextStream&)>;
-
-// The command, run in the working folder.
-Run inWorkingFolder(Run run)
-{
-    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
-        templates::enterWorkingFolder(invocation.workdir);
-        return run(invocation, out, err);
-    };
-}
 
 // vormid-cli init: creates the database of the working folder with the empty schema.
 int init(const Invocation&, QTextStream& out, QTextStream&)
@@ -72,14 +62,7 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
                                        store::standardKind(), {}, invocation.arguments.at(2)};
     templates::checkedFileName(added.name);
 
-    const QString settingFile = templates::templateFolderSettingFile();
-    const QString folder = templates::readSettingLineReporting(settingFile);
-    if (folder.isEmpty())
-        templates::refuse(QStringLiteral("Папка шаблонов не выбрана: выберите её в программе vormid (раздел "
-                                         "«Настройки») или запишите её путь в файл %1 рабочей папки")
-                              .arg(settingFile));
-    if (!QFileInfo(folder).isDir())
-        templates::refuse(QStringLiteral("Папка шаблонов «%1» (из файла %2) не найдена").arg(folder, settingFile));
+    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
 
     const QFileInfo source(added.sourceDocument);
     if (!source.exists())
@@ -113,6 +96,26 @@ int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
 }
 
 } // namespace
+
+Run inWorkingFolder(Run run)
+{
+    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
+        templates::enterWorkingFolder(invocation.workdir);
+        return run(invocation, out, err);
+    };
+}
+
+QString configuredFolder(const QString& settingFile, const QString& what)
+{
+    const QString folder = templates::readSettingLineReporting(settingFile);
+    if (folder.isEmpty())
+        templates::refuse(QStringLiteral("%1 не выбрана: выберите её в программе vormid (раздел "
+                                         "«Настройки») или запишите её путь в файл %2 рабочей папки")
+                              .arg(what, settingFile));
+    if (!QFileInfo(folder).isDir())
+        templates::refuse(QStringLiteral("%1 «%2» (из файла %3) не найдена").arg(what, folder, settingFile));
+    return folder;
+}
 
 QList<Command> catalogueCommands()
 {
