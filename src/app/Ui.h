@@ -1,7 +1,8 @@
 #pragma once
 
 // The seams between the windows and whatever would block or leave the machine: message
-// boxes, folder and file dialogs, and opening a document in the desktop's application.
+// boxes, folder and file dialogs, and opening a document or a folder in the desktop's
+// applications.
 // The program uses the real ones; tests install their own.
 
 #include <QString>
@@ -22,6 +23,8 @@ std::optional<QString> chooseFolder(const QString& title, const QString& startFo
 std::optional<QString> chooseOpenFile(const QString& filter);
 // Opens a saved document for the user; throws std::runtime_error when the desktop cannot.
 void openDocument(const QString& path);
+// Shows a folder in the desktop's file manager; throws std::runtime_error when it cannot.
+void openFolder(const QString& path);
 
 struct Seams
 {
@@ -30,6 +33,7 @@ struct Seams
     std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
     std::function<std::optional<QString>(const QString& filter)> chooseOpenFile;
     std::function<void(const QString& path)> openDocument;
+    std::function<void(const QString& path)> openFolder;
 };
 // Replaces the real seams (empty members keep the real one); returns the previous set.
 Seams installSeams(Seams seams);

@@ -47,6 +47,8 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    // "Из таблицы…": one document per row of a table the user chooses (TForm3Table.cpp).
+    void B_tableClick();
 
     void done(int result) override;
 
@@ -62,6 +64,8 @@ private:
     QList<ui::Panel*> blocks() const;
     QList<QLineEdit*> fieldEdits() const;
     void save(AfterSave after);
+    // Whether documents are being made from a table: the window stays open until they are.
+    bool m_batchRunning = false;
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
@@ -82,6 +86,7 @@ private:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
+    QPushButton* B_table = nullptr;
 };
 
 } // namespace vormid

@@ -26,6 +26,7 @@ public:
     QStringList folderStarts;     // start folders it was opened with
     QStringList fileFilters;      // filters the file dialog was opened with
     QStringList openedDocuments;  // paths handed to the desktop opener
+    QStringList openedFolders;    // folders handed to the file manager
 
     // Next answers; an empty queue answers as a cancelled dialog ("Нет" for a question).
     QQueue<bool> nextAnswers;
