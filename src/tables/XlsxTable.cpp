@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -369,17 +370,24 @@ std::string columnName(qsizetype column)
     return name;
 }
 
+// Text for a cell: XML's escapes, and the workbook's own ("_x000D_") for the control
+// characters XML cannot hold.
 std::string escaped(const QString& text)
 {
     std::string out;
     for (const char c : text.toStdString()) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\r': out += "_x000D_"; break;
-        default: out += c;
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
+            char code[8];
+            std::snprintf(code, sizeof code, "_x%04X_", unsigned(c));
+            out += code;
+        } else {
+            out += c;
         }
     }
     return out;

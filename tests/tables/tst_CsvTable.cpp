@@ -4,6 +4,8 @@
 #include "tables/CsvTable.h"
 #include "tables/TableFile.h"
 
+#include "tables/ShownRows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,14 +30,6 @@ private Q_SLOTS:
 
 namespace {
 
-// "2:a|b" per row: the row's number, then its cells.
-QStringList shown(const Table& table)
-{
-    QStringList rows;
-    for (const TableRow& row : table.rows)
-        rows.append(QString::number(row.number) + QLatin1Char(':') + row.cells.join(QLatin1Char('|')));
-    return rows;
-}
 
 } // namespace
 
@@ -67,7 +61,7 @@ void tst_CsvTable::spellings()
 {
     QFETCH(QByteArray, csv);
     QFETCH(QStringList, rows);
-    QCOMPARE(shown(readCsv(std::string_view(csv.constData(), std::size_t(csv.size())))), rows);
+    QCOMPARE(vormid::test::shownRows(readCsv(std::string_view(csv.constData(), std::size_t(csv.size())))), rows);
 }
 
 void tst_CsvTable::refusals_data()
@@ -123,7 +117,7 @@ void tst_CsvTable::files()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("таблица.CSV"));
     writeTableFile(path, {{QStringLiteral("a"), QStringLiteral("b")}});
-    QCOMPARE(shown(readTableFile(path)), QStringList{"1:a|b"});
+    QCOMPARE(vormid::test::shownRows(readTableFile(path)), QStringList{"1:a|b"});
     QVERIFY(!tableFormatOf(dir.filePath(QStringLiteral("t.ods"))));
 
     QFile big(dir.filePath(QStringLiteral("big.csv")));

@@ -3,12 +3,16 @@
 // and the workbook written for users read back.
 
 #include "docx/StringSink.h"
+#include "docx/ZipReader.h"
 #include "docx/ZipWriter.h"
 #include "tables/CellText.h"
 #include "tables/XlsxTable.h"
 
+#include "tables/ShownRows.h"
+
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace vormid::tables;
@@ -82,13 +86,6 @@ std::string workbookWith(const std::string& sheetData, const std::string& workbo
     return sink.take();
 }
 
-QStringList shown(const Table& table)
-{
-    QStringList rows;
-    for (const TableRow& row : table.rows)
-        rows.append(QString::number(row.number) + QLatin1Char(':') + row.cells.join(QLatin1Char('|')));
-    return rows;
-}
 
 } // namespace
 
@@ -167,7 +164,7 @@ void tst_XlsxTable::workbook()
         // No references: cells follow each other from column A.
         "<row><c t=\"b\"><v>1</v></c><c s=\"5\" t=\"inlineStr\"><is><t>007</t></is></c><c/><c s=\"2\"><v>45657</v></c><c><v>0.5</v></c></row>";
     const Table table = readXlsx(workbookWith(rows, {}, strings));
-    QCOMPARE(shown(table), (QStringList{QStringLiteral("1:Документ|Стороны: Покупатель||Цена|Дата"),
+    QCOMPARE(vormid::test::shownRows(table), (QStringList{QStringLiteral("1:Документ|Стороны: Покупатель||Цена|Дата"),
                                         QStringLiteral("3: Договор\r1 |ООО \"Ромашка\"||150000,00|05.03.2024"),
                                         QStringLiteral("4:ИСТИНА|007||31.12.2024|0,5")}));
 }
@@ -175,7 +172,7 @@ void tst_XlsxTable::workbook()
 void tst_XlsxTable::date1904()
 {
     const std::string rows = "<row r=\"1\"><c r=\"A1\" s=\"2\"><v>0</v></c><c r=\"B1\" s=\"2\"><v>43894</v></c></row>";
-    QCOMPARE(shown(readXlsx(workbookWith(rows, "<workbookPr date1904=\"1\"/>"))),
+    QCOMPARE(vormid::test::shownRows(readXlsx(workbookWith(rows, "<workbookPr date1904=\"1\"/>"))),
              QStringList{QStringLiteral("1:01.01.1904|05.03.2024")});
 }
 
@@ -217,9 +214,15 @@ void tst_XlsxTable::writtenReadBack()
 {
     const QList<QStringList> rows{
         {QStringLiteral("Документ"), QStringLiteral("Стороны: Покупатель <ООО & Ко>")},
-        {QStringLiteral("007"), QStringLiteral("две\r\nстроки \"в кавычках\"")},
+        {QStringLiteral("007"), QStringLiteral("две\r\nстроки \"в кавычках\"\tи\x01")},
     };
-    const Table table = readXlsx(xlsxWorkbook(rows));
+    const std::string workbook = xlsxWorkbook(rows);
+    // No control character but tab and line feed in the XML: a spreadsheet refuses them.
+    const vormid::engine::ZipReader zip(workbook, 100);
+    bool exceeded = false;
+    const std::string sheet = zip.inflate(*zip.find("xl/worksheets/sheet1.xml"), 1 << 20, exceeded);
+    QVERIFY(std::none_of(sheet.begin(), sheet.end(), [](char c) { return c > 0 && c < 0x20 && c != '\t' && c != '\n'; }));
+    const Table table = readXlsx(workbook);
     QCOMPARE(table.rows.size(), 2);
     QCOMPARE(table.rows.at(0).cells, rows.at(0));
     QCOMPARE(table.rows.at(1).cells, rows.at(1));
