@@ -1,124 +1,10 @@
 #include "cli/CatalogueCommands.h"
 
-#include "store/TemplateStore.h"
-#include "templates/Messages.h"
-#include "templates/NewTemplate.h"
-#include "templates/PathRules.h"
-#include "templates/SampleWorkspace.h"
-#include "templates/Settings.h"
-#include "templates/TemplateRegistration.h"
-#include "templates/WorkingFolder.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
-
-#include <stdexcept>
-
 namespace vormid::cli {
 
-namespace {
-
-using Count = Argument::Count;
-
-// vormid-cli init: creates the database of the working folder with the empty schema.
-int init(const Invocation&, QTextStream& out, QTextStream&)
+QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& runOf)
 {
-    store::TemplateStore store(store::defaultDatabaseName());
-    const bool existed = QFileInfo::exists(store.databasePath());
-    store.open();
-    out << (existed ? QStringLiteral("База данных «%1» уже есть.") : QStringLiteral("База данных «%1» создана."))
-                           .arg(store.databasePath())
-        << '\n';
-    return 0;
-}
-
-// One template, one line, two columns: line breaks and tabs inside become spaces.
-QString oneLine(QString text)
-{
-    static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n\t]"));
-    return text.replace(breaks, QStringLiteral(" "));
-}
-
-// vormid-cli list [--kind KIND | --search TEXT]: the templates, one a line, in store order.
-int list(const Invocation& invocation, QTextStream& out, QTextStream&)
-{
-    store::TemplateFilter filter = store::TemplateFilter::all();
-    if (invocation.options.contains(QStringLiteral("--kind")))
-        filter = store::TemplateFilter::ofKind(invocation.options.value(QStringLiteral("--kind")));
-    // As the catalogue's search: an empty text lists everything.
-    if (const QString text = invocation.options.value(QStringLiteral("--search")); !text.isEmpty())
-        filter = store::TemplateFilter::nameContains(text);
-    store::TemplateStore store(store::defaultDatabaseName());
-    for (const store::TemplateRow& row : store.list_templates(filter))
-        out << oneLine(row.name) << '\t' << oneLine(row.description) << '\n';
-    return 0;
-}
-
-// vormid-cli add-standard NAME DESCRIPTION FILE.docx: puts a document into the standard set.
-int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
-{
-    const templates::NewTemplate added{invocation.arguments.at(0), invocation.arguments.at(1),
-                                       store::standardKind(), {}, invocation.arguments.at(2)};
-    templates::checkedFileName(added.name);
-
-    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
-
-    const QFileInfo source(added.sourceDocument);
-    if (!source.exists())
-        templates::refuse(QStringLiteral("Файл «%1» не найден").arg(added.sourceDocument));
-    if (!source.isFile())
-        templates::refuse(QStringLiteral("«%1» не является обычным файлом").arg(added.sourceDocument));
-    if (!source.isReadable())
-        templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
-
-    store::TemplateStore store(store::defaultDatabaseName());
-    const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
-    out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
-    return 0;
-}
-
-// vormid-cli sample [FOLDER]: a sample workspace (templates/SampleWorkspace.h) whose template
-// and document folders go into FOLDER, by default the working folder.
-int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
-{
-    const QString workingFolder = QDir::currentPath();
-    const templates::SampleWorkspace made =
-        templates::createSampleWorkspace(workingFolder, invocation.arguments.value(0, workingFolder));
-    for (const QString& path : made.createdTemplates)
-        out << "Шаблон: " << QDir::toNativeSeparators(path) << '\n';
-    for (const QString& path : made.keptTemplates)
-        out << "Шаблон уже был, оставлен как есть: " << QDir::toNativeSeparators(path) << '\n';
-    out << "Папка шаблонов: " << QDir::toNativeSeparators(made.templateFolder) << '\n'
-        << "Папка документов: " << QDir::toNativeSeparators(made.documentFolder) << '\n'
-        << "База: " << QDir::toNativeSeparators(made.database) << '\n';
-    return 0;
-}
-
-} // namespace
-
-Run inWorkingFolder(Run run)
-{
-    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
-        templates::enterWorkingFolder(invocation.workdir);
-        return run(invocation, out, err);
-    };
-}
-
-QString configuredFolder(const QString& settingFile, const QString& what)
-{
-    const QString folder = templates::readSettingLineReporting(settingFile);
-    if (folder.isEmpty())
-        templates::refuse(QStringLiteral("%1 не выбрана: выберите её в программе vormid (раздел "
-                                         "«Настройки») или запишите её путь в файл %2 рабочей папки")
-                              .arg(what, settingFile));
-    if (!QFileInfo(folder).isDir())
-        templates::refuse(QStringLiteral("%1 «%2» (из файла %3) не найдена").arg(what, folder, settingFile));
-    return folder;
-}
-
-QList<Command> catalogueCommands()
-{
+    using Count = Argument::Count;
     return {
         {QStringLiteral("init"),
          QStringLiteral("создать пустую базу шаблонов, если её нет"),
@@ -128,7 +14,7 @@ QList<Command> catalogueCommands()
          {},
          false,
          {},
-         inWorkingFolder(init)},
+         runOf(QStringLiteral("init"))},
         {QStringLiteral("list"),
          QStringLiteral("показать шаблоны: все, одного вида или по части названия"),
          QStringLiteral("Выводит шаблоны из базы Vormid_DB.mdb рабочей папки в порядке добавления,\n"
@@ -141,7 +27,7 @@ QList<Command> catalogueCommands()
            QStringLiteral("только шаблоны, в названии которых есть этот текст; пустой текст показывает все")}},
          true,
          {},
-         inWorkingFolder(list)},
+         runOf(QStringLiteral("list"))},
         {QStringLiteral("add-standard"),
          QStringLiteral("добавить документ в стандартный набор"),
          QStringLiteral("Копирует ФАЙЛ в подпапку «Стандартный пакет» папки шаблонов (путь берётся из\n"
@@ -154,7 +40,7 @@ QList<Command> catalogueCommands()
          {},
          false,
          {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ОПИСАНИЕ")}, {QStringLiteral("ФАЙЛ.docx"), Count::One, true}},
-         inWorkingFolder(addStandard)},
+         runOf(QStringLiteral("add-standard"))},
         {QStringLiteral("sample"),
          QStringLiteral("создать пример рабочей папки: шаблоны, папку документов и базу"),
          QStringLiteral("Если в рабочей папке ещё нет базы Vormid_DB.mdb, создаёт в ПАПКЕ (по умолчанию в рабочей\n"
@@ -165,7 +51,32 @@ QList<Command> catalogueCommands()
          {},
          false,
          {{QStringLiteral("ПАПКА"), Count::Optional, true}},
-         inWorkingFolder(sample)},
+         runOf(QStringLiteral("sample"))},
+        {QStringLiteral("table"),
+         QStringLiteral("записать пустую таблицу клиентского шаблона для команды batch"),
+         QStringLiteral("Записывает таблицу с одной строкой заголовков: «Документ», затем «Категория: Поле»\n"
+                        "для каждого поля шаблона в порядке якорей. Без ФАЙЛА печатает её как CSV.\n"
+                        "CSV пишется так, как его сразу открывает русская электронная таблица: UTF-8 с BOM,\n"
+                        "точка с запятой, CR LF; .xlsx — книга Excel из одного листа. Существующий файл\n"
+                        "не заменяется."),
+         {},
+         false,
+         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ФАЙЛ.csv|ФАЙЛ.xlsx"), Count::Optional, true}},
+         runOf(QStringLiteral("table"))},
+        {QStringLiteral("batch"),
+         QStringLiteral("создать по документу на каждую строку таблицы"),
+         QStringLiteral("Заполняет клиентский шаблон НАЗВАНИЕ по каждой строке ТАБЛИЦЫ (.csv или .xlsx, первая\n"
+                        "строка — заголовки, как пишет команда table) и сохраняет документы в\n"
+                        "<папка документов>/<НАЗВАНИЕ>/<Документ>.docx, как окно заполнения.\n"
+                        "Сначала проверяются все строки: столбцы, названия документов, пустые значения,\n"
+                        "повторы названий и уже существующие документы. Если что-то не так, печатаются все\n"
+                        "ошибки с номерами строк таблицы и ничего не создаётся. Ход работы печатается в\n"
+                        "стандартный поток ошибок. Каждый документ записывается целиком или не записывается;\n"
+                        "прерванный запуск можно завершить, повторив его с --overwrite."),
+         {{QStringLiteral("--overwrite"), QString(), QStringLiteral("заменять уже существующие документы")}},
+         false,
+         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ТАБЛИЦА"), Count::One, true}},
+         runOf(QStringLiteral("batch"))},
     };
 }
 

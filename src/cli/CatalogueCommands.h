@@ -1,21 +1,34 @@
 #pragma once
 
-// The commands on the catalogue of the working folder: init, list, add-standard and sample.
+// The commands on the catalogue of the working folder: init, list, add-standard and sample;
+// table and batch, many documents from a table of a client template.
 // Each makes the working folder (templates/WorkingFolder.h) the current directory before it
 // does anything, once its arguments are known to be right.
+//
+// Their descriptions need nothing but Qt Core; their runs need the store. vormid-cli links the
+// descriptions and loads the runs from a module only when one of these commands runs
+// (CatalogueModule.h), so that the commands on documents load no database code.
 
 #include "cli/Command.h"
 
+#include <functional>
+
 namespace vormid::cli {
 
-QList<Command> catalogueCommands();
+// The commands as data; runOf(name) gives the run of the command of that name.
+QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& runOf);
 
-using Run = std::function<int(const Invocation&, QTextStream&, QTextStream&)>;
-// The command, run in the working folder.
+// The commands' own runs, by name (CatalogueRuns.cpp, with the store).
+Run catalogueRun(const QString& name);
+// The runs of table and batch (BatchRuns.cpp); empty for any other name.
+Run batchRun(const QString& name);
+// The run, in the working folder.
 Run inWorkingFolder(Run run);
-
 // The folder a settings file of the working folder names (what: "Папка шаблонов"). Throws
 // std::runtime_error with the message for the user when none is chosen or it is not there.
 QString configuredFolder(const QString& settingFile, const QString& what);
+
+// The commands with their own runs linked in.
+QList<Command> catalogueCommands();
 
 } // namespace vormid::cli

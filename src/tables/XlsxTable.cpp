@@ -197,7 +197,7 @@ private:
         }
         if (const ZipEntry* mimetype = m_zip->find("mimetype")) {
             bool exceeded = false;
-            if (m_zip->inflate(*mimetype, 256, exceeded).find("opendocument") != std::string::npos)
+            if (m_zip->inflate(*mimetype, 256, exceeded).view().find("opendocument") != std::string_view::npos)
                 throw std::runtime_error("это таблица OpenDocument (.ods); сохраните её как книгу Excel (.xlsx) или как CSV");
         }
         throw std::runtime_error("это не книга Excel (.xlsx)");
@@ -232,7 +232,7 @@ private:
         bool exceeded = false;
         std::string data;
         try {
-            data = m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded);
+            data = std::string(m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded).view());
         } catch (const engine::EngineError& e) {
             throw std::runtime_error("часть «" + name + "» не читается (" + e.what() + ")");
         }

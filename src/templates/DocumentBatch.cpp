@@ -1,15 +1,13 @@
 #include "templates/DocumentBatch.h"
 
-#include "docx/DocxDocument.h"
-#include "docx/DocxLimits.h"
-#include "docx/WordApplication.h"
+#include "docx/ParsedTemplate.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -22,39 +20,31 @@ namespace vormid::templates {
 
 namespace {
 
-// The template read once, filled once per row: every worker fills the one source at the
-// same time, each into a document of its own.
+// The template read and parsed once, filled once per row: every worker fills the one
+// source at the same time, each into a document of its own.
 class TemplateSource
 {
 public:
+    // Reads and checks the template, so that a damaged one fails before any document is
+    // written.
     explicit TemplateSource(const QString& path)
-        : m_name(toFsPath(path).string())
+        : m_template(engine::ParsedTemplate::open(toFsPath(path)))
     {
-        const engine::DocxLimits limits;
-        QFile file(path);
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-            refuse(QStringLiteral("Не удалось открыть шаблон «%1»: файл не найден или не читается").arg(path));
-        if (std::uint64_t(file.size()) > limits.fileSize)
-            refuse(QStringLiteral("Не удалось открыть шаблон «%1»: файл слишком большой").arg(path));
-        const QByteArray bytes = file.readAll();
-        m_bytes.assign(bytes.constData(), std::size_t(bytes.size()));
-        // Checked once here, so that a damaged template fails before any document is written.
-        engine::DocxDocument::fromBytes(m_bytes, m_name);
     }
 
     // Fills anchor k with values[k - 1], for k = 1, 2, ... in turn, as the filling window
     // does, and writes the document at output atomically.
     void fill(const QStringList& values, const std::filesystem::path& output) const
     {
-        const std::unique_ptr<engine::DocxDocument> document = engine::DocxDocument::fromBytes(m_bytes, m_name);
-        for (qsizetype k = 1; k <= values.size(); ++k)
-            document->replaceAll(engine::anchorText(unsigned(k)), values.at(k - 1).toStdString());
-        document->saveAs(output);
+        std::vector<std::string> utf8;
+        utf8.reserve(std::size_t(values.size()));
+        for (const QString& value : values)
+            utf8.push_back(value.toStdString());
+        m_template->fill(utf8, output);
     }
 
 private:
-    std::string m_name;
-    std::string m_bytes;
+    std::shared_ptr<const engine::ParsedTemplate> m_template;
 };
 
 // Headings, and names, compared as the user sees them: letter case and surrounding blanks

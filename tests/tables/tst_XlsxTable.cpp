@@ -220,7 +220,7 @@ void tst_XlsxTable::writtenReadBack()
     // No control character but tab and line feed in the XML: a spreadsheet refuses them.
     const vormid::engine::ZipReader zip(workbook, 100);
     bool exceeded = false;
-    const std::string sheet = zip.inflate(*zip.find("xl/worksheets/sheet1.xml"), 1 << 20, exceeded);
+    const std::string sheet(zip.inflate(*zip.find("xl/worksheets/sheet1.xml"), 1 << 20, exceeded).view());
     QVERIFY(std::none_of(sheet.begin(), sheet.end(), [](char c) { return c > 0 && c < 0x20 && c != '\t' && c != '\n'; }));
     const Table table = readXlsx(workbook);
     QCOMPARE(table.rows.size(), 2);

@@ -1,4 +1,5 @@
-#include "cli/BatchCommands.h"
+// The runs of table and batch: tables of a client template, and documents made from them
+// (templates/DocumentBatch.h). Part of the catalogue module: they need the store.
 
 #include "cli/CatalogueCommands.h"
 #include "store/TemplateStore.h"
@@ -16,8 +17,6 @@
 namespace vormid::cli {
 
 namespace {
-
-using Count = Argument::Count;
 
 // vormid-cli table NAME [FILE.csv|FILE.xlsx]: the template's empty table, to standard output
 // as CSV without a file. An existing file is never replaced: it may hold a filled table.
@@ -85,35 +84,13 @@ int batch(const Invocation& invocation, QTextStream& out, QTextStream& err)
 
 } // namespace
 
-QList<Command> batchCommands()
+Run batchRun(const QString& name)
 {
-    return {
-        {QStringLiteral("table"),
-         QStringLiteral("записать пустую таблицу клиентского шаблона для команды batch"),
-         QStringLiteral("Записывает таблицу с одной строкой заголовков: «Документ», затем «Категория: Поле»\n"
-                        "для каждого поля шаблона в порядке якорей. Без ФАЙЛА печатает её как CSV.\n"
-                        "CSV пишется так, как его сразу открывает русская электронная таблица: UTF-8 с BOM,\n"
-                        "точка с запятой, CR LF; .xlsx — книга Excel из одного листа. Существующий файл\n"
-                        "не заменяется."),
-         {},
-         false,
-         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ФАЙЛ.csv|ФАЙЛ.xlsx"), Count::Optional, true}},
-         inWorkingFolder(table)},
-        {QStringLiteral("batch"),
-         QStringLiteral("создать по документу на каждую строку таблицы"),
-         QStringLiteral("Заполняет клиентский шаблон НАЗВАНИЕ по каждой строке ТАБЛИЦЫ (.csv или .xlsx, первая\n"
-                        "строка — заголовки, как пишет команда table) и сохраняет документы в\n"
-                        "<папка документов>/<НАЗВАНИЕ>/<Документ>.docx, как окно заполнения.\n"
-                        "Сначала проверяются все строки: столбцы, названия документов, пустые значения,\n"
-                        "повторы названий и уже существующие документы. Если что-то не так, печатаются все\n"
-                        "ошибки с номерами строк таблицы и ничего не создаётся. Ход работы печатается в\n"
-                        "стандартный поток ошибок. Каждый документ записывается целиком или не записывается;\n"
-                        "прерванный запуск можно завершить, повторив его с --overwrite."),
-         {{QStringLiteral("--overwrite"), QString(), QStringLiteral("заменять уже существующие документы")}},
-         false,
-         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ТАБЛИЦА"), Count::One, true}},
-         inWorkingFolder(batch)},
-    };
+    if (name == QLatin1String("table"))
+        return inWorkingFolder(table);
+    if (name == QLatin1String("batch"))
+        return inWorkingFolder(batch);
+    return {};
 }
 
 } // namespace vormid::cli

@@ -1,0 +1,139 @@
+#include "cli/CatalogueCommands.h"
+
+#include "store/TemplateStore.h"
+#include "templates/Messages.h"
+#include "templates/NewTemplate.h"
+#include "templates/PathRules.h"
+#include "templates/SampleWorkspace.h"
+#include "templates/Settings.h"
+#include "templates/TemplateRegistration.h"
+#include "templates/WorkingFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace vormid::cli {
+
+namespace {
+
+
+// vormid-cli init: creates the database of the working folder with the empty schema.
+int init(const Invocation&, QTextStream& out, QTextStream&)
+{
+    store::TemplateStore store(store::defaultDatabaseName());
+    const bool existed = QFileInfo::exists(store.databasePath());
+    store.open();
+    out << (existed ? QStringLiteral("База данных «%1» уже есть.") : QStringLiteral("База данных «%1» создана."))
+                           .arg(store.databasePath())
+        << '\n';
+    return 0;
+}
+
+// One template, one line, two columns: line breaks and tabs inside become spaces.
+QString oneLine(QString text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n\t]"));
+    return text.replace(breaks, QStringLiteral(" "));
+}
+
+// vormid-cli list [--kind KIND | --search TEXT]: the templates, one a line, in store order.
+int list(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    store::TemplateFilter filter = store::TemplateFilter::all();
+    if (invocation.options.contains(QStringLiteral("--kind")))
+        filter = store::TemplateFilter::ofKind(invocation.options.value(QStringLiteral("--kind")));
+    // As the catalogue's search: an empty text lists everything.
+    if (const QString text = invocation.options.value(QStringLiteral("--search")); !text.isEmpty())
+        filter = store::TemplateFilter::nameContains(text);
+    store::TemplateStore store(store::defaultDatabaseName());
+    for (const store::TemplateRow& row : store.list_templates(filter))
+        out << oneLine(row.name) << '\t' << oneLine(row.description) << '\n';
+    return 0;
+}
+
+// vormid-cli add-standard NAME DESCRIPTION FILE.docx: puts a document into the standard set.
+int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const templates::NewTemplate added{invocation.arguments.at(0), invocation.arguments.at(1),
+                                       store::standardKind(), {}, invocation.arguments.at(2)};
+    templates::checkedFileName(added.name);
+
+    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
+
+    const QFileInfo source(added.sourceDocument);
+    if (!source.exists())
+        templates::refuse(QStringLiteral("Файл «%1» не найден").arg(added.sourceDocument));
+    if (!source.isFile())
+        templates::refuse(QStringLiteral("«%1» не является обычным файлом").arg(added.sourceDocument));
+    if (!source.isReadable())
+        templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
+
+    store::TemplateStore store(store::defaultDatabaseName());
+    const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
+    out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
+    return 0;
+}
+
+// vormid-cli sample [FOLDER]: a sample workspace (templates/SampleWorkspace.h) whose template
+// and document folders go into FOLDER, by default the working folder.
+int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const QString workingFolder = QDir::currentPath();
+    const templates::SampleWorkspace made =
+        templates::createSampleWorkspace(workingFolder, invocation.arguments.value(0, workingFolder));
+    for (const QString& path : made.createdTemplates)
+        out << "Шаблон: " << QDir::toNativeSeparators(path) << '\n';
+    for (const QString& path : made.keptTemplates)
+        out << "Шаблон уже был, оставлен как есть: " << QDir::toNativeSeparators(path) << '\n';
+    out << "Папка шаблонов: " << QDir::toNativeSeparators(made.templateFolder) << '\n'
+        << "Папка документов: " << QDir::toNativeSeparators(made.documentFolder) << '\n'
+        << "База: " << QDir::toNativeSeparators(made.database) << '\n';
+    return 0;
+}
+
+} // namespace
+
+Run inWorkingFolder(Run run)
+{
+    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
+        templates::enterWorkingFolder(invocation.workdir);
+        return run(invocation, out, err);
+    };
+}
+
+QString configuredFolder(const QString& settingFile, const QString& what)
+{
+    const QString folder = templates::readSettingLineReporting(settingFile);
+    if (folder.isEmpty())
+        templates::refuse(QStringLiteral("%1 не выбрана: выберите её в программе vormid (раздел "
+                                         "«Настройки») или запишите её путь в файл %2 рабочей папки")
+                              .arg(what, settingFile));
+    if (!QFileInfo(folder).isDir())
+        templates::refuse(QStringLiteral("%1 «%2» (из файла %3) не найдена").arg(what, folder, settingFile));
+    return folder;
+}
+
+Run catalogueRun(const QString& name)
+{
+    if (name == QLatin1String("init"))
+        return inWorkingFolder(init);
+    if (name == QLatin1String("list"))
+        return inWorkingFolder(list);
+    if (name == QLatin1String("add-standard"))
+        return inWorkingFolder(addStandard);
+    if (name == QLatin1String("sample"))
+        return inWorkingFolder(sample);
+    if (Run run = batchRun(name))
+        return run;
+    throw std::logic_error("no catalogue command " + name.toStdString());
+}
+
+QList<Command> catalogueCommands()
+{
+    return catalogueCommands(catalogueRun);
+}
+
+} // namespace vormid::cli
