@@ -149,6 +149,17 @@ std::optional<PrintChoice> choosePrinter(const QString& title)
     return choice;
 }
 
+void openFolder(const QString& path)
+{
+    if (current().openFolder) {
+        current().openFolder(path);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        throw std::runtime_error(
+            QStringLiteral("Не удалось открыть папку «%1»: нет приложения для папок").arg(path).toStdString());
+}
+
 void reportError(const std::exception& error)
 {
     showMessage(QString::fromUtf8(error.what()));

@@ -68,6 +68,33 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
          false,
          {{QStringLiteral("ПАПКА"), Count::Optional, true}},
          runOf(QStringLiteral("sample"))},
+        {QStringLiteral("table"),
+         QStringLiteral("записать пустую таблицу клиентского шаблона для команды batch"),
+         QStringLiteral("Записывает таблицу с одной строкой заголовков: «Документ», затем «Категория: Поле»\n"
+                        "для каждого поля шаблона в порядке якорей. Без ФАЙЛА печатает её как CSV.\n"
+                        "CSV пишется так, как его сразу открывает русская электронная таблица: UTF-8 с BOM,\n"
+                        "точка с запятой, CR LF; .xlsx — книга Excel из одного листа. Существующий файл\n"
+                        "не заменяется."),
+         {},
+         false,
+         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ФАЙЛ.csv|ФАЙЛ.xlsx"), Count::Optional, true}},
+         runOf(QStringLiteral("table"))},
+        {QStringLiteral("batch"),
+         QStringLiteral("создать по документу на каждую строку таблицы"),
+         QStringLiteral("Заполняет клиентский шаблон НАЗВАНИЕ по каждой строке ТАБЛИЦЫ (.csv или .xlsx, первая\n"
+                        "строка — заголовки, как пишет команда table) и сохраняет документы в\n"
+                        "<папка документов>/<НАЗВАНИЕ>/<Документ>.docx, как окно заполнения.\n"
+                        "Сначала проверяются все строки: столбцы, названия документов, пустые значения,\n"
+                        "повторы названий и уже существующие документы. Если что-то не так, печатаются все\n"
+                        "ошибки с номерами строк таблицы и ничего не создаётся. Ход работы печатается в\n"
+                        "стандартный поток ошибок. Каждый документ записывается целиком или не записывается;\n"
+                        "прерванный запуск можно завершить, повторив его с --overwrite."),
+         {{QStringLiteral("--overwrite"), QString(), QStringLiteral("заменять уже существующие документы")},
+          {QStringLiteral("--pdf"), QString(),
+           QStringLiteral("сделать из каждого документа PDF рядом с ним (нужен LibreOffice)")}},
+         false,
+         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ТАБЛИЦА"), Count::One, true}},
+         runOf(QStringLiteral("batch"))},
     };
 }
 

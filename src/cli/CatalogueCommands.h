@@ -1,6 +1,7 @@
 #pragma once
 
-// The commands on the catalogue of the working folder: init, list, add-standard and sample.
+// The commands on the catalogue of the working folder: init, list, add-standard and sample;
+// table and batch, many documents from a table of a client template.
 // Each makes the working folder (templates/WorkingFolder.h) the current directory before it
 // does anything, once its arguments are known to be right.
 //
@@ -19,6 +20,13 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
 
 // The commands' own runs, by name (CatalogueRuns.cpp, with the store).
 Run catalogueRun(const QString& name);
+// The runs of table and batch (BatchRuns.cpp); empty for any other name.
+Run batchRun(const QString& name);
+// The run, in the working folder.
+Run inWorkingFolder(Run run);
+// The folder a settings file of the working folder names (what: "Папка шаблонов"). Throws
+// std::runtime_error with the message for the user when none is chosen or it is not there.
+QString configuredFolder(const QString& settingFile, const QString& what);
 
 // The commands with their own runs linked in.
 QList<Command> catalogueCommands();

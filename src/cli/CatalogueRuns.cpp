@@ -20,14 +20,6 @@ namespace vormid::cli {
 
 namespace {
 
-// The command, run in the working folder.
-Run inWorkingFolder(Run run)
-{
-    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
-        templates::enterWorkingFolder(invocation.workdir);
-        return run(invocation, out, err);
-    };
-}
 
 // The catalogue the command works on: --database when given, else the one db.txt names.
 store::StoreLocation catalogue(const Invocation& invocation)
@@ -83,14 +75,7 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
                                        store::standardKind(), {}, invocation.arguments.at(2)};
     templates::checkedFileName(added.name);
 
-    const QString settingFile = templates::templateFolderSettingFile();
-    const QString folder = templates::readSettingLineReporting(settingFile);
-    if (folder.isEmpty())
-        templates::refuse(QStringLiteral("Папка шаблонов не выбрана: выберите её в программе vormid (раздел "
-                                         "«Настройки») или запишите её путь в файл %1 рабочей папки")
-                              .arg(settingFile));
-    if (!QFileInfo(folder).isDir())
-        templates::refuse(QStringLiteral("Папка шаблонов «%1» (из файла %2) не найдена").arg(folder, settingFile));
+    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
 
     const QFileInfo source(added.sourceDocument);
     if (!source.exists())
@@ -152,6 +137,26 @@ int copyCatalogue(const Invocation& invocation, QTextStream& out, QTextStream&)
 
 } // namespace
 
+Run inWorkingFolder(Run run)
+{
+    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
+        templates::enterWorkingFolder(invocation.workdir);
+        return run(invocation, out, err);
+    };
+}
+
+QString configuredFolder(const QString& settingFile, const QString& what)
+{
+    const QString folder = templates::readSettingLineReporting(settingFile);
+    if (folder.isEmpty())
+        templates::refuse(QStringLiteral("%1 не выбрана: выберите её в программе vormid (раздел "
+                                         "«Настройки») или запишите её путь в файл %2 рабочей папки")
+                              .arg(what, settingFile));
+    if (!QFileInfo(folder).isDir())
+        templates::refuse(QStringLiteral("%1 «%2» (из файла %3) не найдена").arg(what, folder, settingFile));
+    return folder;
+}
+
 Run catalogueRun(const QString& name)
 {
     if (name == QLatin1String("init"))
@@ -164,6 +169,8 @@ Run catalogueRun(const QString& name)
         return inWorkingFolder(sample);
     if (name == QLatin1String("copy-catalogue"))
         return inWorkingFolder(copyCatalogue);
+    if (Run run = batchRun(name))
+        return run;
     throw std::logic_error("no catalogue command " + name.toStdString());
 }
 

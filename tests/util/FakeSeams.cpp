@@ -35,6 +35,7 @@ FakeSeams::FakeSeams()
             throw std::runtime_error(openFailure.toStdString());
         openedDocuments.append(path);
     };
+    seams.openFolder = [this](const QString& path) { openedFolders.append(path); };
     m_previous = ui::installSeams(std::move(seams));
 }
 

@@ -30,6 +30,7 @@ public:
     QStringList printTitles;      // documents the print dialog was opened for
     QStringList textPrompts;      // labels the input dialog was opened with
     QStringList textStarts;       // texts it started with
+    QStringList openedFolders;    // folders handed to the file manager
 
     // Next answers; an empty queue answers as a cancelled dialog ("Нет" for a question).
     QQueue<bool> nextAnswers;
