@@ -49,6 +49,9 @@ public:
     enum class Kind { Unchanged, Document, Template };
     void saveTo(ByteSink& sink, Kind kind = Kind::Unchanged) const;
 
+    // The parts where Word shows text, the main part first, for readers of their text.
+    const std::vector<std::unique_ptr<XmlPart>>& textParts() const { return m_textParts; }
+
     bool isTemplate() const { return m_template; }
     bool changed() const;
     const std::string& mainPartName() const { return m_mainPart; }
