@@ -1,6 +1,7 @@
 #include "cli/CatalogueCommands.h"
 
 #include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
 #include "templates/Messages.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
@@ -65,13 +66,10 @@ int list(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
-// vormid-cli add-standard NAME DESCRIPTION FILE.docx: puts a document into the standard set.
-int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
+// The template folder of the working folder's settings; refuses when none is chosen or it is
+// not there.
+QString templateFolderFromSettings()
 {
-    const templates::NewTemplate added{invocation.arguments.at(0), invocation.arguments.at(1),
-                                       store::standardKind(), {}, invocation.arguments.at(2)};
-    templates::checkedFileName(added.name);
-
     const QString settingFile = templates::templateFolderSettingFile();
     const QString folder = templates::readSettingLineReporting(settingFile);
     if (folder.isEmpty())
@@ -80,6 +78,16 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
                               .arg(settingFile));
     if (!QFileInfo(folder).isDir())
         templates::refuse(QStringLiteral("Папка шаблонов «%1» (из файла %2) не найдена").arg(folder, settingFile));
+    return folder;
+}
+
+// vormid-cli add-standard NAME DESCRIPTION FILE.docx: puts a document into the standard set.
+int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const templates::NewTemplate added{invocation.arguments.at(0), invocation.arguments.at(1),
+                                       store::standardKind(), {}, invocation.arguments.at(2)};
+    templates::checkedFileName(added.name);
+    const QString folder = templateFolderFromSettings();
 
     const QFileInfo source(added.sourceDocument);
     if (!source.exists())
@@ -93,6 +101,60 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
     const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
     out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
     return 0;
+}
+
+// The problems of one client template: its fields against its document's anchors, or why
+// its document cannot be read.
+QStringList templateProblems(store::TemplateStore& store, const QString& folder, const QString& name)
+{
+    int fields = 0;
+    for (const store::CategoryRow& category : store.list_categories(name))
+        fields += int(store.list_fields(category.id).size());
+    try {
+        const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
+        return templates::compareAnchors(templates::scanDocument(document), fields).problems;
+    } catch (const std::runtime_error& e) {
+        return {QString::fromStdString(e.what())};
+    }
+}
+
+// vormid-cli check [NAME]: the client templates (or the one named) whose fields and document
+// anchors disagree, one line per problem: the template's name, a tab, the problem.
+int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
+{
+    store::TemplateStore store(store::defaultDatabaseName());
+    QList<store::TemplateRow> checked;
+    if (invocation.arguments.isEmpty()) {
+        checked = store.list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+    } else {
+        // The template as the store finds a name, shown as it was stored.
+        const QString name = invocation.arguments.constFirst();
+        const QString wanted = store::comparableText(name);
+        for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::all())) {
+            if (store::comparableText(row.name) == wanted) {
+                checked.append(row);
+                break;
+            }
+        }
+        if (checked.isEmpty()) {
+            err << QStringLiteral("vormid-cli check: шаблона «%1» нет в каталоге").arg(name) << '\n';
+            return 2;
+        }
+        // A standard template has no fields: nothing to check.
+        if (store.get_template_kind(checked.constFirst().name) != store::clientKind())
+            return 0;
+    }
+    if (checked.isEmpty())
+        return 0;
+    const QString folder = templateFolderFromSettings();
+    bool agree = true;
+    for (const store::TemplateRow& row : checked) {
+        for (const QString& problem : templateProblems(store, folder, row.name)) {
+            out << oneLine(row.name) << '\t' << problem << '\n';
+            agree = false;
+        }
+    }
+    return agree ? 0 : 1;
 }
 
 // vormid-cli sample [FOLDER]: a sample workspace (templates/SampleWorkspace.h) whose template
@@ -152,6 +214,19 @@ QList<Command> catalogueCommands()
          false,
          {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ОПИСАНИЕ")}, {QStringLiteral("ФАЙЛ.docx"), Count::One, true}},
          inWorkingFolder(addStandard)},
+        {QStringLiteral("check"),
+         QStringLiteral("сверить поля клиентских шаблонов с якорями их документов"),
+         QStringLiteral("Для клиентского шаблона НАЗВАНИЕ (без него: для каждого клиентского шаблона каталога)\n"
+                        "сверяет его поля с якорями <qK> его документа в папке шаблонов: k-е поле заполняет\n"
+                        "якорь <qk>, поэтому якоря должны идти от <q1> до <qN> без пропусков. Печатает строку\n"
+                        "на каждое расхождение: название шаблона, табуляция, что не так (поле без якоря, якорь\n"
+                        "без поля, пропуск в нумерации, неверный якорь с текстом и местом, документ, который не\n"
+                        "открывается). Для шаблона без расхождений ничего не печатает. Код выхода: 0, если\n"
+                        "всё совпадает, 1, если есть расхождения, 2, если шаблона НАЗВАНИЕ нет в каталоге."),
+         {},
+         false,
+         {{QStringLiteral("НАЗВАНИЕ"), Count::Optional}},
+         inWorkingFolder(check)},
         {QStringLiteral("sample"),
          QStringLiteral("создать пример рабочей папки: шаблоны, папку документов и базу"),
          QStringLiteral("Если в рабочей папке ещё нет базы Vormid_DB.mdb, создаёт в ПАПКЕ (по умолчанию в рабочей\n"
