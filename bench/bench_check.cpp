@@ -3,7 +3,7 @@
 
 #include "docx/AnchorScan.h"
 #include "docx/DocxBuilder.h"
-#include "docx/DocxDocument.h"
+#include "docx/ParsedTemplate.h"
 #include "store/TemplateStore.h"
 
 #include <benchmark/benchmark.h>
@@ -129,7 +129,7 @@ void BM_Open(benchmark::State& state)
 {
     const Workspace& made = workspace();
     for (auto _ : state)
-        benchmark::DoNotOptimize(vormid::engine::DocxDocument::open(made.document));
+        benchmark::DoNotOptimize(vormid::engine::ParsedTemplate::open(made.document));
 }
 
 void BM_OpenAndScan(benchmark::State& state)
@@ -141,7 +141,7 @@ void BM_OpenAndScan(benchmark::State& state)
 
 void BM_ScanOpenDocument(benchmark::State& state)
 {
-    const auto document = vormid::engine::DocxDocument::open(workspace().document);
+    const auto document = vormid::engine::ParsedTemplate::open(workspace().document);
     for (auto _ : state)
         benchmark::DoNotOptimize(vormid::engine::AnchorScan::of(*document));
 }

@@ -1,25 +1,22 @@
 // Filling a template: the engine against the floor (the package work any filler must do)
-// and against docxtemplater, on three sizes of document; and the peak memory of
-// vormid-cli fill on the largest. One run measures everything and prints a summary.
+// and against docxtemplater, on a page and on dense and sparse documents of 3,000
+// paragraphs and of 21 MB; and the peak memory of vormid-cli fill on each. One run measures
+// everything and prints a summary.
 //
 //   bench_fill [--benchmark_* options]      VORMID_BENCH_DIR=/some/folder keeps the documents
+//   bench_fill --generate FOLDER            only writes the documents (for compare_fill.sh)
 
-#include "docx/AtomicFile.h"
-#include "docx/Deflater.h"
+#include "FillFloor.h"
 #include "docx/DocxBuilder.h"
 #include "docx/WordApplication.h"
-#include "docx/ZipReader.h"
-#include "docx/ZipWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,22 +38,25 @@ struct Size
     int paragraphs;  // 0: grow until document.xml reaches targetBytes
     std::size_t targetBytes;
     int anchors;
-    int occurrences; // of each anchor in the body
+    int occurrences; // of each anchor in the body; 0: one anchor in every paragraph
     int docxtemplaterIterations;
 };
 
 const Size kSizes[] = {
     {"page", 24, 0, 20, 1, 200},
-    {"3000-paragraphs", 3000, 0, 50, 3, 20},
-    {"20MB", 0, 20u << 20, 50, 3, 3},
+    {"3000-sparse", 3000, 0, 50, 3, 20},
+    {"3000-dense", 3000, 0, 50, 0, 20},
+    {"21MB-sparse", 0, 21u << 20, 50, 3, 3},
+    {"21MB-dense", 0, 21u << 20, 50, 0, 3},
 };
+
+const std::vector<std::string> kChangedParts = {"word/document.xml", "word/header1.xml"};
 
 struct Generated
 {
     fs::path anchors; // template with <qK>
     fs::path tags;    // the same with {fK}
     std::size_t documentXmlBytes = 0;
-    std::vector<std::string> changedParts;
 };
 
 const char* const kWords[] = {"договор", "сторона", "обязуется", "передать", "в", "собственность", "покупателю",
@@ -95,22 +95,27 @@ public:
         }
     }
 
-    std::string run(const std::string& text)
+    std::string run(const std::string& text, const std::string& properties)
     {
         char rsid[9];
         std::snprintf(rsid, sizeof rsid, "%08X", static_cast<unsigned>(m_random()));
-        return "<w:r w:rsidRPr=\"" + std::string(rsid) + "\"><w:rPr>" + runProperties() + "</w:rPr><w:t xml:space=\"preserve\">"
+        return "<w:r w:rsidRPr=\"" + std::string(rsid) + "\"><w:rPr>" + properties + "</w:rPr><w:t xml:space=\"preserve\">"
                + DocxBuilder::escape(text) + "</w:t></w:r>";
     }
+    std::string run(const std::string& text) { return run(text, runProperties()); }
 
-    // An anchor, sometimes stored over two runs.
+    // An anchor; every third one stored over three runs, the middle one bold, as Word keeps
+    // an anchor that was typed in pieces.
     std::string anchor(int k)
     {
         const std::string open = m_tags ? "{f" : "<q";
         const std::string close = m_tags ? "}" : ">";
         const std::string number = std::to_string(k);
-        if (m_random() % 3 == 0)
-            return run(open) + "<w:proofErr w:type=\"spellStart\"/>" + run(number + close) + "<w:proofErr w:type=\"spellEnd\"/>";
+        if (++m_anchors % 3 == 0) {
+            const std::string plain = "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:sz w:val=\"24\"/>";
+            const std::string bold = "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:b/><w:sz w:val=\"24\"/>";
+            return run(open, plain) + run(number, bold) + run(close, plain);
+        }
         return run(open + number + close);
     }
 
@@ -131,27 +136,33 @@ public:
 private:
     bool m_tags;
     std::mt19937 m_random{2024};
+    int m_anchors = 0;
 };
 
-std::string body(const Size& size, bool tags, int& paragraphs)
+std::string body(const Size& size, bool tags)
 {
     int planned = size.paragraphs;
     if (planned == 0) {
         // As many paragraphs as the size asks for, found by writing them once.
         Generator sizing(tags);
         for (std::size_t bytes = 0; bytes < size.targetBytes; ++planned)
-            bytes += sizing.paragraph({}).size();
+            bytes += sizing.paragraph(size.occurrences == 0 ? std::vector<int>{1 + planned % size.anchors} : std::vector<int>{}).size();
     }
     Generator generator(tags);
     std::mt19937 placement(99);
     std::map<int, std::vector<int>> anchorsAt; // paragraph index -> anchors it holds
-    for (int k = 1; k <= size.anchors; ++k) {
-        for (int n = 0; n < size.occurrences; ++n)
-            anchorsAt[static_cast<int>(placement() % static_cast<unsigned>(planned))].push_back(k);
+    if (size.occurrences == 0) {
+        for (int p = 0; p < planned; ++p)
+            anchorsAt[p].push_back(1 + p % size.anchors);
+    } else {
+        for (int k = 1; k <= size.anchors; ++k) {
+            for (int n = 0; n < size.occurrences; ++n)
+                anchorsAt[static_cast<int>(placement() % static_cast<unsigned>(planned))].push_back(k);
+        }
     }
     std::string xml;
-    for (paragraphs = 0; paragraphs < planned; ++paragraphs) {
-        const auto found = anchorsAt.find(paragraphs);
+    for (int p = 0; p < planned; ++p) {
+        const auto found = anchorsAt.find(p);
         xml += generator.paragraph(found == anchorsAt.end() ? std::vector<int>{} : found->second);
     }
     return xml;
@@ -170,9 +181,8 @@ Generated generate(const Size& size, const fs::path& dir)
 {
     Generated generated;
     for (const bool tags : {false, true}) {
-        int paragraphs = 0;
         DocxBuilder builder;
-        builder.bodyXml(body(size, tags, paragraphs));
+        builder.bodyXml(body(size, tags));
         builder.header(tags ? "Договор № {f1} от {f2}" : "Договор № <q1> от <q2>");
         builder.footer("Страница");
         builder.part("word/media/image1.png", noise(150000), "image/png");
@@ -182,16 +192,12 @@ Generated generate(const Size& size, const fs::path& dir)
         if (!tags)
             generated.documentXmlBytes = builder.documentXml().size();
     }
-    generated.changedParts = {"word/document.xml", "word/header1.xml"};
     return generated;
 }
 
-std::string readFile(const fs::path& path)
+std::string value(int k)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return "Значение поля №" + std::to_string(k);
 }
 
 void fillWithEngine(const Size& size, const fs::path& input, const fs::path& output)
@@ -199,41 +205,9 @@ void fillWithEngine(const Size& size, const fs::path& input, const fs::path& out
     WordApplication word;
     word.open(input);
     for (int k = 1; k <= size.anchors; ++k)
-        word.replaceAll(anchorText(static_cast<unsigned>(k)), "Значение поля №" + std::to_string(k));
+        word.replaceAll(anchorText(static_cast<unsigned>(k)), value(k));
     word.saveAs(output);
     word.quit();
-}
-
-// What any filler must do to the package: read it, inflate and deflate the parts that
-// change, copy the others as they are and write the file the same safe way. The deflating
-// is the engine's own Deflater (zlib, default level, on every core), as fast as it gets.
-void floorWork(const Generated& generated, const fs::path& output)
-{
-    const std::string bytes = readFile(generated.anchors);
-    ZipReader zip(bytes, 10000);
-    AtomicFile file(output);
-    ZipWriter writer(file);
-    for (const ZipEntry& entry : zip.entries()) {
-        bool changed = false;
-        for (const std::string& name : generated.changedParts)
-            changed = changed || name == entry.name;
-        if (!changed) {
-            zip.copyRaw(entry, writer);
-            continue;
-        }
-        bool exceeded = false;
-        const std::string data = zip.inflate(entry, 256u << 20, exceeded);
-        Deflater deflater;
-        deflater.write(data.data(), data.size());
-        ZipEntryHeader header;
-        header.name = entry.name;
-        const std::string compressed = deflater.finish();
-        header.crc = deflater.crc();
-        header.size = deflater.size();
-        writer.addEntry(header, compressed);
-    }
-    writer.finish();
-    file.commit();
 }
 
 // Runs a program without a shell; returns its exit status, its output and its peak memory.
@@ -272,7 +246,7 @@ int spawn(const std::vector<std::string>& args, std::string* output, long* maxRs
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Keeps the median real time of each benchmark, per iteration, in milliseconds.
+// Keeps the median real and CPU time of each benchmark, per iteration, in milliseconds.
 class Collector : public benchmark::ConsoleReporter
 {
 public:
@@ -317,6 +291,14 @@ int main(int argc, char** argv)
         std::printf("%d %ld\n", status, maxRssKb);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--generate") {
+        fs::create_directories(argv[2]);
+        for (const Size& size : kSizes) {
+            const Generated generated = generate(size, argv[2]);
+            std::printf("%s %zu\n", generated.anchors.c_str(), generated.documentXmlBytes);
+        }
+        return 0;
+    }
 
     const char* keep = std::getenv("VORMID_BENCH_DIR");
     fs::path dir = keep ? fs::path(keep) : fs::temp_directory_path() / ("vormid-bench-" + std::to_string(getpid()));
@@ -325,7 +307,7 @@ int main(int argc, char** argv)
     std::map<std::string, Generated> generated;
     for (const Size& size : kSizes) {
         generated[size.name] = generate(size, dir);
-        std::printf("%-16s document.xml %9zu bytes, %s\n", size.name, generated[size.name].documentXmlBytes,
+        std::printf("%-12s document.xml %9zu bytes, %s\n", size.name, generated[size.name].documentXmlBytes,
                     generated[size.name].anchors.c_str());
     }
 
@@ -337,7 +319,7 @@ int main(int argc, char** argv)
         })->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark((std::string("floor/") + size.name).c_str(), [&g, dir](benchmark::State& state) {
             for (auto _ : state)
-                floorWork(g, dir / "out-floor.docx");
+                fillFloor(g.anchors, dir / "out-floor.docx", kChangedParts);
         })->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
@@ -355,34 +337,39 @@ int main(int argc, char** argv)
             peer.clear();
     }
 
-    // Peak memory of the command-line fill of the largest document.
-    const Size& largest = kSizes[std::size(kSizes) - 1];
-    std::vector<std::string> fill = {"/proc/self/exe", "--peak-rss", VORMID_CLI_PATH, "fill",
-                                     generated[largest.name].anchors.string(), (dir / "out-cli.docx").string()};
-    for (int k = 1; k <= largest.anchors; ++k)
-        fill.push_back("Значение поля №" + std::to_string(k));
-    std::string measured;
-    spawn(fill, &measured, nullptr);
-    int status = -1;
-    long maxRssKb = 0;
-    std::sscanf(measured.c_str(), "%d %ld", &status, &maxRssKb);
+    // Peak memory of the command-line fill of each document, and the size of what it wrote.
+    std::map<std::string, std::pair<long, std::uintmax_t>> peaks;
+    for (const Size& size : kSizes) {
+        const fs::path out = dir / (std::string(size.name) + "-cli-out.docx");
+        std::vector<std::string> fill = {"/proc/self/exe", "--peak-rss", VORMID_CLI_PATH, "fill", generated[size.name].anchors.string(),
+                                         out.string()};
+        for (int k = 1; k <= size.anchors; ++k)
+            fill.push_back(value(k));
+        std::string measured;
+        spawn(fill, &measured, nullptr);
+        int status = -1;
+        long maxRssKb = 0;
+        std::sscanf(measured.c_str(), "%d %ld", &status, &maxRssKb);
+        std::error_code error;
+        peaks[size.name] = {status == 0 ? maxRssKb : -1, fs::file_size(out, error)};
+    }
 
-    std::printf("\nMedian times per document, in ms (CPU time in brackets; docxtemplater: wall time).\n");
-    std::printf("%-16s %18s %18s %11s %14s %9s %14s\n", "document", "fill", "floor", "fill/floor", "docxtemplater",
-                "speed-up", "docxt./floor");
+    std::printf("\nMedian times per document, in ms (CPU time of the calling thread in brackets; docxtemplater: wall time).\n");
+    std::printf("%-12s %18s %18s %10s %14s %9s %9s %8s %11s\n", "document", "fill", "floor", "fill/floor", "docxtemplater",
+                "speed-up", "peak MB", "peak/xml", "output B");
     for (const Size& size : kSizes) {
         const std::string fillName = std::string("fill/") + size.name;
         const std::string floorName = std::string("floor/") + size.name;
         const double ours = collector.milliseconds(fillName);
         const double floor = collector.milliseconds(floorName);
         const double theirs = numberAfter(peer, size.name);
-        std::printf("%-16s %8.2f (%7.2f) %8.2f (%7.2f) %11.2f %14.2f %8.1fx %13.1fx\n", size.name, ours,
+        const double part = static_cast<double>(generated[size.name].documentXmlBytes);
+        const auto [peakKb, outputBytes] = peaks[size.name];
+        std::printf("%-12s %8.2f (%7.2f) %8.2f (%7.2f) %10.2f %14.2f %8.1fx %9.1f %8.2f %11ju\n", size.name, ours,
                     collector.milliseconds(fillName, true), floor, collector.milliseconds(floorName, true),
-                    floor > 0 ? ours / floor : 0, theirs, ours > 0 ? theirs / ours : 0, floor > 0 ? theirs / floor : 0);
+                    floor > 0 ? ours / floor : 0, theirs, ours > 0 ? theirs / ours : 0, peakKb / 1024.0, peakKb * 1024.0 / part,
+                    outputBytes);
     }
-    const double largestPart = static_cast<double>(generated[largest.name].documentXmlBytes);
-    std::printf("\nvormid-cli fill %s: exit %d, peak RSS %.1f MB, largest inflated part %.1f MB, ratio %.2f\n", largest.name,
-                status, maxRssKb / 1024.0, largestPart / (1 << 20), maxRssKb * 1024.0 / largestPart);
     if (!keep)
         fs::remove_all(dir);
     return 0;

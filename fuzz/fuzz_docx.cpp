@@ -5,19 +5,28 @@
 // reach the XML, the text walker and the replacer rather than dying on a checksum; 2, the
 // entries of a package as name, NUL, content, NUL..., zipped here, so that mutations reach
 // the content types, the relationships and the checks on them. After filling, the saved
-// file must open again and hold the same anchors.
+// file must open again and hold the same anchors. Each fill is made twice, in one pass and
+// one replacement after another, and the two must give the same counts, anchors and parts.
 
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
+#include "docx/ParsedTemplate.h"
 #include "docx/StringSink.h"
 #include "docx/WordApplication.h"
+#include "docx/ZipReader.h"
 #include "docx/ZipWriter.h"
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -43,6 +52,81 @@ DocxLimits limits()
     limits.inflatedTotal = 16u << 20;
     limits.entries = 1000;
     return limits;
+}
+
+using Steps = std::vector<std::pair<std::string, std::string>>;
+
+// Every entry of a saved package, its XML as the parser reads it written again.
+std::map<std::string, std::string> canonical(const std::string& package)
+{
+    std::map<std::string, std::string> entries;
+    ZipReader zip(package, 10000);
+    for (const ZipEntry& entry : zip.entries()) {
+        bool exceeded = false;
+        const PartBuffer data = zip.inflate(entry, 64u << 20, exceeded);
+        pugi::xml_document document;
+        const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_comments
+                                 | pugi::parse_pi | pugi::parse_doctype;
+        if (!document.load_buffer(data.data(), data.size(), options)) {
+            entries[entry.name] = std::string(data.view());
+            continue;
+        }
+        for (pugi::xml_node child = document.first_child(); child;) {
+            const pugi::xml_node next = child.next_sibling();
+            if (child.type() == pugi::node_pcdata)
+                document.remove_child(child);
+            child = next;
+        }
+        std::ostringstream out;
+        document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+        entries[entry.name] = out.str();
+    }
+    return entries;
+}
+
+struct Filled
+{
+    std::vector<std::size_t> counts;
+    std::map<unsigned, std::size_t> anchors;
+    std::map<std::string, std::string> parts;
+    bool refused = false; // the finds ran out of work
+};
+
+Filled fill(const std::shared_ptr<const ParsedTemplate>& parsed, const Steps& steps, DocxDocument::Mode mode)
+{
+    Filled filled;
+    std::unique_ptr<DocxDocument> opened;
+    try {
+        opened = std::make_unique<DocxDocument>(parsed, mode);
+    } catch (const EngineError& e) {
+        // Every part the index read, the parser must read as well.
+        std::fprintf(stderr, "%s\n", e.what());
+        std::abort();
+    }
+    DocxDocument& document = *opened;
+    try {
+        for (const auto& [find, replacement] : steps)
+            filled.counts.push_back(document.replaceAll(find, replacement));
+    } catch (const EngineError&) {
+        filled.refused = true;
+        return filled;
+    }
+    filled.anchors = document.anchors();
+    StringSink sink;
+    document.saveTo(sink);
+    filled.parts = canonical(sink.bytes());
+    return filled;
+}
+
+// One pass and one replacement after another give the same document.
+void compare(const std::shared_ptr<const ParsedTemplate>& parsed, const Steps& steps)
+{
+    const Filled onePass = fill(parsed, steps, DocxDocument::Mode::OnePass);
+    const Filled sequential = fill(parsed, steps, DocxDocument::Mode::Sequential);
+    if (onePass.refused || sequential.refused)
+        return;
+    if (onePass.counts != sequential.counts || onePass.anchors != sequential.anchors || onePass.parts != sequential.parts)
+        std::abort();
 }
 
 } // namespace
@@ -82,12 +166,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     }
 
-    std::unique_ptr<DocxDocument> document;
+    std::shared_ptr<const ParsedTemplate> parsed;
     try {
-        document = DocxDocument::fromBytes(package, "fuzz.docx", limits());
+        parsed = ParsedTemplate::fromBytes(package, "fuzz.docx", limits());
     } catch (const EngineError&) {
         return 0;
     }
+    // Anchors only (values that hold anchors and pieces of them), then finds of other text.
+    compare(parsed, {{"<q1>", "<q"}, {"<Q2>", "3>\t"}, {"<q3>", "x<q4>"}, {"<q4>", ""}, {"<q10>", "1"}, {"<q11>", "<Q12>"}});
+    compare(parsed, {{"<q1>", "A\tB\nC & \"d\" <e> "}, {"<Q2>", ""}, {"ё", "ЁЛКА <q3>"}, {"<q3>", "q"}});
+    std::unique_ptr<DocxDocument> document = std::make_unique<DocxDocument>(parsed);
     document->anchors();
     document->replaceAll("<q1>", "A\tB\nC & \"d\" <e> ");
     // Nothing left of anchor 1: its replacement can never form it anew.

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         std::string entries;
         for (const auto& entry : zip.entries()) {
             bool exceeded = false;
-            entries += entry.name + '\0' + zip.inflate(entry, 1 << 20, exceeded) + '\0';
+            entries += entry.name + '\0' + std::string(zip.inflate(entry, 1 << 20, exceeded).view()) + '\0';
         }
         write('\2', entries);
     }

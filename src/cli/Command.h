@@ -40,6 +40,10 @@ struct Invocation
     QStringList arguments;          // the positional arguments, in order
 };
 
+// Runs a command; returns the exit code. A failure throws std::exception, whose text
+// vormid-cli prints after the command's name, exiting with 1.
+using Run = std::function<int(const Invocation& invocation, QTextStream& out, QTextStream& err)>;
+
 struct Command
 {
     QString name;
@@ -48,9 +52,7 @@ struct Command
     QList<Option> options;
     bool oneOptionAtMost = false; // the options are alternatives
     QList<Argument> arguments;
-    // Runs the command; returns the exit code. A failure throws std::exception, whose text
-    // vormid-cli prints after the command's name, exiting with 1.
-    std::function<int(const Invocation& invocation, QTextStream& out, QTextStream& err)> run;
+    Run run;
 
     // "Использование: vormid-cli NAME [OPTIONS] ARGUMENTS"
     QString usage() const;

@@ -1,6 +1,7 @@
 #include "docx/AnchorScan.h"
 
-#include "docx/DocxDocument.h"
+#include "docx/EngineError.h"
+#include "docx/ParsedTemplate.h"
 #include "docx/ParagraphText.h"
 #include "docx/Utf8.h"
 #include "docx/WordNames.h"
@@ -93,17 +94,25 @@ const char* storyName(Story story)
     return "";
 }
 
-AnchorScan AnchorScan::of(const DocxDocument& document)
+AnchorScan AnchorScan::of(const ParsedTemplate& document)
 {
     AnchorScan scan;
-    for (const auto& part : document.textParts())
-        scan.addPart(*part);
+    try {
+        // The broken spellings are in no index: each part is read with the full parser, one
+        // at a time, its tree let go before the next.
+        for (const ParsedTemplate::TextPart& part : document.textParts())
+            scan.addPart(XmlPart(part.name, std::string(part.xml.view())));
+    } catch (const EngineError& e) {
+        throw EngineError("Не удалось найти якоря в документе «" + document.name() + "»: " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw EngineError("Не удалось найти якоря в документе «" + document.name() + "»: недостаточно памяти");
+    }
     return scan;
 }
 
 AnchorScan AnchorScan::of(const std::filesystem::path& path)
 {
-    return of(*DocxDocument::open(path));
+    return of(*ParsedTemplate::open(path));
 }
 
 void AnchorScan::addPart(const XmlPart& part)

@@ -15,7 +15,7 @@
 
 namespace vormid::engine {
 
-class DocxDocument;
+class ParsedTemplate;
 class XmlPart;
 
 // Where text stands, as the user knows the document.
@@ -37,8 +37,8 @@ public:
     // Distinct broken spellings kept; the occurrences of any further ones are only counted.
     static constexpr std::size_t kBrokenKept = 1000;
 
-    // Reads every part of an open document where Word shows text.
-    static AnchorScan of(const DocxDocument& document);
+    // Reads every part of an open document where Word shows text. Throws EngineError.
+    static AnchorScan of(const ParsedTemplate& document);
     // Opens the document and reads it; throws EngineError as opening does.
     static AnchorScan of(const std::filesystem::path& path);
 

@@ -1,28 +1,21 @@
 #include "docx/DocxDocument.h"
 
+#include "docx/AnchorText.h"
 #include "docx/AtomicFile.h"
 #include "docx/CaseFolding.h"
 #include "docx/ContentTypes.h"
 #include "docx/Deflater.h"
 #include "docx/ParagraphText.h"
-#include "docx/Relationships.h"
-#include "docx/Replacement.h"
+#include "docx/ParsedTemplate.h"
+#include "docx/TextIndex.h"
 #include "docx/TextReplacer.h"
 #include "docx/Utf8.h"
 #include "docx/EngineError.h"
-#include "docx/WordNames.h"
 #include "docx/XmlPart.h"
 #include "docx/ZipReader.h"
 #include "docx/ZipWriter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <set>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vormid::engine {
 
@@ -30,64 +23,6 @@ namespace {
 
 const std::string kDocumentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 const std::string kTemplateType = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
-
-std::string lower(std::string text)
-{
-    return ZipReader::foldName(text);
-}
-
-std::string megabytes(std::uint64_t bytes)
-{
-    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " МБ" : std::to_string(bytes) + " байт";
-}
-
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            throw EngineError("файл не найден");
-        if (error == EACCES || error == EPERM)
-            throw EngineError("нет прав на чтение файла");
-        throw EngineError(std::string("файл не читается (") + std::strerror(error) + ")");
-    }
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info{};
-    if (::fstat(fd, &info) != 0)
-        throw EngineError(std::string("файл не читается (") + std::strerror(errno) + ")");
-    if (S_ISDIR(info.st_mode))
-        throw EngineError("это папка, а не файл");
-    // A pipe or a device could block for ever or never end.
-    if (!S_ISREG(info.st_mode))
-        throw EngineError("это не обычный файл");
-    if (static_cast<std::uint64_t>(info.st_size) > maxSize)
-        throw EngineError("файл слишком большой (больше " + megabytes(maxSize) + ")");
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            throw EngineError(std::string("файл не читается (") + std::strerror(errno) + ")");
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return bytes;
-}
 
 TextReplacer::Find foldedFind(std::string_view find)
 {
@@ -104,203 +39,277 @@ TextReplacer::Find foldedFind(std::string_view find)
 
 } // namespace
 
-std::unique_ptr<DocxDocument> DocxDocument::open(const std::filesystem::path& path, const Limits& limits)
+// One replaceAll call.
+struct DocxDocument::Step
 {
-    std::string bytes;
-    try {
-        bytes = readFile(path, limits.fileSize);
-    } catch (const EngineError& e) {
-        throw EngineError("Не удалось открыть документ «" + path.string() + "»: " + e.what());
-    }
-    std::unique_ptr<DocxDocument> document = fromBytes(std::move(bytes), path.string(), limits);
-    document->m_sourcePath = path;
-    return document;
+    TextReplacer::Find find;
+    Replacement value;
+    std::string digits; // when the find is an anchor
+};
+
+// The value of a step that took anchors found at open, as later steps leave it.
+struct DocxDocument::Slot
+{
+    bool used = false;
+    Replacement form{""};
+    // Whether it ever could take part in an anchor with the text around it (see Replacement).
+    bool opens = false;
+    bool closes = false;
+    bool inner = false;
+    bool endsChanged = false;
+    std::size_t replacedByLastStep = 0;
+};
+
+struct DocxDocument::Part
+{
+    const ParsedTemplate::TextPart* source;
+    // Replaced in one pass: the step that took each anchor found at open (-1: none yet), and
+    // each group of equal anchors.
+    std::vector<std::int32_t> claims;
+    std::vector<std::int32_t> groupSteps;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> claimed; // (step, group), in step order
+    // Replaced one step after another in a parsed copy.
+    std::unique_ptr<XmlPart> xml;
+    std::unique_ptr<TextReplacer> replacer;
+};
+
+std::unique_ptr<DocxDocument> DocxDocument::open(const std::filesystem::path& path, const Limits& limits, Mode mode)
+{
+    return std::make_unique<DocxDocument>(ParsedTemplate::open(path, limits), mode);
 }
 
-std::unique_ptr<DocxDocument> DocxDocument::fromBytes(std::string bytes, const std::string& name, const Limits& limits)
+std::unique_ptr<DocxDocument> DocxDocument::fromBytes(std::string bytes, const std::string& name, const Limits& limits, Mode mode)
 {
-    std::unique_ptr<DocxDocument> document(new DocxDocument(std::move(bytes), name, limits));
-    try {
-        document->load();
-    } catch (const EngineError& e) {
-        throw EngineError("Не удалось открыть документ «" + name + "»: " + e.what());
-    } catch (const std::bad_alloc&) {
-        throw EngineError("Не удалось открыть документ «" + name + "»: недостаточно памяти");
-    }
-    return document;
+    return std::make_unique<DocxDocument>(ParsedTemplate::fromBytes(std::move(bytes), name, limits), mode);
 }
 
-DocxDocument::DocxDocument(std::string bytes, const std::string& name, const Limits& limits)
-    : m_name(name)
-    , m_limits(limits)
-    , m_bytes(std::move(bytes))
-    , m_findWorkLeft(limits.findWork)
+DocxDocument::DocxDocument(std::shared_ptr<const ParsedTemplate> parsed, Mode mode)
+    : m_parsed(std::move(parsed))
+    , m_mode(mode)
+    , m_findWorkLeft(m_parsed->limits().findWork)
 {
+    for (const ParsedTemplate::TextPart& part : m_parsed->textParts())
+        m_parts.push_back(Part{&part, {}, {}, {}, nullptr, nullptr});
+    if (m_mode == Mode::Sequential) {
+        try {
+            for (Part& part : m_parts)
+                parse(part);
+        } catch (const EngineError& e) {
+            throw EngineError("Не удалось открыть документ «" + m_parsed->name() + "»: " + e.what());
+        }
+    }
 }
 
 DocxDocument::~DocxDocument() = default;
 
-std::string DocxDocument::inflate(const std::string& entryName)
+bool DocxDocument::isTemplate() const
 {
-    const ZipEntry* entry = m_zip->find(entryName);
-    if (!entry)
-        return {};
-    const std::uint64_t left = m_limits.inflatedTotal - m_inflated;
-    bool exceeded = false;
-    std::string data = m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded);
-    if (exceeded && left < m_limits.partSize) {
-        throw EngineError("части документа после распаковки занимают больше " + megabytes(m_limits.inflatedTotal)
-                          + ": файл похож на zip-бомбу");
-    }
-    if (exceeded) {
-        throw EngineError("часть «" + entry->name + "» после распаковки занимает больше " + megabytes(m_limits.partSize)
-                          + ": файл похож на zip-бомбу");
-    }
-    m_inflated += data.size();
-    return data;
+    return m_parsed->isTemplate();
 }
 
-std::unique_ptr<XmlPart> DocxDocument::parse(const std::string& entryName)
+const std::string& DocxDocument::mainPartName() const
 {
-    std::string data = inflate(entryName);
-    // Refused before the tree is built: markup of little but tags would take many times its
-    // size in memory.
-    m_parsed += data.size();
-    m_tree += XmlPart::estimatedTreeSize(data);
-    const std::uint64_t allowed = m_limits.treeBase + m_limits.treeRatio * m_parsed;
-    if (m_tree > allowed) {
-        throw EngineError("в части «" + entryName + "» слишком много элементов XML для её размера (в памяти она заняла бы больше "
-                          + megabytes(allowed) + "); это не похоже на документ Word");
-    }
-    return std::make_unique<XmlPart>(entryName, std::move(data));
+    return m_parsed->mainPartName();
 }
 
-void DocxDocument::load()
+std::size_t DocxDocument::parse(Part& part) const
 {
-    if (m_bytes.empty())
-        throw EngineError("файл пуст");
-    static constexpr std::string_view kCompoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    if (std::string_view(m_bytes).substr(0, kCompoundFile.size()) == kCompoundFile) {
-        throw EngineError("это документ старого формата Word (.doc) или документ, защищённый паролем; "
-                          "сохраните его в Word как документ .docx без пароля");
-    }
-    if (m_bytes.size() > m_limits.fileSize)
-        throw EngineError("файл слишком большой (больше " + megabytes(m_limits.fileSize) + ")");
-    m_zip = std::make_unique<ZipReader>(m_bytes, m_limits.entries);
+    part.claims.clear();
+    part.groupSteps.clear();
+    part.claimed.clear();
+    part.xml = std::make_unique<XmlPart>(part.source->name, std::string(part.source->xml.view()));
+    part.replacer = std::make_unique<TextReplacer>(*part.xml, m_parsed->limits());
+    std::size_t last = 0;
+    for (const Step& step : m_steps)
+        last = part.replacer->replaceAll(step.find, step.value, m_findWorkLeft);
+    return last;
+}
 
-    if (!m_zip->find("[Content_Types].xml"))
-        throw EngineError("это не документ Word: в архиве нет описания типов частей ([Content_Types].xml)");
-    m_contentTypesPart = parse("[Content_Types].xml");
-    m_contentTypes = std::make_unique<ContentTypes>(*m_contentTypesPart);
-
-    // Macros: the program never passes on a document that carries code.
-    const auto macroMessage = "документ содержит макросы; документы с макросами (.docm, .dotm) программа не открывает";
-    for (const std::string& type : m_contentTypes->declared()) {
-        if (type.find("macroenabled") != std::string::npos || type.find("vbaproject") != std::string::npos)
-            throw EngineError(macroMessage);
-    }
-    for (const ZipEntry& entry : m_zip->entries()) {
-        if (endsWith(ZipReader::foldName(entry.name), "vbaproject.bin"))
-            throw EngineError(macroMessage);
-    }
-
-    if (!m_zip->find("_rels/.rels"))
-        throw EngineError("это не документ Word: в пакете нет основного документа (нет _rels/.rels)");
-    const std::unique_ptr<XmlPart> packageRelationships = parse("_rels/.rels");
-    const Relationships packageLinks(packageRelationships->root());
-    for (const Relationship& relationship : packageLinks.all()) {
-        if (!relationship.external && Relationships::hasType(relationship, "officeDocument")) {
-            m_mainPart = Relationships::resolve("", relationship.target);
-            break;
-        }
-    }
-    if (m_mainPart.empty())
-        throw EngineError("это не документ Word: в пакете нет основного документа");
-    const ZipEntry* mainEntry = m_zip->find(m_mainPart);
-    if (!mainEntry)
-        throw EngineError("в пакете нет основного документа «" + m_mainPart + "»");
-    m_mainPart = mainEntry->name;
-
-    const std::string mainType = m_contentTypes->typeOf(m_mainPart);
-    if (mainType == kTemplateType)
-        m_template = true;
-    else if (mainType != kDocumentType)
-        throw EngineError("это не документ Word (основная часть имеет тип «" + mainType + "»)");
-
-    m_textParts.push_back(parse(m_mainPart));
-    const XmlPart& main = *m_textParts.front();
-    const WordNames names(main.root());
-    const char* local = names.wordLocal(main.root().name());
-    if (!local || std::strcmp(local, "document") != 0)
-        throw EngineError("основная часть «" + m_mainPart + "» не является документом Word");
-
-    // Headers, footers, footnotes and endnotes: every other part where Word shows text.
-    const std::string relationshipsName = Relationships::relationshipsPartOf(m_mainPart);
-    if (m_zip->find(relationshipsName)) {
-        const std::unique_ptr<XmlPart> mainRelationships = parse(relationshipsName);
-        std::set<std::string> seen{ZipReader::foldName(m_mainPart)};
-        const Relationships mainLinks(mainRelationships->root());
-        for (const Relationship& relationship : mainLinks.all()) {
-            if (relationship.external)
-                continue;
-            if (Relationships::hasType(relationship, "vbaProject"))
-                throw EngineError(macroMessage);
-            if (!Relationships::hasType(relationship, "header") && !Relationships::hasType(relationship, "footer")
-                && !Relationships::hasType(relationship, "footnotes") && !Relationships::hasType(relationship, "endnotes"))
-                continue;
-            const ZipEntry* entry = m_zip->find(Relationships::resolve(m_mainPart, relationship.target));
-            // A part the document names but lacks is the document's own defect; Word
-            // repairs it, and the rest of the document can still be filled.
-            if (!entry || !seen.insert(ZipReader::foldName(entry->name)).second)
-                continue;
-            m_textParts.push_back(parse(entry->name));
-        }
-    }
-    for (const auto& part : m_textParts)
-        m_replacers.push_back(std::make_unique<TextReplacer>(*part, m_limits));
+void DocxDocument::ensureParsed(Part& part) const
+{
+    if (!part.replacer)
+        parse(part);
 }
 
 std::size_t DocxDocument::replaceAll(std::string_view find, std::string_view replacement)
 {
-    const TextReplacer::Find folded = foldedFind(find);
-    if (folded.text.empty())
-        return 0;
-    const Replacement text(replacement);
-    std::size_t count = 0;
     try {
-        for (const auto& replacer : m_replacers)
-            count += replacer->replaceAll(folded, text, m_findWorkLeft);
+        Step step{foldedFind(find), Replacement(replacement), {}};
+        if (step.find.text.empty())
+            return 0;
+        step.digits = AnchorText::digitsOf(step.find.text);
+        m_steps.push_back(std::move(step));
+        m_slots.emplace_back();
+        const std::size_t k = m_steps.size() - 1;
+        const Step& current = m_steps[k];
+
+        if (!current.digits.empty()) {
+            // The values put in before: this find replaces in them as well.
+            for (std::size_t s = 0; s < k; ++s) {
+                Slot& slot = m_slots[s];
+                slot.replacedByLastStep = 0;
+                slot.endsChanged = false;
+                if (!slot.used || !slot.form.mayHoldAnchor())
+                    continue;
+                const std::uint64_t work = slot.form.length();
+                if (work > m_findWorkLeft)
+                    throw EngineError("значения полей слишком длинные и содержат слишком много якорей");
+                m_findWorkLeft -= work;
+                slot.replacedByLastStep = slot.form.replaceAnchor(current.digits, current.value);
+                const bool opens = slot.opens || slot.form.opensAnchor();
+                const bool closes = slot.closes || slot.form.closesAnchor();
+                const bool inner = slot.inner || slot.form.onlyAnchorInner();
+                slot.endsChanged = opens != slot.opens || closes != slot.closes || inner != slot.inner;
+                slot.opens = opens;
+                slot.closes = closes;
+                slot.inner = inner;
+            }
+        }
+        std::size_t count = 0;
+        for (Part& part : m_parts) {
+            if (part.replacer)
+                count += part.replacer->replaceAll(current.find, current.value, m_findWorkLeft);
+            else if (current.digits.empty() || !part.source->index)
+                count += parse(part);
+            else
+                applyOnePass(part, k, count);
+        }
+        return count;
     } catch (const EngineError& e) {
-        throw EngineError("Не удалось заполнить документ «" + m_name + "»: " + e.what());
+        throw EngineError("Не удалось заполнить документ «" + m_parsed->name() + "»: " + e.what());
     } catch (const std::bad_alloc&) {
-        throw EngineError("Не удалось заполнить документ «" + m_name + "»: недостаточно памяти");
+        throw EngineError("Не удалось заполнить документ «" + m_parsed->name() + "»: недостаточно памяти");
     }
-    return count;
+}
+
+void DocxDocument::applyOnePass(Part& part, std::size_t k, std::size_t& count)
+{
+    const TextIndex& index = *part.source->index;
+    if (part.claims.empty()) {
+        part.claims.assign(index.occurrences().size(), -1);
+        part.groupSteps.assign(index.groups().size(), -1);
+    }
+    // Occurrences in the values put in before, where they stand in this part.
+    std::size_t replaced = 0;
+    for (const auto& [s, g] : part.claimed)
+        replaced += m_slots[s].replacedByLastStep * index.groups()[g].counted;
+    // The anchors found at open that no step before took.
+    const Step& step = m_steps[k];
+    const std::int64_t group = index.findGroup(step.digits);
+    if (group >= 0 && part.groupSteps[static_cast<std::size_t>(group)] < 0) {
+        const TextIndex::Group& found = index.groups()[static_cast<std::size_t>(group)];
+        part.groupSteps[static_cast<std::size_t>(group)] = static_cast<std::int32_t>(k);
+        part.claimed.emplace_back(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(group));
+        for (std::uint32_t i = 0; i < found.size; ++i)
+            part.claims[index.byGroup()[found.first + i]] = static_cast<std::int32_t>(k);
+        Slot& slot = m_slots[k];
+        if (!slot.used) {
+            slot.used = true;
+            slot.form = step.value;
+            slot.opens = step.value.opensAnchor();
+            slot.closes = step.value.closesAnchor();
+            slot.inner = step.value.onlyAnchorInner();
+        }
+        replaced += found.counted;
+    }
+    // One pass gives what one step after another would while no value's ends can join the
+    // text beside them into an anchor; where they could, this part is replaced step by step.
+    bool anyChanged = false;
+    for (const auto& [s, g] : part.claimed)
+        anyChanged = anyChanged || (s != k && m_slots[s].endsChanged);
+    for (const auto& [s, g] : part.claimed) {
+        if (s != k && !anyChanged)
+            continue;
+        const TextIndex::Group& claimedGroup = index.groups()[g];
+        for (std::uint32_t i = 0; i < claimedGroup.size; ++i) {
+            if (endsJoin(part, index.byGroup()[claimedGroup.first + i])) {
+                count += parse(part);
+                return;
+            }
+        }
+    }
+    count += replaced;
+}
+
+bool DocxDocument::endsJoin(const Part& part, std::uint32_t occurrence) const
+{
+    // An anchor that spans the value of an occurrence reads back from the value's start (or
+    // from within it) over q and digits to a '<', and on from its end (or from within it) to a
+    // '>'; through values that hold nothing else it goes on to the next text.
+    const TextIndex& index = *part.source->index;
+    const auto& occurrences = index.occurrences();
+    const auto slotOf = [&](std::uint32_t o) -> const Slot* {
+        return part.claims[o] >= 0 ? &m_slots[static_cast<std::size_t>(part.claims[o])] : nullptr;
+    };
+    bool before = false; // the text before the value reads back to a '<'
+    for (std::uint32_t o = occurrence;; --o) {
+        if (occurrences[o].flags & TextIndex::LeftOpens) {
+            before = true;
+            break;
+        }
+        const Slot* previous = (occurrences[o].flags & TextIndex::LeftReaches) ? slotOf(o - 1) : nullptr;
+        if (!previous || previous->opens || !previous->inner) {
+            before = previous && previous->opens;
+            break;
+        }
+    }
+    bool after = false; // the text after the value reads on to a '>'
+    for (std::uint32_t o = occurrence;; ++o) {
+        if (occurrences[o].flags & TextIndex::RightCloses) {
+            after = true;
+            break;
+        }
+        const Slot* next = (occurrences[o].flags & TextIndex::RightReaches) ? slotOf(o + 1) : nullptr;
+        if (!next || next->closes || !next->inner) {
+            after = next && next->closes;
+            break;
+        }
+    }
+    const Slot& slot = *slotOf(occurrence);
+    return (before && slot.closes) || (slot.opens && after) || (slot.inner && before && after);
 }
 
 std::map<unsigned, std::size_t> DocxDocument::anchors() const
 {
     std::map<unsigned, std::size_t> counts;
     try {
-        for (const auto& replacer : m_replacers)
-            replacer->countAnchors(counts);
+        for (Part& part : m_parts) {
+            if (!part.replacer && !part.source->index)
+                ensureParsed(part);
+            if (part.replacer) {
+                part.replacer->countAnchors(counts);
+                continue;
+            }
+            const TextIndex& index = *part.source->index;
+            for (std::size_t g = 0; g < index.groups().size(); ++g) {
+                const TextIndex::Group& group = index.groups()[g];
+                unsigned number = 0;
+                if ((part.groupSteps.empty() || part.groupSteps[g] < 0) && group.counted > 0
+                    && AnchorText::number(index.digits(group), number))
+                    counts[number] += group.counted;
+            }
+            for (const auto& [s, g] : part.claimed)
+                m_slots[s].form.countAnchors(counts, index.groups()[g].counted);
+        }
     } catch (const EngineError& e) {
-        throw EngineError("Не удалось найти якоря в документе «" + m_name + "»: " + e.what());
+        throw EngineError("Не удалось найти якоря в документе «" + m_parsed->name() + "»: " + e.what());
     }
     return counts;
 }
 
 bool DocxDocument::changed() const
 {
-    return std::any_of(m_textParts.begin(), m_textParts.end(), [](const auto& part) { return part->changed(); });
+    return std::any_of(m_parts.begin(), m_parts.end(),
+                       [](const Part& part) { return part.replacer ? part.xml->changed() : !part.claimed.empty(); });
 }
 
 void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
 {
     std::string mainType;
-    if ((kind == Kind::Document && m_template) || (kind == Kind::Template && !m_template))
+    if ((kind == Kind::Document && isTemplate()) || (kind == Kind::Template && !isTemplate()))
         mainType = kind == Kind::Document ? kDocumentType : kTemplateType;
 
+    const ZipReader& reader = m_parsed->zip();
     ZipWriter zip(sink);
     const auto addDeflated = [&](const ZipEntry& entry, const auto& write) {
         Deflater deflater;
@@ -312,18 +321,26 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
         header.size = deflater.size();
         zip.addEntry(header, compressed);
     };
-    for (const ZipEntry& entry : m_zip->entries()) {
-        const XmlPart* changedPart = nullptr;
-        for (const auto& part : m_textParts) {
-            if (part->changed() && part->name() == entry.name)
-                changedPart = part.get();
+    std::vector<const Replacement*> replacements;
+    for (const ZipEntry& entry : reader.entries()) {
+        const Part* changedPart = nullptr;
+        for (const Part& part : m_parts) {
+            if (part.source->name == entry.name && (part.replacer ? part.xml->changed() : !part.claimed.empty()))
+                changedPart = &part;
         }
-        if (changedPart) {
-            addDeflated(entry, [&](ByteSink& out) { changedPart->save(out); });
-        } else if (!mainType.empty() && entry.name == m_contentTypesPart->name()) {
-            addDeflated(entry, [&](ByteSink& out) { m_contentTypes->saveWithType(m_mainPart, mainType, out); });
+        if (changedPart && changedPart->replacer) {
+            addDeflated(entry, [&](ByteSink& out) { changedPart->xml->save(out); });
+        } else if (changedPart) {
+            replacements.assign(changedPart->claims.size(), nullptr);
+            for (std::size_t o = 0; o < changedPart->claims.size(); ++o) {
+                if (changedPart->claims[o] >= 0)
+                    replacements[o] = &m_slots[static_cast<std::size_t>(changedPart->claims[o])].form;
+            }
+            addDeflated(entry, [&](ByteSink& out) { changedPart->source->index->write(changedPart->source->xml, replacements, out); });
+        } else if (!mainType.empty() && entry.name == m_parsed->contentTypesPart().name()) {
+            addDeflated(entry, [&](ByteSink& out) { m_parsed->contentTypes().saveWithType(mainPartName(), mainType, out); });
         } else {
-            m_zip->copyRaw(entry, zip);
+            reader.copyRaw(entry, zip);
         }
     }
     zip.finish();
@@ -331,10 +348,11 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
 
 void DocxDocument::saveAs(const std::filesystem::path& path) const
 {
-    const std::string extension = lower(path.extension().string());
+    const std::string extension = ZipReader::foldName(path.extension().string());
     const Kind kind = extension == ".docx" ? Kind::Document : extension == ".dotx" ? Kind::Template : Kind::Unchanged;
     std::error_code error;
-    if (!m_sourcePath.empty() && changed() && std::filesystem::equivalent(path, m_sourcePath, error)) {
+    const std::filesystem::path& source = m_parsed->sourcePath();
+    if (!source.empty() && changed() && std::filesystem::equivalent(path, source, error)) {
         throw EngineError("Не удалось сохранить документ «" + path.string()
                           + "»: это файл, из которого документ открыт; заполненный документ не записывается поверх шаблона");
     }
@@ -344,8 +362,8 @@ void DocxDocument::saveAs(const std::filesystem::path& path) const
         // Never reported as saved unless the engine itself can read it back.
         file.commit([&](const std::filesystem::path& written) {
             try {
-                const std::unique_ptr<ZipReader> reread = ZipReader::openFile(written, m_limits.entries);
-                if (reread->entries().size() != m_zip->entries().size())
+                const std::unique_ptr<ZipReader> reread = ZipReader::openFile(written, m_parsed->limits().entries);
+                if (reread->entries().size() != m_parsed->zip().entries().size())
                     throw EngineError("в нём не все части");
             } catch (const EngineError& e) {
                 throw EngineError(std::string("записанный файл не читается (") + e.what() + ")");

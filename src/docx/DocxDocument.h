@@ -2,6 +2,7 @@
 
 #include "docx/ByteSink.h"
 #include "docx/DocxLimits.h"
+#include "docx/Replacement.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,29 +11,40 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vormid::engine {
 
-class ContentTypes;
+class ParsedTemplate;
 class TextReplacer;
 class XmlPart;
-class ZipReader;
 
-// An open .docx (or .dotx) package. The whole file is read at open, so the engine holds no
-// file open and the file on disk may change or go without harm; the parts where Word shows
-// text are parsed once; saving writes only the changed parts anew and copies the others'
+// An open document being filled: a ParsedTemplate, which it only reads, and the replacements
+// made in it so far. Saving writes only the changed parts anew and copies the others'
 // compressed bytes as they are.
+//
+// Replacements behave as Word's replace-all calls made one after another (each finds in the
+// text the ones before it left). They are applied in one pass over each part when it is
+// written: every anchor found at open is replaced by its value, the values themselves filled
+// first with the anchors that come after them. Where that could differ from one replacement
+// after another (a find that is not an anchor, a value whose ends could join the text beside
+// it into an anchor), the part is parsed and replaced one find after another instead.
 class DocxDocument
 {
 public:
     using Limits = DocxLimits;
+    enum class Mode {
+        OnePass,    // as above
+        Sequential, // every part parsed and every replacement made at once, one after another
+    };
 
     // Reads and checks the package; throws EngineError naming the file and the reason.
-    static std::unique_ptr<DocxDocument> open(const std::filesystem::path& path, const Limits& limits = {});
+    static std::unique_ptr<DocxDocument> open(const std::filesystem::path& path, const Limits& limits = {},
+                                              Mode mode = Mode::OnePass);
     // The same from bytes in memory; name stands for the file in messages.
-    static std::unique_ptr<DocxDocument> fromBytes(std::string bytes, const std::string& name, const Limits& limits = {});
+    static std::unique_ptr<DocxDocument> fromBytes(std::string bytes, const std::string& name, const Limits& limits = {},
+                                                   Mode mode = Mode::OnePass);
+    explicit DocxDocument(std::shared_ptr<const ParsedTemplate> parsed, Mode mode = Mode::OnePass);
     ~DocxDocument();
     DocxDocument(const DocxDocument&) = delete;
     DocxDocument& operator=(const DocxDocument&) = delete;
@@ -49,34 +61,29 @@ public:
     enum class Kind { Unchanged, Document, Template };
     void saveTo(ByteSink& sink, Kind kind = Kind::Unchanged) const;
 
-    // The parts where Word shows text, the main part first, for readers of their text.
-    const std::vector<std::unique_ptr<XmlPart>>& textParts() const { return m_textParts; }
-
-    bool isTemplate() const { return m_template; }
+    bool isTemplate() const;
     bool changed() const;
-    const std::string& mainPartName() const { return m_mainPart; }
+    const std::string& mainPartName() const;
+    const ParsedTemplate& parsed() const { return *m_parsed; }
 
 private:
-    DocxDocument(std::string bytes, const std::string& name, const Limits& limits);
-    std::string inflate(const std::string& entryName);
-    std::unique_ptr<XmlPart> parse(const std::string& entryName);
-    void load();
+    struct Step;
+    struct Slot;
+    struct Part;
 
-    std::string m_name;
-    Limits m_limits;
-    std::filesystem::path m_sourcePath;
-    std::string m_bytes;
-    std::unique_ptr<ZipReader> m_zip;
-    std::uint64_t m_inflated = 0;
-    std::uint64_t m_parsed = 0;    // bytes of XML parsed
-    std::uint64_t m_tree = 0;      // their trees' estimated size
-    std::uint64_t m_findWorkLeft;  // characters of text the finds may still read
-    std::unique_ptr<XmlPart> m_contentTypesPart;
-    std::unique_ptr<ContentTypes> m_contentTypes;
-    std::string m_mainPart;
-    bool m_template = false;
-    std::vector<std::unique_ptr<XmlPart>> m_textParts; // the main part first
-    std::vector<std::unique_ptr<TextReplacer>> m_replacers;
+    void applyOnePass(Part& part, std::size_t step, std::size_t& count);
+    bool endsJoin(const Part& part, std::uint32_t occurrence) const;
+    // Parses the part and makes the replacements so far in it, one after another; returns
+    // what the last one replaced.
+    std::size_t parse(Part& part) const;
+    void ensureParsed(Part& part) const;
+
+    std::shared_ptr<const ParsedTemplate> m_parsed;
+    Mode m_mode;
+    std::vector<Step> m_steps;
+    std::vector<Slot> m_slots; // by step
+    mutable std::vector<Part> m_parts;
+    mutable std::uint64_t m_findWorkLeft; // characters of text the finds may still read
 };
 
 } // namespace vormid::engine

@@ -1,6 +1,7 @@
 #include "docx/ParagraphText.h"
 
 #include "docx/CaseFolding.h"
+#include "docx/TextSplice.h"
 #include "docx/Utf8.h"
 
 #include <cstring>
@@ -319,21 +320,12 @@ std::size_t ParagraphText::replaceAll(const std::u32string& find, const Replacem
     if (find.empty() || find.size() > m_folded.size())
         return 0;
 
-    // The new content of every text the matches touch, built in one pass so that a long
-    // text with many matches is copied once: pieces of text, with a tab or a break between
-    // two pieces where the replacement has one.
-    struct Output
-    {
-        bool touched = false;
-        std::uint32_t kept = 0; // bytes of the old text dealt with so far
-        std::vector<std::string> pieces{std::string()};
-        std::vector<char> separators;
-    };
-    std::vector<Output> outputs(m_atoms.size());
-    const auto oldText = [&](std::uint32_t atom) { return std::string_view(m_atoms[atom].text.value()); };
-    const auto& texts = replacement.texts();
-    const auto& separators = replacement.separators();
-
+    std::vector<std::string_view> texts;
+    texts.reserve(m_atoms.size());
+    for (const Atom& atom : m_atoms)
+        texts.emplace_back(atom.text.value());
+    TextSplice splice;
+    splice.reset(texts);
     std::size_t count = 0;
     const std::size_t lastStart = m_folded.size() - find.size();
     for (std::size_t i = 0; i <= lastStart;) {
@@ -341,40 +333,20 @@ std::size_t ParagraphText::replaceAll(const std::u32string& find, const Replacem
             ++i;
             continue;
         }
-        const Position start = m_positions[i];
-        const Position end = m_positions[i + find.size() - 1];
+        const Position& first = m_positions[i];
+        const Position& last = m_positions[i + find.size() - 1];
+        splice.replace({first.atom, first.begin, first.end}, {last.atom, last.begin, last.end}, replacement);
         i += find.size();
         ++count;
-
-        // The replacement takes the place of the first character found, in its run: it
-        // keeps that run's formatting.
-        Output& head = outputs[start.atom];
-        head.touched = true;
-        head.pieces.back().append(oldText(start.atom).substr(head.kept, start.begin - head.kept));
-        head.pieces.back() += texts.front();
-        for (std::size_t k = 0; k < separators.size(); ++k) {
-            head.separators.push_back(separators[k]);
-            head.pieces.push_back(texts[k + 1]);
-        }
-        if (start.atom == end.atom) {
-            head.kept = end.end;
-            continue;
-        }
-        // The other runs lose the characters found, and nothing else.
-        head.kept = static_cast<std::uint32_t>(oldText(start.atom).size());
-        for (std::uint32_t a = start.atom + 1; a < end.atom; ++a) {
-            outputs[a].touched = true;
-            outputs[a].kept = static_cast<std::uint32_t>(oldText(a).size());
-        }
-        outputs[end.atom].touched = true;
-        outputs[end.atom].kept = end.end;
     }
+    if (count == 0)
+        return 0;
+    splice.finish();
 
-    for (std::uint32_t a = 0; a < outputs.size(); ++a) {
-        Output& output = outputs[a];
+    for (std::uint32_t a = 0; a < m_atoms.size(); ++a) {
+        const TextSplice::Atom& output = splice.atom(a);
         if (!output.touched)
             continue;
-        output.pieces.back().append(oldText(a).substr(output.kept));
         const Atom& atom = m_atoms[a];
         pugi::xml_node previous = atom.element;
         for (std::size_t k = 0; k < output.separators.size(); ++k) {

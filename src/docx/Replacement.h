@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,24 @@ public:
     const std::vector<std::string>& texts() const { return m_texts; }
     // '\t' for a tab, '\n' for a line break.
     const std::vector<char>& separators() const { return m_separators; }
+
+    // No text and no tab or break.
+    bool empty() const { return m_separators.empty() && m_texts.front().empty(); }
+    // How it could take part in an anchor with the text around it: it ends with '<' and
+    // characters an anchor holds (q, digits); it starts with such characters and '>'; it is
+    // nothing but such characters, or nothing at all (so the texts around it meet).
+    bool opensAnchor() const;
+    bool closesAnchor() const;
+    bool onlyAnchorInner() const;
+    // Whether the text holds '<', without which it holds no anchor.
+    bool mayHoldAnchor() const;
+    std::size_t length() const;
+
+    // Replaces every "<q" + digits + ">" (q in either case) by value as a find does: left to
+    // right, and not in what it puts in. Returns the number replaced.
+    std::size_t replaceAnchor(std::string_view digits, const Replacement& value);
+    // Adds the numbered anchors it holds to counts, times times each.
+    void countAnchors(std::map<unsigned, std::size_t>& counts, std::size_t times) const;
 
 private:
     std::vector<std::string> m_texts;

@@ -6,36 +6,116 @@ namespace vormid::engine {
 
 namespace {
 
-bool isWordNamespace(const char* uri)
+bool isWordNamespace(std::string_view uri)
 {
-    return std::strcmp(uri, "http://schemas.openxmlformats.org/wordprocessingml/2006/main") == 0
-           || std::strcmp(uri, "http://purl.oclc.org/ooxml/wordprocessingml/main") == 0;
+    return uri == "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+           || uri == "http://purl.oclc.org/ooxml/wordprocessingml/main";
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+ElementKind wordKind(std::string_view local)
+{
+    // By length first: most names are ruled out by it.
+    const auto is = [&](std::string_view name) { return local == name; };
+    switch (local.size()) {
+    case 1:
+        return local[0] == 'p' ? ElementKind::Paragraph
+               : local[0] == 'r' ? ElementKind::Run
+               : local[0] == 't' ? ElementKind::Text
+                                 : ElementKind::WordOther;
+    case 3:
+        if (is("rPr"))
+            return ElementKind::RunProperties;
+        if (is("pPr"))
+            return ElementKind::ParagraphProperties;
+        if (is("del"))
+            return ElementKind::Marker;
+        if (is("ins") || is("dir") || is("bdo") || is("sdt"))
+            return ElementKind::Container;
+        return ElementKind::WordOther;
+    case 5:
+        return is("sdtPr") ? ElementKind::Marker : ElementKind::WordOther;
+    case 6:
+        return is("sectPr") ? ElementKind::SectionProperties : is("moveTo") ? ElementKind::Container : ElementKind::WordOther;
+    case 7:
+        if (is("fldData") || is("permEnd"))
+            return ElementKind::Marker;
+        if (is("delText") || is("fldChar"))
+            return ElementKind::RunIgnored;
+        return ElementKind::WordOther;
+    case 8:
+        if (is("proofErr") || is("moveFrom") || is("sdtEndPr"))
+            return ElementKind::Marker;
+        if (is("smartTag"))
+            return ElementKind::Container;
+        break;
+    case 9:
+        if (is("permStart"))
+            return ElementKind::Marker;
+        if (is("hyperlink") || is("customXml") || is("fldSimple"))
+            return ElementKind::Container;
+        if (is("instrText"))
+            return ElementKind::RunIgnored;
+        break;
+    case 10:
+        if (is("smartTagPr"))
+            return ElementKind::Marker;
+        if (is("sdtContent"))
+            return ElementKind::Container;
+        break;
+    case 11:
+        if (is("customXmlPr") || is("bookmarkEnd"))
+            return ElementKind::Marker;
+        break;
+    case 12:
+        if (is("delInstrText"))
+            return ElementKind::RunIgnored;
+        break;
+    case 13:
+        if (is("bookmarkStart"))
+            return ElementKind::Marker;
+        break;
+    case 21:
+        if (is("lastRenderedPageBreak"))
+            return ElementKind::RunIgnored;
+        break;
+    default:
+        break;
+    }
+    if (endsWith(local, "RangeStart") || endsWith(local, "RangeEnd"))
+        return ElementKind::Marker;
+    return ElementKind::WordOther;
 }
 
 } // namespace
 
 WordNames::WordNames(pugi::xml_node root)
 {
-    bool wordFound = false;
-    for (const pugi::xml_attribute attribute : root.attributes()) {
-        const char* name = attribute.name();
-        if (std::strncmp(name, "xmlns", 5) != 0)
-            continue;
-        const char* uri = attribute.value();
-        if (name[5] == '\0') {
-            if (isWordNamespace(uri)) {
-                m_word.clear();
-                m_wordIsDefault = true;
-                wordFound = true;
-            }
-        } else if (name[5] == ':') {
-            if (isWordNamespace(uri) && !wordFound) {
-                m_word = std::string(name + 6) + ":";
-                m_wordIsDefault = false;
-                wordFound = true;
-            } else if (std::strcmp(uri, "http://schemas.openxmlformats.org/markup-compatibility/2006") == 0) {
-                m_compatibility = std::string(name + 6) + ":";
-            }
+    for (const pugi::xml_attribute attribute : root.attributes())
+        declare(attribute.name(), attribute.value());
+}
+
+void WordNames::declare(std::string_view attribute, std::string_view uri)
+{
+    if (attribute.substr(0, 5) != "xmlns")
+        return;
+    if (attribute.size() == 5) {
+        if (isWordNamespace(uri)) {
+            m_word.clear();
+            m_wordIsDefault = true;
+            m_wordFound = true;
+        }
+    } else if (attribute[5] == ':') {
+        if (isWordNamespace(uri) && !m_wordFound) {
+            m_word = std::string(attribute.substr(6)) + ":";
+            m_wordIsDefault = false;
+            m_wordFound = true;
+        } else if (uri == "http://schemas.openxmlformats.org/markup-compatibility/2006") {
+            m_compatibility = std::string(attribute.substr(6)) + ":";
         }
     }
 }
@@ -50,6 +130,23 @@ const char* WordNames::localIn(const char* name, const std::string& prefix, bool
 std::string WordNames::wordName(const char* local) const
 {
     return m_word + local;
+}
+
+ElementKind WordNames::kindOf(std::string_view name) const
+{
+    if (m_wordIsDefault)
+        return name.find(':') == std::string_view::npos ? wordKind(name) : ElementKind::Foreign;
+    return name.substr(0, m_word.size()) == m_word ? wordKind(name.substr(m_word.size())) : ElementKind::Foreign;
+}
+
+Compatibility WordNames::compatibilityOf(std::string_view name) const
+{
+    if (name.substr(0, m_compatibility.size()) != m_compatibility)
+        return Compatibility::None;
+    const std::string_view local = name.substr(m_compatibility.size());
+    return local == "AlternateContent" ? Compatibility::AlternateContent
+           : local == "Fallback"       ? Compatibility::Fallback
+                                       : Compatibility::Other;
 }
 
 } // namespace vormid::engine

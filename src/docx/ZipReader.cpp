@@ -3,6 +3,7 @@
 #include "docx/EngineError.h"
 #include "docx/ZipWriter.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -74,6 +75,56 @@ std::string ZipReader::foldName(std::string_view name)
 ZipReader::ZipReader(std::string_view bytes, std::uint64_t maxEntries)
     : ZipReader(bufferSource(bytes), maxEntries)
 {
+    locateData(bytes);
+}
+
+void ZipReader::locateData(std::string_view bytes)
+{
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    // The end of the central directory: its signature within the last 64 kB (a comment) + 22 bytes.
+    if (bytes.size() < 22)
+        return;
+    std::size_t end = bytes.size() - 22;
+    const std::size_t lowest = bytes.size() > 65557 ? bytes.size() - 65557 : 0;
+    while (bytes.compare(end, 4, "PK\x05\x06") != 0) {
+        if (end == lowest)
+            return;
+        --end;
+    }
+    const std::uint32_t count = u16(end + 10);
+    std::size_t at = u32(end + 16);
+    // ZIP64 (more entries or larger offsets than 16 and 32 bits) is left to libzip.
+    if (count != m_entries.size() || count == 0xFFFF || at == 0xFFFFFFFF)
+        return;
+    std::vector<std::string_view> located;
+    located.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (at + 46 > bytes.size() || bytes.compare(at, 4, "PK\x01\x02") != 0)
+            return;
+        const std::uint32_t compressed = u32(at + 20);
+        const std::uint32_t nameLength = u16(at + 28);
+        const std::uint32_t next = 46 + nameLength + u16(at + 30) + u16(at + 32);
+        const std::size_t local = u32(at + 42);
+        const ZipEntry& entry = m_entries[i];
+        if (compressed == 0xFFFFFFFF || local == 0xFFFFFFFF || compressed != entry.compressedSize || at + next > bytes.size()
+            || bytes.substr(at + 46, nameLength) != entry.name || local + 30 > bytes.size()
+            || bytes.compare(local, 4, "PK\x03\x04") != 0)
+            return;
+        const std::size_t begin = local + 30 + u16(local + 26) + u16(local + 28);
+        if (begin > bytes.size() || bytes.size() - begin < compressed)
+            return;
+        located.push_back(bytes.substr(begin, compressed));
+        at += next;
+    }
+    m_data = std::move(located);
+}
+
+const std::string_view* ZipReader::data(const ZipEntry& entry) const
+{
+    return entry.index < m_data.size() ? &m_data[static_cast<std::size_t>(entry.index)] : nullptr;
 }
 
 std::unique_ptr<ZipReader> ZipReader::openFile(const std::filesystem::path& path, std::uint64_t maxEntries)
@@ -168,9 +219,40 @@ const ZipEntry* ZipReader::find(std::string_view name) const
     return found == m_byName.end() ? nullptr : &m_entries[found->second];
 }
 
-std::string ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const
+PartBuffer ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const
 {
     exceeded = false;
+    // In one call into a buffer of the declared size, when the bytes are at hand and the
+    // size is within the limit; the checksum says whether what came out is the entry. Any
+    // doubt goes the careful way, which counts what comes out against the limit.
+    const std::string_view* compressed = data(entry);
+    if (compressed && entry.size <= limit && (entry.method == ZIP_CM_STORE || entry.method == ZIP_CM_DEFLATE)) {
+        PartBuffer out;
+        bool whole = false;
+        if (entry.method == ZIP_CM_STORE) {
+            out = PartBuffer(*compressed);
+            whole = out.size() == entry.size;
+        } else if (entry.size <= entry.compressedSize * 1032 + 1024) {
+            out = PartBuffer(static_cast<std::size_t>(entry.size));
+            libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+            if (!decompressor)
+                throw std::bad_alloc();
+            std::size_t size = 0;
+            const libdeflate_result result = libdeflate_deflate_decompress(decompressor, compressed->data(), compressed->size(),
+                                                                            out.data(), out.size(), &size);
+            libdeflate_free_decompressor(decompressor);
+            whole = result == LIBDEFLATE_SUCCESS && size == out.size();
+        }
+        if (whole && libdeflate_crc32(0, out.data(), out.size()) == entry.crc)
+            return out;
+    }
+    return PartBuffer(inflateWithLibzip(entry, limit, exceeded));
+}
+
+std::string ZipReader::inflateWithLibzip(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const
+{
+    exceeded = false;
+    const std::lock_guard lock(m_mutex);
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, 0));
     if (!file)
         throw EngineError("не удаётся распаковать часть «" + entry.name + "» (" + zip_strerror(m_archive) + ")");
@@ -213,7 +295,10 @@ ZipEntryHeader ZipReader::headerOf(const ZipEntry& entry)
 void ZipReader::copyRaw(const ZipEntry& entry, ZipWriter& writer) const
 {
     writer.beginEntry(headerOf(entry));
-    if (entry.compressedSize > 0) {
+    if (const std::string_view* compressed = data(entry)) {
+        writer.writeData(compressed->data(), compressed->size());
+    } else if (entry.compressedSize > 0) {
+        const std::lock_guard lock(m_mutex);
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, ZIP_FL_COMPRESSED));
         if (!file)
             throw EngineError("не удаётся прочитать часть «" + entry.name + "» (" + zip_strerror(m_archive) + ")");

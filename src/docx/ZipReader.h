@@ -1,8 +1,11 @@
 #pragma once
 
+#include "docx/PartBuffer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +36,8 @@ struct ZipEntry
 
 // Reads a zip archive held in memory (the bytes must outlive the reader). Names are looked
 // up without regard to ASCII case, as part names of a package are. Every failure throws
-// EngineError with the reason alone; the caller names the file.
+// EngineError with the reason alone; the caller names the file. Its const members may be
+// called from several threads at once.
 class ZipReader
 {
 public:
@@ -50,7 +54,7 @@ public:
 
     // The entry's bytes, inflated. Stops, with exceeded set, as soon as more than limit
     // bytes come out, whatever the headers declare.
-    std::string inflate(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const;
+    PartBuffer inflate(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const;
     // Copies the entry's compressed bytes, as they are, into writer.
     void copyRaw(const ZipEntry& entry, ZipWriter& writer) const;
     // The headers of an entry written anew from this one: the same name, encoding flag, time
@@ -62,9 +66,18 @@ public:
 private:
     // Takes source, whatever happens.
     ZipReader(zip_source* source, std::uint64_t maxEntries);
+    // Finds each entry's compressed bytes in an archive held in memory, through the central
+    // directory and the local headers; leaves them unknown (and libzip reads them) where the
+    // archive is anything but plain.
+    void locateData(std::string_view bytes);
+    // The entry's compressed bytes in memory; nullptr when they were not located.
+    const std::string_view* data(const ZipEntry& entry) const;
+    std::string inflateWithLibzip(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const;
 
     zip* m_archive = nullptr;
+    mutable std::mutex m_mutex; // libzip's archive is read by one thread at a time
     std::vector<ZipEntry> m_entries;
+    std::vector<std::string_view> m_data; // by entry index, when located
     std::unordered_map<std::string, std::size_t> m_byName;
 };
 

@@ -21,9 +21,10 @@ struct Run
     QString err;
 };
 
-Run run(const QStringList& args)
+Run run(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(VORMID_CLI_PATH), args);
     Run result;
     if (!process.waitForFinished(60000))
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void fillFails();
     void anchors_data();
     void anchors();
+    void loadsNoStore_data();
+    void loadsNoStore();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -183,6 +186,30 @@ void tst_FillCommand::anchors()
     const Run none = run({QStringLiteral("anchors"), plain});
     QCOMPARE(none.exitCode, 0);
     QCOMPARE(none.out, QString());
+}
+
+// The commands on documents, and the help, start without the store's libraries: the dynamic
+// loader, asked to tell what it loads, names Qt Core and neither Qt Sql nor SQLite.
+void tst_FillCommand::loadsNoStore_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("fill") << QStringList{"fill", "TEMPLATE", "OUT", "значение"};
+    QTest::newRow("anchors") << QStringList{"anchors", "TEMPLATE"};
+    QTest::newRow("help") << QStringList{"--help"};
+}
+
+void tst_FillCommand::loadsNoStore()
+{
+    QFETCH(QStringList, args);
+    args.replaceInStrings(QStringLiteral("TEMPLATE"), m_template);
+    args.replaceInStrings(QStringLiteral("OUT"), m_dir->filePath(QStringLiteral("готово.docx")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    const Run result = run(args, env);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("libQt6Core.so")), qPrintable(result.err.left(2000)));
+    QVERIFY2(!result.err.contains(QStringLiteral("libQt6Sql")), "Qt Sql loaded");
+    QVERIFY2(!result.err.contains(QStringLiteral("libsqlite3")), "SQLite loaded");
 }
 
 QTEST_GUILESS_MAIN(tst_FillCommand)

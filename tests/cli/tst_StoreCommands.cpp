@@ -76,6 +76,7 @@ private Q_SLOTS:
     void databaseThatIsNoFile();
     void checkCommand_data();
     void checkCommand();
+    void catalogueModuleMissing();
 
 private:
     QString path(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
@@ -88,7 +89,8 @@ private:
         return runIn(m_dir->path(), QStringList{QStringLiteral("--workdir"), m_dir->path()} + args, timeoutMs);
     }
     // vormid-cli started in a folder, with home/ and data/ of the test's folder as the user's.
-    Run runIn(const QString& folder, const QStringList& args, int timeoutMs = 60000)
+    Run runIn(const QString& folder, const QStringList& args, int timeoutMs = 60000,
+              const QString& program = QStringLiteral(VORMID_CLI_PATH))
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -96,7 +98,7 @@ private:
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder);
-        process.start(QStringLiteral(VORMID_CLI_PATH), args);
+        process.start(program, args);
         Run result;
         if (!process.waitForFinished(timeoutMs)) {
             process.kill();
@@ -596,6 +598,26 @@ void tst_StoreCommands::checkCommand()
         expected.append(line.contains("%1") ? line.arg(templates()) : line);
     QCOMPARE(r.out, expected.isEmpty() ? QString() : expected.join('\n') + '\n');
     QCOMPARE(r.err, err);
+}
+
+// vormid-cli without its catalogue module beside it (a copy elsewhere): the catalogue
+// commands say what is missing and change nothing; the help still lists them.
+void tst_StoreCommands::catalogueModuleMissing()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
+    const QString copy = path(QStringLiteral("bin/vormid-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(VORMID_CLI_PATH), copy));
+
+    const Run r = runIn(m_dir->path(), {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("init")}, 60000, copy);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli init: не удалось загрузить модуль команд каталога «")),
+             qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("vormid-cli-catalogue.so")));
+    QVERIFY(!QFile::exists(path(defaultDatabaseName())));
+
+    const Run help = runIn(m_dir->path(), {QStringLiteral("--help")}, 60000, copy);
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.contains(QStringLiteral("add-standard")));
 }
 
 QTEST_GUILESS_MAIN(tst_StoreCommands)

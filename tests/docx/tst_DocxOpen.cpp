@@ -201,6 +201,8 @@ void tst_DocxOpen::refuses_data()
         "это не документ Word");
     row("main part is not a document", package("<w:hdr xmlns:w=\"" + kWordNamespace + "\"/>"), "не является документом Word");
     row("malformed XML", package(body("w", "<w:p><w:r><w:t>text</w:r></w:p>")), "ошибка XML в части «word/document.xml»");
+    row("malformed declaration", package("<?xml version=\"1.0\" standalone?\"yes\"?>" + body("w", "<w:p/>")),
+        "ошибка XML в части «word/document.xml»");
     row("malformed header", DocxBuilder().paragraph("x").header("x").part("word/header1.xml", "<w:hdr><w:p>").build(),
         "ошибка XML в части «word/header1.xml»");
     row("malformed content types",

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <random>
+
 using namespace vormid::engine;
 using vormid::test::DocxPackage;
 
@@ -48,19 +50,45 @@ std::string repeat(const std::string& text, int times)
     return repeated;
 }
 
+using Step = std::pair<std::string, std::string>; // find, replacement
+
 struct Filled
 {
-    std::size_t count;
+    std::vector<std::size_t> counts;
+    std::map<unsigned, std::size_t> anchors;
     DocxPackage package;
+    // How the one pass differs from one replacement after another, if it does.
+    QString differs;
 };
+
+Filled fillIn(const std::string& bytes, const std::vector<Step>& steps, DocxDocument::Mode mode)
+{
+    auto document = DocxDocument::fromBytes(bytes, "t.docx", {}, mode);
+    std::vector<std::size_t> counts;
+    for (const auto& [find, replacement] : steps)
+        counts.push_back(document->replaceAll(find, replacement));
+    StringSink sink;
+    document->saveTo(sink);
+    return {counts, document->anchors(), DocxPackage::fromBytes(sink.bytes()), {}};
+}
+
+// Fills in one pass, as the engine does, and checks the result against the replacements
+// made one after another.
+Filled fill(const std::string& bytes, const std::vector<Step>& steps)
+{
+    Filled onePass = fillIn(bytes, steps, DocxDocument::Mode::OnePass);
+    const Filled sequential = fillIn(bytes, steps, DocxDocument::Mode::Sequential);
+    onePass.differs = DocxPackage::differences(onePass.package, sequential.package);
+    if (onePass.counts != sequential.counts)
+        onePass.differs += QStringLiteral(" the counts differ");
+    if (onePass.anchors != sequential.anchors)
+        onePass.differs += QStringLiteral(" the anchors left differ");
+    return onePass;
+}
 
 Filled fill(const DocxBuilder& builder, const std::string& find, const std::string& replacement)
 {
-    auto document = DocxDocument::fromBytes(builder.build(), "t.docx");
-    const std::size_t count = document->replaceAll(find, replacement);
-    StringSink sink;
-    document->saveTo(sink);
-    return {count, DocxPackage::fromBytes(sink.bytes())};
+    return fill(builder.build(), {{find, replacement}});
 }
 
 } // namespace
@@ -75,6 +103,9 @@ private Q_SLOTS:
     void everyPartWhereWordShowsText();
     void increasingAnchorsReplaceValuesAgain();
     void indexFollowsChangedParagraphs();
+    void anchorsTogether_data();
+    void anchorsTogether();
+    void randomTextsAsOneAfterAnother();
     void deepNesting_data();
     void deepNesting();
     void nearMatchesRunOutOfWork();
@@ -177,6 +208,12 @@ void tst_ReplaceAll::inBody_data()
         manyFilled += "значение, ";
     }
     row("many in one run", p(r(many, "<w:b/>")), "<q1>", "значение", 5000, (manyFilled + "\n").c_str(), {"//w:r=1"});
+    // Read in pieces of 64 kB: entities and line ends across the pieces' borders (the first
+    // border falls between "\r" and "\n").
+    row("long text with entities and line ends", p("<w:r><w:t>" + repeat("x&amp;&lt;q1&gt;&#x41;\r\n", 10000) + "</w:t></w:r>"), "<q1>", "V",
+        10000, (repeat("x&VA\n", 10000) + "\n").c_str());
+    row("long text with a line end across a border", p("<w:r><w:t>&lt;q1&gt;x" + repeat("a\r\n", 30000) + "</w:t></w:r>"), "<q1>", "V", 1,
+        ("Vx" + repeat("a\n", 30000) + "\n").c_str());
     std::string longValue;
     for (int i = 0; i < 2000; ++i)
         longValue += "длинное ";
@@ -194,8 +231,9 @@ void tst_ReplaceAll::inBody()
     DocxBuilder builder;
     builder.bodyXml(body.toStdString());
     const Filled filled = fill(builder, find.toStdString(), replacement.toStdString());
+    QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
     QCOMPARE(filled.package.text("word/document.xml"), text);
-    QCOMPARE(static_cast<int>(filled.count), count);
+    QCOMPARE(static_cast<int>(filled.counts.front()), count);
     for (const QString& check : checks) {
         const qsizetype equals = check.lastIndexOf(QLatin1Char('='));
         const int found = filled.package.count("word/document.xml", check.left(equals).toUtf8().constData());
@@ -215,7 +253,8 @@ void tst_ReplaceAll::everyPartWhereWordShowsText()
         .endnote("концевая <q1>")
         .headerXml(p(r("надпись") + textBox(p(r("в надписи <q1>")))));
     const Filled filled = fill(builder, "<q1>", "V");
-    QCOMPARE(filled.count, std::size_t{6});
+    QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
+    QCOMPARE(filled.counts.front(), std::size_t{6});
     QCOMPARE(filled.package.text("word/document.xml"), QStringLiteral("тело V\n\n\n"));
     QCOMPARE(filled.package.text("word/header1.xml"), QStringLiteral("верх V\nнадписьв надписи V\nв надписи V\n\n"));
     QCOMPARE(filled.package.text("word/footer1.xml"), QStringLiteral("низ V\n"));
@@ -248,6 +287,112 @@ void tst_ReplaceAll::indexFollowsChangedParagraphs()
     StringSink sink;
     document->saveTo(sink);
     QCOMPARE(DocxPackage::fromBytes(sink.bytes()).text("word/document.xml"), QStringLiteral("omega \nplain\n"));
+}
+
+void tst_ReplaceAll::anchorsTogether_data()
+{
+    // Replacements made in increasing order meet each other: in the values, where a value
+    // meets the text beside it or another value, and where an anchor's runs meet.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("steps"); // find, replacement, find, replacement...
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("counts");
+    const auto row = [](const char* name, const std::string& body, const QStringList& steps, const char* text, QList<int> counts) {
+        QTest::newRow(name) << QByteArray::fromStdString(body) << steps << QString::fromUtf8(text) << counts;
+    };
+    row("a value holding a later anchor", p(r("<q1> <q2>")), {"<q1>", "[<q2>]", "<q2>", "two"}, "[two] two\n", {1, 2});
+    row("a value holding an earlier anchor", p(r("<q1> <q2>")), {"<q1>", "one", "<q2>", "<q1>"}, "one <q1>\n", {1, 1});
+    row("a value holding its own anchor", p(r("<q1>")), {"<q1>", "<q1>!", "<q1>", "z"}, "z!\n", {1, 1});
+    row("values holding anchors in turn", p(r("<q1>")), {"<q1>", "<q2><q3>", "<q2>", "<q3>.", "<q3>", "x"}, "x.x\n", {1, 1, 2});
+    row("adjacent anchors", p(r("<q1><q2>")), {"<q1>", "a", "<q2>", "b"}, "ab\n", {1, 1});
+    row("adjacent anchors, digits meeting", p(r("<q1><q2>")), {"<q1>", "1", "<q2>", "2"}, "12\n", {1, 1});
+    row("an anchor formed where a value meets the text", p(r("<q<q1>>")), {"<q1>", "2", "<q2>", "X"}, "X\n", {1, 1});
+    row("an anchor formed where two values meet", p(r("<q1><q2>")), {"<q1>", "<q", "<q2>", "3>", "<q3>", "Z"}, "Z\n", {1, 1, 1});
+    row("an empty value joins the text around it", p(r("<q<q1>2>")), {"<q1>", "", "<q2>", "Y"}, "Y\n", {1, 1});
+    row("a value completes a longer anchor", p(r("<q1<q2>>")), {"<q2>", "0", "<q10>", "T"}, "T\n", {1, 1});
+    row("an anchor split where another ends", p(r("x<q1><") + r("q2", "<w:b/>") + r(">y")), {"<q1>", "A", "<q2>", "B"}, "xABy\n",
+        {1, 1});
+    row("a value with a tab and a break holding a later anchor", p(r("<q1>")), {"<q1>", "a\t<q2>", "<q2>", "b\nc"}, "a\tb\nc\n",
+        {1, 1});
+    row("upper case in the text and in a value", p(r("<Q1> <q2>")), {"<q1>", "<Q2>", "<Q2>", "v"}, "v v\n", {1, 2});
+    row("a find that is not an anchor after anchors", p(r("<q1> <q2>")), {"<q1>", "ab", "<q2>", "b", "b", "c"}, "ac c\n",
+        {1, 1, 2});
+    row("anchors inside longer ones", p(r("<q1> <q10> <q1") + r("0>")), {"<q1>", "x", "<q10>", "y"}, "x y y\n", {1, 2});
+    row("a text box: both copies, counted once", p(r("a ") + textBox(p(r("<q1>")))), {"<q1>", "<q2>", "<q2>", "z"},
+        "a z\nz\n\n", {1, 1});
+}
+
+void tst_ReplaceAll::anchorsTogether()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, counts);
+    std::vector<Step> pairs;
+    for (qsizetype i = 0; i + 1 < steps.size(); i += 2)
+        pairs.emplace_back(steps[i].toStdString(), steps[i + 1].toStdString());
+    const Filled filled = fill(DocxBuilder().bodyXml(body.toStdString()).build(), pairs);
+    QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
+    QCOMPARE(filled.package.text("word/document.xml"), text);
+    QCOMPARE(QList<int>(filled.counts.begin(), filled.counts.end()), counts);
+}
+
+void tst_ReplaceAll::randomTextsAsOneAfterAnother()
+{
+    // Paragraphs of random runs over a small alphabet (anchors whole and split, tabs, marks,
+    // bold), random finds (mostly anchors) and values over the same alphabet: the one pass
+    // gives what one replacement after another gives, in the parts, the counts and the
+    // anchors left.
+    std::mt19937 random(17);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::vector<std::string> alphabet = {"<", "q", "Q", ">", "1", "0", "2", "a", " ", "<q", "2>", "<q2>"};
+    const auto text = [&](std::size_t longest) {
+        std::string t;
+        for (std::size_t n = pick(longest + 1); n > 0; --n)
+            t += alphabet[pick(alphabet.size())];
+        return t;
+    };
+    const std::vector<std::string> anchors = {"<q1>", "<q2>", "<q10>", "<q12>", "<Q1>", "<q01>", "<q0>"};
+    const std::vector<std::string> others = {"q1", "<q", "1>", "a", "<q1>a", " <", "Q"};
+    for (int round = 0; round < 1000; ++round) {
+        std::string body;
+        for (std::size_t paragraphs = 1 + pick(3); paragraphs > 0; --paragraphs) {
+            std::string content;
+            for (std::size_t runs = 1 + pick(6); runs > 0; --runs) {
+                const std::string properties = pick(3) == 0 ? "<w:b/>" : "";
+                switch (pick(8)) {
+                case 0:
+                    content += "<w:r><w:tab/></w:r>";
+                    break;
+                case 1:
+                    content += "<w:proofErr w:type=\"spellStart\"/>";
+                    break;
+                case 2:
+                    content += "<w:r><w:t>" + DocxBuilder::escape(text(3)) + "</w:t><w:t>" + DocxBuilder::escape(text(3)) + "</w:t></w:r>";
+                    break;
+                case 3:
+                    content += r(anchors[pick(anchors.size())], properties);
+                    break;
+                case 4:
+                    content += r("<q", properties) + r(std::to_string(1 + pick(2)), "<w:i/>") + r(">");
+                    break;
+                default:
+                    content += r(text(4), properties);
+                }
+            }
+            body += p(content);
+        }
+        std::vector<Step> steps;
+        for (std::size_t n = 1 + pick(5); n > 0; --n) {
+            const std::string find = pick(10) == 0 ? others[pick(others.size())] : anchors[pick(anchors.size())];
+            std::string value = text(4);
+            if (pick(6) == 0)
+                value += pick(2) ? "\t" : "\n";
+            steps.emplace_back(find, value + text(2));
+        }
+        const Filled filled = fill(DocxBuilder().bodyXml(body).build(), steps);
+        QVERIFY2(filled.differs.isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + filled.differs));
+    }
 }
 
 void tst_ReplaceAll::deepNesting_data()
@@ -287,21 +432,23 @@ void tst_ReplaceAll::deepNesting()
 void tst_ReplaceAll::nearMatchesRunOutOfWork()
 {
     // Every paragraph holds every character of every anchor, and none holds an anchor: each
-    // find has to read them all.
+    // find made one after another has to read them all. The one pass reads each paragraph
+    // once, when the document is opened.
     DocxBuilder builder;
     for (int i = 0; i < 2000; ++i)
         builder.paragraph("<q1234567890 >");
     const std::string bytes = builder.build();
-    const auto fillAll = [&](const DocxLimits& limits) {
-        auto document = DocxDocument::fromBytes(bytes, "near.docx", limits);
+    const auto fillAll = [&](const DocxLimits& limits, DocxDocument::Mode mode) {
+        auto document = DocxDocument::fromBytes(bytes, "near.docx", limits, mode);
         for (unsigned k = 1; k <= 100; ++k)
             document->replaceAll(anchorText(k), "value");
     };
-    fillAll(DocxLimits());
+    fillAll(DocxLimits(), DocxDocument::Mode::Sequential);
     DocxLimits limits;
     limits.findWork = 1'000'000;
+    fillAll(limits, DocxDocument::Mode::OnePass);
     try {
-        fillAll(limits);
+        fillAll(limits, DocxDocument::Mode::Sequential);
         QFAIL("the document was filled");
     } catch (const EngineError& e) {
         const QString message = QString::fromUtf8(e.what());

@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <sstream>
 
 namespace vormid::test {
 
@@ -131,6 +132,42 @@ int DocxPackage::count(const std::string& name, const char* xpath) const
     if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata))
         return -1;
     return static_cast<int>(document.select_nodes(xpath).size());
+}
+
+std::string DocxPackage::canonical(const std::string& name) const
+{
+    const std::string xml = entry(name);
+    pugi::xml_document document;
+    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_comments
+                             | pugi::parse_pi | pugi::parse_doctype;
+    if (!document.load_buffer(xml.data(), xml.size(), options))
+        return xml;
+    for (pugi::xml_node child = document.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_pcdata)
+            document.remove_child(child);
+        child = next;
+    }
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    return out.str();
+}
+
+QString DocxPackage::differences(const DocxPackage& a, const DocxPackage& b)
+{
+    if (!a.valid() || !b.valid())
+        return QStringLiteral("a package does not read");
+    if (a.names() != b.names())
+        return QStringLiteral("the entries differ");
+    for (const std::string& name : a.names()) {
+        const std::string first = a.canonical(name);
+        const std::string second = b.canonical(name);
+        if (first != second) {
+            return QStringLiteral("%1 differs:\n%2\n%3")
+                .arg(QString::fromStdString(name), QString::fromStdString(first), QString::fromStdString(second));
+        }
+    }
+    return {};
 }
 
 std::string DocxPackage::zip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate, bool utf8Names)

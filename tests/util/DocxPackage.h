@@ -29,6 +29,14 @@ public:
     QString text(const std::string& name) const;
     // How many nodes an XPath expression selects in a part (-1 when the part is not XML).
     int count(const std::string& name, const char* xpath) const;
+    // An XML part as the engine's parser reads it, written again: two parts that mean the same
+    // (whatever quotes, empty-element forms, character references, line ends or white space
+    // around the root they were written with) read the same. The entry as it is when it is
+    // not XML.
+    std::string canonical(const std::string& name) const;
+    // Empty when both packages hold the same entries, in order, meaning the same; else what
+    // differs first.
+    static QString differences(const DocxPackage& a, const DocxPackage& b);
 
     // Writes a zip archive with the given entries (name, data), deflated or stored, their
     // names marked as UTF-8 or left unmarked (a DOS code page, as old zip tools write them).

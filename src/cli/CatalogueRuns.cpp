@@ -1,0 +1,196 @@
+#include "cli/CatalogueCommands.h"
+
+#include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
+#include "templates/Messages.h"
+#include "templates/NewTemplate.h"
+#include "templates/PathRules.h"
+#include "templates/SampleWorkspace.h"
+#include "templates/Settings.h"
+#include "templates/TemplateRegistration.h"
+#include "templates/WorkingFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace vormid::cli {
+
+namespace {
+
+// The command, run in the working folder.
+Run inWorkingFolder(Run run)
+{
+    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
+        templates::enterWorkingFolder(invocation.workdir);
+        return run(invocation, out, err);
+    };
+}
+
+// vormid-cli init: creates the database of the working folder with the empty schema.
+int init(const Invocation&, QTextStream& out, QTextStream&)
+{
+    store::TemplateStore store(store::defaultDatabaseName());
+    const bool existed = QFileInfo::exists(store.databasePath());
+    store.open();
+    out << (existed ? QStringLiteral("База данных «%1» уже есть.") : QStringLiteral("База данных «%1» создана."))
+                           .arg(store.databasePath())
+        << '\n';
+    return 0;
+}
+
+// One template, one line, two columns: line breaks and tabs inside become spaces.
+QString oneLine(QString text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n\t]"));
+    return text.replace(breaks, QStringLiteral(" "));
+}
+
+// vormid-cli list [--kind KIND | --search TEXT]: the templates, one a line, in store order.
+int list(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    store::TemplateFilter filter = store::TemplateFilter::all();
+    if (invocation.options.contains(QStringLiteral("--kind")))
+        filter = store::TemplateFilter::ofKind(invocation.options.value(QStringLiteral("--kind")));
+    // As the catalogue's search: an empty text lists everything.
+    if (const QString text = invocation.options.value(QStringLiteral("--search")); !text.isEmpty())
+        filter = store::TemplateFilter::nameContains(text);
+    store::TemplateStore store(store::defaultDatabaseName());
+    for (const store::TemplateRow& row : store.list_templates(filter))
+        out << oneLine(row.name) << '\t' << oneLine(row.description) << '\n';
+    return 0;
+}
+
+// The template folder of the working folder's settings; refuses when none is chosen or it is
+// not there.
+QString templateFolderFromSettings()
+{
+    const QString settingFile = templates::templateFolderSettingFile();
+    const QString folder = templates::readSettingLineReporting(settingFile);
+    if (folder.isEmpty())
+        templates::refuse(QStringLiteral("Папка шаблонов не выбрана: выберите её в программе vormid (раздел "
+                                         "«Настройки») или запишите её путь в файл %1 рабочей папки")
+                              .arg(settingFile));
+    if (!QFileInfo(folder).isDir())
+        templates::refuse(QStringLiteral("Папка шаблонов «%1» (из файла %2) не найдена").arg(folder, settingFile));
+    return folder;
+}
+
+// vormid-cli add-standard NAME DESCRIPTION FILE.docx: puts a document into the standard set.
+int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const templates::NewTemplate added{invocation.arguments.at(0), invocation.arguments.at(1),
+                                       store::standardKind(), {}, invocation.arguments.at(2)};
+    templates::checkedFileName(added.name);
+    const QString folder = templateFolderFromSettings();
+
+    const QFileInfo source(added.sourceDocument);
+    if (!source.exists())
+        templates::refuse(QStringLiteral("Файл «%1» не найден").arg(added.sourceDocument));
+    if (!source.isFile())
+        templates::refuse(QStringLiteral("«%1» не является обычным файлом").arg(added.sourceDocument));
+    if (!source.isReadable())
+        templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
+
+    store::TemplateStore store(store::defaultDatabaseName());
+    const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
+    out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
+    return 0;
+}
+
+// The problems of one client template: its fields against its document's anchors, or why
+// its document cannot be read.
+QStringList templateProblems(store::TemplateStore& store, const QString& folder, const QString& name)
+{
+    int fields = 0;
+    for (const store::CategoryRow& category : store.list_categories(name))
+        fields += int(store.list_fields(category.id).size());
+    try {
+        const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
+        return templates::compareAnchors(templates::scanDocument(document), fields).problems;
+    } catch (const std::runtime_error& e) {
+        return {QString::fromStdString(e.what())};
+    }
+}
+
+// vormid-cli check [NAME]: the client templates (or the one named) whose fields and document
+// anchors disagree, one line per problem: the template's name, a tab, the problem.
+int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
+{
+    store::TemplateStore store(store::defaultDatabaseName());
+    QList<store::TemplateRow> checked;
+    if (invocation.arguments.isEmpty()) {
+        checked = store.list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+    } else {
+        // The template as the store finds a name, shown as it was stored.
+        const QString name = invocation.arguments.constFirst();
+        const QString wanted = store::comparableText(name);
+        for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::all())) {
+            if (store::comparableText(row.name) == wanted) {
+                checked.append(row);
+                break;
+            }
+        }
+        if (checked.isEmpty()) {
+            err << QStringLiteral("vormid-cli check: шаблона «%1» нет в каталоге").arg(name) << '\n';
+            return 2;
+        }
+        // A standard template has no fields: nothing to check.
+        if (store.get_template_kind(checked.constFirst().name) != store::clientKind())
+            return 0;
+    }
+    if (checked.isEmpty())
+        return 0;
+    const QString folder = templateFolderFromSettings();
+    bool agree = true;
+    for (const store::TemplateRow& row : checked) {
+        for (const QString& problem : templateProblems(store, folder, row.name)) {
+            out << oneLine(row.name) << '\t' << problem << '\n';
+            agree = false;
+        }
+    }
+    return agree ? 0 : 1;
+}
+
+// vormid-cli sample [FOLDER]: a sample workspace (templates/SampleWorkspace.h) whose template
+// and document folders go into FOLDER, by default the working folder.
+int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const QString workingFolder = QDir::currentPath();
+    const templates::SampleWorkspace made =
+        templates::createSampleWorkspace(workingFolder, invocation.arguments.value(0, workingFolder));
+    for (const QString& path : made.createdTemplates)
+        out << "Шаблон: " << QDir::toNativeSeparators(path) << '\n';
+    for (const QString& path : made.keptTemplates)
+        out << "Шаблон уже был, оставлен как есть: " << QDir::toNativeSeparators(path) << '\n';
+    out << "Папка шаблонов: " << QDir::toNativeSeparators(made.templateFolder) << '\n'
+        << "Папка документов: " << QDir::toNativeSeparators(made.documentFolder) << '\n'
+        << "База: " << QDir::toNativeSeparators(made.database) << '\n';
+    return 0;
+}
+
+} // namespace
+
+Run catalogueRun(const QString& name)
+{
+    if (name == QLatin1String("init"))
+        return inWorkingFolder(init);
+    if (name == QLatin1String("list"))
+        return inWorkingFolder(list);
+    if (name == QLatin1String("add-standard"))
+        return inWorkingFolder(addStandard);
+    if (name == QLatin1String("sample"))
+        return inWorkingFolder(sample);
+    if (name == QLatin1String("check"))
+        return inWorkingFolder(check);
+    throw std::logic_error("no catalogue command " + name.toStdString());
+}
+
+QList<Command> catalogueCommands()
+{
+    return catalogueCommands(catalogueRun);
+}
+
+} // namespace vormid::cli

@@ -1,0 +1,68 @@
+#include "docx/AnchorText.h"
+
+namespace vormid::engine {
+
+namespace {
+
+bool isDigit(char32_t c)
+{
+    return c >= U'0' && c <= U'9';
+}
+
+} // namespace
+
+std::string AnchorText::digitsOf(std::u32string_view folded)
+{
+    if (folded.size() < 4 || folded[0] != U'<' || folded[1] != U'q' || folded.back() != U'>')
+        return {};
+    std::string digits;
+    for (std::size_t i = 2; i + 1 < folded.size(); ++i) {
+        if (!isDigit(folded[i]))
+            return {};
+        digits += static_cast<char>(folded[i]);
+    }
+    return digits;
+}
+
+bool AnchorText::number(std::string_view digits, unsigned& number)
+{
+    if (digits.empty() || digits.size() > 10 || digits[0] == '0')
+        return false;
+    unsigned long long value = 0;
+    for (const char c : digits)
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 0xFFFFFFFFull)
+        return false;
+    number = static_cast<unsigned>(value);
+    return true;
+}
+
+std::size_t AnchorText::at(std::string_view text, std::size_t at, std::string_view& digits)
+{
+    if (at + 3 >= text.size() || text[at] != '<' || (text[at + 1] != 'q' && text[at + 1] != 'Q'))
+        return 0;
+    std::size_t end = at + 2;
+    while (end < text.size() && isDigit(static_cast<unsigned char>(text[end])))
+        ++end;
+    if (end == at + 2 || end == text.size() || text[end] != '>')
+        return 0;
+    digits = text.substr(at + 2, end - at - 2);
+    return end + 1 - at;
+}
+
+void AnchorText::count(std::string_view text, std::map<unsigned, std::size_t>& counts, std::size_t times)
+{
+    if (times == 0)
+        return;
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+        std::string_view digits;
+        const std::size_t length = at(text, i, digits);
+        unsigned k = 0;
+        if (length > 0 && number(digits, k))
+            counts[k] += times;
+        if (length > 0)
+            i += length - 1;
+    }
+}
+
+} // namespace vormid::engine

@@ -1,0 +1,561 @@
+#include "docx/TextIndex.h"
+
+#include "docx/AnchorText.h"
+#include "docx/Replacement.h"
+#include "docx/TextSplice.h"
+#include "docx/EngineError.h"
+#include "docx/WordXmlScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vormid::engine {
+
+// Builds the index while the scanner reads the part: one automaton per open paragraph (a
+// text box's paragraphs open inside another's) finds the anchors in the text as it comes,
+// split over runs or not, and notes what stands on either side of each.
+class TextIndexBuilder
+{
+public:
+    TextIndexBuilder(TextIndex& index, const std::string& partName, const DocxLimits& limits)
+        : m_index(index)
+        , m_partName(partName)
+        , m_limits(limits)
+    {
+    }
+
+    void paragraphBegin(std::size_t begin, bool fallback)
+    {
+        if (m_depth == m_open.size())
+            m_open.emplace_back();
+        Open& open = m_open[m_depth++];
+        open.begin = begin;
+        open.fallback = fallback;
+        open.length = 0;
+        open.bytes = 0;
+        open.found.clear();
+        breakText(open);
+    }
+
+    void paragraphEnd(std::size_t end)
+    {
+        Open& open = m_open[--m_depth];
+        if (open.found.empty())
+            return;
+        const auto paragraph = static_cast<std::uint32_t>(m_index.m_paragraphs.size());
+        m_index.m_paragraphs.push_back({open.begin, end, static_cast<std::uint32_t>(m_index.m_occurrences.size()),
+                                        static_cast<std::uint32_t>(open.found.size())});
+        for (const Found& found : open.found) {
+            m_index.m_occurrences.push_back({paragraph, 0, found.flags});
+            m_digits.push_back({found.digits, found.digitCount});
+        }
+    }
+
+    void text(std::string_view text)
+    {
+        Open& open = m_open[m_depth - 1];
+        std::size_t continuation = 0;
+        for (const char c : text)
+            continuation += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        open.length += text.size() - continuation;
+        if (open.length > m_limits.paragraphLength) {
+            throw EngineError("в части «" + m_partName + "» есть абзац длиннее " + std::to_string(m_limits.paragraphLength)
+                              + " знаков; такие документы программа не обрабатывает");
+        }
+        if (open.readingRight)
+            readRight(open, text, 0);
+        std::size_t i = open.state == State::None ? 0 : advance(open, text, 0);
+        while (i < text.size()) {
+            const void* next = std::memchr(text.data() + i, '<', text.size() - i);
+            if (!next)
+                break;
+            i = advance(open, text, static_cast<std::size_t>(static_cast<const char*>(next) - text.data()));
+        }
+        open.tail = tailBefore(open, text, text.size());
+        open.bytes += text.size();
+    }
+
+    void separator()
+    {
+        if (m_depth > 0)
+            breakText(m_open[m_depth - 1]);
+    }
+
+    void runBegin(std::size_t) {}
+    void runKeeper() {}
+    void runEnd(std::size_t) {}
+    void atomBegin(std::size_t, std::size_t) {}
+    void atomEnd(std::size_t, std::size_t, bool) {}
+
+    // Sorts the occurrences into groups of equal digits.
+    void finish()
+    {
+        std::vector<std::uint32_t>& order = m_index.m_byGroup;
+        order.resize(m_index.m_occurrences.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const std::string_view pool = m_index.m_digits;
+        const auto digitsOf = [&](std::uint32_t o) { return pool.substr(m_digits[o].first, m_digits[o].second); };
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return digitsOf(a) < digitsOf(b); });
+        for (std::uint32_t i = 0; i < order.size(); ++i) {
+            const std::uint32_t o = order[i];
+            if (m_index.m_groups.empty() || digitsOf(order[i - 1]) != digitsOf(o))
+                m_index.m_groups.push_back({m_digits[o].first, m_digits[o].second, i, 0, 0});
+            TextIndex::Group& group = m_index.m_groups.back();
+            ++group.size;
+            if (!(m_index.m_occurrences[o].flags & TextIndex::Fallback))
+                ++group.counted;
+            m_index.m_occurrences[o].group = static_cast<std::uint32_t>(m_index.m_groups.size() - 1);
+        }
+    }
+
+private:
+    enum class State : std::uint8_t { None, Open, Q, Digits };
+    // The text read so far ends with inner characters after: something else, a '<', or the
+    // last occurrence (Inner).
+    enum class Tail : std::uint8_t { Closed, Open, Inner };
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+    struct Found
+    {
+        std::uint32_t digits;
+        std::uint32_t digitCount;
+        std::uint8_t flags;
+    };
+
+    struct Open
+    {
+        std::uint64_t begin = 0;
+        bool fallback = false;
+        std::uint64_t length = 0;  // characters of text
+        std::uint64_t bytes = 0;   // bytes of text before the current piece
+        State state = State::None;
+        Tail tail = Tail::Closed;  // at the start of the current piece
+        Tail startTail = Tail::Closed; // before the '<' being followed
+        std::string digits;
+        std::uint64_t lastEnd = kNone; // the '>' of the last occurrence
+        bool readingRight = false;     // what follows the last occurrence is still being read
+        std::vector<Found> found;
+    };
+
+    static void breakText(Open& open)
+    {
+        open.state = State::None;
+        open.tail = Tail::Closed;
+        open.lastEnd = kNone;
+        open.readingRight = false;
+    }
+
+    Tail tailBefore(const Open& open, std::string_view text, std::size_t at) const
+    {
+        while (at > 0 && AnchorText::isInner(static_cast<unsigned char>(text[at - 1])))
+            --at;
+        if (at == 0)
+            return open.tail;
+        if (text[at - 1] == '<')
+            return Tail::Open;
+        return open.bytes + at - 1 == open.lastEnd ? Tail::Inner : Tail::Closed;
+    }
+
+    // Reads on after the last occurrence, over inner characters, to see whether a '>' follows.
+    static void readRight(Open& open, std::string_view text, std::size_t i)
+    {
+        while (i < text.size() && AnchorText::isInner(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == text.size())
+            return;
+        if (text[i] == '>')
+            open.found.back().flags |= TextIndex::RightCloses;
+        open.readingRight = false;
+    }
+
+    // Follows the automaton from text[i] until it has nothing pending; returns where it stopped.
+    std::size_t advance(Open& open, std::string_view text, std::size_t i)
+    {
+        for (; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == '<') {
+                open.state = State::Open;
+                open.startTail = tailBefore(open, text, i);
+                continue;
+            }
+            const bool digit = c >= '0' && c <= '9';
+            if (open.state == State::Open && (c == 'q' || c == 'Q')) {
+                open.state = State::Q;
+                continue;
+            }
+            if (open.state == State::Q && digit) {
+                open.digits.assign(1, static_cast<char>(c));
+                open.state = State::Digits;
+                continue;
+            }
+            if (open.state == State::Digits && digit) {
+                open.digits += static_cast<char>(c);
+                continue;
+            }
+            if (open.state == State::Digits && c == '>')
+                found(open, text, i);
+            open.state = State::None;
+            return i + 1;
+        }
+        return i;
+    }
+
+    void found(Open& open, std::string_view text, std::size_t i)
+    {
+        std::uint8_t flags = open.fallback ? TextIndex::Fallback : 0;
+        if (open.startTail == Tail::Open)
+            flags |= TextIndex::LeftOpens;
+        if (open.startTail == Tail::Inner) {
+            flags |= TextIndex::LeftReaches;
+            open.found.back().flags |= TextIndex::RightReaches;
+        }
+        open.found.push_back({static_cast<std::uint32_t>(m_index.m_digits.size()), static_cast<std::uint32_t>(open.digits.size()), flags});
+        m_index.m_digits += open.digits;
+        open.lastEnd = open.bytes + i;
+        open.readingRight = true;
+        readRight(open, text, i + 1);
+    }
+
+    TextIndex& m_index;
+    const std::string& m_partName;
+    const DocxLimits& m_limits;
+    std::vector<Open> m_open; // kept, with their buffers, for the paragraphs to come
+    std::size_t m_depth = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_digits; // of each occurrence, in the pool
+};
+
+namespace {
+
+// Appends text as element content, escaped as the parser that reads it back expects.
+void appendEscaped(std::string& out, std::string_view text)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const char* escaped = nullptr;
+        char control[6];
+        if (c == '&') {
+            escaped = "&amp;";
+        } else if (c == '<') {
+            escaped = "&lt;";
+        } else if (c == '>') {
+            escaped = "&gt;";
+        } else if (c < 32 && c != '\t' && c != '\n' && c != '\r') {
+            control[0] = '&';
+            control[1] = '#';
+            control[2] = static_cast<char>('0' + c / 10);
+            control[3] = static_cast<char>('0' + c % 10);
+            control[4] = ';';
+            control[5] = '\0';
+            escaped = control;
+        } else {
+            continue;
+        }
+        out.append(text.substr(kept, i - kept));
+        out += escaped;
+        kept = i + 1;
+    }
+    out.append(text.substr(kept));
+}
+
+// Appends a w:t start tag with xml:space="preserve": set where the tag has the attribute,
+// added at its end where it has not.
+void appendPreservingStartTag(std::string& out, std::string_view tag)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::size_t i = 1;
+    while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '>' && tag[i] != '/')
+        ++i;
+    for (;;) {
+        while (i < tag.size() && isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] == '>' || tag[i] == '/')
+            break;
+        const std::size_t nameStart = i;
+        while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=')
+            ++i;
+        const std::string_view name = tag.substr(nameStart, i - nameStart);
+        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'')
+            ++i;
+        if (i >= tag.size())
+            break;
+        const char quote = tag[i];
+        const std::size_t valueStart = i + 1;
+        const std::size_t valueEnd = tag.find(quote, valueStart);
+        if (valueEnd == std::string_view::npos)
+            break;
+        if (name == "xml:space") {
+            out.append(tag.substr(0, valueStart));
+            out += "preserve";
+            out.append(tag.substr(valueEnd));
+            return;
+        }
+        i = valueEnd + 1;
+    }
+    out.append(tag.substr(0, tag.size() - 1));
+    out += " xml:space=\"preserve\">";
+}
+
+struct Edit
+{
+    std::uint64_t begin;
+    std::uint64_t end;
+    std::size_t offset; // of the new bytes in the arena
+    std::size_t length;
+};
+
+// Reads one paragraph again, with what rewriting it needs: its w:t and their texts, its runs.
+class ParagraphRewriter
+{
+public:
+    ParagraphRewriter(std::string_view xml, const WordNames& names)
+        : m_xml(xml)
+        , m_names(names)
+        , m_tab("<" + names.wordPrefix() + "tab/>")
+        , m_break("<" + names.wordPrefix() + "br/>")
+        , m_textOpen("<" + names.wordPrefix() + "t xml:space=\"preserve\">")
+        , m_textClose("</" + names.wordPrefix() + "t>")
+    {
+    }
+
+    void paragraphBegin(std::size_t, bool) {}
+    void paragraphEnd(std::size_t) {}
+    void runBegin(std::size_t begin) { m_runs.push_back({begin, 0, 0}); }
+    void runKeeper() { ++m_runs.back().keepers; }
+    void runEnd(std::size_t end) { m_runs.back().end = end; }
+    void atomBegin(std::size_t begin, std::size_t contentBegin)
+    {
+        m_atoms.push_back({begin, contentBegin, 0, 0, m_text.size(), 0, static_cast<std::uint32_t>(m_runs.size() - 1), true});
+    }
+    void text(std::string_view text)
+    {
+        m_text.append(text);
+        m_atoms.back().textLength += text.size();
+    }
+    void separator() { m_breaks.push_back(m_text.size()); }
+    void atomEnd(std::size_t contentEnd, std::size_t end, bool single)
+    {
+        Atom& atom = m_atoms.back();
+        atom.contentEnd = contentEnd;
+        atom.end = end;
+        atom.single = single;
+        // A w:t without text is no part of the text, and stays.
+        if (atom.textLength == 0)
+            ++m_runs[atom.run].keepers;
+    }
+
+    void rewrite(const TextIndex& index, const TextIndex::Paragraph& paragraph,
+                 const std::vector<const Replacement*>& replacements, std::vector<Edit>& edits, std::string& arena)
+    {
+        m_atoms.clear();
+        m_runs.clear();
+        m_text.clear();
+        m_breaks.clear();
+        WordXmlScan<ParagraphRewriter> scan(m_xml, *this);
+        if (!scan.paragraph(static_cast<std::size_t>(paragraph.begin), m_names))
+            throw EngineError("внутренняя ошибка: абзац не читается заново");
+
+        m_texts.clear();
+        for (const Atom& atom : m_atoms)
+            m_texts.push_back(std::string_view(m_text).substr(atom.textOffset, atom.textLength));
+        m_splice.reset(m_texts);
+        std::uint32_t found = 0;
+        std::size_t nextBreak = 0;
+        std::size_t atomAt = 0;
+        const std::string_view text = m_text;
+        for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            while (nextBreak < m_breaks.size() && m_breaks[nextBreak] <= at)
+                ++nextBreak;
+            const std::size_t limit = nextBreak < m_breaks.size() ? m_breaks[nextBreak] : text.size();
+            std::string_view digits;
+            const std::size_t length = AnchorText::at(text.substr(0, limit), at, digits);
+            if (length == 0)
+                continue;
+            const std::uint32_t o = paragraph.firstOccurrence + found;
+            if (found >= paragraph.occurrences || index.digits(index.groups()[index.occurrences()[o].group]) != digits)
+                throw EngineError("внутренняя ошибка: якоря абзаца прочитаны иначе");
+            ++found;
+            if (const Replacement* replacement = replacements[o]) {
+                const TextSplice::Position first = position(atomAt, at);
+                const TextSplice::Position last = position(atomAt, at + length - 1);
+                m_splice.replace(first, last, *replacement);
+            }
+            at += length - 1;
+        }
+        if (found != paragraph.occurrences)
+            throw EngineError("внутренняя ошибка: якоря абзаца прочитаны иначе");
+        m_splice.finish();
+        emit(edits, arena);
+    }
+
+private:
+    struct Atom
+    {
+        std::size_t begin;
+        std::size_t contentBegin;
+        std::size_t contentEnd;
+        std::size_t end;
+        std::size_t textOffset;
+        std::size_t textLength;
+        std::uint32_t run;
+        bool single;
+    };
+    struct Run
+    {
+        std::size_t begin;
+        std::size_t end;
+        std::uint32_t keepers; // children that keep the run whatever becomes of its text
+    };
+
+    // The place of the character at offset in the paragraph's text; atomAt moves forward.
+    TextSplice::Position position(std::size_t& atomAt, std::size_t offset) const
+    {
+        while (atomAt + 1 < m_atoms.size() && m_atoms[atomAt].textOffset + m_atoms[atomAt].textLength <= offset)
+            ++atomAt;
+        const auto begin = static_cast<std::uint32_t>(offset - m_atoms[atomAt].textOffset);
+        return {static_cast<std::uint32_t>(atomAt), begin, begin + 1};
+    }
+
+    void emit(std::vector<Edit>& edits, std::string& arena)
+    {
+        const std::size_t first = edits.size();
+        // What stays in each run: a run that loses its text and keeps nothing else goes.
+        m_stays.assign(m_runs.size(), 0);
+        m_emptied.assign(m_runs.size(), false);
+        for (std::size_t a = 0; a < m_atoms.size(); ++a) {
+            const Atom& atom = m_atoms[a];
+            const TextSplice::Atom& output = m_splice.atom(a);
+            if (!output.touched) {
+                if (atom.textLength > 0)
+                    ++m_stays[atom.run];
+                if (!atom.single) {
+                    // Its texts become one, as they do wherever the text is read to be replaced.
+                    const std::size_t offset = arena.size();
+                    appendEscaped(arena, m_texts[a]);
+                    edits.push_back({atom.contentBegin, atom.contentEnd, offset, arena.size() - offset});
+                }
+                continue;
+            }
+            const std::size_t offset = arena.size();
+            if (!output.pieces.front().empty()) {
+                ++m_stays[atom.run];
+                appendPreservingStartTag(arena, m_xml.substr(atom.begin, atom.contentBegin - atom.begin));
+                appendEscaped(arena, output.pieces.front());
+                arena.append(m_xml.substr(atom.contentEnd, atom.end - atom.contentEnd));
+            } else {
+                m_emptied[atom.run] = true;
+            }
+            for (std::size_t k = 0; k < output.separators.size(); ++k) {
+                ++m_stays[atom.run];
+                arena += output.separators[k] == '\t' ? m_tab : m_break;
+                const std::string& piece = output.pieces[k + 1];
+                if (!piece.empty()) {
+                    ++m_stays[atom.run];
+                    arena += m_textOpen;
+                    appendEscaped(arena, piece);
+                    arena += m_textClose;
+                }
+            }
+            edits.push_back({atom.begin, atom.end, offset, arena.size() - offset});
+        }
+        bool removals = false;
+        for (std::size_t r = 0; r < m_runs.size(); ++r)
+            removals = removals || (m_emptied[r] && m_stays[r] == 0 && m_runs[r].keepers == 0);
+        if (!removals)
+            return;
+        // Runs left with nothing but their properties go whole, with what was written for them.
+        std::size_t kept = first;
+        for (std::size_t e = first; e < edits.size(); ++e) {
+            const Edit& edit = edits[e];
+            bool inRemoved = false;
+            for (std::size_t r = 0; r < m_runs.size() && !inRemoved; ++r) {
+                inRemoved = m_emptied[r] && m_stays[r] == 0 && m_runs[r].keepers == 0 && edit.begin >= m_runs[r].begin
+                            && edit.end <= m_runs[r].end;
+            }
+            if (!inRemoved)
+                edits[kept++] = edit;
+        }
+        edits.resize(kept);
+        for (std::size_t r = 0; r < m_runs.size(); ++r) {
+            if (m_emptied[r] && m_stays[r] == 0 && m_runs[r].keepers == 0)
+                edits.push_back({m_runs[r].begin, m_runs[r].end, arena.size(), 0});
+        }
+    }
+
+    std::string_view m_xml;
+    const WordNames& m_names;
+    const std::string m_tab;
+    const std::string m_break;
+    const std::string m_textOpen;
+    const std::string m_textClose;
+    std::vector<Atom> m_atoms;
+    std::vector<Run> m_runs;
+    std::string m_text;
+    std::vector<std::size_t> m_breaks; // offsets in m_text where the text is interrupted
+    std::vector<std::string_view> m_texts;
+    std::vector<std::uint32_t> m_stays;
+    std::vector<bool> m_emptied;
+    TextSplice m_splice;
+};
+
+} // namespace
+
+std::unique_ptr<TextIndex> TextIndex::build(std::string_view xml, const std::string& partName, const DocxLimits& limits)
+{
+    // Offsets and counts are kept in 32 bits where they can be.
+    if (xml.size() >= (std::uint64_t{1} << 32))
+        return nullptr;
+    auto index = std::make_unique<TextIndex>();
+    TextIndexBuilder builder(*index, partName, limits);
+    WordXmlScan<TextIndexBuilder> scan(xml, builder);
+    if (!scan.part())
+        return nullptr;
+    builder.finish();
+    index->m_names = scan.names();
+    index->m_rootName = scan.rootName();
+    return index;
+}
+
+std::int64_t TextIndex::findGroup(std::string_view digits) const
+{
+    const auto found = std::lower_bound(m_groups.begin(), m_groups.end(), digits,
+                                        [this](const Group& group, std::string_view value) { return this->digits(group) < value; });
+    if (found == m_groups.end() || this->digits(*found) != digits)
+        return -1;
+    return found - m_groups.begin();
+}
+
+void TextIndex::countAnchors(std::map<unsigned, std::size_t>& counts) const
+{
+    for (const Group& group : m_groups) {
+        unsigned number = 0;
+        if (group.counted > 0 && AnchorText::number(digits(group), number))
+            counts[number] += group.counted;
+    }
+}
+
+void TextIndex::write(std::string_view xml, const std::vector<const Replacement*>& replacements, ByteSink& sink) const
+{
+    std::vector<Edit> edits;
+    std::string arena;
+    ParagraphRewriter rewriter(xml, m_names);
+    for (const Paragraph& paragraph : m_paragraphs) {
+        bool replaced = false;
+        for (std::uint32_t i = 0; i < paragraph.occurrences && !replaced; ++i)
+            replaced = replacements[paragraph.firstOccurrence + i] != nullptr;
+        if (replaced)
+            rewriter.rewrite(*this, paragraph, replacements, edits, arena);
+    }
+    // A text box's paragraphs sit inside another paragraph, which ends after them.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+    std::uint64_t kept = 0;
+    for (const Edit& edit : edits) {
+        sink.write(xml.data() + kept, static_cast<std::size_t>(edit.begin - kept));
+        sink.write(arena.data() + edit.offset, edit.length);
+        kept = edit.end;
+    }
+    sink.write(xml.data() + kept, static_cast<std::size_t>(xml.size() - kept));
+}
+
+} // namespace vormid::engine

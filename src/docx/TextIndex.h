@@ -1,0 +1,97 @@
+#pragma once
+
+#include "docx/ByteSink.h"
+#include "docx/DocxLimits.h"
+#include "docx/WordNames.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vormid::engine {
+
+class Replacement;
+
+// The anchors of one part where Word shows text (body, header, footer, notes), found once
+// when the document is opened, read straight from its markup: every "<q" + digits + ">"
+// (q in either case) in the text Word's find sees, with what stands around it. Filling reads
+// again only the paragraphs that hold the anchors it replaces, and copies the rest of the
+// markup as it is. The index never changes after it is built, so one may serve any number
+// of fills at once.
+class TextIndex
+{
+public:
+    struct Paragraph
+    {
+        std::uint64_t begin; // of "<w:p"
+        std::uint64_t end;   // past "</w:p>"
+        std::uint32_t firstOccurrence;
+        std::uint32_t occurrences;
+    };
+
+    // What stands around an occurrence, as far as an anchor that spans its place could
+    // reach: an anchor's inner characters are q and digits (AnchorText::isInner).
+    enum Flag : std::uint8_t {
+        Fallback = 1,     // in a text box's fallback copy: replaced, not counted
+        LeftOpens = 2,    // the text before it reads back over inner characters to a '<'
+        LeftReaches = 4,  // the text back to the previous occurrence is inner characters or nothing
+        RightCloses = 8,  // the text after it reads on over inner characters to a '>'
+        RightReaches = 16, // the text on to the next occurrence is inner characters or nothing
+    };
+
+    struct Occurrence
+    {
+        std::uint32_t paragraph;
+        std::uint32_t group; // occurrences of the same digits form a group
+        std::uint8_t flags;
+    };
+
+    struct Group
+    {
+        std::uint32_t digits; // offset in the digit pool
+        std::uint32_t digitCount;
+        std::uint32_t first;  // in byGroup()
+        std::uint32_t size;
+        std::uint32_t counted; // those not in a fallback copy
+    };
+
+    // Reads the part. Returns nullptr when its markup is not what the index reads (then the
+    // part must be read with the full parser); throws EngineError when a paragraph's text is
+    // longer than limits.paragraphLength characters.
+    static std::unique_ptr<TextIndex> build(std::string_view xml, const std::string& partName, const DocxLimits& limits);
+
+    const WordNames& names() const { return m_names; }
+    // The qualified name of the part's root element.
+    const std::string& rootName() const { return m_rootName; }
+    const std::vector<Paragraph>& paragraphs() const { return m_paragraphs; }
+    const std::vector<Occurrence>& occurrences() const { return m_occurrences; }
+    const std::vector<Group>& groups() const { return m_groups; }
+    // Occurrence numbers, group after group, each group in document order.
+    const std::vector<std::uint32_t>& byGroup() const { return m_byGroup; }
+    std::string_view digits(const Group& group) const { return std::string_view(m_digits).substr(group.digits, group.digitCount); }
+    // The group of "<q" + digits + ">", or -1.
+    std::int64_t findGroup(std::string_view digits) const;
+
+    // Adds the numbered anchors outside fallback copies to counts.
+    void countAnchors(std::map<unsigned, std::size_t>& counts) const;
+
+    // Writes the part with replacements[o] in place of occurrence o where it is not null,
+    // each as a find replaces it, every other byte of the markup as it was.
+    void write(std::string_view xml, const std::vector<const Replacement*>& replacements, ByteSink& sink) const;
+
+private:
+    friend class TextIndexBuilder;
+
+    WordNames m_names;
+    std::string m_rootName;
+    std::vector<Paragraph> m_paragraphs; // those that hold an occurrence
+    std::vector<Occurrence> m_occurrences;
+    std::vector<Group> m_groups; // sorted by digits
+    std::vector<std::uint32_t> m_byGroup;
+    std::string m_digits;
+};
+
+} // namespace vormid::engine
