@@ -2,6 +2,8 @@
 
 #include "docx/EngineError.h"
 #include "docx/ParsedTemplate.h"
+#include "docx/TextIndex.h"
+#include "docx/WordXmlScan.h"
 #include "docx/ParagraphText.h"
 #include "docx/Utf8.h"
 #include "docx/WordNames.h"
@@ -65,9 +67,9 @@ bool isWordCharacter(char32_t c)
              || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20));
 }
 
-Story storyOfPart(const WordNames& names, pugi::xml_node root)
+Story storyOfPart(const WordNames& names, const char* rootName)
 {
-    const char* local = names.wordLocal(root.name());
+    const char* local = names.wordLocal(rootName);
     if (is(local, "hdr"))
         return Story::Header;
     if (is(local, "ftr"))
@@ -94,14 +96,78 @@ const char* storyName(Story story)
     return "";
 }
 
+// The paragraphs of a part read from its markup (WordXmlScan), without a tree: each one's text
+// as written, handed to the scan when it ends. A paragraph that begins inside another is in a
+// text box.
+class MarkupReader
+{
+public:
+    MarkupReader(AnchorScan& scan, Story partStory)
+        : m_scan(scan)
+        , m_partStory(partStory)
+    {
+    }
+
+    void paragraphBegin(std::size_t, bool fallback) { m_open.push_back({{}, fallback}); }
+    void paragraphEnd(std::size_t)
+    {
+        Open done = std::move(m_open.back());
+        m_open.pop_back();
+        // A text box's fallback copy repeats its first copy.
+        if (!done.fallback)
+            m_scan.addText(done.text, m_open.empty() ? m_partStory : Story::TextBox);
+    }
+    void text(std::string_view text)
+    {
+        if (m_open.empty() || m_open.back().fallback)
+            return;
+        std::u32string& written = m_open.back().text;
+        for (std::size_t pos = 0; pos < text.size();)
+            written.push_back(Utf8::decode(text, pos));
+    }
+    void separator()
+    {
+        if (m_open.empty())
+            return;
+        std::u32string& written = m_open.back().text;
+        if (!written.empty() && written.back() != ParagraphText::kBreak)
+            written.push_back(ParagraphText::kBreak);
+    }
+    void runBegin(std::size_t) {}
+    void runKeeper() {}
+    void runEnd(std::size_t) {}
+    void atomBegin(std::size_t, std::size_t) {}
+    void atomEnd(std::size_t, std::size_t, bool) {}
+
+private:
+    struct Open
+    {
+        std::u32string text;
+        bool fallback;
+    };
+
+    AnchorScan& m_scan;
+    Story m_partStory;
+    std::vector<Open> m_open; // the paragraph being read, and those it lies in
+};
+
 AnchorScan AnchorScan::of(const ParsedTemplate& document)
 {
     AnchorScan scan;
     try {
-        // The broken spellings are in no index: each part is read with the full parser, one
-        // at a time, its tree let go before the next.
-        for (const ParsedTemplate::TextPart& part : document.textParts())
+        // A part the engine indexed from its markup is read the same way, in one pass; any
+        // other with the full parser, its tree let go before the next part.
+        for (const ParsedTemplate::TextPart& part : document.textParts()) {
+            if (part.index) {
+                const TextIndex& index = *part.index;
+                MarkupReader reader(scan, storyOfPart(index.names(), index.rootName().c_str()));
+                WordXmlScan<MarkupReader> markup(part.xml.view(), reader);
+                if (markup.part())
+                    continue;
+                throw EngineError("часть «" + part.name + "» не читается");
+            }
             scan.addPart(XmlPart(part.name, std::string(part.xml.view())));
+        }
     } catch (const EngineError& e) {
         throw EngineError("Не удалось найти якоря в документе «" + document.name() + "»: " + e.what());
     } catch (const std::bad_alloc&) {
@@ -119,7 +185,7 @@ void AnchorScan::addPart(const XmlPart& part)
 {
     const pugi::xml_node root = part.root();
     const WordNames names(root);
-    const Story partStory = storyOfPart(names, root);
+    const Story partStory = storyOfPart(names, root.name());
 
     // Every w:p in document order, however deep (text boxes hold paragraphs inside runs of
     // other paragraphs), counting the mc:Fallback and w:txbxContent elements around it. The

@@ -1,10 +1,13 @@
 // Reading a document's anchors and its broken anchors: the rule on a paragraph's text, and
-// the stories of a real document (headers, notes, text boxes, anchors split over runs).
+// the stories of a real document (headers, notes, text boxes, anchors split over runs), read
+// from the markup and from the parsed parts alike.
 
 #include "docx/AnchorScan.h"
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
 #include "docx/ParagraphText.h"
+#include "docx/ParsedTemplate.h"
+#include "docx/XmlPart.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -124,6 +127,15 @@ void tst_AnchorScan::storiesOfADocument()
 
     const AnchorScan scan = AnchorScan::of(std::filesystem::path(path));
     QCOMPARE(described(scan), QStringLiteral("<q1>x2 <q2> <q3> <q5> <q7> <q9> | «<q 4>» «q6>» «<q03>» «<q8»"));
+    // Read from the markup as above, or from each part's parsed tree: the same.
+    AnchorScan parsed;
+    const auto document = ParsedTemplate::open(path);
+    for (const ParsedTemplate::TextPart& part : document->textParts()) {
+        QVERIFY(part.index);
+        parsed.addPart(XmlPart(part.name, std::string(part.xml.view())));
+    }
+    QCOMPARE(described(parsed), described(scan));
+    QCOMPARE(parsed.anchors(), scan.anchors());
     // The text box's fallback copy is not counted again, as the engine counts anchors.
     QCOMPARE(scan.counts(), DocxDocument::open(path)->anchors());
 
