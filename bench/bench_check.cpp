@@ -18,7 +18,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,8 +101,9 @@ const Workspace& workspace()
     return made;
 }
 
-// Runs the program with its output thrown away; returns its exit code, and its peak memory.
-int spawn(const std::vector<std::string>& args, long* maxRssKb = nullptr)
+// Runs the program with its output thrown away; returns its exit code. (Its peak memory is
+// measured with /usr/bin/time: a spawned child's would count the parent's.)
+int spawn(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args)
@@ -118,10 +118,7 @@ int spawn(const std::vector<std::string>& args, long* maxRssKb = nullptr)
     if (spawned != 0)
         return -1;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (maxRssKb)
-        *maxRssKb = usage.ru_maxrss;
+    waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -149,13 +146,11 @@ void BM_ScanOpenDocument(benchmark::State& state)
 void BM_CheckProcess(benchmark::State& state)
 {
     const Workspace& made = workspace();
-    long maxRss = 0;
     for (auto _ : state) {
         // The document disagrees on purpose (a broken anchor): exit code 1.
-        if (spawn({VORMID_CLI_PATH, "--workdir", made.folder.string(), "check", "Большой договор"}, &maxRss) != 1)
+        if (spawn({VORMID_CLI_PATH, "--workdir", made.folder.string(), "check", "Большой договор"}) != 1)
             state.SkipWithError("vormid-cli check did not report the broken anchor");
     }
-    state.counters["peak_MB"] = double(maxRss) / 1024;
     state.counters["document_xml_MB"] = double(made.documentXml) / (1 << 20);
     state.counters["paragraphs"] = made.paragraphs;
 }
