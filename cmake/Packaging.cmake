@@ -85,8 +85,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins")
 # Opening a saved document for the user goes through xdg-open; Qt's own dialogs speak
-# Russian with Qt's translations.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-writer")
+# Russian with Qt's translations; PDF output and printing need LibreOffice and CUPS's lp.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "xdg-utils, qt6-translations-l10n, libreoffice-writer | libreoffice-writer-nogui, cups-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

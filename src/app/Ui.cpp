@@ -6,6 +6,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageRanges>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QUrl>
 
@@ -96,6 +100,36 @@ void openDocument(const QString& path)
             QStringLiteral("Не удалось открыть документ «%1»: нет приложения для файлов .docx")
                 .arg(path)
                 .toStdString());
+}
+
+std::optional<PrintChoice> choosePrinter(const QString& title)
+{
+    if (current().choosePrinter)
+        return current().choosePrinter(title);
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        throw std::runtime_error(
+            "Принтер не найден: в системе печати CUPS не установлен ни один принтер. Установите принтер "
+            "(его покажет команда lpstat -p) и повторите печать.");
+    QPrinter printer;
+    printer.setDocName(title);
+    QPrintDialog dialog(&printer, dialogParent());
+    dialog.setWindowTitle(QStringLiteral("Печать документа «%1»").arg(title));
+    // The document goes to a printer of the system; a file is what "Сохранить" gives.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, 9999);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
+        throw std::runtime_error("Выберите принтер: печать в файл здесь не предусмотрена.");
+    PrintChoice choice;
+    choice.printer = printer.printerName();
+    choice.copies = printer.copyCount();
+    if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty())
+        choice.pages = printer.pageRanges().toString();
+    return choice;
 }
 
 void reportError(const std::exception& error)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The seams between the windows and whatever would block or leave the machine: message
-// boxes, folder and file dialogs, and opening a document in the desktop's application.
+// boxes, folder and file dialogs, the print dialog, and opening a document in the desktop's
+// application.
 // The program uses the real ones; tests install their own.
 
 #include <QString>
@@ -23,6 +24,18 @@ std::optional<QString> chooseOpenFile(const QString& filter);
 // Opens a saved document for the user; throws std::runtime_error when the desktop cannot.
 void openDocument(const QString& path);
 
+// What the print dialog asks: a printer of the system's print service (CUPS), the number of
+// copies and the pages.
+struct PrintChoice
+{
+    QString printer;
+    int copies = 1;
+    QString pages; // "1-3,5"; empty for all pages
+};
+// The system print dialog for the document named title; nothing when the user cancels. Throws
+// std::runtime_error when no printer is installed.
+std::optional<PrintChoice> choosePrinter(const QString& title);
+
 struct Seams
 {
     std::function<void(const QString&)> message;
@@ -30,6 +43,7 @@ struct Seams
     std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
     std::function<std::optional<QString>(const QString& filter)> chooseOpenFile;
     std::function<void(const QString& path)> openDocument;
+    std::function<std::optional<PrintChoice>(const QString& title)> choosePrinter;
 };
 // Replaces the real seams (empty members keep the real one); returns the previous set.
 Seams installSeams(Seams seams);

@@ -4,22 +4,47 @@
 #include "docx/WordApplication.h"
 #include "templates/AnchorReport.h"
 #include "templates/DocumentProduction.h"
+#include "templates/Messages.h"
 #include "templates/PathRules.h"
+#include "templates/PdfConversion.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace vormid::cli {
 
 namespace {
 
-// vormid-cli fill TEMPLATE.docx OUTPUT.docx [VALUE...]: the k-th value fills anchor k, in
-// increasing k, as the filling window fills them.
+bool isPdfPath(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+}
+
+// vormid-cli fill TEMPLATE.docx OUTPUT [VALUE...]: the k-th value fills anchor k, in
+// increasing k, as the filling window fills them. An OUTPUT ending in ".pdf" gets only the
+// PDF: the filled .docx lives in a temporary folder until LibreOffice has read it.
 int fill(const Invocation& invocation, QTextStream&, QTextStream&)
 {
     const QStringList& args = invocation.arguments;
+    const QString& output = args.at(1);
+    std::optional<QTemporaryDir> intermediate;
+    QString document = output;
+    if (isPdfPath(output)) {
+        templates::requireLibreOffice();
+        intermediate.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vormid-fill-XXXXXX")));
+        if (!intermediate->isValid())
+            templates::refuse(QStringLiteral("Не удалось создать временную папку: %1").arg(intermediate->errorString()));
+        document = intermediate->filePath(QStringLiteral("document.docx"));
+    }
     engine::WordApplication word;
     word.open(templates::toFsPath(args.at(0)));
     templates::fillAnchors(word, args.mid(2));
-    word.saveAs(templates::toFsPath(args.at(1)));
+    word.saveAs(templates::toFsPath(document));
     word.quit();
+    if (intermediate)
+        templates::convertToPdf({{document, output}});
     return 0;
 }
 
@@ -48,10 +73,11 @@ QList<Command> documentCommands()
          QStringLiteral("заполнить якоря шаблона значениями и сохранить документ"),
          QStringLiteral("Открывает шаблон, заменяет каждый якорь <qK> K-м значением (K = 1, 2, ... по порядку,\n"
                         "как окно заполнения) везде, где Word показывает текст, и сохраняет документ.\n"
+                        "Документ с расширением .pdf сохраняется только в PDF (через LibreOffice).\n"
                         "Шаблон не меняется; при ошибке документ не создаётся."),
          {},
          false,
-         {{QStringLiteral("ШАБЛОН.docx")}, {QStringLiteral("ДОКУМЕНТ.docx")}, {QStringLiteral("ЗНАЧЕНИЕ"), Count::Any}},
+         {{QStringLiteral("ШАБЛОН.docx")}, {QStringLiteral("ДОКУМЕНТ.docx|.pdf")}, {QStringLiteral("ЗНАЧЕНИЕ"), Count::Any}},
          fill},
         {QStringLiteral("anchors"),
          QStringLiteral("показать якоря <qK> документа и сколько раз каждый встречается"),

@@ -174,6 +174,8 @@ void TForm3::FormClose()
 
 void TForm3::done(int result)
 {
+    if (m_busy)
+        return;
     // Every way out of the window frees the blocks.
     freeBlocks();
     QDialog::done(result);
@@ -188,6 +190,10 @@ void TForm3::showEvent(QShowEvent* event)
 
 void TForm3::closeEvent(QCloseEvent* event)
 {
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
     ui::guarded([this] { FormClose(); });
     QDialog::closeEvent(event);
 }

@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class QCloseEvent;
 class QLabel;
 class QLineEdit;
@@ -55,18 +57,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class AfterSave { Open, Quit };
-
     void buildStatic();
     void freeBlocks();
     QList<ui::Panel*> blocks() const;
     QList<QLineEdit*> fieldEdits() const;
-    void save(AfterSave after);
+    // The checks, then the document saved and the edits cleared; its path, or nothing when a
+    // check refused (the message is shown).
+    std::optional<QString> save();
+    // The print dialog, then the saved document converted and sent to the printer chosen.
+    void print(const QString& document);
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
     float m_skr = 0; // the scroll bar's value as ScrollBar1Change saw it last
     bool m_check = false; // the latest scroll increased the value (content moved up)
+    bool m_busy = false; // printing: the window stays open until it is done
 
     ui::Panel* P_osn = nullptr;
     QScrollBar* ScrollBar1 = nullptr;

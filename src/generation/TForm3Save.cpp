@@ -1,45 +1,73 @@
 // The filling window's save buttons: the checks of its edits, then the document produced from
-// the template with the values of the field edits (templates/DocumentProduction.h).
+// the template with the values of the field edits (templates/DocumentProduction.h); "Сохранить
+// и печать" then prints it through the system's print service (templates/Printing.h).
 
 #include "generation/TForm3.h"
 
+#include "app/Busy.h"
 #include "app/Ui.h"
 #include "templates/Catalogue.h"
 #include "templates/DocumentProduction.h"
+#include "templates/Printing.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace vormid {
 
 void TForm3::Button1Click()
 {
-    save(AfterSave::Open);
+    if (const std::optional<QString> saved = save())
+        ui::openDocument(*saved);
 }
 
 void TForm3::Button3Click()
 {
-    save(AfterSave::Quit);
+    save();
 }
 
 void TForm3::Button2Click()
 {
-    ui::showMessage(QStringLiteral("В данной версии функция неактивна"));
+    const std::optional<QString> saved = save();
+    if (!saved)
+        return;
+    // The document is saved and the fields are cleared whatever becomes of the printing.
+    try {
+        print(*saved);
+    } catch (const std::exception& e) {
+        ui::showMessage(QStringLiteral("%1\n\nДокумент сохранён: %2").arg(QString::fromUtf8(e.what()), *saved));
+    }
 }
 
-void TForm3::save(AfterSave after)
+void TForm3::print(const QString& document)
+{
+    const QString title = QFileInfo(document).completeBaseName();
+    const std::optional<ui::PrintChoice> choice = ui::choosePrinter(title);
+    if (!choice)
+        return;
+    const templates::PrintRequest request{choice->printer, choice->copies, choice->pages, title};
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
+    ui::runBusy(this, QStringLiteral("Документ «%1» готовится к печати…").arg(title),
+                [&document, &request] { templates::printDocument(document, request); });
+    ui::showMessage(QStringLiteral("Документ «%1» отправлен на принтер «%2»").arg(title, request.printer));
+}
+
+std::optional<QString> TForm3::save()
 {
     const QString documentName = Ed_naz->text();
     if (documentName.isEmpty()) {
         ui::showMessage(QStringLiteral("Введите название шаблона"));
-        return;
+        return std::nullopt;
     }
     const QList<QLineEdit*> edits = fieldEdits();
     QStringList values;
     for (const QLineEdit* edit : edits) {
         if (edit->text().isEmpty()) {
             ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
-            return;
+            return std::nullopt;
         }
         values.append(edit->text());
     }
@@ -52,9 +80,7 @@ void TForm3::save(AfterSave after)
     for (QLineEdit* edit : edits)
         edit->clear();
     Ed_naz->clear();
-
-    if (after == AfterSave::Open)
-        ui::openDocument(saved);
+    return saved;
 }
 
 } // namespace vormid

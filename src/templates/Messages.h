@@ -46,4 +46,11 @@ inline QString noDocumentFolderMessage()
     return QStringLiteral("Пожалуйста выберите папку для сохранения документов");
 }
 
+// PDF output and printing need LibreOffice, and it is not installed.
+inline QString noLibreOfficeMessage()
+{
+    return QStringLiteral("Для PDF и печати нужен LibreOffice, но он не установлен. Установите пакет "
+                          "libreoffice-writer (или libreoffice-writer-nogui): sudo apt install libreoffice-writer");
+}
+
 } // namespace vormid::templates

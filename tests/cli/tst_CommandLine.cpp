@@ -123,7 +123,7 @@ void tst_CommandLine::usageLines_data()
     QTest::newRow("list") << "list" << "Использование: vormid-cli list [--kind ВИД | --search ТЕКСТ]";
     QTest::newRow("add-standard") << "add-standard"
                                   << "Использование: vormid-cli add-standard НАЗВАНИЕ ОПИСАНИЕ ФАЙЛ.docx";
-    QTest::newRow("fill") << "fill" << "Использование: vormid-cli fill ШАБЛОН.docx ДОКУМЕНТ.docx [ЗНАЧЕНИЕ...]";
+    QTest::newRow("fill") << "fill" << "Использование: vormid-cli fill ШАБЛОН.docx ДОКУМЕНТ.docx|.pdf [ЗНАЧЕНИЕ...]";
     QTest::newRow("anchors") << "anchors" << "Использование: vormid-cli anchors ДОКУМЕНТ.docx";
     QTest::newRow("sample") << "sample" << "Использование: vormid-cli sample [ПАПКА]";
 }

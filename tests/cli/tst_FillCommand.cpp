@@ -1,7 +1,9 @@
 // vormid-cli fill and anchors, run as a user would: the built program on real files.
 
 #include "docx/DocxBuilder.h"
+#include "templates/Messages.h"
 #include "util/DocxPackage.h"
+#include "util/PdfText.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void init();
     void fill_data();
     void fill();
+    void fillToPdf();
     void fillFails_data();
     void fillFails();
     void anchors_data();
@@ -114,20 +117,51 @@ void tst_FillCommand::fill()
     QCOMPARE(file.readAll(), original);
 }
 
+void tst_FillCommand::fillToPdf()
+{
+    try {
+        vormid::test::requireLibreOffice();
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+    const QString output = m_dir->filePath(QStringLiteral("готово.PDF"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    const Run result = run({QStringLiteral("fill"), m_template, output, QStringLiteral("один"), QStringLiteral("два")}, env);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    // Only the PDF: the filled .docx was an intermediate, and the temporary folder is empty.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"tmp", "готово.PDF", "шаблон.docx"}));
+    QVERIFY(QDir(temp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    try {
+        const QString text = vormid::test::pdfText(output);
+        QVERIFY2(text.contains(QStringLiteral("один, два; <q10>")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("<Q3>")), qPrintable(text));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+}
+
 void tst_FillCommand::fillFails_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no output named") << QStringList{"fill", "TEMPLATE"} << 2 << QStringLiteral("Использование: vormid-cli fill");
-    QTest::newRow("missing template") << QStringList{"fill", "missing.docx", "OUT", "v"} << 1 << QStringLiteral("файл не найден");
-    QTest::newRow("not a document") << QStringList{"fill", "text.docx", "OUT", "v"} << 1 << QStringLiteral("это не zip-архив");
+    QTest::addColumn<bool>("withoutOffice"); // PATH holds no LibreOffice
+    QTest::newRow("no output named") << QStringList{"fill", "TEMPLATE"} << 2 << QStringLiteral("Использование: vormid-cli fill") << false;
+    QTest::newRow("missing template") << QStringList{"fill", "missing.docx", "OUT", "v"} << 1 << QStringLiteral("файл не найден") << false;
+    QTest::newRow("not a document") << QStringList{"fill", "text.docx", "OUT", "v"} << 1 << QStringLiteral("это не zip-архив") << false;
     QTest::newRow("output folder missing") << QStringList{"fill", "TEMPLATE", "nowhere/out.docx", "v"} << 1
-                                           << QStringLiteral("не удаётся создать файл в папке");
+                                           << QStringLiteral("не удаётся создать файл в папке") << false;
     QTest::newRow("output over the template") << QStringList{"fill", "TEMPLATE", "TEMPLATE", "v"} << 1
-                                              << QStringLiteral("не записывается поверх шаблона");
+                                              << QStringLiteral("не записывается поверх шаблона") << false;
     QTest::newRow("an option it does not have") << QStringList{"fill", "--verbose", "TEMPLATE", "OUT"} << 2
-                                                << QStringLiteral("неизвестный параметр «--verbose»");
+                                                << QStringLiteral("неизвестный параметр «--verbose»") << false;
+    QTest::newRow("PDF without LibreOffice") << QStringList{"fill", "TEMPLATE", "out.pdf", "v"} << 1
+                                             << vormid::templates::noLibreOfficeMessage() << true;
 }
 
 void tst_FillCommand::fillFails()
@@ -135,6 +169,7 @@ void tst_FillCommand::fillFails()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
+    QFETCH(bool, withoutOffice);
     QFile text(m_dir->filePath(QStringLiteral("text.docx")));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("просто текст");
@@ -148,7 +183,10 @@ void tst_FillCommand::fillFails()
             arg = m_dir->filePath(arg);
     }
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const Run result = run(args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (withoutOffice)
+        env.insert(QStringLiteral("PATH"), m_dir->path());
+    const Run result = run(args, env);
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(result.out, QString());

@@ -2,6 +2,8 @@
 
 #include "generation/GenerationFixture.h"
 #include "util/DocxPackage.h"
+#include "util/PdfText.h"
+#include "util/ScopedEnv.h"
 
 #include "app/TForm1.h"
 #include "docx/DocxBuilder.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 using namespace vormid;
@@ -72,6 +75,21 @@ QStringList filesUnder(const QString& folder)
     return files;
 }
 
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The jobs of the test server's printer that are not done yet, as lpstat lists them.
+QString pendingJobs(const QString& printer)
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o"), printer});
+    lpstat.waitForFinished(10000);
+    return QString::fromUtf8(lpstat.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 class tst_FillingSave : public QObject
@@ -85,7 +103,10 @@ private Q_SLOTS:
     void checksComeFirst();
     void failingSaveKeepsEveryValue_data();
     void failingSaveKeepsEveryValue();
-    void printIsInactive();
+    void printsTheSavedDocument_data();
+    void printsTheSavedDocument();
+    void printCancelledKeepsTheDocument();
+    void printWithoutLibreOfficeKeepsTheDocument();
 };
 
 void tst_FillingSave::savesTheFilledDocument_data()
@@ -164,7 +185,7 @@ void tst_FillingSave::checksComeFirst()
         values[emptyField].clear();
     fill(f, values, documentName);
 
-    for (const char* button : {"Button3", "Button1"}) {
+    for (const char* button : {"Button3", "Button1", "Button2"}) {
         f.seams().messages.clear();
         f.click(button);
         QCOMPARE(f.seams().messages, QStringList{message});
@@ -174,6 +195,7 @@ void tst_FillingSave::checksComeFirst()
     QVERIFY(filesUnder(f.documents()).isEmpty());
     QVERIFY(filesUnder(f.root()).filter(QStringLiteral("Акт")).isEmpty());
     QVERIFY(f.seams().openedDocuments.isEmpty());
+    QVERIFY(f.seams().printTitles.isEmpty());
 }
 
 void tst_FillingSave::failingSaveKeepsEveryValue_data()
@@ -223,20 +245,104 @@ void tst_FillingSave::failingSaveKeepsEveryValue()
     QVERIFY(f.seams().openedDocuments.isEmpty());
 }
 
-void tst_FillingSave::printIsInactive()
+void tst_FillingSave::printsTheSavedDocument_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the test server's PDF printer") << "VormidTestPDF"
+                                                  << "Документ «Договор № 7» отправлен на принтер «VormidTestPDF»";
+    QTest::newRow("a printer CUPS does not know") << "Нет_такого"
+                                                  << "Принтер «Нет_такого» не принял документ: ";
+}
+
+// Through the real CUPS server of the tests (tests/util/cups-server): only the print dialog is
+// replaced, and what the printer received is read back.
+void tst_FillingSave::printsTheSavedDocument()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, message);
+    const QString cups = qEnvironmentVariable("VORMID_TEST_CUPS");
+    if (cups.isEmpty() || qEnvironmentVariable("CUPS_SERVER").isEmpty())
+        QFAIL("no CUPS server for the tests: run this test through ctest, which starts tests/util/cups-server");
+    if (pendingJobs(QStringLiteral("VormidTestPDF")).isEmpty() && !QFileInfo::exists(cups + QStringLiteral("/cups.sock")))
+        QFAIL("the tests' CUPS server is not running: see the output of the test cups_server_start");
+    try {
+        test::requireLibreOffice();
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    const QString printed = cups + QStringLiteral("/out/printed.pdf");
+    QFile::remove(printed);
+
+    GenerationFixture f;
+    f.addClientTemplate(templateName, contractCategories(), contractDocument());
+    f.showFillingWindow(templateName);
+    fill(f, contractValues, QStringLiteral("Договор № 7"));
+    f.seams().nextPrints.enqueue(ui::PrintChoice{printer, 2, QStringLiteral("1")});
+
+    f.click("Button2");
+
+    const QString saved = f.documents() + QStringLiteral("/Договор/Договор № 7.docx");
+    QCOMPARE(f.seams().printTitles, QStringList{"Договор № 7"});
+    QCOMPARE(f.seams().messages.size(), 1);
+    QVERIFY2(f.seams().lastMessage().startsWith(message), qPrintable(f.seams().lastMessage()));
+    // Saved and cleared as "Сохранить" does; the printed PDF is not kept beside the document.
+    QCOMPARE(filesUnder(f.documents()), QStringList{saved});
+    QCOMPARE(typedValues(f), (QStringList{"", "", "", "", "", ""}));
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
+    QVERIFY(f.form3().isVisible());
+    if (printer != QLatin1String("VormidTestPDF")) {
+        QVERIFY2(f.seams().lastMessage().endsWith(QStringLiteral("Документ сохранён: ") + saved),
+                 qPrintable(f.seams().lastMessage()));
+        return;
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(printed) && pendingJobs(printer).isEmpty(), 60000);
+    try {
+        const QString text = test::pdfText(printed);
+        for (const QString& value : contractValues)
+            QVERIFY2(text.contains(value), qPrintable(text));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    // Page 1, twice: CUPS counts two pages for the job.
+    QVERIFY2(readText(cups + QStringLiteral("/log/page_log")).contains(QStringLiteral("total 2")),
+             qPrintable(readText(cups + QStringLiteral("/log/page_log"))));
+}
+
+void tst_FillingSave::printCancelledKeepsTheDocument()
 {
     GenerationFixture f;
     f.addClientTemplate(templateName, contractCategories(), contractDocument());
     f.showFillingWindow(templateName);
-    QStringList values = contractValues;
-    values[1].clear();
-    fill(f, values, QString());
+    fill(f, contractValues, QStringLiteral("Договор № 7"));
+
+    f.click("Button2"); // the fake print dialog is cancelled
+
+    const QString saved = f.documents() + QStringLiteral("/Договор/Договор № 7.docx");
+    QCOMPARE(f.seams().printTitles, QStringList{"Договор № 7"});
+    QCOMPARE(f.seams().messages, QStringList());
+    QCOMPARE(filesUnder(f.documents()), QStringList{saved});
+    QCOMPARE(typedValues(f), (QStringList{"", "", "", "", "", ""}));
+}
+
+void tst_FillingSave::printWithoutLibreOfficeKeepsTheDocument()
+{
+    GenerationFixture f;
+    f.addClientTemplate(templateName, contractCategories(), contractDocument());
+    f.showFillingWindow(templateName);
+    fill(f, contractValues, QStringLiteral("Договор № 7"));
+    f.seams().nextPrints.enqueue(ui::PrintChoice{QStringLiteral("VormidTestPDF"), 1, QString()});
+    const test::ScopedEnv path("PATH", QFile::encodeName(f.root()));
 
     f.click("Button2");
 
-    QCOMPARE(f.seams().messages, QStringList{"В данной версии функция неактивна"});
-    QCOMPARE(typedValues(f), values);
-    QVERIFY(filesUnder(f.documents()).isEmpty());
+    const QString saved = f.documents() + QStringLiteral("/Договор/Договор № 7.docx");
+    QCOMPARE(f.seams().messages,
+             QStringList{templates::noLibreOfficeMessage() + QStringLiteral("\n\nДокумент сохранён: ") + saved});
+    QCOMPARE(filesUnder(f.documents()), QStringList{saved});
+    QCOMPARE(typedValues(f), (QStringList{"", "", "", "", "", ""}));
+    QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
 }
 
 QTEST_MAIN(tst_FillingSave)

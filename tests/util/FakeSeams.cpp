@@ -21,6 +21,10 @@ FakeSeams::FakeSeams()
         fileFilters.append(filter);
         return nextFiles.isEmpty() ? std::nullopt : nextFiles.dequeue();
     };
+    seams.choosePrinter = [this](const QString& title) -> std::optional<ui::PrintChoice> {
+        printTitles.append(title);
+        return nextPrints.isEmpty() ? std::nullopt : nextPrints.dequeue();
+    };
     seams.openDocument = [this](const QString& path) {
         if (!openFailure.isEmpty())
             throw std::runtime_error(openFailure.toStdString());

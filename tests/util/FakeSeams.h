@@ -1,7 +1,8 @@
 #pragma once
 
-// Replaces the message box, the dialogs and the desktop opener for the life of a test.
-// Messages are recorded; dialog answers are queued; opened documents are recorded.
+// Replaces the message box, the dialogs (the print dialog too) and the desktop opener for the
+// life of a test. Messages are recorded; dialog answers are queued; opened documents are
+// recorded.
 
 #include "app/Ui.h"
 
@@ -26,11 +27,13 @@ public:
     QStringList folderStarts;     // start folders it was opened with
     QStringList fileFilters;      // filters the file dialog was opened with
     QStringList openedDocuments;  // paths handed to the desktop opener
+    QStringList printTitles;      // documents the print dialog was opened for
 
     // Next answers; an empty queue answers as a cancelled dialog ("Нет" for a question).
     QQueue<bool> nextAnswers;
     QQueue<std::optional<QString>> nextFolders;
     QQueue<std::optional<QString>> nextFiles;
+    QQueue<std::optional<ui::PrintChoice>> nextPrints;
     // When set, the desktop opener fails with this text.
     QString openFailure;
 

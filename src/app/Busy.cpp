@@ -1,0 +1,76 @@
+#include "app/Busy.h"
+
+#include "app/Startup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
+
+namespace vormid::ui {
+
+namespace {
+
+// A modal window with a text and a running bar, without buttons; neither Escape nor the
+// window manager closes it.
+class BusyWindow : public QDialog
+{
+public:
+    BusyWindow(QWidget* parent, const QString& text)
+        : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setObjectName(QStringLiteral("BusyWindow"));
+        setWindowTitle(programTitle());
+        setModal(true);
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("BusyText"));
+        layout->addWidget(label);
+        auto* bar = new QProgressBar(this);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        layout->addWidget(bar);
+        setMinimumWidth(320);
+    }
+
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+} // namespace
+
+void runBusy(QWidget* parent, const QString& text, const std::function<void()>& work)
+{
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&work, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    BusyWindow window(parent, text);
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    window.show();
+    thread->start();
+    loop.exec();
+    // The loop also ends when the application is told to quit: the work is let finish.
+    thread->wait();
+    window.hide();
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace vormid::ui
