@@ -80,7 +80,8 @@ void tst_DocxBuilder::partsAreWellFormed()
 void tst_DocxBuilder::libreOfficeReadsIt()
 {
     if (vormid::test::LibreOfficeText::program().isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed");
+        QFAIL("LibreOffice (soffice) is not installed: run scripts/install-deps "
+              "(it installs libreoffice-writer-nogui)");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("built.docx"));
     DocxBuilder()

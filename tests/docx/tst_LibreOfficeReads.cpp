@@ -24,7 +24,8 @@ private Q_SLOTS:
 void tst_LibreOfficeReads::init()
 {
     if (LibreOfficeText::program().isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed");
+        QFAIL("LibreOffice (soffice) is not installed: run scripts/install-deps "
+              "(it installs libreoffice-writer-nogui)");
 }
 
 void tst_LibreOfficeReads::showsFilledValues()
