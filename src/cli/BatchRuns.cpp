@@ -24,7 +24,7 @@ namespace {
 int table(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
     const QString name = invocation.arguments.at(0);
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     const QStringList header = templates::tableHeader(templates::fieldColumns(store, name));
     if (invocation.arguments.size() < 2) {
         // As bytes: the byte order mark and CR LF exactly as a file would hold them.
@@ -59,7 +59,7 @@ int batch(const Invocation& invocation, QTextStream& out, QTextStream& err)
         configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
     const QString documentFolder =
         configuredFolder(templates::documentFolderSettingFile(), QStringLiteral("Папка документов"));
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     const QStringList columns = templates::fieldColumns(store, name);
     const tables::Table rows = tables::readTableFile(invocation.arguments.at(1));
     const templates::BatchPlan plan =

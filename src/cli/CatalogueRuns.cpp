@@ -1,6 +1,7 @@
 #include "cli/CatalogueCommands.h"
 
 #include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
 #include "templates/CatalogueSetting.h"
 #include "templates/Messages.h"
 #include "templates/NewTemplate.h"
@@ -18,16 +19,14 @@
 
 namespace vormid::cli {
 
-namespace {
-
-
-// The catalogue the command works on: --database when given, else the one db.txt names.
 store::StoreLocation catalogue(const Invocation& invocation)
 {
     const QString workingFolder = QDir::currentPath();
     return invocation.database ? templates::catalogueLocation(*invocation.database, workingFolder)
                                : templates::chosenCatalogue(workingFolder);
 }
+
+namespace {
 
 // vormid-cli init: creates the catalogue's tables, empty, when it has none.
 int init(const Invocation& invocation, QTextStream& out, QTextStream&)
@@ -89,6 +88,60 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
     const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
     out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
     return 0;
+}
+
+// The problems of one client template: its fields against its document's anchors, or why
+// its document cannot be read.
+QStringList templateProblems(store::TemplateStore& store, const QString& folder, const QString& name)
+{
+    int fields = 0;
+    for (const store::CategoryRow& category : store.list_categories(name))
+        fields += int(store.list_fields(category.id).size());
+    try {
+        const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
+        return templates::compareAnchors(templates::scanDocument(document), fields).problems;
+    } catch (const std::runtime_error& e) {
+        return {QString::fromStdString(e.what())};
+    }
+}
+
+// vormid-cli check [NAME]: the client templates (or the one named) whose fields and document
+// anchors disagree, one line per problem: the template's name, a tab, the problem.
+int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
+{
+    store::TemplateStore store(catalogue(invocation));
+    QList<store::TemplateRow> checked;
+    if (invocation.arguments.isEmpty()) {
+        checked = store.list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+    } else {
+        // The template as the store finds a name, shown as it was stored.
+        const QString name = invocation.arguments.constFirst();
+        const QString wanted = store::comparableText(name);
+        for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::all())) {
+            if (store::comparableText(row.name) == wanted) {
+                checked.append(row);
+                break;
+            }
+        }
+        if (checked.isEmpty()) {
+            err << QStringLiteral("vormid-cli check: шаблона «%1» нет в каталоге").arg(name) << '\n';
+            return 2;
+        }
+        // A standard template has no fields: nothing to check.
+        if (store.get_template_kind(checked.constFirst().name) != store::clientKind())
+            return 0;
+    }
+    if (checked.isEmpty())
+        return 0;
+    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
+    bool agree = true;
+    for (const store::TemplateRow& row : checked) {
+        for (const QString& problem : templateProblems(store, folder, row.name)) {
+            out << oneLine(row.name) << '\t' << problem << '\n';
+            agree = false;
+        }
+    }
+    return agree ? 0 : 1;
 }
 
 // vormid-cli sample [FOLDER]: a sample workspace (templates/SampleWorkspace.h) whose template
@@ -171,6 +224,8 @@ Run catalogueRun(const QString& name)
         return inWorkingFolder(copyCatalogue);
     if (Run run = batchRun(name))
         return run;
+    if (name == QLatin1String("check"))
+        return inWorkingFolder(check);
     throw std::logic_error("no catalogue command " + name.toStdString());
 }
 

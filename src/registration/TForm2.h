@@ -9,7 +9,10 @@
 // category name, the block's own tag = its unscrolled Y in the category area).
 
 #include "app/ModalWindow.h"
+#include "docx/AnchorScan.h"
 #include "templates/NewTemplate.h"
+
+#include <optional>
 
 class QEvent;
 class QLabel;
@@ -61,6 +64,11 @@ public:
     // --- saving
     void Bt_createsClick();
 
+    // The line over the name: what the loaded document holds for the fields, and how the
+    // fields entered so far agree with its anchors. Run on every load and every change of
+    // the fields or categories.
+    void updateAnchorLine();
+
     // Every way of ending a showing (accept, reject) clears the window first.
     void done(int result) override;
 
@@ -84,6 +92,10 @@ private:
     // The template the window holds: its name, description, document, and the categories of
     // the blocks from top to bottom with their fields in the order they were added.
     templates::NewTemplate enteredTemplate() const;
+    // The field edits of every block, finished or not.
+    int enteredFieldCount() const;
+    // The anchors of the loaded document (none while way_c is false).
+    void setLoadedAnchors(std::optional<engine::AnchorScan> anchors);
 
     templates::Catalogue& m_catalogue;
 
@@ -92,6 +104,8 @@ private:
     bool m_cat_c = false;
     int m_skr = 0; // the scroll value seen last
     bool m_check = false; // the latest scroll increased the value
+    std::optional<engine::AnchorScan> m_anchors; // of the document loaded, read once at its load
+    unsigned m_clears = 0; // resets of the window, so that a load finishing late is dropped
 
     // header
     QWidget* Panel1 = nullptr;
@@ -100,6 +114,7 @@ private:
     QLineEdit* Ed_naz = nullptr;
     QLabel* L_opis = nullptr;
     QPlainTextEdit* M_opis = nullptr;
+    QLabel* L_yakor = nullptr;
 
     // category area
     QWidget* P_cat = nullptr;
