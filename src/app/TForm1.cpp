@@ -7,6 +7,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
 
 #include <QDir>
@@ -38,9 +39,16 @@ TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
     , m_workingDirectory(workingDirectory)
-    , m_store(std::make_unique<store::TemplateStore>(
-          QDir(workingDirectory).filePath(store::defaultDatabaseName())))
 {
+    try {
+        m_store = std::make_unique<store::TemplateStore>(templates::chosenCatalogue(workingDirectory));
+    } catch (const std::exception& e) {
+        // The window still opens, on the embedded file, and says so once it is on the screen.
+        m_catalogueProblem = QStringLiteral("%1\nОткрыта база %2 этого компьютера; другую базу можно выбрать в "
+                                            "разделе «Настройки».")
+                                 .arg(QString::fromUtf8(e.what()), store::defaultDatabaseName());
+        m_store = std::make_unique<store::TemplateStore>(templates::catalogueLocation({}, workingDirectory));
+    }
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ui::programTitle());
     setFixedSize(640, 480);
@@ -168,20 +176,26 @@ void TForm1::buildPages()
     P_nastr_act = makePanel(this, "P_nastr_act", {191, 0, 449, 481});
     makeBackground(P_nastr_act, "Panel9", {0, 0, 449, 41});
     makeLabel(P_nastr_act, "Label4", QStringLiteral("Настройки"), QPoint(24, 16));
-    makeLabel(P_nastr_act, "Label5", QStringLiteral("Местоположение шаблонов"), QRect(24, 48, 169, 17));
-    Ed_way_nastr = ui::makeEdit(P_nastr_act, "Ed_way_nastr", {24, 80, 313, 22});
-    Ed_way_nastr->setEnabled(false); // shows the folder; only "Выбрать" changes it
-    ui::keepTextReadable(Ed_way_nastr);
-    auto* button1 = ui::makeButton(P_nastr_act, "Button1", QStringLiteral("Выбрать"),
-                                   QRect(352, 80, kDefaultButtonWidth, kDefaultButtonHeight));
-    connect(button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
-    makeLabel(P_nastr_act, "Label6", QStringLiteral("Папка сохранения документов"), QRect(24, 128, 185, 17));
-    Ed_way = ui::makeEdit(P_nastr_act, "Ed_way", {24, 160, 313, 22});
-    Ed_way->setEnabled(false);
-    ui::keepTextReadable(Ed_way);
-    auto* button2 = ui::makeButton(P_nastr_act, "Button2", QStringLiteral("Выбрать"),
-                                   QRect(352, 160, kDefaultButtonWidth, kDefaultButtonHeight));
-    connect(button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
+    // Each setting: its label, an edit that shows it (only the button changes it), the button.
+    const auto setting = [this](int y, const char* label, const QString& text, int labelWidth, const char* edit,
+                                const char* button, const QString& buttonText, void (TForm1::*click)()) {
+        makeLabel(P_nastr_act, label, text, QRect(24, y, labelWidth, 17));
+        QLineEdit* shown = ui::makeEdit(P_nastr_act, edit, {24, y + 32, 313, 22});
+        shown->setEnabled(false);
+        ui::keepTextReadable(shown);
+        auto* pushed = ui::makeButton(P_nastr_act, button, buttonText,
+                                      QRect(352, y + 32, kDefaultButtonWidth, kDefaultButtonHeight));
+        connect(pushed, &QPushButton::clicked, this, guardedSlot([this, click] { (this->*click)(); }));
+        return shown;
+    };
+    const QString choose = QStringLiteral("Выбрать");
+    Ed_way_nastr = setting(48, "Label5", QStringLiteral("Местоположение шаблонов"), 169, "Ed_way_nastr", "Button1", choose,
+                           &TForm1::Button1Click);
+    Ed_way = setting(128, "Label6", QStringLiteral("Папка сохранения документов"), 185, "Ed_way", "Button2", choose,
+                     &TForm1::Button2Click);
+    // The catalogue, below the two folders.
+    Ed_db = setting(208, "Label_db", QStringLiteral("База шаблонов"), 185, "Ed_db", "Button_db",
+                    QStringLiteral("Подключить"), &TForm1::Button_dbClick);
     P_nastr_act->hide();
 
     // Help page: static text, word for word.
@@ -285,13 +299,16 @@ void TForm1::FormCreate()
     // A missing or unreadable settings file gives an empty setting, silently.
     Ed_way_nastr->setText(templates::readSettingLine(settingPath(templates::templateFolderSettingFile())));
     Ed_way->setText(templates::readSettingLine(settingPath(templates::documentFolderSettingFile())));
+    showCatalogue();
 
+    // The window still opens; a message follows once it is on the screen.
+    const auto showLater = [this](const QString& text) { QTimer::singleShot(0, this, [text] { ui::showMessage(text); }); };
+    if (!m_catalogueProblem.isEmpty())
+        showLater(m_catalogueProblem);
     try {
         B_ollClick();
     } catch (const std::exception& e) {
-        // The window still opens; the message follows once it is on the screen.
-        const QString text = QString::fromUtf8(e.what());
-        QTimer::singleShot(0, this, [text] { ui::showMessage(text); });
+        showLater(QString::fromUtf8(e.what()));
     }
     setBevels(1);
 }
@@ -365,6 +382,40 @@ void TForm1::chooseFolder(QLineEdit* edit, const QString& fileName)
     // The edit first: it holds the setting for this run even if the file cannot be written.
     edit->setText(*folder);
     templates::writeSettingLine(settingPath(fileName), *folder);
+}
+
+// ---------------------------------------------------------------- the catalogue
+
+void TForm1::showCatalogue()
+{
+    const store::StoreLocation& location = m_store->location();
+    Ed_db->setText(location.isServer() ? store::shownConnection(location.text()) : store::defaultDatabaseName());
+    Ed_db->setCursorPosition(0);
+}
+
+void TForm1::Button_dbClick()
+{
+    const store::StoreLocation& current = m_store->location();
+    const std::optional<QString> entered = ui::askText(
+        QStringLiteral("База шаблонов"),
+        QStringLiteral("Строка подключения к базе на сервере PostgreSQL, например\n"
+                       "«host=сервер dbname=vormid user=имя» или postgresql://сервер/vormid.\n"
+                       "Пароль сюда не пишется: он берётся из файла ~/.pgpass.\n"
+                       "Пустая строка — база %1 этого компьютера.")
+            .arg(store::defaultDatabaseName()),
+        current.isServer() ? current.text() : QString());
+    if (!entered)
+        return;
+    std::unique_ptr<store::TemplateStore> chosen;
+    try {
+        chosen = std::make_unique<store::TemplateStore>(templates::connectCatalogue(m_workingDirectory, *entered));
+    } catch (const std::exception& e) {
+        ui::showMessage(QStringLiteral("%1\nНастройка базы шаблонов не изменилась.").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    m_store = std::move(chosen);
+    showCatalogue();
+    P_exampClick();
 }
 
 } // namespace vormid

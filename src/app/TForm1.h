@@ -36,8 +36,8 @@ class TForm1 : public QWidget, public templates::Catalogue
 {
     Q_OBJECT
 public:
-    // Creates the window and runs FormCreate; the database file and the two settings
-    // files are taken from workingDirectory.
+    // Creates the window and runs FormCreate; the settings files, and the database file
+    // unless db.txt names a server's, are taken from workingDirectory.
     explicit TForm1(const QString& workingDirectory = QStringLiteral("."), QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -60,6 +60,9 @@ public:
     void P_helpClick();
     void Button1Click();
     void Button2Click();
+    // "Подключить": asks for the catalogue (a server's connection string, or nothing for the
+    // embedded file), connects to it, and only then keeps it in db.txt and shows it.
+    void Button_dbClick();
     void skr();
 
     // --- catalogue
@@ -100,9 +103,11 @@ private:
     void setBevels(int flatEntry);
     void chooseFolder(QLineEdit* edit, const QString& fileName);
     QString settingPath(const QString& fileName) const;
+    void showCatalogue();
 
     QString m_workingDirectory;
     std::unique_ptr<store::TemplateStore> m_store;
+    QString m_catalogueProblem; // why db.txt could not be followed at start, if it could not
     TForm2* m_form2 = nullptr;
     TForm3* m_form3 = nullptr;
 
@@ -124,6 +129,7 @@ private:
     ui::Panel* P_nastr_act = nullptr;
     QLineEdit* Ed_way_nastr = nullptr;
     QLineEdit* Ed_way = nullptr;
+    QLineEdit* Ed_db = nullptr;
     ui::Panel* P_help_act = nullptr;
 
     // catalogue bars and the entry picture

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPageRanges>
 #include <QPrintDialog>
@@ -89,6 +90,22 @@ std::optional<QString> chooseOpenFile(const QString& filter)
     return file;
 }
 
+std::optional<QString> askText(const QString& title, const QString& label, const QString& text)
+{
+    if (current().askText)
+        return current().askText(title, label, text);
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("Подключить"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    dialog.resize(520, dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 void openDocument(const QString& path)
 {
     if (current().openDocument) {
@@ -130,6 +147,17 @@ std::optional<PrintChoice> choosePrinter(const QString& title)
     if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty())
         choice.pages = printer.pageRanges().toString();
     return choice;
+}
+
+void openFolder(const QString& path)
+{
+    if (current().openFolder) {
+        current().openFolder(path);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        throw std::runtime_error(
+            QStringLiteral("Не удалось открыть папку «%1»: нет приложения для папок").arg(path).toStdString());
 }
 
 void reportError(const std::exception& error)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The seams between the windows and whatever would block or leave the machine: message
-// boxes, folder and file dialogs, the print dialog, and opening a document in the desktop's
-// application.
+// boxes, folder and file dialogs, the print dialog, and opening a document or a folder in
+// the desktop's applications.
 // The program uses the real ones; tests install their own.
 
 #include <QString>
@@ -21,8 +21,13 @@ bool askYesNo(const QString& text);
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder);
 // The file-open dialog with a filter such as "Документы (*.docx)"; nothing when cancelled.
 std::optional<QString> chooseOpenFile(const QString& filter);
+// A one-line input dialog titled title, with label above the edit, which starts with text;
+// nothing when the user cancels.
+std::optional<QString> askText(const QString& title, const QString& label, const QString& text);
 // Opens a saved document for the user; throws std::runtime_error when the desktop cannot.
 void openDocument(const QString& path);
+// Shows a folder in the desktop's file manager; throws std::runtime_error when it cannot.
+void openFolder(const QString& path);
 
 // What the print dialog asks: a printer of the system's print service (CUPS), the number of
 // copies and the pages.
@@ -42,8 +47,10 @@ struct Seams
     std::function<bool(const QString&)> question;
     std::function<std::optional<QString>(const QString& title, const QString& start)> chooseFolder;
     std::function<std::optional<QString>(const QString& filter)> chooseOpenFile;
+    std::function<std::optional<QString>(const QString& title, const QString& label, const QString& text)> askText;
     std::function<void(const QString& path)> openDocument;
     std::function<std::optional<PrintChoice>(const QString& title)> choosePrinter;
+    std::function<void(const QString& path)> openFolder;
 };
 // Replaces the real seams (empty members keep the real one); returns the previous set.
 Seams installSeams(Seams seams);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The commands on the catalogue of the working folder: init, list, add-standard, show, remove
-// and sample.
+// The commands on the catalogue of the working folder: init, list, add-standard, show, remove,
+// check, copy-catalogue and sample; table and batch, many documents from a table of a client
+// template.
 // Each makes the working folder (templates/WorkingFolder.h) the current directory before it
 // does anything, once its arguments are known to be right.
 //
@@ -13,6 +14,10 @@
 
 #include <functional>
 
+namespace vormid::store {
+class StoreLocation;
+}
+
 namespace vormid::cli {
 
 // The commands as data; runOf(name) gives the run of the command of that name.
@@ -20,6 +25,15 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
 
 // The commands' own runs, by name (CatalogueRuns.cpp, with the store).
 Run catalogueRun(const QString& name);
+// The runs of table and batch (BatchRuns.cpp); empty for any other name.
+Run batchRun(const QString& name);
+// The catalogue a command works on: --database when given, else the one db.txt names.
+store::StoreLocation catalogue(const Invocation& invocation);
+// The run, in the working folder.
+Run inWorkingFolder(Run run);
+// The folder a settings file of the working folder names (what: "Папка шаблонов"). Throws
+// std::runtime_error with the message for the user when none is chosen or it is not there.
+QString configuredFolder(const QString& settingFile, const QString& what);
 
 // The commands with their own runs linked in.
 QList<Command> catalogueCommands();

@@ -1,6 +1,8 @@
 #include "cli/CatalogueCommands.h"
 
 #include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
+#include "templates/CatalogueSetting.h"
 #include "templates/Messages.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
@@ -18,21 +20,24 @@
 
 namespace vormid::cli {
 
-namespace {
-
-// The command, run in the working folder.
-Run inWorkingFolder(Run run)
+store::StoreLocation catalogue(const Invocation& invocation)
 {
-    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
-        templates::enterWorkingFolder(invocation.workdir);
-        return run(invocation, out, err);
-    };
+    const QString workingFolder = QDir::currentPath();
+    return invocation.database ? templates::catalogueLocation(*invocation.database, workingFolder)
+                               : templates::chosenCatalogue(workingFolder);
 }
 
-// vormid-cli init: creates the database of the working folder with the empty schema.
-int init(const Invocation&, QTextStream& out, QTextStream&)
+namespace {
+
+// vormid-cli init: creates the catalogue's tables, empty, when it has none.
+int init(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
+    if (store.location().isServer()) {
+        store.open();
+        out << QStringLiteral("База шаблонов «%1» готова.").arg(store.location().displayName()) << '\n';
+        return 0;
+    }
     const bool existed = QFileInfo::exists(store.databasePath());
     store.open();
     out << (existed ? QStringLiteral("База данных «%1» уже есть.") : QStringLiteral("База данных «%1» создана."))
@@ -57,7 +62,7 @@ int list(const Invocation& invocation, QTextStream& out, QTextStream&)
     // As the catalogue's search: an empty text lists everything.
     if (const QString text = invocation.options.value(QStringLiteral("--search")); !text.isEmpty())
         filter = store::TemplateFilter::nameContains(text);
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     for (const store::TemplateRow& row : store.list_templates(filter))
         out << oneLine(row.name) << '\t' << oneLine(row.description) << '\n';
     return 0;
@@ -70,14 +75,7 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
                                        store::standardKind(), {}, invocation.arguments.at(2)};
     templates::checkedFileName(added.name);
 
-    const QString settingFile = templates::templateFolderSettingFile();
-    const QString folder = templates::readSettingLineReporting(settingFile);
-    if (folder.isEmpty())
-        templates::refuse(QStringLiteral("Папка шаблонов не выбрана: выберите её в программе vormid (раздел "
-                                         "«Настройки») или запишите её путь в файл %1 рабочей папки")
-                              .arg(settingFile));
-    if (!QFileInfo(folder).isDir())
-        templates::refuse(QStringLiteral("Папка шаблонов «%1» (из файла %2) не найдена").arg(folder, settingFile));
+    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
 
     const QFileInfo source(added.sourceDocument);
     if (!source.exists())
@@ -87,7 +85,7 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
     if (!source.isReadable())
         templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
 
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
     out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
     return 0;
@@ -119,7 +117,7 @@ QString escapedBreaks(QString text)
 // share the name (an older catalogue) one after the other, an empty line between them.
 int show(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     const QList<qint64> keys = keysOrRefuse(store, invocation.arguments.at(0));
     const QString folder = templateFolderSetting();
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -146,7 +144,7 @@ int show(const Invocation& invocation, QTextStream& out, QTextStream&)
 int remove(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
     const QString name = invocation.arguments.at(0);
-    store::TemplateStore store(store::defaultDatabaseName());
+    store::TemplateStore store(catalogue(invocation));
     const QList<qint64> keys = keysOrRefuse(store, name);
     if (keys.size() > 1)
         templates::refuse(QStringLiteral("Шаблонов с названием «%1» несколько (%2), и неясно, какой удалить: удалите "
@@ -156,6 +154,60 @@ int remove(const Invocation& invocation, QTextStream& out, QTextStream&)
     templates::deleteTemplate(store, templateFolderSetting(), keys.constFirst());
     out << QStringLiteral("Шаблон «%1» удалён.").arg(name) << '\n';
     return 0;
+}
+
+// The problems of one client template: its fields against its document's anchors, or why
+// its document cannot be read.
+QStringList templateProblems(store::TemplateStore& store, const QString& folder, const QString& name)
+{
+    int fields = 0;
+    for (const store::CategoryRow& category : store.list_categories(name))
+        fields += int(store.list_fields(category.id).size());
+    try {
+        const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
+        return templates::compareAnchors(templates::scanDocument(document), fields).problems;
+    } catch (const std::runtime_error& e) {
+        return {QString::fromStdString(e.what())};
+    }
+}
+
+// vormid-cli check [NAME]: the client templates (or the one named) whose fields and document
+// anchors disagree, one line per problem: the template's name, a tab, the problem.
+int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
+{
+    store::TemplateStore store(catalogue(invocation));
+    QList<store::TemplateRow> checked;
+    if (invocation.arguments.isEmpty()) {
+        checked = store.list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+    } else {
+        // The template as the store finds a name, shown as it was stored.
+        const QString name = invocation.arguments.constFirst();
+        const QString wanted = store::comparableText(name);
+        for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::all())) {
+            if (store::comparableText(row.name) == wanted) {
+                checked.append(row);
+                break;
+            }
+        }
+        if (checked.isEmpty()) {
+            err << QStringLiteral("vormid-cli check: шаблона «%1» нет в каталоге").arg(name) << '\n';
+            return 2;
+        }
+        // A standard template has no fields: nothing to check.
+        if (store.get_template_kind(checked.constFirst().name) != store::clientKind())
+            return 0;
+    }
+    if (checked.isEmpty())
+        return 0;
+    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
+    bool agree = true;
+    for (const store::TemplateRow& row : checked) {
+        for (const QString& problem : templateProblems(store, folder, row.name)) {
+            out << oneLine(row.name) << '\t' << problem << '\n';
+            agree = false;
+        }
+    }
+    return agree ? 0 : 1;
 }
 
 // vormid-cli sample [FOLDER]: a sample workspace (templates/SampleWorkspace.h) whose template
@@ -175,7 +227,54 @@ int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
+// vormid-cli copy-catalogue --to CONNINFO | --from CONNINFO: the working folder's file
+// catalogue into an empty server catalogue, or back.
+int copyCatalogue(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const QString to = QStringLiteral("--to");
+    const QString from = QStringLiteral("--from");
+    if (!invocation.options.contains(to) && !invocation.options.contains(from))
+        throw std::runtime_error("укажите, куда копировать (--to ПОДКЛЮЧЕНИЕ) или откуда (--from ПОДКЛЮЧЕНИЕ)");
+    const bool toServer = invocation.options.contains(to);
+    if (toServer && !QFileInfo::exists(store::defaultDatabaseName()))
+        throw std::runtime_error(QStringLiteral("в рабочей папке %1 нет базы %2: копировать нечего")
+                                     .arg(QDir::currentPath(), store::defaultDatabaseName())
+                                     .toStdString());
+    store::TemplateStore local(store::StoreLocation::file(store::defaultDatabaseName()));
+    store::TemplateStore server(store::StoreLocation::server(invocation.options.value(toServer ? to : from)));
+    store::TemplateStore& source = toServer ? local : server;
+    store::TemplateStore& target = toServer ? server : local;
+    const store::TemplateStore::CopiedRows copied = target.copyFrom(source);
+    out << QStringLiteral("Скопировано из «%1» в «%2»: шаблонов %3, категорий %4, полей %5.")
+               .arg(source.location().displayName(), target.location().displayName())
+               .arg(copied.templates)
+               .arg(copied.categories)
+               .arg(copied.fields)
+        << '\n';
+    return 0;
+}
+
 } // namespace
+
+Run inWorkingFolder(Run run)
+{
+    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
+        templates::enterWorkingFolder(invocation.workdir);
+        return run(invocation, out, err);
+    };
+}
+
+QString configuredFolder(const QString& settingFile, const QString& what)
+{
+    const QString folder = templates::readSettingLineReporting(settingFile);
+    if (folder.isEmpty())
+        templates::refuse(QStringLiteral("%1 не выбрана: выберите её в программе vormid (раздел "
+                                         "«Настройки») или запишите её путь в файл %2 рабочей папки")
+                              .arg(what, settingFile));
+    if (!QFileInfo(folder).isDir())
+        templates::refuse(QStringLiteral("%1 «%2» (из файла %3) не найдена").arg(what, folder, settingFile));
+    return folder;
+}
 
 Run catalogueRun(const QString& name)
 {
@@ -191,6 +290,12 @@ Run catalogueRun(const QString& name)
         return inWorkingFolder(remove);
     if (name == QLatin1String("sample"))
         return inWorkingFolder(sample);
+    if (name == QLatin1String("copy-catalogue"))
+        return inWorkingFolder(copyCatalogue);
+    if (Run run = batchRun(name))
+        return run;
+    if (name == QLatin1String("check"))
+        return inWorkingFolder(check);
     throw std::logic_error("no catalogue command " + name.toStdString());
 }
 

@@ -35,7 +35,8 @@ struct Argument
 // A command's words, parsed.
 struct Invocation
 {
-    std::optional<QString> workdir; // --workdir, given before the command's name
+    std::optional<QString> workdir;  // --workdir, given before the command's name
+    std::optional<QString> database; // --database, given before the command's name
     QMap<QString, QString> options; // by name; an option without a value has the empty text
     QStringList arguments;          // the positional arguments, in order
 };

@@ -11,6 +11,7 @@ namespace {
 
 const QString kProgram = QStringLiteral("vormid-cli");
 const QString kWorkdir = QStringLiteral("--workdir");
+const QString kDatabase = QStringLiteral("--database");
 const QString kEndOfOptions = QStringLiteral("--");
 
 bool isHelp(const QString& word)
@@ -29,14 +30,22 @@ QString overview(const QList<Command>& commands)
 {
     QString text;
     QTextStream out(&text);
-    out << "Использование: vormid-cli [--workdir ПАПКА] КОМАНДА [ПАРАМЕТРЫ] [АРГУМЕНТЫ...]\n"
+    out << "Использование: vormid-cli [--workdir ПАПКА] [--database ПОДКЛЮЧЕНИЕ] КОМАНДА [ПАРАМЕТРЫ] [АРГУМЕНТЫ...]\n"
         << "Работает в той же рабочей папке, что и программа vormid: в ПАПКЕ, если она указана;\n"
-        << "иначе в текущей папке, если в ней есть Vormid_DB.mdb или way.txt; иначе в папке\n"
+        << "иначе в текущей папке, если в ней есть Vormid_DB.mdb, way.txt или db.txt; иначе в папке\n"
         << "данных $XDG_DATA_HOME/vormid (обычно ~/.local/share/vormid).\n"
+        << "База шаблонов та, что записана в файле db.txt рабочей папки: база на сервере PostgreSQL\n"
+        << "или, если файла нет или он пуст, файл Vormid_DB.mdb рабочей папки. --database заменяет её\n"
+        << "на одну команду: строка подключения libpq («host=… dbname=… user=…») или адрес\n"
+        << "postgresql://…; пустая строка означает Vormid_DB.mdb. Пароль в строке не указывается:\n"
+        << "он берётся из ~/.pgpass.\n"
         << "Параметры команды идут перед её аргументами; первый аргумент или «--» завершает\n"
         << "параметры, так что аргумент может начинаться с «-».\n\nКоманды:\n";
+    qsizetype width = 0;
     for (const Command& command : commands)
-        out << "  " << command.name.leftJustified(14) << command.summary << '\n';
+        width = std::max(width, command.name.size());
+    for (const Command& command : commands)
+        out << "  " << command.name.leftJustified(width + 2) << command.summary << '\n';
     out << "\nvormid-cli КОМАНДА --help: справка по команде.";
     return text;
 }
@@ -152,14 +161,27 @@ Parsed parseCommandLine(const QList<Command>& commands, const QStringList& args)
             break;
         if (isHelp(word))
             return Printed{overview(commands), 0};
-        if (word.startsWith(kWorkdir + QLatin1Char('='))) {
-            invocation.workdir = word.mid(kWorkdir.size() + 1);
-        } else if (word == kWorkdir) {
-            if (words.isEmpty())
-                return wrong(QStringLiteral("параметру --workdir нужна папка"));
-            invocation.workdir = words.takeFirst();
-        } else {
+        // The global options: each a value, given as "--name VALUE" or "--name=VALUE", once.
+        const struct
+        {
+            const QString& name;
+            std::optional<QString>& value;
+            QString valueName;
+        } globals[] = {{kWorkdir, invocation.workdir, QStringLiteral("папка")},
+                       {kDatabase, invocation.database, QStringLiteral("строка подключения")}};
+        const auto global = std::find_if(std::begin(globals), std::end(globals), [&word](const auto& g) {
+            return word == g.name || word.startsWith(g.name + QLatin1Char('='));
+        });
+        if (global == std::end(globals))
             return wrong(QStringLiteral("неизвестный параметр «%1»").arg(word));
+        if (global->value)
+            return wrong(QStringLiteral("параметр %1 указан дважды").arg(global->name));
+        if (word != global->name) {
+            global->value = word.mid(global->name.size() + 1);
+        } else if (words.isEmpty()) {
+            return wrong(QStringLiteral("параметру %1 нужна %2").arg(global->name, global->valueName));
+        } else {
+            global->value = words.takeFirst();
         }
     }
     if (words.isEmpty())

@@ -2,7 +2,7 @@
 
 // The one argument handling of vormid-cli, for every command:
 //
-//   vormid-cli [--workdir DIR] COMMAND [ITS OPTIONS] [--] [ITS ARGUMENTS]
+//   vormid-cli [--workdir DIR] [--database CONNINFO] COMMAND [ITS OPTIONS] [--] [ITS ARGUMENTS]
 //
 // Options come first: the global ones before the command's name, the command's own before its
 // positional arguments. The first positional argument, or "--", ends the options, so a value

@@ -1,6 +1,8 @@
 #include "cli/DocumentCommands.h"
 
+#include "docx/AnchorScan.h"
 #include "docx/WordApplication.h"
+#include "templates/AnchorReport.h"
 #include "templates/DocumentProduction.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
@@ -47,14 +49,17 @@ int fill(const Invocation& invocation, QTextStream&, QTextStream&)
 }
 
 // vormid-cli anchors FILE.docx: "<qK>", a tab and the number of occurrences, one line per
-// anchor number found, in increasing K.
+// anchor number found, in increasing K; then "неверный якорь", a tab, the text as written, a
+// tab and where it stands, one line per broken spelling.
 int anchors(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
-    engine::WordApplication word;
-    word.open(templates::toFsPath(invocation.arguments.at(0)));
-    for (const auto& [number, count] : word.anchors())
+    const engine::AnchorScan scan = templates::scanDocument(invocation.arguments.at(0));
+    for (const auto& [number, count] : scan.counts())
         out << QString::fromStdString(engine::anchorText(number)) << '\t' << count << '\n';
-    word.quit();
+    for (const engine::AnchorScan::Broken& broken : scan.broken()) {
+        out << QStringLiteral("неверный якорь\t") << QString::fromStdString(broken.text) << '\t'
+            << QString::fromUtf8(engine::storyName(broken.story)) << '\n';
+    }
     return 0;
 }
 
@@ -77,7 +82,11 @@ QList<Command> documentCommands()
         {QStringLiteral("anchors"),
          QStringLiteral("показать якоря <qK> документа и сколько раз каждый встречается"),
          QStringLiteral("Для каждого номера K, чей якорь <qK> есть в тексте документа (включая колонтитулы,\n"
-                        "сноски и надписи), печатает строку «<qK>», табуляцию и число вхождений, по возрастанию K."),
+                        "сноски и надписи), печатает строку «<qK>», табуляцию и число вхождений, по возрастанию K.\n"
+                        "Затем для каждого написания, похожего на якорь, но неверного (<q 3>, <q03>, q3>, <q3 ...),\n"
+                        "которое заполнено не будет: «неверный якорь», табуляция, текст как написан, табуляция,\n"
+                        "где он стоит (основной текст, верхний колонтитул, нижний колонтитул, сноска, концевая\n"
+                        "сноска, надпись)."),
          {},
          false,
          {{QStringLiteral("ДОКУМЕНТ.docx")}},

@@ -236,6 +236,32 @@ std::string ParagraphText::foldedUtf8(const WordNames& names, pugi::xml_node par
     return std::move(visitor.folded);
 }
 
+std::u32string ParagraphText::written(const WordNames& names, pugi::xml_node paragraph)
+{
+    struct WrittenVisitor
+    {
+        std::u32string written;
+        void separator()
+        {
+            if (!written.empty() && written.back() != kBreak)
+                written.push_back(kBreak);
+        }
+        void text(pugi::xml_node t)
+        {
+            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+                if (!isText(node))
+                    continue;
+                const std::string_view value = node.value();
+                std::size_t pos = 0;
+                while (pos < value.size())
+                    written.push_back(Utf8::decode(value, pos));
+            }
+        }
+    } visitor;
+    Walker<WrittenVisitor>(names, visitor).paragraph(paragraph);
+    return std::move(visitor.written);
+}
+
 ParagraphText::ParagraphText(const WordNames& names, pugi::xml_node paragraph)
     : m_names(names)
 {

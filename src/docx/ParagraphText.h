@@ -40,6 +40,9 @@ public:
     // reading the paragraph in full). Sets mask too.
     static constexpr char kSeparatorByte = '\xFF';
     static std::string foldedUtf8(const WordNames& names, pugi::xml_node paragraph, Mask& mask);
+    // The paragraph's text as written (not folded), one kBreak where it is interrupted, read
+    // without changing the paragraph.
+    static std::u32string written(const WordNames& names, pugi::xml_node paragraph);
 
     // Reads the paragraph's text, case-folded. (Merges the text children of any w:t that has
     // several into one, which changes nothing of the document's meaning.)

@@ -56,6 +56,7 @@ Relationships::Relationships(pugi::xml_node root)
         if (node.type() != pugi::node_element || std::strcmp(localName(node.name()), "Relationship") != 0)
             continue;
         Relationship relationship;
+        relationship.id = attribute(node, "Id");
         relationship.type = attribute(node, "Type");
         relationship.target = attribute(node, "Target");
         relationship.external = attribute(node, "TargetMode") == "External";

@@ -10,6 +10,7 @@ namespace vormid::engine {
 
 struct Relationship
 {
+    std::string id;
     std::string type;
     std::string target;
     bool external = false;

@@ -71,6 +71,11 @@ void TForm3::buildStatic()
     Button1 = makeButton(Panel2, "Button1", QStringLiteral("Сохранить и открыть"), QRect(264, 16, 137, 22));
     Button2 = makeButton(Panel2, "Button2", QStringLiteral("Сохранить и печать"), QRect(408, 16, 121, 22));
     Button3 = makeButton(Panel2, "Button3", QStringLiteral("Сохранить"), QRect(536, 16, 80, 22));
+    // Between "Отмена" and "Сохранить и открыть", clear of both.
+    B_table = makeButton(Panel2, "B_table", QStringLiteral("Из таблицы…"), QRect(120, 16, 121, 22));
+    B_table->setToolTip(QStringLiteral("Создать по документу на каждую строку таблицы (.csv или .xlsx)"));
+    B_table->hide(); // shown for a client template
+    connect(B_table, &QPushButton::clicked, this, guardedSlot([this] { B_tableClick(); }));
     connect(Button4, &QPushButton::clicked, this, guardedSlot([this] { Button4Click(); }));
     connect(Button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
@@ -103,6 +108,7 @@ void TForm3::FormShow()
     const bool standard = store.get_template_kind(m_doc) == store::standardKind();
     Label2->setVisible(!standard);
     Ed_naz->setVisible(!standard);
+    B_table->setVisible(!standard);
 
     ScrollBar1->setValue(0);
     const QList<store::CategoryRow> categories = store.list_categories(L_name->text());
@@ -174,7 +180,8 @@ void TForm3::FormClose()
 
 void TForm3::done(int result)
 {
-    if (m_busy)
+    // Printing, or documents being made from a table: the window stays open until they end.
+    if (m_busy || m_batchRunning)
         return;
     // Every way out of the window frees the blocks.
     freeBlocks();
@@ -190,7 +197,7 @@ void TForm3::showEvent(QShowEvent* event)
 
 void TForm3::closeEvent(QCloseEvent* event)
 {
-    if (m_busy) {
+    if (m_busy || m_batchRunning) {
         event->ignore();
         return;
     }

@@ -49,6 +49,8 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    // "Из таблицы…": one document per row of a table the user chooses (TForm3Table.cpp).
+    void B_tableClick();
 
     void done(int result) override;
 
@@ -66,6 +68,8 @@ private:
     std::optional<QString> save();
     // The print dialog, then the saved document converted and sent to the printer chosen.
     void print(const QString& document);
+    // Whether documents are being made from a table: the window stays open until they are.
+    bool m_batchRunning = false;
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
@@ -87,6 +91,7 @@ private:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
+    QPushButton* B_table = nullptr;
 };
 
 } // namespace vormid

@@ -6,6 +6,7 @@
 #include "app/Controls.h"
 #include "app/Ui.h"
 #include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
 #include "templates/TemplateRegistration.h"
 
@@ -36,11 +37,31 @@ void TForm2::Bt_createsClick()
         ui::showMessage(QStringLiteral("Подгрузите нужный шаблон документа"));
         return;
     }
+    // Fields and anchors that disagree are saved only when the user says so.
+    if (m_anchors) {
+        const templates::AnchorReport report = templates::compareAnchors(*m_anchors, enteredFieldCount());
+        if (!report.agrees() && !ui::askYesNo(templates::mismatchQuestion(report.problems)))
+            return;
+    }
     // The name, the template folder, a taken name and files in the way are checked as the
     // template is registered; a refusal throws its message before anything is stored.
     templates::registerTemplate(m_catalogue.store(), m_catalogue.templateFolder(), enteredTemplate(),
                                 templates::SourceCopy::Saved);
     Bt_exitClick();
+}
+
+int TForm2::enteredFieldCount() const
+{
+    int count = 0;
+    for (QObject* child : P_cat->children()) {
+        if (auto* block = qobject_cast<ui::Panel*>(child)) {
+            for (QObject* control : block->children()) {
+                if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag)
+                    ++count;
+            }
+        }
+    }
+    return count;
 }
 
 templates::NewTemplate TForm2::enteredTemplate() const

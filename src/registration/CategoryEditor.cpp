@@ -128,6 +128,7 @@ void TForm2::addFieldRowAndButtons(ui::Panel* block, int rowY)
     addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
     addButton(block, "exit_category", QStringLiteral("Завершить категорию"), QRect(210, buttonsY, 130, 0),
               &TForm2::exit_catclick);
+    updateAnchorLine();
 }
 
 void TForm2::growScrollRange(int by)
@@ -214,6 +215,7 @@ void TForm2::finishBlock(ui::Panel* block)
     ui::childrenOfKind<QPushButton>(next).constFirst()->setFocus();
     if (bottomOf(block) > kFinishedBottomLimit)
         growScrollRange(kFinishedGrowStep);
+    updateAnchorLine();
 }
 
 void TForm2::ScrollBar1Change()

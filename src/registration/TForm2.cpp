@@ -4,11 +4,11 @@
 #include "app/Look.h"
 #include "app/Ui.h"
 #include "app/Widgets.h"
-#include "docx/WordApplication.h"
+#include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
-#include "templates/PathRules.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +17,10 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QThread>
 
 #include <exception>
+#include <memory>
 
 namespace vormid {
 
@@ -35,6 +37,31 @@ constexpr int kHeaderHeight = 105;
 constexpr int kMemoWidth = 265;
 constexpr int kMemoLowHeight = 25;
 constexpr int kMemoHighHeight = 100;
+// The anchor line: two lines of the window's type above the name and the description.
+const QRect kAnchorLine(64, 2, 537, 29);
+
+// Opens the document and reads its anchors on a thread of its own, so that a large document
+// does not freeze the window: it keeps painting, and input waits until the reading ends.
+engine::AnchorScan scanAside(const QString& path)
+{
+    std::optional<engine::AnchorScan> scan;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            scan = templates::scanDocument(path);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*scan);
+}
 
 } // namespace
 
@@ -80,6 +107,8 @@ void TForm2::buildLayout()
     M_opis->setTabChangesFocus(true);
     M_opis->setGeometry(336, 55, kMemoWidth, kMemoLowHeight);
     M_opis->installEventFilter(this);
+    L_yakor = ui::makeLabel(Panel1, "L_yakor", QString(), kAnchorLine);
+    L_yakor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     Panel2 = makePanel(this, "Panel2", QRect(0, 400, kBarWidth, 80));
     ui::applyStyle(Panel2, ui::Style::PushPanel);
@@ -186,6 +215,8 @@ void TForm2::clearWindow()
     P_cat->setEnabled(true);
     m_way_c = false;
     m_cat_c = false;
+    ++m_clears;
+    setLoadedAnchors(std::nullopt);
 }
 
 void TForm2::Bt_obzorClick()
@@ -195,6 +226,7 @@ void TForm2::Bt_obzorClick()
         return;
     Ed_way->setText(*file);
     m_way_c = false;
+    setLoadedAnchors(std::nullopt);
 }
 
 void TForm2::Bt_podgClick()
@@ -203,22 +235,58 @@ void TForm2::Bt_podgClick()
         ui::showMessage(QStringLiteral("Пожалуйста введите путь к документу"));
         return;
     }
-    // Nothing is read from the document here: the load only proves that it opens.
+    // The load proves that the document opens, and reads its anchors for the anchor line.
+    const unsigned clears = m_clears;
+    std::optional<engine::AnchorScan> anchors;
     try {
-        engine::WordApplication word;
-        word.open(templates::toFsPath(Ed_way->text()));
-        word.quit();
+        anchors = scanAside(Ed_way->text());
     } catch (const std::exception&) {
-        ui::showMessage(QStringLiteral("Введите корректный путь - файл не найден"));
+        if (clears == m_clears)
+            ui::showMessage(QStringLiteral("Введите корректный путь - файл не найден"));
         return;
     }
+    // The window was closed while the document was read.
+    if (clears != m_clears)
+        return;
     Ed_way->setEnabled(false);
     m_way_c = true;
+    setLoadedAnchors(std::move(anchors));
 }
 
 void TForm2::Ed_wayEnter()
 {
     m_way_c = false;
+    setLoadedAnchors(std::nullopt);
+}
+
+void TForm2::setLoadedAnchors(std::optional<engine::AnchorScan> anchors)
+{
+    m_anchors = std::move(anchors);
+    updateAnchorLine();
+}
+
+void TForm2::updateAnchorLine()
+{
+    if (!m_anchors) {
+        L_yakor->clear();
+        L_yakor->setToolTip(QString());
+        return;
+    }
+    const int fields = enteredFieldCount();
+    const templates::AnchorReport report
+        = templates::compareAnchors(*m_anchors, fields > 0 ? std::optional<int>(fields) : std::nullopt);
+    QString comparison = report.problems.join(QStringLiteral("; "));
+    if (report.agrees() && fields > 0)
+        comparison = QStringLiteral("Полей: %1, якорей: %1 — совпадают").arg(fields);
+    // Each line cut to the width; the whole report in the tooltip.
+    const QFontMetrics metrics = L_yakor->fontMetrics();
+    const int width = L_yakor->width();
+    QStringList lines{metrics.elidedText(report.document, Qt::ElideRight, width)};
+    if (!comparison.isEmpty())
+        lines.append(metrics.elidedText(comparison, Qt::ElideRight, width));
+    L_yakor->setText(lines.join(QLatin1Char('\n')));
+    L_yakor->setToolTip((QStringList{report.document} + report.problems).join(QLatin1Char('\n')));
+    L_yakor->setStyleSheet(report.agrees() ? QString() : QStringLiteral("color: #a00000;"));
 }
 
 void TForm2::M_opisEnter()

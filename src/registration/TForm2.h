@@ -9,6 +9,7 @@
 // category name, the block's own tag = its unscrolled Y in the category area).
 
 #include "app/ModalWindow.h"
+#include "docx/AnchorScan.h"
 #include "templates/NewTemplate.h"
 
 #include <optional>
@@ -77,6 +78,10 @@ public:
     void Bt_deleteClick();
     void removeFieldClick(QWidget* sender);
     void removeCategoryClick(QWidget* sender);
+    // The line over the name: what the loaded document holds for the fields, and how the
+    // fields entered so far agree with its anchors. Run on every load and every change of
+    // the fields or categories.
+    void updateAnchorLine();
 
     // Every way of ending a showing (accept, reject) clears the window first.
     void done(int result) override;
@@ -112,6 +117,10 @@ private:
     void finishBlock(ui::Panel* block);
     // Moves every block below contentY by delta, tags and places alike.
     void shiftBlocksBelow(int contentY, int delta);
+    // The field edits of every block, finished or not.
+    int enteredFieldCount() const;
+    // The anchors of the loaded document (none while way_c is false).
+    void setLoadedAnchors(std::optional<engine::AnchorScan> anchors);
 
     templates::Catalogue& m_catalogue;
 
@@ -120,6 +129,8 @@ private:
     bool m_cat_c = false;
     int m_skr = 0; // the scroll value seen last
     bool m_check = false; // the latest scroll increased the value
+    std::optional<engine::AnchorScan> m_anchors; // of the document loaded, read once at its load
+    unsigned m_clears = 0; // resets of the window, so that a load finishing late is dropped
 
     // The template being edited, as stored when the editing began.
     struct Edited
@@ -137,6 +148,7 @@ private:
     QLineEdit* Ed_naz = nullptr;
     QLabel* L_opis = nullptr;
     QPlainTextEdit* M_opis = nullptr;
+    QLabel* L_yakor = nullptr;
 
     // category area
     QWidget* P_cat = nullptr;

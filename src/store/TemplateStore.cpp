@@ -1,504 +1,110 @@
 #include "store/TemplateStore.h"
 
-#include <QAtomicInteger>
-#include <QDir>
-#include <QFile>
+#include "store/Backend.h"
+#include "store/PostgresBackend.h"
+#include "store/SqliteBackend.h"
+
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
-#include <QUuid>
-#include <QVariant>
-
-#include <sqlite3.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vormid::store {
-
-namespace {
-
-// A writer waits this long for another process's transaction before giving up.
-constexpr int kBusyTimeoutMs = 10000;
-
-const char* const kFoldFunction = "vormid_fold";
-
-// SQLite folds ASCII only; names and kinds must compare alike in any letter case of any
-// script ("ДОГОВОР" = "договор"), so every comparison goes through this function.
-void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
-{
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString folded = comparableText(QString::fromUtf16(text, bytes / 2));
-    sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
-}
-
-// The empty schema. poles gets a key of its own so that its store order survives a VACUUM;
-// listings order it by rowid, which that key is, so a poles table without it works as well.
-const char* const kSchema[] = {
-    "CREATE TABLE inform_examp (id INTEGER PRIMARY KEY AUTOINCREMENT, name_examp TEXT,"
-    " inf_name_examp TEXT, type_examp TEXT)",
-    "CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, id_examp INTEGER,"
-    " name_category TEXT)",
-    "CREATE TABLE poles (id INTEGER PRIMARY KEY AUTOINCREMENT, id_category INTEGER,"
-    " name_pole TEXT, type_pole TEXT)",
-    "CREATE INDEX categories_id_examp ON categories (id_examp)",
-    "CREATE INDEX poles_id_category ON poles (id_category)",
-};
-
-struct RequiredTable
-{
-    const char* name;
-    QStringList columns;
-};
-
-const RequiredTable kRequiredTables[] = {
-    {"inform_examp", {"id", "name_examp", "inf_name_examp", "type_examp"}},
-    {"categories", {"id", "id_examp", "name_category"}},
-    {"poles", {"id_category", "name_pole", "type_pole"}},
-};
-
-QString moveAsideAdvice()
-{
-    return QStringLiteral(" Переместите или переименуйте этот файл, и программа создаст новую пустую базу.");
-}
-
-// SQLite addressed by URI so that the open mode is explicit: an existing file is opened
-// without the create flag, and a vanished file is never recreated behind our back.
-QString sqliteUri(const QString& path, const char* mode)
-{
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + QLatin1String(mode);
-}
-
-QAtomicInteger<quint64> connectionCounter;
-
-// One connection under a name of its own, removed with the object.
-class Connection
-{
-public:
-    Connection(const QString& uri, const QString& options)
-        : m_name(QStringLiteral("vormid_store_%1").arg(++connectionCounter))
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(uri);
-        m_db.setConnectOptions(options);
-    }
-    ~Connection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    QSqlDatabase& db() { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
-
-QString busyTimeoutOption()
-{
-    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
-}
-
-QString errorText(const QSqlError& error)
-{
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    return text;
-}
-
-int sqliteCode(const QSqlError& error)
-{
-    return error.nativeErrorCode().toInt() & 0xff;
-}
-
-// Why a path that is no regular file cannot be the database.
-QString notAFileReason(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("это папка");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("это именованный канал");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("это сокет");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("это устройство");
-    return QStringLiteral("это не обычный файл");
-}
-
-// Gives the complete file at from the name to, unless something has that name already: never
-// copies and never replaces. Returns 0, EEXIST when to is taken, or another errno.
-int placeNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // A file system without the no-replace rename: a new hard link never replaces either.
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno;
-    ::unlink(source.constData());
-    return 0;
-}
-
-} // namespace
-
-QString comparableText(const QString& text)
-{
-    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
-}
 
 class TemplateStore::Impl
 {
 public:
-    explicit Impl(QString path) : m_path(std::move(path)) {}
-
-    const QString& path() const { return m_path; }
-
-    void ensureOpen()
+    explicit Impl(StoreLocation location) : m_location(std::move(location))
     {
-        if (m_connection)
-            return;
-        const QFileInfo info(m_path);
-        bool created = false;
-        if (!info.exists() && !info.isSymLink())
-            created = createFile(); // false: another process created it meanwhile
-        if (!created) {
-            checkForeignFile();
-            checkSchemaReadOnly();
-        }
-        openConnection();
-    }
-
-    void moveTo(const QString& path)
-    {
-        Q_ASSERT(!m_inTransaction);
-        ensureOpen();
-        m_connection.reset();
-        const int error = placeNoReplace(m_path, path);
-        if (error == EEXIST)
-            throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: файл с этим именем уже есть")
-                                 .arg(m_path, path)
-                                 .toStdString());
-        if (error != 0)
-            throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: %3")
-                                 .arg(m_path, path, QString::fromLocal8Bit(std::strerror(error)))
-                                 .toStdString());
-        m_path = path;
-    }
-
-    QSqlQuery prepare(const char* operation, const QString& statement)
-    {
-        ensureOpen();
-        QSqlQuery query(m_connection->db());
-        query.setForwardOnly(true);
-        if (!query.prepare(statement))
-            fail(operation, query.lastError());
-        return query;
-    }
-
-    void exec(const char* operation, QSqlQuery& query)
-    {
-        if (!query.exec())
-            fail(operation, query.lastError());
-    }
-
-    void execText(const char* operation, const QString& statement)
-    {
-        QSqlQuery query = prepare(operation, statement);
-        exec(operation, query);
-    }
-
-    [[noreturn]] void fail(const char* operation, const QSqlError& error) const
-    {
-        throw StoreError(QStringLiteral("Ошибка базы данных «%1» (%2): %3")
-                             .arg(m_path, QLatin1String(operation), errorText(error))
-                             .toStdString());
-    }
-
-    bool m_inTransaction = false;
-
-private:
-    [[noreturn]] void refuse(const QString& reason) const
-    {
-        throw StoreError(QStringLiteral("Файл «%1» не является базой данных Vormid: %2.%3")
-                             .arg(m_path, reason, moveAsideAdvice())
-                             .toStdString());
-    }
-
-    [[noreturn]] void cannotOpen(const QString& reason) const
-    {
-        throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(m_path, reason).toStdString());
-    }
-
-    // Looks at the file before SQLite may touch it: only a regular file that starts as an
-    // SQLite database is opened at all, so a foreign file stays exactly as it was. A pipe, a
-    // device or a socket is refused by its type, before anything opens it.
-    void checkForeignFile() const
-    {
-        const QByteArray native = QFile::encodeName(m_path);
-        struct stat status {};
-        if (::stat(native.constData(), &status) != 0)
-            cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
-        if (!S_ISREG(status.st_mode))
-            refuse(notAFileReason(status.st_mode));
-        // Without blocking: a file swapped for a pipe meanwhile cannot hang the open.
-        struct Descriptor
-        {
-            int fd;
-            ~Descriptor() { ::close(fd); }
-        };
-        const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
-        const Descriptor closer{fd};
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-            refuse(notAFileReason(status.st_mode));
-        QByteArray header(100, '\0');
-        qsizetype got = 0;
-        while (got < header.size()) {
-            const ssize_t n = ::read(fd, header.data() + got, size_t(header.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
-            if (n == 0)
-                break;
-            got += n;
-        }
-        header.truncate(got);
-        if (header.isEmpty())
-            refuse(QStringLiteral("файл пуст"));
-        if (header.mid(4, 15) == "Standard Jet DB" || header.mid(4, 15) == "Standard ACE DB")
-            refuse(QStringLiteral("это база Microsoft Access, а программа работает с базой SQLite"));
-        if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-            refuse(QStringLiteral("это не файл базы данных SQLite"));
-    }
-
-    // Checks our three tables on a read-only connection: a file we do not yet know as ours is
-    // never written. Left by a writer that died, a journal would be rolled back into the file
-    // at the first read; read-only SQLite refuses that instead, and then the file is read as
-    // it stands, journal ignored. Only a connection that may write, once the file is known as
-    // ours, rolls the journal back.
-    void checkSchemaReadOnly() const
-    {
-        Connection readOnly(sqliteUri(m_path, "ro"), busyTimeoutOption());
-        if (!readOnly.db().open())
-            cannotOpen(errorText(readOnly.db().lastError()));
-        QSqlQuery probe(readOnly.db());
-        if (probe.exec(QStringLiteral("PRAGMA schema_version"))) {
-            probe = QSqlQuery();
-            checkSchema(readOnly.db());
-            return;
-        }
-        const QSqlError error = probe.lastError();
-        probe = QSqlQuery();
-        if (sqliteCode(error) != SQLITE_READONLY)
-            schemaReadFailed(error);
-        Connection asItStands(sqliteUri(m_path, "ro&immutable=1"), busyTimeoutOption());
-        if (!asItStands.db().open())
-            cannotOpen(errorText(asItStands.db().lastError()));
-        checkSchema(asItStands.db());
-    }
-
-    // Opens the connection that serves the operations, with the folding function installed.
-    // The URI opens an existing file only: a vanished file is never recreated behind our back.
-    void openConnection()
-    {
-        auto connection = std::make_unique<Connection>(sqliteUri(m_path, "rw"), busyTimeoutOption());
-        if (!connection->db().open())
-            cannotOpen(errorText(connection->db().lastError()));
-        installFold(connection->db());
-        m_connection = std::move(connection);
-    }
-
-    void installFold(QSqlDatabase& db) const
-    {
-        const QVariant handle = db.driver()->handle();
-        sqlite3* sqlite = nullptr;
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            sqlite = *static_cast<sqlite3* const*>(handle.constData());
-        if (!sqlite)
-            cannotOpen(QStringLiteral("нет доступа к SQLite"));
-        const int rc = sqlite3_create_function_v2(sqlite, kFoldFunction, 1,
-                                                  SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                                  nullptr, foldFunction, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            cannotOpen(QString::fromUtf8(sqlite3_errstr(rc)));
-    }
-
-    // Only a damaged or non-database file is foreign; a lock held too long, a read error or
-    // missing rights are ordinary failures and must not suggest moving the file away.
-    [[noreturn]] void schemaReadFailed(const QSqlError& error) const
-    {
-        const int code = sqliteCode(error);
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-            refuse(QStringLiteral("файл повреждён (%1)").arg(errorText(error)));
-        cannotOpen(errorText(error));
-    }
-
-    void checkSchema(QSqlDatabase& db) const
-    {
-        for (const RequiredTable& table : kRequiredTables) {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            // pragma_table_info reads the schema only; a damaged file fails here.
-            if (!query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")))
-                schemaReadFailed(query.lastError());
-            query.addBindValue(QString::fromLatin1(table.name));
-            if (!query.exec())
-                schemaReadFailed(query.lastError());
-            QStringList columns;
-            while (query.next())
-                columns << query.value(0).toString().toLower();
-            if (columns.isEmpty())
-                refuse(QStringLiteral("в нём нет таблицы «%1»").arg(QLatin1String(table.name)));
-            for (const QString& column : table.columns) {
-                if (!columns.contains(column))
-                    refuse(QStringLiteral("в таблице «%1» нет столбца «%2»").arg(QLatin1String(table.name), column));
-            }
+        if (m_location.isServer()) {
+            m_backend = std::make_unique<PostgresBackend>(m_location.text());
+        } else {
+            auto sqlite = std::make_unique<SqliteBackend>(m_location.text());
+            m_sqlite = sqlite.get();
+            m_backend = std::move(sqlite);
         }
     }
 
-    // Builds the empty database beside the target and gives it the target's name only when
-    // complete, never over a file that appeared meanwhile. Returns false when another
-    // process got there first.
-    bool createFile()
-    {
-        const QFileInfo info(m_path);
-        const QString temp = QDir(info.absolutePath())
-                                 .filePath(QStringLiteral(".%1.%2.new").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
-        QString failure;
-        {
-            Connection connection(sqliteUri(temp, "rwc"), QStringLiteral("QSQLITE_OPEN_URI"));
-            if (!connection.db().open()) {
-                failure = errorText(connection.db().lastError());
-            } else {
-                QSqlQuery query(connection.db());
-                bool ok = query.exec(QStringLiteral("BEGIN"));
-                for (const char* statement : kSchema) {
-                    if (ok)
-                        ok = query.exec(QString::fromLatin1(statement));
-                }
-                if (ok)
-                    ok = query.exec(QStringLiteral("COMMIT"));
-                if (!ok)
-                    failure = errorText(query.lastError());
-            }
-        }
-        if (failure.isEmpty()) {
-            const int error = placeNoReplace(temp, m_path);
-            if (error == 0)
-                return true;
-            QFile::remove(temp);
-            if (error == EEXIST)
-                return false;
-            failure = QString::fromLocal8Bit(std::strerror(error));
-        }
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-journal"));
-        throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2").arg(m_path, failure).toStdString());
-    }
-
-    QString m_path;
-    std::unique_ptr<Connection> m_connection;
+    StoreLocation m_location;
+    std::unique_ptr<Backend> m_backend;
+    SqliteBackend* m_sqlite = nullptr; // the backend, when it is a file
 };
 
 namespace {
 
-// The listing queries share these: every value is read as text, a missing value as empty.
-QList<TemplateRow> readTemplates(QSqlQuery& query)
+qint64 key(const Rows& rows)
 {
-    QList<TemplateRow> rows;
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString().toLongLong()});
-    return rows;
+    Q_ASSERT(rows.size() == 1 && rows[0].size() == 1);
+    return rows.value(0).value(0).toLongLong();
 }
 
 } // namespace
 
-TemplateStore::TemplateStore(QString databasePath)
-    : m_impl(std::make_unique<Impl>(QFileInfo(databasePath).absoluteFilePath()))
-{
-}
+TemplateStore::TemplateStore(QString databasePath) : TemplateStore(StoreLocation::file(databasePath)) {}
+
+TemplateStore::TemplateStore(const StoreLocation& location) : m_impl(std::make_unique<Impl>(location)) {}
 
 TemplateStore::~TemplateStore() = default;
 
 void TemplateStore::open()
 {
-    m_impl->ensureOpen();
+    m_impl->m_backend->open();
+}
+
+const StoreLocation& TemplateStore::location() const
+{
+    return m_impl->m_location;
 }
 
 QString TemplateStore::databasePath() const
 {
-    return m_impl->path();
+    return m_impl->m_sqlite ? m_impl->m_sqlite->path() : m_impl->m_location.text();
 }
 
 void TemplateStore::moveTo(const QString& path)
 {
-    m_impl->moveTo(QFileInfo(path).absoluteFilePath());
+    Q_ASSERT(m_impl->m_sqlite);
+    m_impl->m_sqlite->moveTo(QFileInfo(path).absoluteFilePath());
 }
 
 QList<TemplateRow> TemplateStore::list_templates(const TemplateFilter& filter)
 {
-    const char* op = "list_templates";
+    Backend& db = *m_impl->m_backend;
     QString statement = QStringLiteral("SELECT name_examp, inf_name_examp, id FROM inform_examp");
+    QVariantList values;
     switch (filter.type()) {
     case TemplateFilter::Type::All:
         break;
     case TemplateFilter::Type::Kind:
-        statement += QStringLiteral(" WHERE vormid_fold(type_examp) = vormid_fold(?)");
+        statement += QStringLiteral(" WHERE %1 = %2").arg(db.fold(QStringLiteral("type_examp")), db.fold(QStringLiteral("?")));
+        values << filter.text();
         break;
     case TemplateFilter::Type::NamePart:
-        // instr, not LIKE: "%", "_" and quotes in the search text are plain characters.
-        statement += QStringLiteral(" WHERE instr(vormid_fold(name_examp), vormid_fold(?)) > 0");
+        statement += QStringLiteral(" WHERE ") + db.contains(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?")));
+        values << filter.text();
         break;
     }
     statement += QStringLiteral(" ORDER BY id");
-    QSqlQuery query = m_impl->prepare(op, statement);
-    if (filter.type() != TemplateFilter::Type::All)
-        query.addBindValue(filter.text());
-    m_impl->exec(op, query);
-    return readTemplates(query);
+    QList<TemplateRow> templates;
+    for (const Row& row : db.run("list_templates", statement, values))
+        templates.append({row[0], row[1], row[2].toLongLong()});
+    return templates;
 }
 
 QString TemplateStore::get_template_kind(const QString& name)
 {
-    const char* op = "get_template_kind";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "SELECT type_examp FROM inform_examp WHERE vormid_fold(name_examp) = vormid_fold(?) ORDER BY id LIMIT 1"));
-    query.addBindValue(name);
-    m_impl->exec(op, query);
-    return query.next() ? query.value(0).toString() : QString();
+    Backend& db = *m_impl->m_backend;
+    const Rows rows = db.run("get_template_kind",
+                             QStringLiteral("SELECT type_examp FROM inform_examp WHERE %1 = %2 ORDER BY id LIMIT 1")
+                                 .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                             {name});
+    return rows.isEmpty() ? QString() : rows[0][0];
 }
 
 void TemplateStore::rename_template(const QString& oldName, const QString& newName)
 {
-    const char* op = "rename_template";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "UPDATE inform_examp SET name_examp = ? WHERE vormid_fold(name_examp) = vormid_fold(?)"));
-    query.addBindValue(newName);
-    query.addBindValue(oldName);
-    m_impl->exec(op, query);
+    Backend& db = *m_impl->m_backend;
+    db.run("rename_template",
+           QStringLiteral("UPDATE inform_examp SET name_examp = ? WHERE %1 = %2")
+               .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+           {newName, oldName});
 }
 
 qint64 TemplateStore::add_template(const QString& name, const QString& description)
@@ -508,186 +114,190 @@ qint64 TemplateStore::add_template(const QString& name, const QString& descripti
 
 qint64 TemplateStore::add_template_of_kind(const QString& name, const QString& description, const QString& kind)
 {
-    const char* op = "add_template";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "INSERT INTO inform_examp (name_examp, inf_name_examp, type_examp) VALUES (?, ?, ?)"));
-    query.addBindValue(name);
-    query.addBindValue(description);
-    query.addBindValue(kind);
-    m_impl->exec(op, query);
-    return query.lastInsertId().toLongLong();
+    return key(m_impl->m_backend->run(
+        "add_template",
+        QStringLiteral("INSERT INTO inform_examp (name_examp, inf_name_examp, type_examp) VALUES (?, ?, ?) RETURNING id"),
+        {name, description, kind}));
 }
 
 qint64 TemplateStore::add_category(qint64 templateKey, const QString& name)
 {
-    const char* op = "add_category";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "INSERT INTO categories (id_examp, name_category) VALUES (?, ?)"));
-    query.addBindValue(templateKey);
-    query.addBindValue(name);
-    m_impl->exec(op, query);
-    return query.lastInsertId().toLongLong();
+    return key(m_impl->m_backend->run(
+        "add_category", QStringLiteral("INSERT INTO categories (id_examp, name_category) VALUES (?, ?) RETURNING id"),
+        {templateKey, name}));
 }
 
 void TemplateStore::add_field(qint64 categoryKey, const QString& name)
 {
-    const char* op = "add_field";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "INSERT INTO poles (id_category, name_pole, type_pole) VALUES (?, ?, ?)"));
-    query.addBindValue(categoryKey);
-    query.addBindValue(name);
-    query.addBindValue(QStringLiteral("Текст"));
-    m_impl->exec(op, query);
+    m_impl->m_backend->run("add_field",
+                           QStringLiteral("INSERT INTO poles (id_category, name_pole, type_pole) VALUES (?, ?, ?)"),
+                           {categoryKey, name, QStringLiteral("Текст")});
 }
 
 QList<CategoryRow> TemplateStore::list_categories(const QString& templateName)
 {
-    const char* op = "list_categories";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "SELECT id, name_category FROM categories WHERE id_examp IN"
-        " (SELECT id FROM inform_examp WHERE vormid_fold(name_examp) = vormid_fold(?)) ORDER BY id"));
-    query.addBindValue(templateName);
-    m_impl->exec(op, query);
-    QList<CategoryRow> rows;
-    while (query.next())
-        rows.append({query.value(0).toString().toLongLong(), query.value(1).toString()});
-    return rows;
+    Backend& db = *m_impl->m_backend;
+    const Rows rows = db.run("list_categories",
+                             QStringLiteral("SELECT id, name_category FROM categories WHERE id_examp IN"
+                                            " (SELECT id FROM inform_examp WHERE %1 = %2) ORDER BY id")
+                                 .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                             {templateName});
+    QList<CategoryRow> categories;
+    for (const Row& row : rows)
+        categories.append({row[0].toLongLong(), row[1]});
+    return categories;
 }
 
 QStringList TemplateStore::list_fields(qint64 categoryKey)
 {
-    const char* op = "list_fields";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "SELECT name_pole FROM poles WHERE id_category = ? ORDER BY rowid"));
-    query.addBindValue(categoryKey);
-    m_impl->exec(op, query);
+    Backend& db = *m_impl->m_backend;
     QStringList names;
-    while (query.next())
-        names.append(query.value(0).toString());
+    for (const Row& row : db.run("list_fields",
+                                 QStringLiteral("SELECT name_pole FROM poles WHERE id_category = ? ORDER BY %1").arg(db.fieldOrder()),
+                                 {categoryKey}))
+        names.append(row[0]);
     return names;
 }
 
 bool TemplateStore::template_exists(const QString& name)
 {
-    const char* op = "template_exists";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "SELECT 1 FROM inform_examp WHERE vormid_fold(name_examp) = vormid_fold(?) LIMIT 1"));
-    query.addBindValue(name);
-    m_impl->exec(op, query);
-    return query.next();
+    Backend& db = *m_impl->m_backend;
+    return !db.run("template_exists",
+                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 = %2 LIMIT 1")
+                       .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                   {name})
+                .isEmpty();
+}
+
+namespace {
+
+// A key column's value to bind: an empty text is a NULL there.
+QVariant keyValue(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text.toLongLong());
+}
+
+} // namespace
+
+TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
+{
+    Backend& from = *source.m_impl->m_backend;
+    Backend& to = *m_impl->m_backend;
+    // The source is read under its write lock, so that its three tables are read as one.
+    Transaction reading(source);
+    Transaction writing(*this);
+    const Rows counts = to.run("copy",
+                               QStringLiteral("SELECT (SELECT count(*) FROM inform_examp), (SELECT count(*) FROM categories),"
+                                              " (SELECT count(*) FROM poles)"));
+    if (counts.value(0) != Row{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")})
+        throw StoreError(QStringLiteral("База шаблонов «%1» не пуста (шаблонов: %2, категорий: %3, полей: %4): "
+                                        "копировать можно только в пустую базу. Она оставлена как была.")
+                             .arg(m_impl->m_location.displayName(), counts.value(0).value(0), counts.value(0).value(1),
+                                  counts.value(0).value(2))
+                             .toStdString());
+
+    CopiedRows copied;
+    for (const Row& row : from.run("copy",
+                                   QStringLiteral("SELECT id, name_examp, inf_name_examp, type_examp FROM inform_examp ORDER BY id"))) {
+        to.run("copy", QStringLiteral("INSERT INTO inform_examp (id, name_examp, inf_name_examp, type_examp) VALUES (?, ?, ?, ?)"),
+               {keyValue(row[0]), row[1], row[2], row[3]});
+        ++copied.templates;
+    }
+    for (const Row& row : from.run("copy", QStringLiteral("SELECT id, id_examp, name_category FROM categories ORDER BY id"))) {
+        to.run("copy", QStringLiteral("INSERT INTO categories (id, id_examp, name_category) VALUES (?, ?, ?)"),
+               {keyValue(row[0]), keyValue(row[1]), row[2]});
+        ++copied.categories;
+    }
+    for (const Row& row : from.run("copy", QStringLiteral("SELECT %1, id_category, name_pole, type_pole FROM poles ORDER BY %1")
+                                               .arg(from.fieldOrder()))) {
+        to.run("copy", QStringLiteral("INSERT INTO poles (%1, id_category, name_pole, type_pole) VALUES (?, ?, ?, ?)")
+                           .arg(to.fieldOrder()),
+               {keyValue(row[0]), keyValue(row[1]), row[2], row[3]});
+        ++copied.fields;
+    }
+    to.keysGiven();
+    writing.commit();
+    return copied;
 }
 
 std::optional<TemplateRecord> TemplateStore::find_template(qint64 key)
 {
-    const char* op = "find_template";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "SELECT id, name_examp, inf_name_examp, type_examp FROM inform_examp WHERE id = ?"));
-    query.addBindValue(key);
-    m_impl->exec(op, query);
-    if (!query.next())
+    const Rows rows = m_impl->m_backend->run(
+        "find_template", QStringLiteral("SELECT id, name_examp, inf_name_examp, type_examp FROM inform_examp WHERE id = ?"),
+        {key});
+    if (rows.isEmpty())
         return std::nullopt;
-    return TemplateRecord{query.value(0).toString().toLongLong(), query.value(1).toString(),
-                          query.value(2).toString(), query.value(3).toString()};
+    return TemplateRecord{rows[0][0].toLongLong(), rows[0][1], rows[0][2], rows[0][3]};
 }
 
 QList<qint64> TemplateStore::template_keys(const QString& name)
 {
-    const char* op = "template_keys";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "SELECT id FROM inform_examp WHERE vormid_fold(name_examp) = vormid_fold(?) ORDER BY id"));
-    query.addBindValue(name);
-    m_impl->exec(op, query);
+    Backend& db = *m_impl->m_backend;
     QList<qint64> keys;
-    while (query.next())
-        keys.append(query.value(0).toString().toLongLong());
+    for (const Row& row : db.run("template_keys",
+                                 QStringLiteral("SELECT id FROM inform_examp WHERE %1 = %2 ORDER BY id")
+                                     .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                                 {name}))
+        keys.append(row[0].toLongLong());
     return keys;
 }
 
 bool TemplateStore::template_exists_besides(const QString& name, qint64 key)
 {
-    const char* op = "template_exists_besides";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "SELECT 1 FROM inform_examp WHERE vormid_fold(name_examp) = vormid_fold(?) AND id <> ? LIMIT 1"));
-    query.addBindValue(name);
-    query.addBindValue(key);
-    m_impl->exec(op, query);
-    return query.next();
+    Backend& db = *m_impl->m_backend;
+    return !db.run("template_exists_besides",
+                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 = %2 AND id <> ? LIMIT 1")
+                       .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                   {name, key})
+                .isEmpty();
 }
 
 QList<CategoryRow> TemplateStore::list_categories_of(qint64 templateKey)
 {
-    const char* op = "list_categories_of";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "SELECT id, name_category FROM categories WHERE id_examp = ? ORDER BY id"));
-    query.addBindValue(templateKey);
-    m_impl->exec(op, query);
-    QList<CategoryRow> rows;
-    while (query.next())
-        rows.append({query.value(0).toString().toLongLong(), query.value(1).toString()});
-    return rows;
+    QList<CategoryRow> categories;
+    for (const Row& row : m_impl->m_backend->run(
+             "list_categories_of", QStringLiteral("SELECT id, name_category FROM categories WHERE id_examp = ? ORDER BY id"),
+             {templateKey}))
+        categories.append({row[0].toLongLong(), row[1]});
+    return categories;
 }
 
 void TemplateStore::update_template(qint64 key, const QString& name, const QString& description)
 {
-    const char* op = "update_template";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral(
-        "UPDATE inform_examp SET name_examp = ?, inf_name_examp = ? WHERE id = ?"));
-    query.addBindValue(name);
-    query.addBindValue(description);
-    query.addBindValue(key);
-    m_impl->exec(op, query);
+    m_impl->m_backend->run("update_template",
+                           QStringLiteral("UPDATE inform_examp SET name_examp = ?, inf_name_examp = ? WHERE id = ?"),
+                           {name, description, key});
 }
 
 void TemplateStore::remove_categories(qint64 templateKey)
 {
-    const char* op = "remove_categories";
-    QSqlQuery fields = m_impl->prepare(op, QStringLiteral(
-        "DELETE FROM poles WHERE id_category IN (SELECT id FROM categories WHERE id_examp = ?)"));
-    fields.addBindValue(templateKey);
-    m_impl->exec(op, fields);
-    QSqlQuery categories = m_impl->prepare(op, QStringLiteral("DELETE FROM categories WHERE id_examp = ?"));
-    categories.addBindValue(templateKey);
-    m_impl->exec(op, categories);
+    Backend& db = *m_impl->m_backend;
+    db.run("remove_categories",
+           QStringLiteral("DELETE FROM poles WHERE id_category IN (SELECT id FROM categories WHERE id_examp = ?)"),
+           {templateKey});
+    db.run("remove_categories", QStringLiteral("DELETE FROM categories WHERE id_examp = ?"), {templateKey});
 }
 
 void TemplateStore::remove_template(qint64 key)
 {
     remove_categories(key);
-    const char* op = "remove_template";
-    QSqlQuery query = m_impl->prepare(op, QStringLiteral("DELETE FROM inform_examp WHERE id = ?"));
-    query.addBindValue(key);
-    m_impl->exec(op, query);
+    m_impl->m_backend->run("remove_template", QStringLiteral("DELETE FROM inform_examp WHERE id = ?"), {key});
 }
 
 TemplateStore::Transaction::Transaction(TemplateStore& store) : m_store(store)
 {
-    Impl& impl = *m_store.m_impl;
-    if (impl.m_inTransaction)
-        throw StoreError(QStringLiteral("Ошибка базы данных «%1»: транзакция уже начата").arg(impl.path()).toStdString());
-    // IMMEDIATE takes the write lock now: a transaction that read first and wrote later
-    // could fail on another writer instead of waiting for it.
-    impl.execText("begin", QStringLiteral("BEGIN IMMEDIATE"));
-    impl.m_inTransaction = true;
+    m_store.m_impl->m_backend->begin();
 }
 
 TemplateStore::Transaction::~Transaction()
 {
-    if (m_done)
-        return;
-    Impl& impl = *m_store.m_impl;
-    try {
-        impl.execText("rollback", QStringLiteral("ROLLBACK"));
-    } catch (const StoreError&) {
-        // SQLite has already rolled back when a statement's failure ended the transaction.
-    }
-    impl.m_inTransaction = false;
+    if (!m_done)
+        m_store.m_impl->m_backend->rollback();
 }
 
 void TemplateStore::Transaction::commit()
 {
-    Impl& impl = *m_store.m_impl;
-    impl.execText("commit", QStringLiteral("COMMIT"));
-    impl.m_inTransaction = false;
+    m_store.m_impl->m_backend->commit();
     m_done = true;
 }
 

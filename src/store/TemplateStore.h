@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/StoreLocation.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,14 +69,17 @@ private:
     QString m_text;
 };
 
-// The catalogue of templates, their categories and fields, in Vormid_DB.mdb.
-// The connection opens at the first operation and stays open. Every listing comes back
-// complete, in the order its rows were added. Names and kinds compare as comparableText
-// makes them: without regard to letter case, for all of Unicode, or to normalisation.
+// The catalogue of templates, their categories and fields, in Vormid_DB.mdb or in a
+// database on a PostgreSQL server. The connection opens at the first operation and stays
+// open (a server's is made again at the next operation when it was lost). Every listing
+// comes back complete, in the order its rows were added. Names and kinds compare as
+// comparableText makes them: without regard to letter case, for all of Unicode, or to
+// normalisation; on both engines alike.
 class TemplateStore
 {
 public:
     explicit TemplateStore(QString databasePath = defaultDatabaseName());
+    explicit TemplateStore(const StoreLocation& location);
     ~TemplateStore();
     TemplateStore(const TemplateStore&) = delete;
     TemplateStore& operator=(const TemplateStore&) = delete;
@@ -111,16 +116,31 @@ public:
     void remove_categories(qint64 templateKey);
     // Removes the template of this key, with its categories and their fields.
     void remove_template(qint64 key);
-    // Opens the database now, creating it with the empty schema when the file is missing.
+    // Copies every template, category and field of source into this catalogue in one
+    // transaction, with their keys, so that store order and the links between the tables stay
+    // as they were; keys added afterwards come after the copied ones. This catalogue must hold
+    // no rows (missing tables are created): otherwise throws StoreError and changes nothing.
+    struct CopiedRows
+    {
+        qint64 templates = 0;
+        qint64 categories = 0;
+        qint64 fields = 0;
+    };
+    CopiedRows copyFrom(TemplateStore& source);
+    // Opens the database now, creating it with the empty schema when the file is missing or
+    // the server's database has none of our tables.
     void open();
+    const StoreLocation& location() const;
+    // The file's absolute path; for a server, its connection string.
     QString databasePath() const;
     // Gives the database file the name path, never over a file that is there already (a
     // database built aside appears complete or not at all); the store then works on it at
-    // its new place. Not within a transaction.
+    // its new place. Not within a transaction; a file catalogue only.
     void moveTo(const QString& path);
 
     // All operations between begin and commit land together or not at all. Another
-    // process that writes meanwhile waits for the commit.
+    // process that begins a transaction meanwhile, on this machine or another, waits for
+    // the commit.
     class Transaction
     {
     public:

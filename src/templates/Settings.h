@@ -1,8 +1,9 @@
 #pragma once
 
-// The two one-line settings files of the working directory: the template folder and the
-// document folder. Both are UTF-8, one line ended by CR LF, so a file written here reads
-// the same as one the user copied over from the old program.
+// The one-line settings files of the working directory: the template folder, the document
+// folder and the catalogue (templates/CatalogueSetting.h). Each is UTF-8, one line ended by
+// CR LF, so a file written here reads the same as one the user copied over from the old
+// program.
 
 #include <QString>
 
@@ -10,6 +11,7 @@ namespace vormid::templates {
 
 inline QString templateFolderSettingFile() { return QStringLiteral("way.txt"); }
 inline QString documentFolderSettingFile() { return QStringLiteral("way_doc.txt"); }
+inline QString catalogueSettingFile() { return QStringLiteral("db.txt"); }
 
 // The first line of the file: everything up to the first CR or LF, or to the end. A missing,
 // unreadable or empty file gives the empty text; nothing is reported.

@@ -42,7 +42,8 @@ bool holdsWorkingFiles(const QString& folder)
 {
     const QDir dir(folder);
     return QFileInfo::exists(dir.filePath(store::defaultDatabaseName()))
-        || QFileInfo::exists(dir.filePath(templateFolderSettingFile()));
+        || QFileInfo::exists(dir.filePath(templateFolderSettingFile()))
+        || QFileInfo::exists(dir.filePath(catalogueSettingFile()));
 }
 
 WorkingFolder chooseWorkingFolder(const std::optional<QString>& option, const QString& currentFolder,

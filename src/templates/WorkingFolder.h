@@ -20,7 +20,8 @@ struct WorkingFolder
     Source source = Source::DataFolder;
 };
 
-// Whether the folder holds the files of a working folder in use: the database or way.txt.
+// Whether the folder holds the files of a working folder in use: the database, way.txt, or
+// db.txt (a workstation whose catalogue is on a server may have neither of the others).
 bool holdsWorkingFiles(const QString& folder);
 
 // Decides the working folder: the --workdir value when given (relative to currentFolder;

@@ -206,6 +206,9 @@ void tst_MainWindow::controls_data()
     row("Label6", "P_nastr_act", {24, 128, 185, 17}, QStringLiteral("Папка сохранения документов"));
     row("Ed_way", "P_nastr_act", {24, 160, 313, 22});
     row("Button2", "P_nastr_act", {352, 160, -1, 0}, QStringLiteral("Выбрать"));
+    row("Label_db", "P_nastr_act", {24, 208, 185, 17}, QStringLiteral("База шаблонов"));
+    row("Ed_db", "P_nastr_act", {24, 240, 313, 22});
+    row("Button_db", "P_nastr_act", {352, 240, -1, 0}, QStringLiteral("Подключить"));
     row("P_help_act", "Form1", {191, 0, 449, 481});
     row("Panel10", "P_help_act", {0, 0, 449, 41});
     row("Label1", "P_help_act", {16, 16, 273, 17}, QStringLiteral("Инструкция по добавлению новых шаблонов"));
@@ -275,6 +278,7 @@ void tst_MainWindow::stackingOrder()
     // The folder edits show the folders and cannot be typed into.
     QVERIFY(!control(*form, "Ed_way_nastr")->isEnabled());
     QVERIFY(!control(*form, "Ed_way")->isEnabled());
+    QVERIFY(!control(*form, "Ed_db")->isEnabled());
 }
 
 void tst_MainWindow::window()

@@ -13,12 +13,14 @@ using namespace vormid::cli;
 
 namespace {
 
-// A command to run, as "name; workdir=DIR; --option=value ...; argument|argument".
+// A command to run, as "name; workdir=DIR; database=TEXT; --option=value ...; argument|argument".
 QString describe(const ToRun& run)
 {
     QStringList parts{run.command->name};
     if (run.invocation.workdir)
         parts << QStringLiteral("workdir=") + *run.invocation.workdir;
+    if (run.invocation.database)
+        parts << QStringLiteral("database=") + *run.invocation.database;
     QStringList options;
     for (auto it = run.invocation.options.begin(); it != run.invocation.options.end(); ++it)
         options << it.key() + QLatin1Char('=') + it.value();
@@ -60,6 +62,15 @@ void tst_CommandLine::parse_data()
     QTest::newRow("--workdir=") << QStringList{"--workdir=/w", "init"} << -1 << "init; workdir=/w; ";
     QTest::newRow("--workdir without folder") << QStringList{"--workdir"} << 2
                                               << "vormid-cli: параметру --workdir нужна папка";
+    QTest::newRow("--database") << QStringList{"--database", "host=h dbname=d", "list"} << -1
+                                << "list; database=host=h dbname=d; ";
+    QTest::newRow("--database= empty") << QStringList{"--database=", "list"} << -1 << "list; database=; ";
+    QTest::newRow("both global options") << QStringList{"--database=postgresql://h/d", "--workdir", "/w", "init"} << -1
+                                         << "init; workdir=/w; database=postgresql://h/d; ";
+    QTest::newRow("--database without value") << QStringList{"--database"} << 2
+                                              << "vormid-cli: параметру --database нужна строка подключения";
+    QTest::newRow("--database twice") << QStringList{"--database=a", "--database=b", "list"} << 2
+                                      << "vormid-cli: параметр --database указан дважды";
     QTest::newRow("unknown global option") << QStringList{"--bogus", "init"} << 2
                                            << "vormid-cli: неизвестный параметр «--bogus»";
     QTest::newRow("unknown command") << QStringList{"nothing"} << 2 << "vormid-cli: неизвестная команда «nothing»";
@@ -107,6 +118,11 @@ void tst_CommandLine::parse()
     QVERIFY(std::holds_alternative<Printed>(parsed));
     const Printed& printed = std::get<Printed>(parsed);
     QCOMPARE(printed.exitCode, exitCode);
+    // The overview names every command apart from its summary, the longest name too.
+    if (printed.text.contains(QStringLiteral("\nКоманды:\n"))) {
+        for (const Command& command : commands)
+            QVERIFY2(printed.text.contains(QStringLiteral("\n  %1  ").arg(command.name)), qPrintable(command.name));
+    }
     QVERIFY2(printed.text.contains(expected), qPrintable(printed.text));
     // A wrong word of a command is followed by that command's usage.
     static const QRegularExpression commandError(QStringLiteral("^vormid-cli (\\S+):"));
@@ -126,6 +142,8 @@ void tst_CommandLine::usageLines_data()
     QTest::newRow("fill") << "fill" << "Использование: vormid-cli fill ШАБЛОН.docx ДОКУМЕНТ.docx|.pdf [ЗНАЧЕНИЕ...]";
     QTest::newRow("anchors") << "anchors" << "Использование: vormid-cli anchors ДОКУМЕНТ.docx";
     QTest::newRow("sample") << "sample" << "Использование: vormid-cli sample [ПАПКА]";
+    QTest::newRow("copy-catalogue") << "copy-catalogue"
+                                    << "Использование: vormid-cli copy-catalogue [--to ПОДКЛЮЧЕНИЕ | --from ПОДКЛЮЧЕНИЕ]";
 }
 
 void tst_CommandLine::usageLines()

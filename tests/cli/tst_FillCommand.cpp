@@ -200,6 +200,9 @@ void tst_FillCommand::anchors_data()
     QTest::addColumn<QString>("out");
     QTest::newRow("template") << "TEMPLATE" << 0 << QStringLiteral("<q1>\t2\n<q2>\t1\n<q3>\t1\n<q10>\t1\n");
     QTest::newRow("missing") << "missing.docx" << 1 << QString();
+    QTest::newRow("broken") << "BROKEN" << 0
+                            << QStringLiteral("<q1>\t1\nневерный якорь\t<q 2>\tосновной текст\n"
+                                              "неверный якорь\tq3>\tверхний колонтитул\n");
 }
 
 void tst_FillCommand::anchors()
@@ -207,7 +210,11 @@ void tst_FillCommand::anchors()
     QFETCH(QString, file);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
-    const Run result = run({QStringLiteral("anchors"), file == QLatin1String("TEMPLATE") ? m_template : m_dir->filePath(file)});
+    const QString broken = m_dir->filePath(QStringLiteral("неверные.docx"));
+    DocxBuilder().paragraph("<q1> <q 2> <q 2>").header("q3>").save(broken.toStdString());
+    const Run result = run({QStringLiteral("anchors"), file == QLatin1String("TEMPLATE") ? m_template
+                                                       : file == QLatin1String("BROKEN") ? broken
+                                                                                         : m_dir->filePath(file)});
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.out, out);
     QCOMPARE(result.err.isEmpty(), exitCode == 0);

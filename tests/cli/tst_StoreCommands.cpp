@@ -1,6 +1,7 @@
 // vormid-cli init, list and add-standard, run as a user would: the built program in a
 // working folder of its own.
 
+#include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void showAndRemove();
     void databaseThatIsNoFile_data();
     void databaseThatIsNoFile();
+    void checkCommand_data();
+    void checkCommand();
     void catalogueModuleMissing();
 
 private:
@@ -133,6 +136,7 @@ void tst_StoreCommands::help_data()
     QTest::newRow("add-standard") << QStringLiteral("add-standard");
     QTest::newRow("show") << QStringLiteral("show");
     QTest::newRow("remove") << QStringLiteral("remove");
+    QTest::newRow("check") << QStringLiteral("check");
 }
 
 void tst_StoreCommands::help()
@@ -607,6 +611,62 @@ void tst_StoreCommands::showAndRemove()
     QCOMPARE(QFile::exists(templates() + QStringLiteral("/Договор.docx")), !removed);
     QCOMPARE(readBytes(path(QStringLiteral("data/Trash/files/Договор.docx"))), removed ? kSourceBytes : QByteArray());
     QCOMPARE(readBytes(path(QStringLiteral("документы/Договор/Готовый.docx"))), QByteArray("produced"));
+}
+
+void tst_StoreCommands::checkCommand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString missing = QStringLiteral("Счёт\tНе удалось открыть документ «%1/Счёт.docx»: файл не найден");
+    const QStringList act{"Акт\tПолей: 2, якорей: 3 — для <q3> нет поля", "Акт\tНеверный якорь «<q 4>» (нижний колонтитул)"};
+    QTest::newRow("every client template") << QStringList{} << 1 << act + QStringList{missing} << QString();
+    QTest::newRow("one that agrees") << QStringList{"Договор"} << 0 << QStringList{} << QString();
+    QTest::newRow("one that disagrees, any case") << QStringList{"АКТ"} << 1 << act << QString();
+    QTest::newRow("missing document") << QStringList{"Счёт"} << 1 << QStringList{missing} << QString();
+    QTest::newRow("standard template") << QStringList{"Бланк"} << 0 << QStringList{} << QString();
+    QTest::newRow("unknown") << QStringList{"Нет такого"} << 2 << QStringList{}
+                             << QStringLiteral("vormid-cli check: шаблона «Нет такого» нет в каталоге\n");
+}
+
+// A small catalogue: a client template that agrees, one that does not, one without its
+// document, and a standard one.
+void tst_StoreCommands::checkCommand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QString, err);
+
+    QVERIFY(QDir().mkpath(templates()));
+    writeBytes(path(QStringLiteral("way.txt")), templates().toUtf8());
+    {
+        TemplateStore store(path(QStringLiteral("Vormid_DB.mdb")));
+        const auto client = [&](const QString& name, const QList<QStringList>& categories) {
+            const qint64 id = store.add_template(name, QStringLiteral("описание"));
+            for (const QStringList& fields : categories) {
+                const qint64 category = store.add_category(id, QStringLiteral("категория"));
+                for (const QString& field : fields)
+                    store.add_field(category, field);
+            }
+        };
+        client(QStringLiteral("Договор"), {{"a", "b"}, {"c"}});
+        client(QStringLiteral("Акт"), {{"a"}, {"b"}});
+        client(QStringLiteral("Счёт"), {{"a"}});
+        store.add_template_of_kind(QStringLiteral("Бланк"), QStringLiteral("описание"), standardKind());
+    }
+    vormid::engine::DocxBuilder().paragraph("<q1> <q2>").header("<q3>").save((templates() + "/Договор.docx").toStdString());
+    vormid::engine::DocxBuilder().paragraph("<q1> <q2> <q3>").footer("<q 4>").save((templates() + "/Акт.docx").toStdString());
+
+    const Run r = run(QStringList{QStringLiteral("check")} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    QStringList expected;
+    for (const QString& line : out)
+        expected.append(line.contains("%1") ? line.arg(templates()) : line);
+    QCOMPARE(r.out, expected.isEmpty() ? QString() : expected.join('\n') + '\n');
+    QCOMPARE(r.err, err);
 }
 
 // vormid-cli without its catalogue module beside it (a copy elsewhere): the catalogue

@@ -90,6 +90,7 @@ void tst_FillingWindow::staticControls_data()
     QTest::newRow("Button1") << "Button1" << "Panel2" << QRect(264, 16, 137, 22) << "Сохранить и открыть";
     QTest::newRow("Button2") << "Button2" << "Panel2" << QRect(408, 16, 121, 22) << "Сохранить и печать";
     QTest::newRow("Button3") << "Button3" << "Panel2" << QRect(536, 16, 80, 22) << "Сохранить";
+    QTest::newRow("B_table") << "B_table" << "Panel2" << QRect(120, 16, 121, 22) << "Из таблицы…";
 }
 
 void tst_FillingWindow::staticControls()

@@ -121,13 +121,13 @@ public:
         press("exit_category");
     }
 
-    // Name, description, one finished category and the source document loaded: ready for
-    // "Создать".
+    // Name, description, one finished category with a field for each anchor of the source
+    // document, and the document loaded: ready for "Создать".
     void fillIn(const QString& name, const QString& description = QStringLiteral("Описание")) const
     {
         control<QLineEdit>("Ed_naz")->setText(name);
         control<QPlainTextEdit>("M_opis")->setPlainText(description);
-        addCategory(QStringLiteral("Категория"), {QStringLiteral("Поле")});
+        addCategory(QStringLiteral("Категория"), {QStringLiteral("Поле 1"), QStringLiteral("Поле 2"), QStringLiteral("Поле 3")});
         load(source);
     }
 

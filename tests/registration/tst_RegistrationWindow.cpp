@@ -33,6 +33,8 @@ private Q_SLOTS:
     void escapeKeepsWindow();
     void textsAreWhole_data();
     void textsAreWhole();
+    void anchorLine();
+    void longAnchorReportFits();
 };
 
 void tst_RegistrationWindow::staticLayout_data()
@@ -58,6 +60,7 @@ void tst_RegistrationWindow::staticLayout_data()
     QTest::newRow("Bt_podg") << "Bt_podg" << "Panel2" << QRect(544, 8, -1, -1) << "Подгрузить";
     QTest::newRow("Bt_creates") << "Bt_creates" << "Panel2" << QRect(88, 40, 145, 30) << "Создать";
     QTest::newRow("Bt_exit") << "Bt_exit" << "Panel2" << QRect(400, 40, 145, 30) << "Отмена";
+    QTest::newRow("L_yakor") << "L_yakor" << "Panel1" << QRect(64, 2, 537, 29) << "";
 }
 
 void tst_RegistrationWindow::staticLayout()
@@ -359,6 +362,63 @@ void tst_RegistrationWindow::textsAreWhole()
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
     const QStringList cut = test::cutTexts(*f.form2);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+// The line over the name follows the loaded document and the fields as they are entered.
+void tst_RegistrationWindow::anchorLine()
+{
+    RegistrationFixture f; // its source document holds <q1>, <q2> and <q3>
+    f.form2->show();
+    auto* line = f.control<QLabel>("L_yakor");
+    QCOMPARE(line->text(), QString());
+    f.load(f.source);
+    const QString document = QStringLiteral("Якоря в документе: <q1>–<q3>");
+    QCOMPARE(line->text(), document);
+
+    f.startCategory("Стороны");
+    f.addField("Заказчик");
+    f.addField("Исполнитель");
+    QCOMPARE(line->text(), document + "\nПолей: 2, якорей: 3 — для <q3> нет поля");
+    f.addField("Дата");
+    QCOMPARE(line->text(), document + "\nПолей: 3, якорей: 3 — совпадают");
+    f.press("exit_category");
+    f.addCategory("Ещё", {"Лишнее"});
+    QCOMPARE(line->text(), document + "\nПолей: 4, якорей: 3 — в документе нет якоря <q4>");
+
+    // Another document chosen: nothing is said about it until it is loaded.
+    f.seams.nextFiles.enqueue(f.source);
+    f.control<QPushButton>("Bt_obzor")->click();
+    QCOMPARE(line->text(), QString());
+    f.control<QPushButton>("Bt_podg")->click();
+    QCOMPARE(line->text(), document + "\nПолей: 4, якорей: 3 — в документе нет якоря <q4>");
+
+    f.control<QPushButton>("Bt_exit")->click();
+    QCOMPARE(line->text(), QString());
+}
+
+// A long report keeps to two whole lines; the tooltip holds all of it.
+void tst_RegistrationWindow::longAnchorReportFits()
+{
+    RegistrationFixture f;
+    const QString path = f.dir.filePath("Длинный.docx");
+    std::string text;
+    for (int k = 1; k <= 40; k += 2)
+        text += "<q" + std::to_string(k) + "> ";
+    engine::DocxBuilder().paragraph(text).paragraph("<q 2> <q04> q6> <q8").header("< q10>").save(templates::toFsPath(path));
+    f.form2->show();
+    f.load(path);
+    f.addCategory("Стороны", {"Заказчик", "Исполнитель"});
+
+    auto* line = f.control<QLabel>("L_yakor");
+    QCOMPARE(line->text().count('\n'), 1);
+    QVERIFY2(line->text().endsWith(QStringLiteral("…")), qPrintable(line->text()));
+    const QStringList cut = test::cutTexts(*f.form2);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    const QStringList foreign = test::foreignFonts(*f.form2);
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+    QVERIFY(line->toolTip().contains(QStringLiteral("Неверный якорь «< q10>» (верхний колонтитул)")));
+    QVERIFY(line->toolTip().startsWith(QStringLiteral("Якоря в документе: <q1>, <q3>")));
+    QVERIFY(line->geometry().bottom() < f.control("L_naz")->y());
 }
 
 VORMID_TEST_MAIN(tst_RegistrationWindow)

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void checks_data();
     void checks();
     void workedOrderFillsAnchors();
+    void mismatchAsked_data();
+    void mismatchAsked();
     void refusedName_data();
     void refusedName();
     void leftoverOfAnUnfinishedSaveIsReplaced();
@@ -141,6 +143,8 @@ void tst_TemplateSaving::workedOrderFillsAnchors()
     f.load(f.source);
     f.control<QPushButton>("Bt_creates")->click();
     QVERIFY2(f.seams.messages.isEmpty(), qPrintable(f.seams.messages.join('\n')));
+    // Three fields for three anchors: nothing to ask.
+    QVERIFY2(f.seams.questions.isEmpty(), qPrintable(f.seams.questions.join('\n')));
 
     // Stored: one template, its categories and fields in the order they were entered.
     store::TemplateStore& store = f.form1->store();
@@ -175,6 +179,42 @@ void tst_TemplateSaving::workedOrderFillsAnchors()
         QCOMPARE(word.replaceAll(QStringLiteral("<q%1>").arg(k).toStdString(), fields[k - 1].toStdString()), 1u);
     QCOMPARE(word.replaceAll("a1|a2|b1", "ok"), 1u);
     word.quit();
+}
+
+void tst_TemplateSaving::mismatchAsked_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Нет") << false;
+    QTest::newRow("Да") << true;
+}
+
+// Two fields for a document of three anchors: one question; "Нет" keeps the window as it was.
+void tst_TemplateSaving::mismatchAsked()
+{
+    QFETCH(bool, answer);
+    RegistrationFixture f;
+    f.form2->show();
+    f.control<QLineEdit>("Ed_naz")->setText("Договор");
+    f.control<QPlainTextEdit>("M_opis")->setPlainText("Описание");
+    f.addCategory("Стороны", {"Заказчик", "Исполнитель"});
+    f.load(f.source);
+    const Entered before = Entered::of(f);
+    f.seams.nextAnswers.enqueue(answer);
+    f.control<QPushButton>("Bt_creates")->click();
+
+    QCOMPARE(f.seams.questions, QStringList{"Поля шаблона и якоря документа не совпадают:\n"
+                                            "Полей: 2, якорей: 3 — для <q3> нет поля\n"
+                                            "Сохранить всё равно?"});
+    QVERIFY2(f.seams.messages.isEmpty(), qPrintable(f.seams.messages.join('\n')));
+    if (answer) {
+        QCOMPARE(templateNames(f.form1->store()), QStringList{"Договор"});
+        QVERIFY(QFileInfo::exists(f.folder + "/Договор.docx"));
+        QVERIFY(!f.form2->isVisible());
+    } else {
+        QVERIFY(Entered::of(f) == before);
+        QVERIFY(templateNames(f.form1->store()).isEmpty());
+        QVERIFY(QDir(f.folder).isEmpty());
+    }
 }
 
 void tst_TemplateSaving::refusedName_data()

@@ -1,10 +1,15 @@
+// The eight operations and the transaction, one table of cases run against both engines:
+// the SQLite file and a PostgreSQL server (a database whose LC_CTYPE is "C", so that
+// folding cannot come from the server's locale). What only one engine has is in
+// tst_SqliteStore and tst_PostgresStore.
+
+#include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
+#include "util/PostgresTestServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +20,9 @@
 #include <unistd.h>
 
 using namespace vormid::store;
+using vormid::test::namesOf;
+using vormid::test::PostgresSchema;
+using vormid::test::writerLocation;
 
 namespace {
 
@@ -35,15 +43,8 @@ const QList<Seed> kSeed = {
     {"Договор аренды", "Второй с тем же названием", "клиентский"},
     {"aXb", "Похож на a_b", "клиентский"},
     {"Ёлка", "", "СТАНДАРТ"},
+    {"ΣΟΦΟΣ ΛΟΓΟΣ", "Греческий", "клиентский"},
 };
-
-QStringList namesOf(const QList<TemplateRow>& rows)
-{
-    QStringList names;
-    for (const TemplateRow& row : rows)
-        names << row.name;
-    return names;
-}
 
 QStringList seedNames(std::initializer_list<int> indexes)
 {
@@ -53,43 +54,6 @@ QStringList seedNames(std::initializer_list<int> indexes)
     return names;
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture %s", qPrintable(path));
-}
-
-// An SQLite file made with plain SQL, for the fixtures that are SQLite but not ours.
-QByteArray sqliteFileWith(const QString& folder, const QStringList& statements)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("fixture.sqlite"));
-    QFile::remove(path);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot create fixture");
-        QSqlQuery query(db);
-        for (const QString& statement : statements) {
-            if (!query.exec(statement))
-                qFatal("fixture statement failed: %s", qPrintable(statement));
-        }
-        query = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-    const QByteArray bytes = readBytes(path);
-    QFile::remove(path);
-    return bytes;
-}
-
 } // namespace
 
 class tst_TemplateStore : public QObject
@@ -97,6 +61,7 @@ class tst_TemplateStore : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data();
     void init();
     void cleanup();
 
@@ -112,39 +77,52 @@ private Q_SLOTS:
     void renameTemplate();
     void categoriesAndFields_data();
     void categoriesAndFields();
-    void keysAndSchemaOfNewFile();
-
-    void missingFileIsCreatedOnFirstUse();
-    void missingFolderIsAnError();
-    void foreignFileIsRefusedAndLeftAlone_data();
-    void foreignFileIsRefusedAndLeftAlone();
-    void failingStatementNamesFileAndCause();
-    void fileLeftByADeadWriter_data();
-    void fileLeftByADeadWriter();
 
     void transactionIsAllOrNothing();
     void writerWaitsForAnotherProcess();
     void concurrentWritersLoseNoRow();
-    void processesCreatingTheFileTogetherLoseNoRow();
+    void sameNameRegisteredAtOnce();
+    void copyToTheOtherEngine_data();
+    void copyToTheOtherEngine();
 
 private:
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("Vormid_DB.mdb")); }
+    // A new empty catalogue for each test: a file in a folder of its own, or a schema of
+    // its own on the server.
+    StoreLocation location() const
+    {
+        return m_schema ? StoreLocation::server(m_schema->connection())
+                        : StoreLocation::file(m_dir->filePath(QStringLiteral("Vormid_DB.mdb")));
+    }
     void seed(TemplateStore& store)
     {
         for (const Seed& s : kSeed)
             store.add_template_of_kind(s.name, s.description, s.kind);
     }
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PostgresSchema> m_schema;
 };
+
+void tst_TemplateStore::initTestCase_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgres") << true;
+}
 
 void tst_TemplateStore::init()
 {
+    QFETCH_GLOBAL(bool, server);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    if (server) {
+        m_schema = std::make_unique<PostgresSchema>();
+        QVERIFY2(m_schema->error().isEmpty(), qPrintable(m_schema->error()));
+    }
 }
 
 void tst_TemplateStore::cleanup()
 {
+    m_schema.reset();
     m_dir.reset();
 }
 
@@ -157,11 +135,11 @@ void tst_TemplateStore::listTemplates_data()
     const int all = int(TemplateFilter::Type::All);
     const int kind = int(TemplateFilter::Type::Kind);
     const int part = int(TemplateFilter::Type::NamePart);
-    QTest::newRow("all") << all << QString() << seedNames({0, 1, 2, 3, 4, 5, 6, 7});
+    QTest::newRow("all") << all << QString() << seedNames({0, 1, 2, 3, 4, 5, 6, 7, 8});
     QTest::newRow("kind standard") << kind << QStringLiteral("стандарт") << seedNames({0, 7});
     QTest::newRow("kind standard upper") << kind << QStringLiteral("СТАНДАРТ") << seedNames({0, 7});
-    QTest::newRow("kind client") << kind << QStringLiteral("клиентский") << seedNames({1, 2, 4, 5, 6});
-    QTest::newRow("kind client mixed case") << kind << QStringLiteral("Клиентский") << seedNames({1, 2, 4, 5, 6});
+    QTest::newRow("kind client") << kind << QStringLiteral("клиентский") << seedNames({1, 2, 4, 5, 6, 8});
+    QTest::newRow("kind client mixed case") << kind << QStringLiteral("Клиентский") << seedNames({1, 2, 4, 5, 6, 8});
     QTest::newRow("other kind") << kind << QStringLiteral("другой") << seedNames({3});
     QTest::newRow("unknown kind") << kind << QStringLiteral("нет такого") << QStringList();
     QTest::newRow("kind is not a pattern") << kind << QStringLiteral("%") << QStringList();
@@ -172,6 +150,8 @@ void tst_TemplateStore::listTemplates_data()
     QTest::newRow("search percent literal") << part << QStringLiteral("%") << seedNames({2});
     QTest::newRow("search underscore literal") << part << QStringLiteral("_") << seedNames({3});
     QTest::newRow("search apostrophe") << part << QStringLiteral("o'n") << seedNames({2});
+    // Lowercase keeps a word's last "ς" apart from "σ"; folding joins them.
+    QTest::newRow("search sigma across a word's end") << part << QStringLiteral("οσ λ") << seedNames({8});
     QTest::newRow("search whole name") << part << QStringLiteral("акт приёмки") << seedNames({1});
     QTest::newRow("search nothing") << part << QStringLiteral("zzz") << QStringList();
     QTest::newRow("search sql text") << part << QStringLiteral("') OR 1=1 --") << QStringList();
@@ -183,7 +163,7 @@ void tst_TemplateStore::listTemplates()
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
 
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     seed(store);
     const auto t = TemplateFilter::Type(type);
     const TemplateFilter filter = t == TemplateFilter::Type::All    ? TemplateFilter::all()
@@ -211,7 +191,7 @@ void tst_TemplateStore::listTemplatesOfEmptyTable_data()
 void tst_TemplateStore::listTemplatesOfEmptyTable()
 {
     QFETCH(TemplateFilter, filter);
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     QVERIFY(store.list_templates(filter).isEmpty());
 }
 
@@ -234,7 +214,7 @@ void tst_TemplateStore::getTemplateKind()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     seed(store);
     QCOMPARE(store.get_template_kind(name), kind);
 }
@@ -260,7 +240,7 @@ void tst_TemplateStore::templateExists()
 {
     QFETCH(QString, name);
     QFETCH(bool, exists);
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     seed(store);
     QCOMPARE(store.template_exists(name), exists);
 }
@@ -271,7 +251,7 @@ void tst_TemplateStore::renameTemplate_data()
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QStringList>("expected");
 
-    QStringList names = seedNames({0, 1, 2, 3, 4, 5, 6, 7});
+    QStringList names = seedNames({0, 1, 2, 3, 4, 5, 6, 7, 8});
     QStringList bothRenamed = names;
     bothRenamed[0] = bothRenamed[5] = QStringLiteral("Найм");
     QTest::newRow("every row of the name, any case") << QStringLiteral("договор АРЕНДЫ") << QStringLiteral("Найм") << bothRenamed;
@@ -289,7 +269,7 @@ void tst_TemplateStore::renameTemplate()
     QFETCH(QString, oldName);
     QFETCH(QString, newName);
     QFETCH(QStringList, expected);
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     seed(store);
     store.rename_template(oldName, newName);
     // Renamed rows keep their places in store order.
@@ -319,7 +299,7 @@ void tst_TemplateStore::categoriesAndFields()
     QFETCH(QString, templateName);
     QFETCH(QStringList, expected);
 
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     const qint64 act = store.add_template(QStringLiteral("Акт"), QString());
     const qint64 contract = store.add_template(QStringLiteral("Договор"), QString());
     const qint64 actSides = store.add_category(act, QStringLiteral("Стороны"));
@@ -347,221 +327,9 @@ void tst_TemplateStore::categoriesAndFields()
     QVERIFY(store.list_fields(999999).isEmpty());
 }
 
-void tst_TemplateStore::keysAndSchemaOfNewFile()
-{
-    {
-        TemplateStore store(dbPath());
-        const qint64 first = store.add_template(QStringLiteral("Один"), QStringLiteral("Описание"));
-        const qint64 second = store.add_template(QStringLiteral("Два"), QString());
-        QVERIFY(first > 0);
-        QVERIFY(second > first);
-        const qint64 category = store.add_category(second, QStringLiteral("К"));
-        store.add_field(category, QStringLiteral("П"));
-        const QList<CategoryRow> categories = store.list_categories(QStringLiteral("Два"));
-        QCOMPARE(categories.size(), 1);
-        QCOMPARE(categories[0].id, category);
-        QCOMPARE(store.get_template_kind(QStringLiteral("Один")), clientKind());
-    }
-    // What another reader of the file sees: exactly our tables, columns and values.
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(dbPath());
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        const QList<QPair<QString, QString>> expected = {
-            {"inform_examp", "id name_examp inf_name_examp type_examp"},
-            {"categories", "id id_examp name_category"},
-            {"poles", "id id_category name_pole type_pole"},
-        };
-        for (const auto& [table, columns] : expected) {
-            QVERIFY(query.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)));
-            QStringList got;
-            while (query.next())
-                got << query.value(0).toString();
-            QCOMPARE(got.join(QLatin1Char(' ')), columns);
-        }
-        QVERIFY(query.exec(QStringLiteral("SELECT i.name_examp, i.type_examp, c.name_category, p.name_pole, p.type_pole"
-                                          " FROM inform_examp i JOIN categories c ON c.id_examp = i.id"
-                                          " JOIN poles p ON p.id_category = c.id")));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toString(), QStringLiteral("Два"));
-        QCOMPARE(query.value(1).toString(), QStringLiteral("клиентский"));
-        QCOMPARE(query.value(2).toString(), QStringLiteral("К"));
-        QCOMPARE(query.value(3).toString(), QStringLiteral("П"));
-        QCOMPARE(query.value(4).toString(), QStringLiteral("Текст"));
-        query = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-}
-
-void tst_TemplateStore::missingFileIsCreatedOnFirstUse()
-{
-    const QString relative = QStringLiteral("Vormid_DB.mdb");
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    {
-        TemplateStore store(relative);
-        QVERIFY(QDir::setCurrent(previous)); // the path was taken against the working directory
-        QCOMPARE(store.databasePath(), QDir(m_dir->path()).absoluteFilePath(relative));
-        QVERIFY(!QFile::exists(dbPath())); // nothing before the first operation
-        QVERIFY(store.list_templates(TemplateFilter::all()).isEmpty());
-        QVERIFY(QFile::exists(dbPath()));
-    }
-    // Only the database is left behind: no temporary or journal file.
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{relative});
-    TemplateStore again(dbPath());
-    again.open();
-    QCOMPARE(again.list_templates(TemplateFilter::all()).size(), 0);
-}
-
-void tst_TemplateStore::missingFolderIsAnError()
-{
-    const QString path = m_dir->filePath(QStringLiteral("нет папки/Vormid_DB.mdb"));
-    TemplateStore store(path);
-    try {
-        store.open();
-        QFAIL("no error");
-    } catch (const StoreError& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(path), e.what());
-    }
-}
-
-void tst_TemplateStore::foreignFileIsRefusedAndLeftAlone_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason");
-
-    QByteArray access(4096, '\0');
-    access.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
-    const QTemporaryDir scratch; // _data runs before init()
-    QByteArray validHeader = sqliteFileWith(scratch.path(), {QStringLiteral("CREATE TABLE t (x)")});
-    QByteArray broken = validHeader.left(100) + QByteArray(4096, '\xAB');
-
-    QTest::newRow("text file") << QByteArray("Это просто текст\r\nвторая строка\r\n") << QStringLiteral("не файл базы данных SQLite");
-    QTest::newRow("access file") << access << QStringLiteral("Microsoft Access");
-    QTest::newRow("empty file") << QByteArray() << QStringLiteral("пуст");
-    QTest::newRow("truncated sqlite header") << QByteArray("SQLite format 3\0\x10\x00", 18) << QStringLiteral("не файл базы данных SQLite");
-    QTest::newRow("broken after a valid header") << broken << QStringLiteral("повреждён");
-    QTest::newRow("sqlite without our tables") << validHeader << QStringLiteral("нет таблицы «inform_examp»");
-    QTest::newRow("sqlite missing a column")
-        << sqliteFileWith(scratch.path(), {QStringLiteral("CREATE TABLE inform_examp (id INTEGER PRIMARY KEY, name_examp, inf_name_examp, type_examp)"),
-                                          QStringLiteral("CREATE TABLE categories (id INTEGER PRIMARY KEY, id_examp, name_category)"),
-                                          QStringLiteral("CREATE TABLE poles (id_category, name_pole)")})
-        << QStringLiteral("нет столбца «type_pole»");
-}
-
-void tst_TemplateStore::foreignFileIsRefusedAndLeftAlone()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, reason);
-    writeBytes(dbPath(), bytes);
-
-    TemplateStore store(dbPath());
-    for (int attempt = 0; attempt < 2; ++attempt) { // refused again, not half-opened
-        try {
-            store.list_templates(TemplateFilter::all());
-            QFAIL("a foreign file was accepted");
-        } catch (const StoreError& e) {
-            const QString text = QString::fromUtf8(e.what());
-            QVERIFY2(text.contains(QStringLiteral("«%1» не является базой данных Vormid").arg(dbPath())), e.what());
-            QVERIFY2(text.contains(reason), e.what());
-        }
-    }
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.add_template(QStringLiteral("x"), QString()));
-    QCOMPARE(readBytes(dbPath()), bytes);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("Vormid_DB.mdb")});
-}
-
-void tst_TemplateStore::failingStatementNamesFileAndCause()
-{
-    TemplateStore store(dbPath());
-    const qint64 key = store.add_template(QStringLiteral("Акт"), QString());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
-        db.setDatabaseName(dbPath());
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE categories")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
-    try {
-        store.add_category(key, QStringLiteral("Стороны"));
-        QFAIL("no error");
-    } catch (const StoreError& e) {
-        const QString text = QString::fromUtf8(e.what());
-        QVERIFY2(text.contains(dbPath()), e.what());
-        QVERIFY2(text.contains(QStringLiteral("no such table: categories")), e.what());
-    }
-}
-
-void tst_TemplateStore::fileLeftByADeadWriter_data()
-{
-    QTest::addColumn<bool>("ours");
-    QTest::newRow("foreign file stays as it is") << false;
-    QTest::newRow("our file is rolled back") << true;
-}
-
-void tst_TemplateStore::fileLeftByADeadWriter()
-{
-    QFETCH(bool, ours);
-    // A writer that died inside a transaction leaves the file with some of the
-    // transaction's pages in it and the journal that undoes them. Both are copied here in
-    // mid-transaction; a tiny page cache makes the transaction spill into the file.
-    const QString source = m_dir->filePath(QStringLiteral("source.sqlite"));
-    const QString journal = dbPath() + QStringLiteral("-journal");
-    if (ours) {
-        TemplateStore(source).add_template(QStringLiteral("До сбоя"), QString());
-    } else {
-        writeBytes(source, sqliteFileWith(m_dir->path(), {QStringLiteral("CREATE TABLE t (x)"),
-                                                          QStringLiteral("INSERT INTO t VALUES ('до сбоя')")}));
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dying"));
-        db.setDatabaseName(source);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("PRAGMA cache_size = 2")));
-        QVERIFY(query.exec(QStringLiteral("BEGIN")));
-        const QString insert = ours ? QStringLiteral("INSERT INTO inform_examp (name_examp, inf_name_examp) VALUES ('после', ?)")
-                                    : QStringLiteral("INSERT INTO t VALUES (?)");
-        for (int i = 0; i < 500; ++i) {
-            QVERIFY(query.prepare(insert));
-            query.addBindValue(QString(200, QLatin1Char('x')));
-            QVERIFY(query.exec());
-        }
-        QVERIFY(QFile::copy(source, dbPath()));
-        QVERIFY(QFile::copy(source + QStringLiteral("-journal"), journal));
-        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
-        query = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("dying"));
-    const QByteArray fileBytes = readBytes(dbPath());
-    const QByteArray journalBytes = readBytes(journal);
-    QVERIFY2(fileBytes != readBytes(source), "the fixture's file holds none of the transaction");
-
-    TemplateStore store(dbPath());
-    if (ours) {
-        // Ours: the journal is played back, and the rows of the dead transaction are gone.
-        QCOMPARE(namesOf(store.list_templates(TemplateFilter::all())), QStringList{QStringLiteral("До сбоя")});
-        QVERIFY(!QFile::exists(journal));
-        return;
-    }
-    try {
-        store.open();
-        QFAIL("a foreign file was accepted");
-    } catch (const StoreError& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("нет таблицы «inform_examp»")), e.what());
-    }
-    QVERIFY(readBytes(dbPath()) == fileBytes);
-    QVERIFY(readBytes(journal) == journalBytes);
-}
-
 void tst_TemplateStore::transactionIsAllOrNothing()
 {
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     {
         TemplateStore::Transaction transaction(store);
         const qint64 key = store.add_template(QStringLiteral("Брошенный"), QString());
@@ -582,7 +350,7 @@ void tst_TemplateStore::transactionIsAllOrNothing()
         store.add_field(store.add_category(key, QStringLiteral("К")), QStringLiteral("П"));
         transaction.commit();
     }
-    TemplateStore other(dbPath()); // seen from another connection too
+    TemplateStore other(location()); // seen from another connection too
     QCOMPARE(namesOf(other.list_templates(TemplateFilter::all())), QStringList{QStringLiteral("Сохранённый")});
     const QList<CategoryRow> categories = other.list_categories(QStringLiteral("Сохранённый"));
     QCOMPARE(categories.size(), 1);
@@ -591,12 +359,13 @@ void tst_TemplateStore::transactionIsAllOrNothing()
 
 void tst_TemplateStore::writerWaitsForAnotherProcess()
 {
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     QProcess writer;
     {
         TemplateStore::Transaction transaction(store);
         store.add_template(QStringLiteral("Наш"), QString());
-        writer.start(QStringLiteral(VORMID_STORE_WRITER), {dbPath(), QStringLiteral("Их"), QStringLiteral("1")});
+        writer.start(QStringLiteral(VORMID_STORE_WRITER),
+                     writerLocation(location()) + QStringList{QStringLiteral("add"), QStringLiteral("Их"), QStringLiteral("1")});
         QVERIFY(writer.waitForStarted());
         QByteArray output;
         QTRY_VERIFY2_WITH_TIMEOUT((output += writer.readAllStandardOutput()).contains("ready"),
@@ -614,12 +383,14 @@ void tst_TemplateStore::writerWaitsForAnotherProcess()
 void tst_TemplateStore::concurrentWritersLoseNoRow()
 {
     constexpr int perWriter = 60;
-    TemplateStore store(dbPath());
+    TemplateStore store(location());
     store.open();
     QList<QProcess*> writers;
     for (const char* prefix : {"А", "Б"}) {
         auto* writer = new QProcess(this);
-        writer->start(QStringLiteral(VORMID_STORE_WRITER), {dbPath(), QString::fromUtf8(prefix), QString::number(perWriter)});
+        writer->start(QStringLiteral(VORMID_STORE_WRITER),
+                      writerLocation(location())
+                          + QStringList{QStringLiteral("add"), QString::fromUtf8(prefix), QString::number(perWriter)});
         QVERIFY(writer->waitForStarted());
         writers << writer;
     }
@@ -660,45 +431,109 @@ void tst_TemplateStore::concurrentWritersLoseNoRow()
     QCOMPARE(store.list_fields(categories[0].id), (QStringList{QStringLiteral("первое"), QStringLiteral("второе")}));
 }
 
-void tst_TemplateStore::processesCreatingTheFileTogetherLoseNoRow()
+void tst_TemplateStore::sameNameRegisteredAtOnce()
 {
-    // Many first starts at one moment: each process finds no database, creates it and adds a
-    // row. The race is narrow, so it is run a number of times.
-    constexpr int kWriters = 16;
-    constexpr int kRounds = 10;
-    for (int round = 0; round < kRounds; ++round) {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString db = dir.filePath(defaultDatabaseName());
-        // The writers block on the read end until the last write end closes: all released at once.
-        int barrier[2];
-        QVERIFY(::pipe(barrier) == 0);
-        QVERIFY(::fcntl(barrier[1], F_SETFD, FD_CLOEXEC) == 0);
-        std::vector<std::unique_ptr<QProcess>> writers;
-        QStringList expected;
-        for (int i = 0; i < kWriters; ++i) {
-            auto writer = std::make_unique<QProcess>();
-            const QString prefix = QStringLiteral("П%1").arg(i, 2, 10, QLatin1Char('0'));
-            writer->start(QStringLiteral(VORMID_STORE_WRITER),
-                          {db, prefix, QStringLiteral("1"), QString::number(barrier[0])});
-            QVERIFY(writer->waitForStarted());
-            writers.push_back(std::move(writer));
-            expected << prefix + QStringLiteral("-1");
-        }
-        for (const auto& writer : writers)
-            QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine() || writer->state() != QProcess::Running, 60000);
-        ::close(barrier[0]);
-        ::close(barrier[1]);
-        for (const auto& writer : writers) {
-            QVERIFY(writer->waitForFinished(60000));
-            QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
-                     qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(writer->readAllStandardError()))));
-        }
-        TemplateStore store(db);
-        QStringList names = namesOf(store.list_templates(TemplateFilter::all()));
-        names.sort();
-        QVERIFY2(names == expected, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(names.join(QLatin1Char(' ')))));
+    // Two workstations register one name at one moment. Each looks for the name and adds
+    // it within a transaction, pausing between the two: only the store's lock keeps the
+    // second from finding the name free too.
+    TemplateStore store(location());
+    store.open();
+    int barrier[2];
+    QVERIFY(::pipe(barrier) == 0);
+    QVERIFY(::fcntl(barrier[1], F_SETFD, FD_CLOEXEC) == 0);
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < 2; ++i) {
+        auto writer = std::make_unique<QProcess>();
+        writer->start(QStringLiteral(VORMID_STORE_WRITER),
+                      writerLocation(location())
+                          + QStringList{QStringLiteral("register"), QStringLiteral("Общий"), QStringLiteral("500"),
+                                        QString::number(barrier[0])});
+        QVERIFY(writer->waitForStarted());
+        writers.push_back(std::move(writer));
     }
+    for (const auto& writer : writers)
+        QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine() || writer->state() != QProcess::Running, 60000);
+    ::close(barrier[0]);
+    ::close(barrier[1]);
+    QList<int> codes;
+    for (const auto& writer : writers) {
+        QVERIFY(writer->waitForFinished(60000));
+        QVERIFY2(writer->exitStatus() == QProcess::NormalExit, writer->readAllStandardError().constData());
+        codes << writer->exitCode();
+    }
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, (QList<int>{0, 3})); // one added it, the other found it there
+    QCOMPARE(namesOf(store.list_templates(TemplateFilter::all())), QStringList{QStringLiteral("Общий")});
+    QCOMPARE(store.list_categories(QStringLiteral("Общий")).size(), 1);
+}
+
+void tst_TemplateStore::copyToTheOtherEngine_data()
+{
+    QTest::addColumn<bool>("targetHasTables");
+    QTest::newRow("target without tables") << false;
+    QTest::newRow("target with empty tables") << true;
+}
+
+// This engine's catalogue into the other engine's: the file onto the server, or back.
+void tst_TemplateStore::copyToTheOtherEngine()
+{
+    QFETCH(bool, targetHasTables);
+    std::unique_ptr<PostgresSchema> otherSchema;
+    if (!m_schema) {
+        otherSchema = std::make_unique<PostgresSchema>();
+        QVERIFY2(otherSchema->error().isEmpty(), qPrintable(otherSchema->error()));
+    }
+    const StoreLocation targetLocation = otherSchema ? StoreLocation::server(otherSchema->connection())
+                                                     : StoreLocation::file(m_dir->filePath(QStringLiteral("copy.mdb")));
+
+    TemplateStore source(location());
+    {
+        // A rolled-back addition: on a server its keys are used up, leaving a gap.
+        TemplateStore::Transaction abandoned(source);
+        source.add_category(source.add_template(QStringLiteral("Брошенный"), QString()), QStringLiteral("К"));
+    }
+    seed(source);
+    const qint64 act = source.add_template(QStringLiteral("Акт"), QString());
+    const qint64 sides = source.add_category(act, QStringLiteral("Стороны"));
+    const qint64 sum = source.add_category(act, QStringLiteral("Сумма"));
+    for (const char* field : {"Заказчик", "%", "Исполнитель"})
+        source.add_field(sides, QString::fromUtf8(field));
+    source.add_field(sum, QStringLiteral("Прописью"));
+    source.add_field(sides, QStringLiteral("Свидетель")); // after a field of another category
+
+    TemplateStore target(targetLocation);
+    if (targetHasTables)
+        target.open();
+    const TemplateStore::CopiedRows copied = target.copyFrom(source);
+    QCOMPARE(copied.templates, qint64(kSeed.size() + 1));
+    QCOMPARE(copied.categories, 2);
+    QCOMPARE(copied.fields, 5);
+
+    QCOMPARE(namesOf(target.list_templates(TemplateFilter::all())), namesOf(source.list_templates(TemplateFilter::all())));
+    QCOMPARE(target.list_templates(TemplateFilter::all()).at(0).description, kSeed[0].description);
+    QCOMPARE(namesOf(target.list_templates(TemplateFilter::ofKind(QStringLiteral("стандарт")))),
+             namesOf(source.list_templates(TemplateFilter::ofKind(QStringLiteral("стандарт")))));
+    const QList<CategoryRow> categories = target.list_categories(QStringLiteral("акт"));
+    QCOMPARE(categories.size(), 2);
+    QCOMPARE(categories[0].id, sides); // the same keys
+    QCOMPARE(categories[1].id, sum);
+    QCOMPARE(target.list_fields(sides), (QStringList{"Заказчик", "%", "Исполнитель", "Свидетель"}));
+    QCOMPARE(target.list_fields(sum), QStringList{QStringLiteral("Прописью")});
+
+    // Keys made afterwards come after the copied ones.
+    const qint64 next = target.add_template(QStringLiteral("Новый"), QString());
+    QVERIFY2(next > act, qPrintable(QStringLiteral("%1 after %2").arg(next).arg(act)));
+    QVERIFY(target.add_category(next, QStringLiteral("Н")) > sum);
+
+    // A catalogue with rows is never copied into, and stays as it was.
+    const QStringList before = namesOf(target.list_templates(TemplateFilter::all()));
+    try {
+        target.copyFrom(source);
+        QFAIL("copied into a catalogue with rows");
+    } catch (const StoreError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("не пуста")), e.what());
+    }
+    QCOMPARE(namesOf(target.list_templates(TemplateFilter::all())), before);
 }
 
 QTEST_GUILESS_MAIN(tst_TemplateStore)

@@ -1,7 +1,8 @@
 // register_template DATABASE TEMPLATE_FOLDER NAME SOURCE.docx: registers a client template as
 // the registration window does, once released. It opens the store, says "ready" on standard
 // output and waits for a line on standard input; then it registers and exits with 0, or prints
-// the refusal on standard error and exits with 1.
+// the refusal on standard error and exits with 1. "--server CONNECTION" in place of DATABASE
+// names a catalogue on a server.
 
 #include "store/TemplateStore.h"
 #include "templates/TemplateRegistration.h"
@@ -16,12 +17,15 @@ int main(int argc, char* argv[])
 {
     using namespace vormid;
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool server = args.value(0) == QStringLiteral("--server");
+    if (server)
+        args.removeFirst();
     if (args.size() != 4)
         return 2;
     QTextStream err(stderr);
     try {
-        store::TemplateStore store(args.at(0));
+        store::TemplateStore store(server ? store::StoreLocation::server(args.at(0)) : store::StoreLocation::file(args.at(0)));
         store.open();
         std::fputs("ready\n", stdout);
         std::fflush(stdout);

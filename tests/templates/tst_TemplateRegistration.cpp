@@ -2,7 +2,7 @@
 // the refusals, and two registrations of one name at once.
 
 #include "util/DocxPackage.h"
-#include "util/ReleasedTogether.h"
+#include "util/PostgresTestServer.h"
 #include "util/TemplateWorkspace.h"
 
 #include "docx/DocxBuilder.h"
@@ -15,10 +15,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 using namespace vormid;
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void registers();
     void refusals_data();
     void refusals();
+    void twoRegistrationsOfOneNameAtOnce_data();
     void twoRegistrationsOfOneNameAtOnce();
 };
 
@@ -208,24 +211,63 @@ void tst_TemplateRegistration::refusals()
     QVERIFY(QDir(outside.path()).isEmpty());
 }
 
+void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
 void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
 {
     // Two processes register one name, spelt in two letter cases, and are released together:
     // the name is checked inside the write transaction, so exactly one of them registers it.
+    QFETCH(bool, server);
     Fixture f;
+    std::unique_ptr<test::PostgresSchema> schema;
+    if (server) {
+        schema = std::make_unique<test::PostgresSchema>();
+        QVERIFY2(schema->error().isEmpty(), qPrintable(schema->error()));
+    }
+    const QStringList catalogue = server ? QStringList{QStringLiteral("--server"), schema->connection()}
+                                         : QStringList{f.workspace.databasePath()};
     const QStringList names{QStringLiteral("Акт сверки"), QStringLiteral("АКТ СВЕРКИ")};
-    QList<QStringList> runs;
-    for (const QString& name : names)
-        runs << QStringList{f.workspace.databasePath(), f.folder(), name, f.source()};
-    QList<test::Finished> finished;
-    test::runReleasedTogether(QStringLiteral(VORMID_REGISTER_TEMPLATE), runs, finished);
-    if (QTest::currentTestFailed())
-        return;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString& name : names) {
+        auto& process = processes.emplace_back(std::make_unique<QProcess>());
+        process->start(QStringLiteral(VORMID_REGISTER_TEMPLATE),
+                       catalogue + QStringList{f.folder(), name, f.source()});
+        QVERIFY(process->waitForStarted());
+    }
+    for (const auto& process : processes) {
+        QVERIFY(process->waitForReadyRead(30000));
+        QCOMPARE(process->readLine(), QByteArray("ready\n"));
+    }
+    // Released together: the words leave the write buffers at once, not as each one is waited for.
+    for (const auto& process : processes)
+        process->write("go\n");
+    for (const auto& process : processes)
+        QVERIFY(process->waitForBytesWritten(10000));
+
+    int registered = 0;
     QStringList refusals;
-    const int registered = test::succeeded(finished, refusals);
+    for (const auto& process : processes) {
+        QVERIFY(process->waitForFinished(60000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        if (process->exitCode() == 0)
+            ++registered;
+        else
+            refusals << QString::fromUtf8(process->readAllStandardError()).trimmed();
+    }
     QCOMPARE(registered, 1);
     QCOMPARE(refusals, QStringList{templates::duplicateNameMessage()});
-    QCOMPARE(f.names().size(), 2);
+    // The one registered, next to what the catalogue held.
+    if (server) {
+        store::TemplateStore onServer(store::StoreLocation::server(schema->connection()));
+        QCOMPARE(onServer.list_templates(store::TemplateFilter::all()).size(), 1);
+    } else {
+        QCOMPARE(f.names().size(), 2);
+    }
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 

@@ -109,6 +109,9 @@ void tst_WorkingFolder::choose_data()
     QTest::newRow("way.txt here")
         << false << QString() << QStringList{QStringLiteral("way.txt")} << xdg << home << QStringLiteral("@/cwd")
         << Source::CurrentFolder;
+    QTest::newRow("db.txt here")
+        << false << QString() << QStringList{QStringLiteral("db.txt")} << xdg << home << QStringLiteral("@/cwd")
+        << Source::CurrentFolder;
     QTest::newRow("way_doc.txt alone is not enough")
         << false << QString() << QStringList{QStringLiteral("way_doc.txt")} << xdg << home
         << QStringLiteral("@/xdg/vormid") << Source::DataFolder;

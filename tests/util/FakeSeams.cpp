@@ -25,11 +25,17 @@ FakeSeams::FakeSeams()
         printTitles.append(title);
         return nextPrints.isEmpty() ? std::nullopt : nextPrints.dequeue();
     };
+    seams.askText = [this](const QString&, const QString& label, const QString& text) -> std::optional<QString> {
+        textPrompts.append(label);
+        textStarts.append(text);
+        return nextTexts.isEmpty() ? std::nullopt : nextTexts.dequeue();
+    };
     seams.openDocument = [this](const QString& path) {
         if (!openFailure.isEmpty())
             throw std::runtime_error(openFailure.toStdString());
         openedDocuments.append(path);
     };
+    seams.openFolder = [this](const QString& path) { openedFolders.append(path); };
     m_previous = ui::installSeams(std::move(seams));
 }
 

@@ -28,12 +28,16 @@ public:
     QStringList fileFilters;      // filters the file dialog was opened with
     QStringList openedDocuments;  // paths handed to the desktop opener
     QStringList printTitles;      // documents the print dialog was opened for
+    QStringList textPrompts;      // labels the input dialog was opened with
+    QStringList textStarts;       // texts it started with
+    QStringList openedFolders;    // folders handed to the file manager
 
     // Next answers; an empty queue answers as a cancelled dialog ("Нет" for a question).
     QQueue<bool> nextAnswers;
     QQueue<std::optional<QString>> nextFolders;
     QQueue<std::optional<QString>> nextFiles;
     QQueue<std::optional<ui::PrintChoice>> nextPrints;
+    QQueue<std::optional<QString>> nextTexts;
     // When set, the desktop opener fails with this text.
     QString openFailure;
 

@@ -1,0 +1,189 @@
+// Many documents from a table: the batch operation (template read once, rows filled in
+// parallel) against docxtemplater making the same documents in one warm Node process, and
+// against one `vormid-cli fill` process per document; and the batch's peak memory for a
+// tenth of the rows and for all of them.
+//
+//   bench_batch [ROWS_PAGE [ROWS_LARGE]]      (defaults 1000 and 100)
+//   bench_batch --run TEMPLATE.docx ANCHORS ROWS OUTDIR: one batch, prints "ms peak-kB"
+
+#include "docx/DocxBuilder.h"
+#include "tables/Table.h"
+#include "templates/DocumentBatch.h"
+#include "templates/PathRules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include <sys/resource.h>
+
+using namespace vormid;
+
+namespace {
+
+struct Shape
+{
+    const char* name;
+    int paragraphs;
+    int anchors;
+    int occurrences; // of each anchor in the body
+};
+
+const Shape kPage{"page", 24, 20, 1};
+const Shape kLarge{"3000-paragraphs", 3000, 50, 3};
+
+const char* const kWords[] = {"договор", "сторона", "обязуется", "передать", "товар", "покупатель", "оплатить",
+                              "условиях", "стоимость", "рублей", "срок", "поставки", "дней", "акта", "сторон"};
+
+// The template with anchors "<qK>", or with docxtemplater's tags "{fK}", in the same places.
+void writeTemplate(const Shape& shape, bool tags, const QString& path)
+{
+    std::mt19937 random(7);
+    std::vector<std::vector<int>> anchorsAt(std::size_t(shape.paragraphs));
+    for (int k = 1; k <= shape.anchors; ++k) {
+        for (int n = 0; n < shape.occurrences; ++n)
+            anchorsAt[random() % anchorsAt.size()].push_back(k);
+    }
+    engine::DocxBuilder builder;
+    for (const std::vector<int>& anchors : anchorsAt) {
+        std::string text;
+        for (int w = 0; w < 60; ++w)
+            text += std::string(kWords[random() % std::size(kWords)]) + ' ';
+        for (const int k : anchors)
+            text += (tags ? "{f" : "<q") + std::to_string(k) + (tags ? "} " : "> ");
+        builder.paragraph(text);
+    }
+    builder.header(tags ? "Договор № {f1}" : "Договор № <q1>");
+    builder.save(templates::toFsPath(path));
+}
+
+// One batch of rows documents into outdir; returns the wall time in milliseconds.
+double runBatch(const QString& templatePath, int anchors, int rows, const QString& outdir)
+{
+    const QFileInfo file(templatePath);
+    QStringList columns;
+    tables::Table table;
+    QStringList header{templates::documentColumn()};
+    for (int k = 1; k <= anchors; ++k) {
+        columns.append(templates::fieldColumn(QStringLiteral("Поля"), QString::number(k)));
+        header.append(columns.last());
+    }
+    table.rows.append({1, header});
+    for (int r = 1; r <= rows; ++r) {
+        QStringList cells{QStringLiteral("Документ %1").arg(r)};
+        for (int k = 1; k <= anchors; ++k)
+            cells.append(QStringLiteral("Значение %1 строки %2").arg(k).arg(r));
+        table.rows.append({r + 1, cells});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const templates::BatchPlan plan =
+        templates::planBatch(file.path(), outdir, file.completeBaseName(), columns, table, true);
+    if (!plan.problems.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(plan.problems.join(QLatin1Char('\n'))));
+        return -1;
+    }
+    const templates::BatchResult result = templates::runBatch(plan);
+    if (result.written != rows)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Measured
+{
+    double ms = -1;
+    long peakKb = 0;
+};
+
+// The batch in a fresh process of this program, so that its peak memory is its own.
+Measured measureBatch(const QString& templatePath, int anchors, int rows, const QString& outdir)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--run"), templatePath, QString::number(anchors), QString::number(rows), outdir});
+    process.waitForFinished(-1);
+    Measured measured;
+    const QStringList words = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
+    if (words.size() == 2) {
+        measured.ms = words.at(0).toDouble();
+        measured.peakKb = words.at(1).toLong();
+    }
+    return measured;
+}
+
+// docxtemplater: the same rows in one warm Node process (bench/docxtemplater/batch.js).
+double measureDocxtemplater(const QString& tagsPath, int anchors, int rows, const QString& outdir)
+{
+    QProcess process;
+    process.start(QStringLiteral("node"), {QStringLiteral(VORMID_DOCXTEMPLATER_DIR "/batch.js"), tagsPath,
+                                           QString::number(anchors), QString::number(rows), outdir});
+    process.waitForFinished(-1);
+    bool ok = false;
+    const double ms = QString::fromUtf8(process.readAllStandardOutput()).trimmed().toDouble(&ok);
+    if (!ok)
+        std::fprintf(stderr, "docxtemplater: %s\n", process.readAllStandardError().constData());
+    return ok ? ms : -1;
+}
+
+// One `vormid-cli fill` process per document.
+double measureSeparateFills(const QString& templatePath, int anchors, int rows, const QString& outdir)
+{
+    QDir().mkpath(outdir);
+    QElapsedTimer timer;
+    timer.start();
+    for (int r = 1; r <= rows; ++r) {
+        QStringList args{QStringLiteral("fill"), templatePath, outdir + QStringLiteral("/Документ %1.docx").arg(r)};
+        for (int k = 1; k <= anchors; ++k)
+            args.append(QStringLiteral("Значение %1 строки %2").arg(k).arg(r));
+        QProcess process;
+        process.start(QStringLiteral(VORMID_CLI_PATH), args);
+        if (!process.waitForFinished(-1) || process.exitCode() != 0)
+            return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 5 && args.at(0) == QLatin1String("--run")) {
+        const double ms = runBatch(args.at(1), args.at(2).toInt(), args.at(3).toInt(), args.at(4));
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%.1f %ld\n", ms, usage.ru_maxrss);
+        return ms < 0;
+    }
+    const int pageRows = args.value(0, QStringLiteral("1000")).toInt();
+    const int largeRows = args.value(1, QStringLiteral("100")).toInt();
+
+    QTemporaryDir dir;
+    std::printf("| Template | Documents | batch | docxtemplater (warm) | speed-up | separate `fill` runs | "
+                "batch peak RSS (a tenth / all rows) |\n|---|---|---|---|---|---|---|\n");
+    for (const auto& [shape, rows] : {std::pair{kPage, pageRows}, std::pair{kLarge, largeRows}}) {
+        const QString anchorsPath = dir.filePath(QString::fromUtf8(shape.name) + QStringLiteral(".docx"));
+        const QString tagsPath = dir.filePath(QString::fromUtf8(shape.name) + QStringLiteral("-tags.docx"));
+        writeTemplate(shape, false, anchorsPath);
+        writeTemplate(shape, true, tagsPath);
+        const Measured tenth = measureBatch(anchorsPath, shape.anchors, std::max(1, rows / 10), dir.filePath("tenth"));
+        const Measured all = measureBatch(anchorsPath, shape.anchors, rows, dir.filePath("batch"));
+        const double peer = measureDocxtemplater(tagsPath, shape.anchors, rows, dir.filePath("docxtemplater"));
+        const double separate = shape.paragraphs < 100
+                                    ? measureSeparateFills(anchorsPath, shape.anchors, rows, dir.filePath("fill"))
+                                    : -1;
+        std::printf("| %s | %d | %.0f ms | %.0f ms | %.1fx | %s | %.1f / %.1f MB |\n", shape.name, rows, all.ms, peer,
+                    all.ms > 0 ? peer / all.ms : 0.0,
+                    separate > 0 ? qPrintable(QStringLiteral("%1 ms").arg(separate, 0, 'f', 0)) : "—",
+                    double(tenth.peakKb) / 1024, double(all.peakKb) / 1024);
+        std::fflush(stdout);
+    }
+    return 0;
+}

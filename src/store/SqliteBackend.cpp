@@ -1,0 +1,478 @@
+#include "store/SqliteBackend.h"
+
+#include "store/TemplateStore.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vormid::store {
+
+namespace {
+
+// A writer waits this long for another process's transaction before giving up.
+constexpr int kBusyTimeoutMs = 10000;
+
+const char* const kFoldFunction = "vormid_fold";
+
+// SQLite folds ASCII only; names and kinds must compare alike in any letter case of any
+// script ("ДОГОВОР" = "договор"), so every comparison goes through this function.
+void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString folded = comparableText(QString::fromUtf16(text, bytes / 2));
+    sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+// The empty schema. poles gets a key of its own so that its store order survives a VACUUM;
+// listings order it by rowid, which that key is, so a poles table without it works as well.
+const char* const kSchema[] = {
+    "CREATE TABLE inform_examp (id INTEGER PRIMARY KEY AUTOINCREMENT, name_examp TEXT,"
+    " inf_name_examp TEXT, type_examp TEXT)",
+    "CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, id_examp INTEGER,"
+    " name_category TEXT)",
+    "CREATE TABLE poles (id INTEGER PRIMARY KEY AUTOINCREMENT, id_category INTEGER,"
+    " name_pole TEXT, type_pole TEXT)",
+    "CREATE INDEX categories_id_examp ON categories (id_examp)",
+    "CREATE INDEX poles_id_category ON poles (id_category)",
+};
+
+struct RequiredTable
+{
+    const char* name;
+    QStringList columns;
+};
+
+const RequiredTable kRequiredTables[] = {
+    {"inform_examp", {"id", "name_examp", "inf_name_examp", "type_examp"}},
+    {"categories", {"id", "id_examp", "name_category"}},
+    {"poles", {"id_category", "name_pole", "type_pole"}},
+};
+
+QString moveAsideAdvice()
+{
+    return QStringLiteral(" Переместите или переименуйте этот файл, и программа создаст новую пустую базу.");
+}
+
+// SQLite addressed by URI so that the open mode is explicit: an existing file is opened
+// without the create flag, and a vanished file is never recreated behind our back.
+QString sqliteUri(const QString& path, const char* mode)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + QLatin1String(mode);
+}
+
+QAtomicInteger<quint64> connectionCounter;
+
+} // namespace
+
+// One connection under a name of its own, removed with the object.
+class SqliteConnection
+{
+public:
+    SqliteConnection(const QString& uri, const QString& options)
+        : m_name(QStringLiteral("vormid_store_%1").arg(++connectionCounter))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(uri);
+        m_db.setConnectOptions(options);
+    }
+    ~SqliteConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+namespace {
+
+using Connection = SqliteConnection;
+
+QString busyTimeoutOption()
+{
+    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
+int sqliteCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+// Why a path that is no regular file cannot be the database.
+QString notAFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("это папка");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("это именованный канал");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("это сокет");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("это устройство");
+    return QStringLiteral("это не обычный файл");
+}
+
+// Gives the complete file at from the name to, unless something has that name already: never
+// copies and never replaces. Returns 0, EEXIST when to is taken, or another errno.
+int placeNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without the no-replace rename: a new hard link never replaces either.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
+}
+
+
+} // namespace
+
+QString comparableText(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+SqliteBackend::SqliteBackend(QString path) : m_path(std::move(path)) {}
+
+SqliteBackend::~SqliteBackend() = default;
+
+void SqliteBackend::open()
+{
+    if (m_connection)
+        return;
+    const QFileInfo info(m_path);
+    bool created = false;
+    if (!info.exists() && !info.isSymLink())
+        created = createFile(); // false: another process created it meanwhile
+    if (!created) {
+        checkForeignFile();
+        checkSchemaReadOnly();
+    }
+    openConnection();
+}
+
+void SqliteBackend::moveTo(const QString& path)
+{
+    Q_ASSERT(!m_inTransaction);
+    open();
+    m_connection.reset();
+    const int error = placeNoReplace(m_path, path);
+    if (error == EEXIST)
+        throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: файл с этим именем уже есть")
+                             .arg(m_path, path)
+                             .toStdString());
+    if (error != 0)
+        throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: %3")
+                             .arg(m_path, path, QString::fromLocal8Bit(std::strerror(error)))
+                             .toStdString());
+    m_path = path;
+}
+
+Rows SqliteBackend::run(const char* operation, const QString& statement, const QVariantList& values)
+{
+    open();
+    QSqlQuery query(m_connection->db());
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        fail(operation, errorText(query.lastError()));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        fail(operation, errorText(query.lastError()));
+    Rows rows;
+    const int columns = query.record().count();
+    while (query.next()) {
+        Row row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(query.value(i).toString());
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        fail(operation, errorText(query.lastError()));
+    // Ends the statement now: an insert that returned its key commits here, not later.
+    query.finish();
+    return rows;
+}
+
+void SqliteBackend::begin()
+{
+    if (m_inTransaction)
+        throw StoreError(QStringLiteral("Ошибка базы данных «%1»: транзакция уже начата").arg(m_path).toStdString());
+    // IMMEDIATE takes the write lock now: a transaction that read first and wrote later
+    // could fail on another writer instead of waiting for it.
+    run("begin", QStringLiteral("BEGIN IMMEDIATE"), {});
+    m_inTransaction = true;
+}
+
+void SqliteBackend::commit()
+{
+    run("commit", QStringLiteral("COMMIT"), {});
+    m_inTransaction = false;
+}
+
+void SqliteBackend::rollback() noexcept
+{
+    try {
+        run("rollback", QStringLiteral("ROLLBACK"), {});
+    } catch (const StoreError&) {
+        // SQLite has already rolled back when a statement's failure ended the transaction.
+    }
+    m_inTransaction = false;
+}
+
+QString SqliteBackend::fold(const QString& expression) const
+{
+    return QLatin1String(kFoldFunction) + QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
+QString SqliteBackend::contains(const QString& haystack, const QString& needle) const
+{
+    // instr, not LIKE: "%", "_" and quotes in the needle are plain characters.
+    return QStringLiteral("instr(%1, %2) > 0").arg(haystack, needle);
+}
+
+void SqliteBackend::keysGiven()
+{
+    // SQLite's keys go on from the largest key there is (with AUTOINCREMENT, from the largest
+    // ever given): nothing to do.
+}
+
+QString SqliteBackend::fieldOrder() const
+{
+    // poles of an old catalogue may lack an id; rowid is that key when it is there.
+    return QStringLiteral("rowid");
+}
+
+void SqliteBackend::fail(const char* operation, const QString& reason) const
+{
+    throw StoreError(QStringLiteral("Ошибка базы данных «%1» (%2): %3").arg(m_path, QLatin1String(operation), reason).toStdString());
+}
+
+void SqliteBackend::refuse(const QString& reason) const
+{
+    throw StoreError(QStringLiteral("Файл «%1» не является базой данных Vormid: %2.%3")
+                         .arg(m_path, reason, moveAsideAdvice())
+                         .toStdString());
+}
+
+void SqliteBackend::cannotOpen(const QString& reason) const
+{
+    throw StoreError(QStringLiteral("Не удалось открыть базу данных «%1»: %2").arg(m_path, reason).toStdString());
+}
+
+// Looks at the file before SQLite may touch it: only a regular file that starts as an
+// SQLite database is opened at all, so a foreign file stays exactly as it was. A pipe, a
+// device or a socket is refused by its type, before anything opens it.
+void SqliteBackend::checkForeignFile() const
+{
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0)
+        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        refuse(notAFileReason(status.st_mode));
+    // Without blocking: a file swapped for a pipe meanwhile cannot hang the open.
+    struct Descriptor
+    {
+        int fd;
+        ~Descriptor() { ::close(fd); }
+    };
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+    const Descriptor closer{fd};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        refuse(notAFileReason(status.st_mode));
+    QByteArray header(100, '\0');
+    qsizetype got = 0;
+    while (got < header.size()) {
+        const ssize_t n = ::read(fd, header.data() + got, size_t(header.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    header.truncate(got);
+    if (header.isEmpty())
+        refuse(QStringLiteral("файл пуст"));
+    if (header.mid(4, 15) == "Standard Jet DB" || header.mid(4, 15) == "Standard ACE DB")
+        refuse(QStringLiteral("это база Microsoft Access, а программа работает с базой SQLite"));
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        refuse(QStringLiteral("это не файл базы данных SQLite"));
+}
+
+// Checks our three tables on a read-only connection: a file we do not yet know as ours is
+// never written. Left by a writer that died, a journal would be rolled back into the file
+// at the first read; read-only SQLite refuses that instead, and then the file is read as
+// it stands, journal ignored. Only a connection that may write, once the file is known as
+// ours, rolls the journal back.
+void SqliteBackend::checkSchemaReadOnly() const
+{
+    Connection readOnly(sqliteUri(m_path, "ro"), busyTimeoutOption());
+    if (!readOnly.db().open())
+        cannotOpen(errorText(readOnly.db().lastError()));
+    QSqlQuery probe(readOnly.db());
+    if (probe.exec(QStringLiteral("PRAGMA schema_version"))) {
+        probe = QSqlQuery();
+        checkSchema(readOnly.db());
+        return;
+    }
+    const QSqlError error = probe.lastError();
+    probe = QSqlQuery();
+    if (sqliteCode(error) != SQLITE_READONLY)
+        schemaReadFailed(error);
+    Connection asItStands(sqliteUri(m_path, "ro&immutable=1"), busyTimeoutOption());
+    if (!asItStands.db().open())
+        cannotOpen(errorText(asItStands.db().lastError()));
+    checkSchema(asItStands.db());
+}
+
+// Opens the connection that serves the operations, with the folding function installed.
+// The URI opens an existing file only: a vanished file is never recreated behind our back.
+void SqliteBackend::openConnection()
+{
+    auto connection = std::make_unique<Connection>(sqliteUri(m_path, "rw"), busyTimeoutOption());
+    if (!connection->db().open())
+        cannotOpen(errorText(connection->db().lastError()));
+    installFold(connection->db());
+    m_connection = std::move(connection);
+}
+
+void SqliteBackend::installFold(QSqlDatabase& db) const
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3* sqlite = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    if (!sqlite)
+        cannotOpen(QStringLiteral("нет доступа к SQLite"));
+    const int rc = sqlite3_create_function_v2(sqlite, kFoldFunction, 1,
+                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                              nullptr, foldFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        cannotOpen(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+// Only a damaged or non-database file is foreign; a lock held too long, a read error or
+// missing rights are ordinary failures and must not suggest moving the file away.
+void SqliteBackend::schemaReadFailed(const QSqlError& error) const
+{
+    const int code = sqliteCode(error);
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+        refuse(QStringLiteral("файл повреждён (%1)").arg(errorText(error)));
+    cannotOpen(errorText(error));
+}
+
+void SqliteBackend::checkSchema(QSqlDatabase& db) const
+{
+    for (const RequiredTable& table : kRequiredTables) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        // pragma_table_info reads the schema only; a damaged file fails here.
+        if (!query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")))
+            schemaReadFailed(query.lastError());
+        query.addBindValue(QString::fromLatin1(table.name));
+        if (!query.exec())
+            schemaReadFailed(query.lastError());
+        QStringList columns;
+        while (query.next())
+            columns << query.value(0).toString().toLower();
+        if (columns.isEmpty())
+            refuse(QStringLiteral("в нём нет таблицы «%1»").arg(QLatin1String(table.name)));
+        for (const QString& column : table.columns) {
+            if (!columns.contains(column))
+                refuse(QStringLiteral("в таблице «%1» нет столбца «%2»").arg(QLatin1String(table.name), column));
+        }
+    }
+}
+
+// Builds the empty database beside the target and gives it the target's name only when
+// complete, never over a file that appeared meanwhile. Returns false when another
+// process got there first.
+bool SqliteBackend::createFile()
+{
+    const QFileInfo info(m_path);
+    const QString temp = QDir(info.absolutePath())
+                             .filePath(QStringLiteral(".%1.%2.new").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    QString failure;
+    {
+        Connection connection(sqliteUri(temp, "rwc"), QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!connection.db().open()) {
+            failure = errorText(connection.db().lastError());
+        } else {
+            QSqlQuery query(connection.db());
+            bool ok = query.exec(QStringLiteral("BEGIN"));
+            for (const char* statement : kSchema) {
+                if (ok)
+                    ok = query.exec(QString::fromLatin1(statement));
+            }
+            if (ok)
+                ok = query.exec(QStringLiteral("COMMIT"));
+            if (!ok)
+                failure = errorText(query.lastError());
+        }
+    }
+    if (failure.isEmpty()) {
+        const int error = placeNoReplace(temp, m_path);
+        if (error == 0)
+            return true;
+        QFile::remove(temp);
+        if (error == EEXIST)
+            return false;
+        failure = QString::fromLocal8Bit(std::strerror(error));
+    }
+    QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-journal"));
+    throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2").arg(m_path, failure).toStdString());
+}
+
+} // namespace vormid::store

@@ -1,0 +1,46 @@
+#pragma once
+
+// A table as the user keeps it in a spreadsheet: rows of cells, each cell's text as the
+// spreadsheet shows it. Read from CSV or XLSX (tables/TableFile.h).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace vormid::tables {
+
+struct TableRow
+{
+    int number = 0;    // as the spreadsheet numbers it: the file's first row is 1
+    QStringList cells; // from the first column on; a row may be shorter than others
+};
+
+// The rows that hold something, in order: a row whose cells are all empty or blank is left
+// out, the numbers of the others stay as the spreadsheet shows them.
+struct Table
+{
+    QList<TableRow> rows;
+};
+
+// What reading a table may cost: every bound on what a hostile file can make the reader
+// read, inflate or keep, each far beyond a table anyone fills documents from.
+struct TableLimits
+{
+    std::uint64_t fileSize = 64ull << 20;
+    // XLSX: zip entries, the bytes inflated for one part and for all, and the parts' XML
+    // trees (as the document engine bounds them: a base plus so many bytes per byte parsed).
+    std::uint64_t entries = 10000;
+    std::uint64_t partSize = 128ull << 20;
+    std::uint64_t inflatedTotal = 256ull << 20;
+    std::uint64_t treeBase = 32ull << 20;
+    std::uint64_t treeRatio = 8;
+    // Rows kept, and cells kept in all (a row counts up to its last cell).
+    std::uint64_t rows = 100'000;
+    std::uint64_t cells = 2'000'000;
+    // Excel's own last column (XFD).
+    std::uint64_t columns = 16'384;
+};
+
+} // namespace vormid::tables

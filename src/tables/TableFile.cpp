@@ -1,0 +1,95 @@
+#include "tables/TableFile.h"
+
+#include "docx/AtomicFile.h"
+#include "tables/CsvTable.h"
+#include "tables/XlsxTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace vormid::tables {
+
+namespace {
+
+[[noreturn]] void fail(const QString& path, const QString& reason)
+{
+    throw std::runtime_error(QStringLiteral("Не удалось прочитать таблицу «%1»: %2").arg(path, reason).toStdString());
+}
+
+QString unknownFormat()
+{
+    return QStringLiteral("таблица должна быть файлом CSV (.csv) или книгой Excel (.xlsx)");
+}
+
+} // namespace
+
+std::optional<TableFormat> tableFormatOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return TableFormat::Csv;
+    if (suffix == QLatin1String("xlsx"))
+        return TableFormat::Xlsx;
+    return std::nullopt;
+}
+
+Table readTableFile(const QString& path, const TableLimits& limits)
+{
+    const std::optional<TableFormat> format = tableFormatOf(path);
+    if (!format)
+        fail(path, unknownFormat());
+    const QFileInfo info(path);
+    if (!info.exists())
+        fail(path, QStringLiteral("файл не найден"));
+    // A pipe or a device could block for ever or never end.
+    if (!info.isFile())
+        fail(path, QStringLiteral("это не обычный файл"));
+    if (std::uint64_t(info.size()) > limits.fileSize)
+        fail(path, QStringLiteral("файл слишком большой (больше %1 МБ)").arg(limits.fileSize >> 20));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, QStringLiteral("файл не читается (%1)").arg(file.errorString()));
+    const QByteArray bytes = file.read(qint64(limits.fileSize) + 1);
+    if (std::uint64_t(bytes.size()) > limits.fileSize)
+        fail(path, QStringLiteral("файл слишком большой (больше %1 МБ)").arg(limits.fileSize >> 20));
+    if (file.error() != QFileDevice::NoError)
+        fail(path, QStringLiteral("файл не читается (%1)").arg(file.errorString()));
+    try {
+        if (*format == TableFormat::Csv)
+            return readCsv(std::string_view(bytes.constData(), std::size_t(bytes.size())), limits);
+        return readXlsx(bytes.toStdString(), limits);
+    } catch (const std::bad_alloc&) {
+        fail(path, QStringLiteral("недостаточно памяти"));
+    } catch (const std::exception& e) {
+        fail(path, QString::fromUtf8(e.what()));
+    }
+}
+
+QByteArray tableBytes(const QList<QStringList>& rows, TableFormat format)
+{
+    if (format == TableFormat::Csv)
+        return csvText(rows);
+    const std::string workbook = xlsxWorkbook(rows);
+    return QByteArray(workbook.data(), qsizetype(workbook.size()));
+}
+
+void writeTableFile(const QString& path, const QList<QStringList>& rows)
+{
+    const std::optional<TableFormat> format = tableFormatOf(path);
+    if (!format) {
+        throw std::runtime_error(
+            QStringLiteral("Не удалось записать таблицу «%1»: %2").arg(path, unknownFormat()).toStdString());
+    }
+    const QByteArray bytes = tableBytes(rows, *format);
+    try {
+        engine::AtomicFile::writeFile(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                      std::size_t(bytes.size()));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            QStringLiteral("Не удалось записать таблицу «%1»: %2").arg(path, QString::fromUtf8(e.what())).toStdString());
+    }
+}
+
+} // namespace vormid::tables

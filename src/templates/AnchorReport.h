@@ -1,0 +1,50 @@
+#pragma once
+
+// How a template's fields and its document's anchors agree: field k (counted over the
+// categories in store order and, within each, over its fields) fills anchor <qk>, so the
+// anchors must run <q1>...<qN> for N fields, without a gap, and no anchor may be misspelt.
+// The words are the same in the registration window, the question on saving and vormid-cli.
+
+#include "docx/AnchorScan.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vormid::templates {
+
+struct AnchorReport
+{
+    // What the document holds: "Якоря в документе: <q1>–<q7>" or "В документе нет якорей <qN>".
+    QString document;
+    // One line per disagreement, empty when fields and anchors agree: fields without their
+    // anchor, anchors without a field, gaps in the numbering, broken anchors.
+    QStringList problems;
+
+    bool agrees() const { return problems.isEmpty(); }
+};
+
+// Compares fieldCount fields with the scan of their document. Without a field count (no
+// field entered yet) only what the document alone shows is reported: gaps and broken anchors.
+AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> fieldCount);
+
+// Anchors first..last.
+struct AnchorRange
+{
+    unsigned first;
+    unsigned last;
+};
+
+// "<q1>–<q3>, <q5>, <q6>": ranges in increasing order, three or more anchors as a range; a long
+// list ends with how many more there are.
+QString anchorList(const QList<AnchorRange>& ranges);
+
+// The question before a template whose fields and anchors disagree is saved.
+QString mismatchQuestion(const QStringList& problems);
+
+// Opens the document at path and reads its anchors; throws std::runtime_error with the
+// engine's message when it cannot be opened.
+engine::AnchorScan scanDocument(const QString& path);
+
+} // namespace vormid::templates

@@ -1,0 +1,289 @@
+#include "templates/DocumentBatch.h"
+
+#include "docx/ParsedTemplate.h"
+#include "store/TemplateStore.h"
+#include "templates/Messages.h"
+#include "templates/PathRules.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace vormid::templates {
+
+namespace {
+
+// The template read and parsed once, filled once per row: every worker fills the one
+// source at the same time, each into a document of its own.
+class TemplateSource
+{
+public:
+    // Reads and checks the template, so that a damaged one fails before any document is
+    // written.
+    explicit TemplateSource(const QString& path)
+        : m_template(engine::ParsedTemplate::open(toFsPath(path)))
+    {
+    }
+
+    // Fills anchor k with values[k - 1], for k = 1, 2, ... in turn, as the filling window
+    // does, and writes the document at output atomically.
+    void fill(const QStringList& values, const std::filesystem::path& output) const
+    {
+        std::vector<std::string> utf8;
+        utf8.reserve(std::size_t(values.size()));
+        for (const QString& value : values)
+            utf8.push_back(value.toStdString());
+        m_template->fill(utf8, output);
+    }
+
+private:
+    std::shared_ptr<const engine::ParsedTemplate> m_template;
+};
+
+// Headings, and names, compared as the user sees them: letter case and surrounding blanks
+// aside.
+QString headingKey(const QString& heading)
+{
+    return store::comparableText(heading.trimmed());
+}
+
+QString rowPrefix(int number)
+{
+    return QStringLiteral("Строка %1: ").arg(number);
+}
+
+} // namespace
+
+QString documentColumn()
+{
+    return QStringLiteral("Документ");
+}
+
+QString fieldColumn(const QString& category, const QString& field)
+{
+    return category + QStringLiteral(": ") + field;
+}
+
+QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)
+{
+    if (!store.template_exists(templateName))
+        refuse(QStringLiteral("Шаблон «%1» не найден").arg(templateName));
+    if (store.get_template_kind(templateName) != store::clientKind())
+        refuse(QStringLiteral("«%1» — не клиентский шаблон: в нём нет полей для заполнения").arg(templateName));
+    QStringList columns;
+    for (const store::CategoryRow& category : store.list_categories(templateName)) {
+        for (const QString& field : store.list_fields(category.id))
+            columns.append(fieldColumn(category.name, field));
+    }
+    return columns;
+}
+
+QStringList tableHeader(const QStringList& fieldColumns)
+{
+    QStringList header{documentColumn()};
+    QSet<QString> seen{headingKey(documentColumn())};
+    for (const QString& column : fieldColumns) {
+        const QString key = headingKey(column);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            header.append(column);
+        }
+    }
+    return header;
+}
+
+BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
+                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite)
+{
+    if (documentFolder.isEmpty())
+        refuse(noDocumentFolderMessage());
+    if (templateFolder.isEmpty())
+        refuse(noTemplateFolderMessage());
+    BatchPlan plan;
+    plan.templateName = templateName;
+    plan.templatePath = templateDocumentPath(templateFolder, store::clientKind(), templateName);
+    plan.documentFolder = documentFolder;
+    plan.folder = producedDocumentFolder(documentFolder, templateName);
+
+    if (table.rows.isEmpty()) {
+        plan.problems.append(QStringLiteral("Таблица пуста: в её первой строке должны быть заголовки столбцов «%1» и "
+                                            "полей шаблона")
+                                 .arg(documentColumn()));
+        return plan;
+    }
+
+    // The header: the column of each heading we need.
+    const tables::TableRow& header = table.rows.first();
+    QHash<QString, qsizetype> columnOf;
+    QSet<QString> repeated;
+    for (qsizetype c = 0; c < header.cells.size(); ++c) {
+        const QString key = headingKey(header.cells.at(c));
+        if (key.isEmpty())
+            continue;
+        if (columnOf.contains(key))
+            repeated.insert(key);
+        else
+            columnOf.insert(key, c);
+    }
+    const QString headerPrefix = rowPrefix(header.number);
+    auto columnFor = [&](const QString& heading) -> qsizetype {
+        const QString key = headingKey(heading);
+        if (!columnOf.contains(key)) {
+            plan.problems.append(headerPrefix + QStringLiteral("нет столбца «%1»").arg(heading));
+            return -1;
+        }
+        if (repeated.contains(key)) {
+            plan.problems.append(headerPrefix + QStringLiteral("столбец «%1» встречается несколько раз").arg(heading));
+            repeated.remove(key);
+        }
+        return columnOf.value(key);
+    };
+    const qsizetype nameColumn = columnFor(documentColumn());
+    QList<qsizetype> valueColumns;
+    QSet<QString> reported;
+    for (const QString& column : fieldColumns) {
+        const QString key = headingKey(column);
+        if (reported.contains(key)) {
+            valueColumns.append(columnOf.value(key, -1));
+            continue;
+        }
+        reported.insert(key);
+        valueColumns.append(columnFor(column));
+    }
+    if (!plan.problems.isEmpty())
+        return plan;
+    if (table.rows.size() == 1) {
+        plan.problems.append(QStringLiteral("В таблице нет ни одной строки с документом: под заголовками нужна "
+                                            "строка на каждый документ"));
+        return plan;
+    }
+
+    QHash<QString, int> rowOfName;
+    for (qsizetype r = 1; r < table.rows.size(); ++r) {
+        const tables::TableRow& row = table.rows.at(r);
+        const QString prefix = rowPrefix(row.number);
+        BatchRow batchRow;
+        batchRow.number = row.number;
+        // Blanks at the ends of a name are what the eye misses in a cell.
+        batchRow.documentName = row.cells.value(nameColumn).trimmed();
+        bool named = false;
+        if (batchRow.documentName.isEmpty()) {
+            plan.problems.append(prefix + QStringLiteral("не указано название документа (столбец «%1»)").arg(documentColumn()));
+        } else if (!isValidFileName(batchRow.documentName)) {
+            plan.problems.append(prefix + QStringLiteral("«%1»: %2").arg(batchRow.documentName, invalidNameMessage()));
+        } else {
+            const QString key = store::comparableText(batchRow.documentName);
+            if (const auto first = rowOfName.constFind(key); first != rowOfName.cend()) {
+                plan.problems.append(prefix + QStringLiteral("документ «%1» уже назван в строке %2")
+                                                  .arg(batchRow.documentName)
+                                                  .arg(*first));
+            } else {
+                rowOfName.insert(key, row.number);
+                named = true;
+            }
+        }
+
+        QStringList empty;
+        for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
+            const QString value = row.cells.value(valueColumns.at(k));
+            if (value.trimmed().isEmpty()) {
+                if (!empty.contains(fieldColumns.at(k)))
+                    empty.append(fieldColumns.at(k));
+            }
+            batchRow.values.append(value);
+        }
+        if (!empty.isEmpty()) {
+            plan.problems.append(prefix + (empty.size() == 1 ? QStringLiteral("не заполнено поле ")
+                                                             : QStringLiteral("не заполнены поля "))
+                                 + QStringLiteral("«") + empty.join(QStringLiteral("», «")) + QStringLiteral("»"));
+        }
+
+        if (named) {
+            batchRow.path = producedDocumentPath(documentFolder, templateName, batchRow.documentName);
+            batchRow.exists = QFileInfo::exists(batchRow.path);
+            if (batchRow.exists) {
+                ++plan.existing;
+                if (!overwrite)
+                    plan.problems.append(prefix + QStringLiteral("документ «%1» уже существует").arg(batchRow.path));
+            }
+        }
+        plan.rows.append(std::move(batchRow));
+    }
+    return plan;
+}
+
+BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
+{
+    if (!plan.problems.isEmpty())
+        throw std::logic_error("runBatch: the plan has problems");
+    BatchResult result;
+    result.total = int(plan.rows.size());
+    result.folder = plan.folder;
+    if (plan.rows.isEmpty())
+        return result;
+
+    const TemplateSource source(plan.templatePath);
+    makeFolder(plan.folder);
+    requireFolderInside(plan.documentFolder, plan.folder);
+
+    std::mutex mutex; // result, and the calls of progress
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> failed{false};
+    auto stopped = [&] {
+        return failed.load() || (options.cancel && options.cancel->load());
+    };
+    auto work = [&] {
+        while (!stopped()) {
+            const qsizetype i = next++;
+            if (i >= plan.rows.size())
+                return;
+            const BatchRow& row = plan.rows.at(i);
+            try {
+                source.fill(row.values, toFsPath(row.path));
+                if (options.afterWriting)
+                    options.afterWriting(row.path);
+            } catch (const std::exception& e) {
+                const std::lock_guard lock(mutex);
+                failed = true;
+                result.failures.append(rowPrefix(row.number) + QString::fromUtf8(e.what()));
+                return;
+            }
+            const std::lock_guard lock(mutex);
+            ++result.written;
+            if (options.progress)
+                options.progress(result.written, result.total, row.path);
+        }
+    };
+
+    const int cores = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+    const int count = int(std::min<qsizetype>(cores, plan.rows.size()));
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(std::size_t(count - 1));
+        for (int t = 1; t < count; ++t)
+            workers.emplace_back(work);
+        work();
+    }
+    result.cancelled = result.failures.isEmpty() && result.written < result.total;
+    return result;
+}
+
+QString batchSummary(const BatchResult& result)
+{
+    if (result.written == result.total)
+        return QStringLiteral("Создано документов: %1. Папка: %2").arg(result.written).arg(result.folder);
+    return QStringLiteral("%1: создано документов %2 из %3. Папка: %4")
+        .arg(result.cancelled ? QStringLiteral("Остановлено") : QStringLiteral("Прервано из-за ошибки"))
+        .arg(result.written)
+        .arg(result.total)
+        .arg(result.folder);
+}
+
+} // namespace vormid::templates

@@ -1,0 +1,106 @@
+#pragma once
+
+// Many documents at once from a table: one data row, one document, filled from a client
+// template as the filling window fills it (the same engine, anchor k from the k-th field in
+// block order, the same name rules), into "<documents>/<template>/<Документ>.docx".
+//
+// planBatch checks every row before anything is written; runBatch then fills the rows in
+// parallel on the machine's cores from the template read once. Each document is written
+// atomically, so a run that stops half-way leaves whole documents only, and running again
+// with overwrite finishes the job.
+
+#include "tables/Table.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace vormid::store {
+class TemplateStore;
+}
+
+namespace vormid::templates {
+
+// The heading of the column that names each document: "Документ".
+QString documentColumn();
+
+// The heading of a field's column: its category's name, a colon and a space, its name.
+QString fieldColumn(const QString& category, const QString& field);
+
+// The field columns of a registered client template, one per anchor in anchor order (a
+// heading twice when two fields share one). Throws std::runtime_error with the message
+// for the user when no such template is registered or it is no client template.
+QStringList fieldColumns(store::TemplateStore& store, const QString& templateName);
+
+// The header of the template's table: "Документ", then each field column once, in anchor
+// order.
+QStringList tableHeader(const QStringList& fieldColumns);
+
+struct BatchRow
+{
+    int number = 0;       // as the spreadsheet shows it
+    QString documentName;
+    QStringList values;   // values[k - 1] fills anchor k
+    QString path;         // the document to write
+    bool exists = false;  // a file is there already
+};
+
+struct BatchPlan
+{
+    QString templateName;
+    QString templatePath;
+    QString documentFolder;
+    QString folder; // where the documents go: the template's folder in documentFolder
+    QList<BatchRow> rows;
+    // Every problem found, one per line, each with the row number as the spreadsheet shows
+    // it: the batch may run only when there is none.
+    QStringList problems;
+    // The rows whose document exists already; a problem unless overwrite was asked for.
+    int existing = 0;
+};
+
+// Checks the table against the template's field columns: a header with "Документ" and every
+// field column (headings compared without regard to letter case or surrounding blanks, in
+// any order; other columns are ignored), and per data row a valid document name, no name
+// repeated (letter case aside), a value for every field, and no existing document unless
+// overwrite. Reads nothing but whether the documents exist; writes nothing. Throws
+// std::runtime_error for what the user must set first: the template or document folder.
+BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
+                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite);
+
+struct BatchOptions
+{
+    // Called after each document, with how many are done and the document's path; from the
+    // workers' threads, one call at a time.
+    std::function<void(int done, int total, const QString& path)> progress;
+    // Set to stop: documents under way are finished, no new one is started.
+    const std::atomic<bool>* cancel = nullptr;
+    // Run on each document once it is written (in the worker that wrote it); a throw counts
+    // as that row's failure.
+    std::function<void(const QString& path)> afterWriting;
+    // Workers; 0 for one per core.
+    int threads = 0;
+};
+
+struct BatchResult
+{
+    int written = 0;
+    int total = 0;
+    bool cancelled = false;
+    QString folder;
+    // What went wrong ("Строка 7: ..."); the batch stops starting new rows at the first.
+    QStringList failures;
+};
+
+// Produces the plan's documents. The plan must have no problems (throws std::logic_error
+// otherwise). Throws std::runtime_error with the message for the user when the template
+// cannot be read or the folder not made; a row that fails ends the run (failures).
+BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options = {});
+
+// One line for the user: how many documents were produced, and where.
+QString batchSummary(const BatchResult& result);
+
+} // namespace vormid::templates

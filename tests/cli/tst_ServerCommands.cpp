@@ -1,0 +1,178 @@
+// vormid-cli on a catalogue on a server, run as a user would: the catalogue db.txt names, the
+// --database option, and copy-catalogue both ways, against the test PostgreSQL server.
+
+#include "store/TemplateStore.h"
+#include "util/PostgresTestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vormid::store;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// "$SERVER" in a word stands for the test's server catalogue.
+QStringList withServer(QStringList words, const QString& connection)
+{
+    for (QString& word : words)
+        word.replace(QStringLiteral("$SERVER"), connection);
+    return words;
+}
+
+} // namespace
+
+class tst_ServerCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void chosenCatalogue_data();
+    void chosenCatalogue();
+    void copyCatalogue_data();
+    void copyCatalogue();
+
+private:
+    QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+    StoreLocation local() const { return StoreLocation::file(path(defaultDatabaseName())); }
+    StoreLocation server() const { return StoreLocation::server(m_schema->connection()); }
+    void writeDbTxt(const QByteArray& bytes)
+    {
+        QFile file(path(QStringLiteral("db.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    // vormid-cli working in the test's folder.
+    Run run(const QStringList& args)
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_dir->path());
+        process.start(QStringLiteral(VORMID_CLI_PATH), QStringList{QStringLiteral("--workdir"), m_dir->path()} + args);
+        Run result;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<vormid::test::PostgresSchema> m_schema;
+};
+
+void tst_ServerCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_schema = std::make_unique<vormid::test::PostgresSchema>();
+    QVERIFY2(m_schema->error().isEmpty(), qPrintable(m_schema->error()));
+}
+
+void tst_ServerCommands::cleanup()
+{
+    m_schema.reset();
+    m_dir.reset();
+}
+
+void tst_ServerCommands::chosenCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("dbTxt"); // null: no file
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // what standard output starts with
+    QTest::addColumn<QString>("err"); // a part of standard error
+
+    const QStringList list{QStringLiteral("list")};
+    QTest::newRow("no db.txt: the file") << QByteArray() << list << 0 << "Местный\t\n" << QString();
+    QTest::newRow("empty db.txt: the file") << QByteArray("\r\n") << list << 0 << "Местный\t\n" << QString();
+    QTest::newRow("db.txt names the server") << QByteArray("$SERVER\r\n") << list << 0 << "Общий\t\n" << QString();
+    QTest::newRow("--database overrides db.txt") << QByteArray("$SERVER\r\n") << QStringList{"--database=", "list"} << 0
+                                                 << "Местный\t\n" << QString();
+    QTest::newRow("--database names the server") << QByteArray() << QStringList{"--database", "$SERVER", "list"} << 0
+                                                 << "Общий\t\n" << QString();
+    QTest::newRow("init on the server") << QByteArray("$SERVER\r\n") << QStringList{"init"} << 0
+                                        << "База шаблонов «$SERVER» готова." << QString();
+    QTest::newRow("password in db.txt") << QByteArray("$SERVER password=тайна\r\n") << list << 1 << QString()
+                                        << "vormid-cli list: Файл db.txt рабочей папки: Строка подключения содержит пароль";
+    QTest::newRow("password in --database") << QByteArray() << QStringList{"--database", "postgresql://u:тайна@h/d", "list"}
+                                            << 1 << QString() << "~/.pgpass";
+    QTest::newRow("server unreachable") << QByteArray("host=/nonexistent/vormid dbname=vormid\r\n") << list << 1
+                                        << QString() << "сервер недоступен";
+}
+
+void tst_ServerCommands::chosenCatalogue()
+{
+    QFETCH(QByteArray, dbTxt);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString connection = m_schema->connection();
+    TemplateStore(local()).add_template(QStringLiteral("Местный"), QString());
+    TemplateStore(server()).add_template(QStringLiteral("Общий"), QString());
+    if (!dbTxt.isNull())
+        writeDbTxt(dbTxt.replace("$SERVER", connection.toUtf8()));
+
+    const Run r = run(withServer(args, connection));
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+    QVERIFY2(r.out.startsWith(out.replace(QStringLiteral("$SERVER"), connection)), qPrintable(r.out));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("тайна")), qPrintable(r.err));
+}
+
+void tst_ServerCommands::copyCatalogue_data()
+{
+    QTest::addColumn<bool>("toServer");
+    QTest::newRow("--to") << true;
+    QTest::newRow("--from") << false;
+}
+
+void tst_ServerCommands::copyCatalogue()
+{
+    QFETCH(bool, toServer);
+    const StoreLocation sourceLocation = toServer ? local() : server();
+    const StoreLocation targetLocation = toServer ? server() : local();
+    {
+        TemplateStore source(sourceLocation);
+        source.add_template_of_kind(QStringLiteral("Стандартный"), QStringLiteral("Описание"), standardKind());
+        const qint64 key = source.add_template(QStringLiteral("Клиентский"), QString());
+        source.add_field(source.add_category(key, QStringLiteral("Стороны")), QStringLiteral("Заказчик"));
+    }
+    const QStringList args{QStringLiteral("copy-catalogue"), toServer ? QStringLiteral("--to") : QStringLiteral("--from"),
+                           m_schema->connection()};
+
+    Run r = run(args);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("шаблонов 2, категорий 1, полей 1")), qPrintable(r.out));
+    TemplateStore target(targetLocation);
+    QCOMPARE(target.list_templates(TemplateFilter::ofKind(standardKind())).value(0).description, QStringLiteral("Описание"));
+    const QList<CategoryRow> categories = target.list_categories(QStringLiteral("Клиентский"));
+    QCOMPARE(categories.size(), 1);
+    QCOMPARE(target.list_fields(categories[0].id), QStringList{QStringLiteral("Заказчик")});
+
+    // Once more: the target has rows now, and stays as it is.
+    r = run(args);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("не пуста")), qPrintable(r.err));
+    QCOMPARE(target.list_templates(TemplateFilter::all()).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_ServerCommands)
+#include "tst_ServerCommands.moc"

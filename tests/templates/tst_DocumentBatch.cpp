@@ -1,0 +1,269 @@
+// Many documents from a table without a window: every row checked before anything is
+// written, the documents filled as the filling window fills them, a run stopped half-way
+// leaving whole documents only, and finished by a second run that replaces them.
+
+#include "util/DocxPackage.h"
+
+#include "docx/DocxBuilder.h"
+#include "store/TemplateStore.h"
+#include "templates/DocumentBatch.h"
+#include "templates/Messages.h"
+#include "templates/PathRules.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+using namespace vormid;
+using namespace vormid::templates;
+
+namespace {
+
+const QStringList kFields{QStringLiteral("Стороны: Покупатель"), QStringLiteral("Стороны: Продавец"),
+                          QStringLiteral("Цена: Сумма")};
+
+// A template folder with the client template "Договор" (anchors 1-3 in its body and header)
+// and an empty document folder.
+class Folders
+{
+public:
+    Folders()
+    {
+        QDir().mkpath(templateFolder());
+        QDir().mkpath(documentFolder());
+        engine::DocxBuilder contract;
+        contract.header("Договор с <q1>");
+        contract.paragraph("<q1> покупает у <q2> за <q3> руб.");
+        contract.save(toFsPath(templateDocumentPath(templateFolder(), store::clientKind(), QStringLiteral("Договор"))));
+    }
+
+    QString templateFolder() const { return m_dir.filePath(QStringLiteral("шаблоны")); }
+    QString documentFolder() const { return m_dir.filePath(QStringLiteral("документы")); }
+    QString document(const QString& name) const
+    {
+        return producedDocumentPath(documentFolder(), QStringLiteral("Договор"), name);
+    }
+
+    BatchPlan plan(const tables::Table& table, bool overwrite = false) const
+    {
+        return planBatch(templateFolder(), documentFolder(), QStringLiteral("Договор"), kFields, table, overwrite);
+    }
+
+    // Every file under the document folder, hidden ones included, by name.
+    QStringList files() const
+    {
+        QStringList found;
+        QDirIterator it(documentFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next().section(QLatin1Char('/'), -1);
+        found.sort();
+        return found;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Rows numbered 1, 2, ... from cells split at "|".
+tables::Table tableOf(const QStringList& rows)
+{
+    tables::Table table;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        table.rows.append({int(i + 1), rows.at(i).split(QLatin1Char('|'))});
+    return table;
+}
+
+// A table of n contracts "Договор 1" ... "Договор n".
+tables::Table contracts(int n)
+{
+    QStringList rows{QStringLiteral("Документ|Стороны: Покупатель|Стороны: Продавец|Цена: Сумма")};
+    for (int i = 1; i <= n; ++i)
+        rows.append(QStringLiteral("Договор %1|Покупатель %1|Продавец %1|%1 000").arg(i));
+    return tableOf(rows);
+}
+
+QString bodyOf(const QString& path)
+{
+    return test::docxBodyText(path).trimmed();
+}
+
+} // namespace
+
+class tst_DocumentBatch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void producesOneDocumentPerRow();
+    void headerOfATemplate();
+    void problems_data();
+    void problems();
+    void stoppedRunLeavesWholeDocumentsAndResumes();
+    void failingRowEndsTheRun();
+};
+
+void tst_DocumentBatch::producesOneDocumentPerRow()
+{
+    Folders folders;
+    // Headings in any order and letter case, with blanks around; other columns ignored; a
+    // value holding a later anchor has it filled too, as in the filling window.
+    const tables::Table table = tableOf({
+        QStringLiteral(" цена: СУММА |Заметки|документ|Стороны: Продавец|Стороны: покупатель "),
+        QStringLiteral("150000|не нужно| Первый |ООО \"Ромашка\"|Иванов <q2>"),
+        QStringLiteral("0,5||Второй|ИП Петров|Сидорова"),
+    });
+    const BatchPlan plan = folders.plan(table);
+    QCOMPARE(plan.problems, QStringList{});
+    QCOMPARE(plan.rows.size(), 2);
+    QCOMPARE(plan.rows.at(0).documentName, QStringLiteral("Первый"));
+
+    QList<int> progress;
+    BatchOptions options;
+    options.progress = [&](int done, int total, const QString&) {
+        QCOMPARE(total, 2);
+        progress.append(done);
+    };
+    QStringList after;
+    options.afterWriting = [&](const QString& path) { after.append(path); };
+    const BatchResult result = runBatch(plan, options);
+    QCOMPARE(result.written, 2);
+    QVERIFY(!result.cancelled);
+    QCOMPARE(progress, (QList<int>{1, 2}));
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(bodyOf(folders.document(QStringLiteral("Первый"))),
+             QStringLiteral("Иванов ООО \"Ромашка\" покупает у ООО \"Ромашка\" за 150000 руб."));
+    QCOMPARE(test::docxHeaderText(folders.document(QStringLiteral("Первый"))).trimmed(),
+             QStringLiteral("Договор с Иванов ООО \"Ромашка\""));
+    QCOMPARE(bodyOf(folders.document(QStringLiteral("Второй"))), QStringLiteral("Сидорова покупает у ИП Петров за 0,5 руб."));
+    QCOMPARE(batchSummary(result), QStringLiteral("Создано документов: 2. Папка: ") + plan.folder);
+}
+
+void tst_DocumentBatch::headerOfATemplate()
+{
+    QTemporaryDir dir;
+    store::TemplateStore store(dir.filePath(store::defaultDatabaseName()));
+    const qint64 contract = store.add_template(QStringLiteral("Договор"), QString());
+    const qint64 parties = store.add_category(contract, QStringLiteral("Стороны"));
+    store.add_field(parties, QStringLiteral("Покупатель"));
+    store.add_field(parties, QStringLiteral("Продавец"));
+    store.add_field(store.add_category(contract, QStringLiteral("Цена")), QStringLiteral("Сумма"));
+    store.add_template_of_kind(QStringLiteral("Бланк"), QString(), store::standardKind());
+
+    const QStringList columns = fieldColumns(store, QStringLiteral("Договор"));
+    QCOMPARE(columns, kFields);
+    QCOMPARE(tableHeader(columns + QStringList{QStringLiteral("цена: сумма")}),
+             QStringList{QStringLiteral("Документ")} + kFields);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, fieldColumns(store, QStringLiteral("Бланк")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, fieldColumns(store, QStringLiteral("Нет такого")));
+}
+
+void tst_DocumentBatch::problems_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QStringList>("problems");
+
+    const QString header = QStringLiteral("Документ|Стороны: Покупатель|Стороны: Продавец|Цена: Сумма");
+    QTest::newRow("missing columns") << QStringList{QStringLiteral("Документ|Стороны: Покупатель"), "a|b"} << false
+                                     << QStringList{QStringLiteral("Строка 1: нет столбца «Стороны: Продавец»"),
+                                                    QStringLiteral("Строка 1: нет столбца «Цена: Сумма»")};
+    QTest::newRow("repeated column") << QStringList{header + QStringLiteral("|документ "), "a|b|c|d|e"} << false
+                                     << QStringList{QStringLiteral("Строка 1: столбец «Документ» встречается несколько раз")};
+    QTest::newRow("header only") << QStringList{header} << false
+                                 << QStringList{QStringLiteral("В таблице нет ни одной строки с документом: под "
+                                                               "заголовками нужна строка на каждый документ")};
+    QTest::newRow("every row problem at once")
+        << QStringList{header,
+                       QStringLiteral("Первый|a|b|1"),
+                       QStringLiteral(" |a|b|1"),
+                       QStringLiteral("../вне|a|b|1"),
+                       QStringLiteral("ПЕРВЫЙ|a| |"),
+                       QStringLiteral("Короткий|a")}
+        << false
+        << QStringList{QStringLiteral("Строка 3: не указано название документа (столбец «Документ»)"),
+                       QStringLiteral("Строка 4: «../вне»: ") + invalidNameMessage(),
+                       QStringLiteral("Строка 5: документ «ПЕРВЫЙ» уже назван в строке 2"),
+                       QStringLiteral("Строка 5: не заполнены поля «Стороны: Продавец», «Цена: Сумма»"),
+                       QStringLiteral("Строка 6: не заполнены поля «Стороны: Продавец», «Цена: Сумма»")};
+    QTest::newRow("existing document") << QStringList{header, QStringLiteral("Есть|a|b|1"), QStringLiteral("Нет|a|b|1")}
+                                       << false << QStringList{QStringLiteral("Строка 2: документ «%1» уже существует")};
+    QTest::newRow("existing document, overwrite")
+        << QStringList{header, QStringLiteral("Есть|a|b|1")} << true << QStringList{};
+}
+
+void tst_DocumentBatch::problems()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(bool, overwrite);
+    QFETCH(QStringList, problems);
+    Folders folders;
+    QDir().mkpath(producedDocumentFolder(folders.documentFolder(), QStringLiteral("Договор")));
+    const QString existing = folders.document(QStringLiteral("Есть"));
+    engine::DocxBuilder().paragraph("прежний").save(toFsPath(existing));
+    for (QString& problem : problems)
+        problem.replace(QLatin1String("%1"), existing);
+
+    const BatchPlan plan = folders.plan(tableOf(rows), overwrite);
+    QCOMPARE(plan.problems, problems);
+    if (!problems.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, runBatch(plan));
+    QCOMPARE(folders.files(), QStringList{QStringLiteral("Есть.docx")});
+    QCOMPARE(bodyOf(existing), QStringLiteral("прежний"));
+}
+
+void tst_DocumentBatch::stoppedRunLeavesWholeDocumentsAndResumes()
+{
+    Folders folders;
+    const tables::Table table = contracts(12);
+    std::atomic<bool> cancel{false};
+    BatchOptions options;
+    options.threads = 2;
+    options.cancel = &cancel;
+    options.progress = [&](int done, int, const QString&) {
+        if (done == 4)
+            cancel = true;
+    };
+    const BatchResult stopped = runBatch(folders.plan(table), options);
+    QVERIFY(stopped.cancelled);
+    // The documents under way when it stopped are finished: at most one per other worker.
+    QVERIFY2(stopped.written >= 4 && stopped.written <= 5, qPrintable(QString::number(stopped.written)));
+    const QStringList written = folders.files();
+    QCOMPARE(written.size(), stopped.written);
+    for (const QString& name : written) {
+        const QString number = name.section(QLatin1Char(' '), 1).chopped(5);
+        QCOMPARE(bodyOf(folders.document(name.chopped(5))),
+                 QStringLiteral("Покупатель %1 покупает у Продавец %1 за %1 000 руб.").arg(number));
+    }
+    QVERIFY(batchSummary(stopped).startsWith(QStringLiteral("Остановлено: создано документов %1 из 12").arg(stopped.written)));
+
+    // Run again: the written ones are in the way, unless they may be replaced.
+    QCOMPARE(folders.plan(table).problems.size(), stopped.written);
+    const BatchPlan again = folders.plan(table, true);
+    QCOMPARE(again.existing, stopped.written);
+    const BatchResult finished = runBatch(again);
+    QCOMPARE(finished.written, 12);
+    QCOMPARE(folders.files().size(), 12);
+}
+
+void tst_DocumentBatch::failingRowEndsTheRun()
+{
+    Folders folders;
+    const tables::Table table = contracts(3);
+    // A folder where the second document would go: it cannot be replaced by a file.
+    QVERIFY(QDir().mkpath(folders.document(QStringLiteral("Договор 2"))));
+    BatchOptions options;
+    options.threads = 1;
+    const BatchResult result = runBatch(folders.plan(table, true), options);
+    QCOMPARE(result.written, 1);
+    QCOMPARE(result.failures.size(), 1);
+    QVERIFY2(result.failures.first().startsWith(QStringLiteral("Строка 3: ")), qPrintable(result.failures.first()));
+    QVERIFY(!result.cancelled);
+    QVERIFY(batchSummary(result).startsWith(QStringLiteral("Прервано из-за ошибки: создано документов 1 из 3")));
+    QCOMPARE(folders.files(), QStringList{QStringLiteral("Договор 1.docx")});
+}
+
+QTEST_GUILESS_MAIN(tst_DocumentBatch)
+#include "tst_DocumentBatch.moc"
