@@ -37,17 +37,22 @@ void TForm2::Bt_createsClick()
         ui::showMessage(QStringLiteral("Подгрузите нужный шаблон документа"));
         return;
     }
-    // Fields and anchors that disagree are saved only when the user says so.
-    if (m_anchors) {
-        const templates::AnchorReport report = templates::compareAnchors(*m_anchors, enteredFieldCount());
-        if (!report.agrees() && !ui::askYesNo(templates::mismatchQuestion(report.problems)))
-            return;
-    }
+    if (!fieldsAgreeOrAccepted())
+        return;
     // The name, the template folder, a taken name and files in the way are checked as the
     // template is registered; a refusal throws its message before anything is stored.
     templates::registerTemplate(m_catalogue.store(), m_catalogue.templateFolder(), enteredTemplate(),
                                 templates::SourceCopy::Saved);
     Bt_exitClick();
+}
+
+// Fields and anchors that disagree are saved only when the user says so.
+bool TForm2::fieldsAgreeOrAccepted()
+{
+    if (!m_anchors)
+        return true;
+    const templates::AnchorReport report = templates::compareAnchors(*m_anchors, enteredFieldCount());
+    return report.agrees() || ui::askYesNo(templates::mismatchQuestion(report.problems));
 }
 
 int TForm2::enteredFieldCount() const

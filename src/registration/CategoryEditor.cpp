@@ -310,6 +310,7 @@ void TForm2::removeFieldClick(QWidget* sender)
     }
     setBlockHeight(block, block->height() - kRowHeight);
     shiftBlocksBelow(ui::tagOf(block), -kRowHeight);
+    updateAnchorLine();
 }
 
 void TForm2::removeCategoryClick(QWidget* sender)
@@ -327,6 +328,7 @@ void TForm2::removeCategoryClick(QWidget* sender)
     }
     if (!finishedLeft)
         m_cat_c = false;
+    updateAnchorLine();
 }
 
 void TForm2::shiftBlocksBelow(int contentY, int delta)

@@ -53,6 +53,8 @@ void TForm2::fillWithStored()
     }
     for (const templates::NewCategory& category : stored.categories)
         addStoredCategory(category);
+    if (m_way_c)
+        loadAnchorsOf(stored.sourceDocument);
     Ed_naz->setFocus();
 }
 
@@ -81,6 +83,8 @@ void TForm2::saveEdited()
             }
         }
     }
+    if (client && !fieldsAgreeOrAccepted())
+        return;
     templates::NewTemplate edited = enteredTemplate();
     edited.kind = m_edited->stored.kind;
     // A new source is made into the template's document as registering makes it; a standard

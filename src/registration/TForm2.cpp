@@ -259,6 +259,17 @@ void TForm2::Ed_wayEnter()
     setLoadedAnchors(std::nullopt);
 }
 
+void TForm2::loadAnchorsOf(const QString& path)
+{
+    // Read in place, not aside: the window is being laid out and not shown yet, and a
+    // nested event loop here could run what waits for its showing before it is ready.
+    try {
+        setLoadedAnchors(templates::scanDocument(path));
+    } catch (const std::exception&) {
+        setLoadedAnchors(std::nullopt);
+    }
+}
+
 void TForm2::setLoadedAnchors(std::optional<engine::AnchorScan> anchors)
 {
     m_anchors = std::move(anchors);

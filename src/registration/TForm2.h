@@ -121,6 +121,10 @@ private:
     int enteredFieldCount() const;
     // The anchors of the loaded document (none while way_c is false).
     void setLoadedAnchors(std::optional<engine::AnchorScan> anchors);
+    // The anchors of the document at path, read aside; none when it cannot be read.
+    void loadAnchorsOf(const QString& path);
+    // Whether saving may go on: asks once when the fields and the anchors disagree.
+    bool fieldsAgreeOrAccepted();
 
     templates::Catalogue& m_catalogue;
 

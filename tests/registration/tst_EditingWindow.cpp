@@ -112,6 +112,7 @@ private Q_SLOTS:
     void filledAsEntered();
     void savedWithTheSameControls();
     void failedSaveKeepsWhatWasTyped();
+    void fieldsAgainstAnchors();
     void deleting_data();
     void deleting();
     void standardTemplate();
@@ -237,6 +238,36 @@ void tst_EditingWindow::failedSaveKeepsWhatWasTyped()
     QVERIFY(!QFile::exists(f.folder + QStringLiteral("/Акт.docx")));
 }
 
+// The anchor line and the question on saving follow the edited fields as they follow entered ones.
+void tst_EditingWindow::fieldsAgainstAnchors()
+{
+    RegistrationFixture f;
+    registerContract(f);
+    const qint64 key = keyOf(f, QStringLiteral("Договор"));
+    f.form2->startEditing(key);
+    f.form2->show();
+    RegistrationFixture::deleteLater();
+    auto* line = f.control<QLabel>("L_yakor");
+    QVERIFY2(line->toolTip().contains(QStringLiteral("<q1>–<q3>")), qPrintable(line->toolTip()));
+    QVERIFY2(!line->toolTip().contains(QStringLiteral("нет пол")), qPrintable(line->toolTip()));
+
+    f.blocks().at(0)->findChildren<QToolButton*>(QStringLiteral("remove_pole")).first()->click();
+    RegistrationFixture::deleteLater();
+    QVERIFY2(line->toolTip().contains(QStringLiteral("Полей: 2, якорей: 3")), qPrintable(line->toolTip()));
+
+    f.seams.nextAnswers.enqueue(false);
+    f.control<QPushButton>("Bt_creates")->click();
+    QCOMPARE(f.seams.questions.size(), 1);
+    QVERIFY(f.seams.questions.first().startsWith(QStringLiteral("Поля шаблона и якоря документа не совпадают")));
+    QVERIFY(f.form2->isVisible());
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a1,a2|B:b1"));
+
+    f.seams.nextAnswers.enqueue(true);
+    f.control<QPushButton>("Bt_creates")->click();
+    QVERIFY(!f.form2->isVisible());
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a2|B:b1"));
+}
+
 void tst_EditingWindow::deleting_data()
 {
     QTest::addColumn<bool>("yes");
@@ -323,6 +354,7 @@ void tst_EditingWindow::fromTheCatalogue()
     pressEdit(2, [&f] {
         f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Акт 2"));
         f.control<QPlainTextEdit>("M_opis")->setPlainText(QStringLiteral("изменён"));
+        f.seams.nextAnswers.enqueue(true); // one field for three anchors: saved all the same
         f.control<QPushButton>("Bt_creates")->click();
     });
     QCOMPARE(f.seams.messages, QStringList());
