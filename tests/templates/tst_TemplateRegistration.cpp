@@ -3,6 +3,7 @@
 
 #include "util/DocxPackage.h"
 #include "util/PostgresTestServer.h"
+#include "util/ReleasedTogether.h"
 #include "util/TemplateWorkspace.h"
 
 #include "docx/DocxBuilder.h"
@@ -232,33 +233,15 @@ void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
     const QStringList catalogue = server ? QStringList{QStringLiteral("--server"), schema->connection()}
                                          : QStringList{f.workspace.databasePath()};
     const QStringList names{QStringLiteral("Акт сверки"), QStringLiteral("АКТ СВЕРКИ")};
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QString& name : names) {
-        auto& process = processes.emplace_back(std::make_unique<QProcess>());
-        process->start(QStringLiteral(VORMID_REGISTER_TEMPLATE),
-                       catalogue + QStringList{f.folder(), name, f.source()});
-        QVERIFY(process->waitForStarted());
-    }
-    for (const auto& process : processes) {
-        QVERIFY(process->waitForReadyRead(30000));
-        QCOMPARE(process->readLine(), QByteArray("ready\n"));
-    }
-    // Released together: the words leave the write buffers at once, not as each one is waited for.
-    for (const auto& process : processes)
-        process->write("go\n");
-    for (const auto& process : processes)
-        QVERIFY(process->waitForBytesWritten(10000));
-
-    int registered = 0;
+    QList<QStringList> runs;
+    for (const QString& name : names)
+        runs << catalogue + QStringList{f.folder(), name, f.source()};
+    QList<test::Finished> finished;
+    test::runReleasedTogether(QStringLiteral(VORMID_REGISTER_TEMPLATE), runs, finished);
+    if (QTest::currentTestFailed())
+        return;
     QStringList refusals;
-    for (const auto& process : processes) {
-        QVERIFY(process->waitForFinished(60000));
-        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-        if (process->exitCode() == 0)
-            ++registered;
-        else
-            refusals << QString::fromUtf8(process->readAllStandardError()).trimmed();
-    }
+    const int registered = test::succeeded(finished, refusals);
     QCOMPARE(registered, 1);
     QCOMPARE(refusals, QStringList{templates::duplicateNameMessage()});
     // The one registered, next to what the catalogue held.
