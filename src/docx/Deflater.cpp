@@ -2,6 +2,7 @@
 
 #include "docx/EngineError.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,16 +23,74 @@ constexpr std::size_t kWindow = 32 * 1024; // deflate's look-back distance
 struct Deflater::Stream
 {
     explicit Stream(int level)
+        : level(level)
     {
         // Negative window bits: raw deflate, without the zlib header a zip entry does not have.
         if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw EngineError("Не удалось начать сжатие данных");
     }
-    ~Stream() { deflateEnd(&z); }
+    ~Stream()
+    {
+        deflateEnd(&z);
+        if (whole)
+            libdeflate_free_compressor(whole);
+    }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
+    // A stream that fits in one chunk is compressed in one call by libdeflate, about twice
+    // as fast as zlib for the same size; zlib is kept for the chunks of a longer stream,
+    // which need a dictionary and a flush that ends on a byte.
+    libdeflate_compressor* wholeCompressor()
+    {
+        if (!whole) {
+            // zlib's default level is 6, libdeflate's too; the ranges of the rest agree.
+            whole = libdeflate_alloc_compressor(level < 0 ? 6 : level);
+            if (!whole)
+                throw EngineError("Не удалось начать сжатие данных");
+        }
+        return whole;
+    }
+
+    int level;
     z_stream z{};
+    libdeflate_compressor* whole = nullptr;
+};
+
+// Setting up a zlib stream allocates and clears about 260 KB, more than compressing a page
+// of text costs; so a thread keeps the streams it has finished with (deflateReset makes them
+// as new) for the next Deflater it runs.
+class Deflater::StreamCache
+{
+public:
+    static std::unique_ptr<Deflater::Stream> take(int level)
+    {
+        std::vector<std::unique_ptr<Deflater::Stream>>& kept = streams();
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if ((*it)->level == level) {
+                std::unique_ptr<Deflater::Stream> stream = std::move(*it);
+                kept.erase(it);
+                return stream;
+            }
+        }
+        return std::make_unique<Deflater::Stream>(level);
+    }
+
+    static void give(std::unique_ptr<Deflater::Stream> stream)
+    {
+        std::vector<std::unique_ptr<Deflater::Stream>>& kept = streams();
+        if (stream && kept.size() < kKept)
+            kept.push_back(std::move(stream));
+    }
+
+private:
+    static constexpr std::size_t kKept = 2;
+
+    static std::vector<std::unique_ptr<Deflater::Stream>>& streams()
+    {
+        thread_local std::vector<std::unique_ptr<Deflater::Stream>> kept;
+        return kept;
+    }
 };
 
 // One chunk of the stream: its bytes, the bytes before it, and what compressing made of them.
@@ -57,7 +116,17 @@ struct Deflater::Job
                    != Z_OK)
             throw EngineError("Ошибка сжатия данных");
         inputSize = input.size();
-        crc = static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(input.data()), input.size()));
+        crc = libdeflate_crc32(0, input.data(), input.size());
+        if (last && dictionary.empty()) {
+            libdeflate_compressor* compressor = stream.wholeCompressor();
+            output.resize(libdeflate_deflate_compress_bound(compressor, input.size()));
+            const std::size_t used = libdeflate_deflate_compress(compressor, input.data(), input.size(), output.data(), output.size());
+            if (used == 0)
+                throw EngineError("Ошибка сжатия данных");
+            output.resize(used);
+            std::string().swap(input);
+            return;
+        }
         // A chunk is at most kChunkSize bytes, so its bound fits; the sync flush's empty
         // stored block and the loop below cover the rest.
         output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 64);
@@ -174,7 +243,7 @@ private:
 
 Deflater::Deflater(int level)
     : m_level(level)
-    , m_stream(std::make_unique<Stream>(level))
+    , m_stream(StreamCache::take(level))
 {
     m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
 }
@@ -182,6 +251,7 @@ Deflater::Deflater(int level)
 Deflater::~Deflater()
 {
     m_pool.reset(); // the threads may still be using the jobs
+    StreamCache::give(std::move(m_stream));
 }
 
 void Deflater::write(const char* data, std::size_t size)
@@ -190,7 +260,8 @@ void Deflater::write(const char* data, std::size_t size)
         throw EngineError("Сжатие данных уже завершено");
     m_size += size;
     while (size > 0) {
-        if (m_chunk.capacity() < kChunkSize)
+        // A short stream grows its chunk as it comes; a long one takes a whole chunk at once.
+        if (m_pool && m_chunk.capacity() < kChunkSize)
             m_chunk.reserve(kChunkSize);
         const std::size_t taken = std::min(size, kChunkSize - m_chunk.size());
         m_chunk.append(data, taken);

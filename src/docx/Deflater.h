@@ -39,6 +39,7 @@ public:
 private:
     struct Job;
     struct Stream;
+    class StreamCache;
     class Pool;
 
     void submit(bool last);
