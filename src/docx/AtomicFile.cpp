@@ -47,10 +47,31 @@ bool isTemporaryName(std::string_view name)
     return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// Removes the temporary files a killed writer left in folder: ours by name and owner, and
-// locked by nobody. A live writer holds its file locked from the moment it has it until it
-// has renamed it, so its file is never taken. Best effort: what cannot be removed stays.
-void removeStaleTemporaries(const std::filesystem::path& folder)
+// Gives the new file at fd the permissions, and where the process may the owner, of the
+// regular file it replaces at path.
+void keepAttributesOf(const std::filesystem::path& path, int fd)
+{
+    struct stat old{};
+    if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    (void)::fchmod(fd, old.st_mode & 0777);
+}
+
+// The random part of temporary names: seeded once per thread, not once per file.
+std::uint64_t randomSuffix()
+{
+    thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    return random();
+}
+
+} // namespace
+
+// Ours by name and owner, and locked by nobody. A live writer holds its file locked from the
+// moment it has it until it has renamed it, so its file is never taken.
+void AtomicFile::removeStaleTemporaries(const std::filesystem::path& folder)
 {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)
@@ -71,34 +92,20 @@ void removeStaleTemporaries(const std::filesystem::path& folder)
     ::closedir(directory);
 }
 
-// Gives the new file at fd the permissions, and where the process may the owner, of the
-// regular file it replaces at path.
-void keepAttributesOf(const std::filesystem::path& path, int fd)
-{
-    struct stat old{};
-    if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
-        return;
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    (void)::fchmod(fd, old.st_mode & 0777);
-}
-
-} // namespace
-
-AtomicFile::AtomicFile(std::filesystem::path target)
+AtomicFile::AtomicFile(std::filesystem::path target, Options options)
     : m_target(std::move(target))
+    , m_syncFolder(options.syncFolder)
 {
     if (m_target.filename().empty())
         throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: не указано имя файла");
     const std::filesystem::path folder = folderOf(m_target);
-    removeStaleTemporaries(folder);
-    std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (options.sweepFolder)
+        removeStaleTemporaries(folder);
     // The name is hidden and unlikely to clash; O_EXCL makes a clash harmless, and 0666
     // lets the process umask decide the permissions, as for any file the user creates.
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[kSuffixDigits + 1];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(randomSuffix()));
         std::filesystem::path candidate = folder / ("." + m_target.filename().string().substr(0, 200) + "." + suffix + ".tmp");
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -120,7 +127,6 @@ AtomicFile::AtomicFile(std::filesystem::path target)
         }
         m_fd = fd;
         m_temporary = std::move(candidate);
-        m_buffer.reserve(kBufferSize);
         return;
     }
     throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: не удаётся создать временный файл");
@@ -186,12 +192,19 @@ void AtomicFile::writeAll(const char* data, std::size_t size)
 
 void AtomicFile::commit(const Check& check)
 {
+    if (!m_prepared)
+        prepare(check);
+    syncData();
+    commitSynced();
+}
+
+void AtomicFile::prepare(const Check& check)
+{
     if (m_fd < 0)
         throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
     flushBuffer();
+    std::string().swap(m_buffer); // a prepared file may wait a while among many
     keepAttributesOf(m_target, m_fd);
-    if (::fsync(m_fd) != 0)
-        fail("ошибка записи на диск", errno);
     if (check) {
         try {
             check(m_temporary);
@@ -200,18 +213,41 @@ void AtomicFile::commit(const Check& check)
             throw;
         }
     }
+    m_prepared = true;
+}
+
+void AtomicFile::syncData()
+{
+    if (m_fd < 0)
+        throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
+    if (::fsync(m_fd) != 0)
+        fail("ошибка записи на диск", errno);
+}
+
+void AtomicFile::commitSynced()
+{
+    if (m_fd < 0 || !m_prepared)
+        throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: файл не подготовлен");
     // Renamed while still locked, so that no other save takes it for a dead writer's file.
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         fail("не удаётся заменить файл", errno);
     m_temporary.clear();
-    // Its data reached the disk with fsync; closing can no longer lose any of it.
+    // Its data is on disk already; closing can no longer lose any of it.
     ::close(m_fd);
     m_fd = -1;
     // The rename itself must reach the disk too, or a crash could bring the old file back.
-    const int folder = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    if (m_syncFolder)
+        syncFolder(folderOf(m_target));
+}
+
+void AtomicFile::syncFolder(const std::filesystem::path& folder)
+{
+    // Best effort: some file systems do not sync folders, and the files themselves are on
+    // disk already.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 
@@ -220,6 +256,31 @@ void AtomicFile::writeFile(const std::filesystem::path& path, const char* data, 
     AtomicFile file(path);
     file.write(data, size);
     file.commit();
+}
+
+FileGroup::FileGroup(const std::filesystem::path& folder)
+    : m_folder(folder)
+{
+    AtomicFile::removeStaleTemporaries(m_folder);
+    m_fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+FileGroup::~FileGroup()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool FileGroup::syncFiles()
+{
+    // syncfs reports a write that failed on the file system since m_fd was opened (Linux
+    // 5.8 and later), so none of the group's files escapes it.
+    return m_fd >= 0 && ::syncfs(m_fd) == 0;
+}
+
+void FileGroup::syncFolder()
+{
+    AtomicFile::syncFolder(m_folder);
 }
 
 } // namespace vormid::engine

@@ -8,6 +8,14 @@
 
 namespace vormid::engine {
 
+struct AtomicFileOptions
+{
+    // Whether the new file first clears its folder of dead writers' files.
+    bool sweepFolder = true;
+    // Whether commit() waits until the folder itself, with the new name, is on disk.
+    bool syncFolder = true;
+};
+
 // Writes a file so that it appears whole or not at all: the bytes go to a temporary file in
 // the target's folder, which commit() flushes to disk and renames over the target. Until
 // then an existing target is untouched; a writer destroyed without commit() leaves nothing.
@@ -18,8 +26,9 @@ namespace vormid::engine {
 class AtomicFile : public ByteSink
 {
 public:
+    using Options = AtomicFileOptions;
     // Creates the temporary file; throws EngineError when the folder does not take it.
-    explicit AtomicFile(std::filesystem::path target);
+    explicit AtomicFile(std::filesystem::path target, Options options = {});
     ~AtomicFile() override;
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -29,14 +38,36 @@ public:
     // Reads the temporary file once it is written in full, before it takes the target's
     // place; throws EngineError when the file is not what it should be.
     using Check = std::function<void(const std::filesystem::path& written)>;
-    // Flushes the temporary file to disk, runs check on it, and renames it onto the target.
+    // Flushes the temporary file to disk, runs check on it, and renames it onto the target:
+    // prepare(check) unless it was prepared, syncData(), commitSynced().
     // A target that exists keeps its permissions (and its owner, where the process may give
     // it); a new file gets those the umask leaves.
     void commit(const Check& check = {});
 
+    // The steps of commit(), for a caller that makes many files durable together (see
+    // FileGroup): each is prepared, then they are all put on disk at once (or, where that
+    // cannot be done, syncData() each), then each is committed with commitSynced(). A file
+    // never takes its target's place before its bytes are on disk, so a crash leaves it
+    // whole or absent.
+    //
+    // Writes out the buffered bytes and runs check on the file, without waiting for the disk.
+    void prepare(const Check& check = {});
+    // Waits until the file's bytes are on disk.
+    void syncData();
+    // Renames a prepared file, whose bytes are on disk, onto the target.
+    void commitSynced();
+
     const std::filesystem::path& target() const { return m_target; }
     // Whether writing failed (the message named the file already).
     bool failed() const { return m_failed; }
+
+    // Removes the temporary files of the pattern above in folder that nobody holds locked:
+    // what writers killed outright left. Best effort: what cannot be removed stays.
+    static void removeStaleTemporaries(const std::filesystem::path& folder);
+
+    // Waits until folder's entries (new and renamed files) are on disk, where the file
+    // system can sync a folder.
+    static void syncFolder(const std::filesystem::path& folder);
 
     // Writes bytes to path atomically in one call.
     static void writeFile(const std::filesystem::path& path, const char* data, std::size_t size);
@@ -51,7 +82,41 @@ private:
     std::filesystem::path m_temporary;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_syncFolder = true;
+    bool m_prepared = false;
     std::string m_buffer;
+};
+
+// Many files written atomically into one folder, made durable together: one sync of the
+// file system stands for a sync of each file, and the folder is cleared of dead writers'
+// files once, before the first (each AtomicFile would read the whole, growing folder).
+//
+//     FileGroup group(folder);
+//     AtomicFile file(folder / name, FileGroup::kMember);  ... file.prepare(check);
+//     if (!group.syncFiles()) file.syncData();             ... file.commitSynced();
+//     group.syncFolder();                                   after the last commit
+class FileGroup
+{
+public:
+    static constexpr AtomicFile::Options kMember{.sweepFolder = false, .syncFolder = false};
+
+    // Removes dead writers' temporary files from folder and holds it open, so that
+    // syncFiles() reports a failed write of any file written from now on.
+    explicit FileGroup(const std::filesystem::path& folder);
+    ~FileGroup();
+    FileGroup(const FileGroup&) = delete;
+    FileGroup& operator=(const FileGroup&) = delete;
+
+    // Waits until every file written on the folder's file system is on disk; false when the
+    // system could not say that they are (a write failed, perhaps of another program's file,
+    // or the folder cannot be synced): then each file needs its own syncData().
+    bool syncFiles();
+    // Waits until the folder's entries, the committed names, are on disk.
+    void syncFolder();
+
+private:
+    std::filesystem::path m_folder;
+    int m_fd = -1;
 };
 
 } // namespace vormid::engine

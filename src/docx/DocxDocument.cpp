@@ -348,6 +348,14 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
 
 void DocxDocument::saveAs(const std::filesystem::path& path) const
 {
+    AtomicFile file(path);
+    saveInto(file);
+    file.commit(); // its failures name the file
+}
+
+void DocxDocument::saveInto(AtomicFile& file) const
+{
+    const std::filesystem::path& path = file.target();
     const std::string extension = ZipReader::foldName(path.extension().string());
     const Kind kind = extension == ".docx" ? Kind::Document : extension == ".dotx" ? Kind::Template : Kind::Unchanged;
     std::error_code error;
@@ -356,11 +364,10 @@ void DocxDocument::saveAs(const std::filesystem::path& path) const
         throw EngineError("Не удалось сохранить документ «" + path.string()
                           + "»: это файл, из которого документ открыт; заполненный документ не записывается поверх шаблона");
     }
-    AtomicFile file(path);
     try {
         saveTo(file, kind);
         // Never reported as saved unless the engine itself can read it back.
-        file.commit([&](const std::filesystem::path& written) {
+        file.prepare([&](const std::filesystem::path& written) {
             try {
                 const std::unique_ptr<ZipReader> reread = ZipReader::openFile(written, m_parsed->limits().entries);
                 if (reread->entries().size() != m_parsed->zip().entries().size())

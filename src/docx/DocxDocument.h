@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/AtomicFile.h"
 #include "docx/ByteSink.h"
 #include "docx/DocxLimits.h"
 #include "docx/Replacement.h"
@@ -58,6 +59,9 @@ public:
     // Writes the document at path atomically: a .docx path gets a document, a .dotx path a
     // template. Refuses to write a changed document over the file it was opened from.
     void saveAs(const std::filesystem::path& path) const;
+    // The same into file, up to AtomicFile::prepare(): the document is written and read back,
+    // and the caller commits it.
+    void saveInto(AtomicFile& file) const;
     enum class Kind { Unchanged, Document, Template };
     void saveTo(ByteSink& sink, Kind kind = Kind::Unchanged) const;
 

@@ -271,10 +271,17 @@ void ParsedTemplate::load()
 
 void ParsedTemplate::fill(const std::vector<std::string>& values, const std::filesystem::path& output) const
 {
+    AtomicFile file(output);
+    fillInto(values, file);
+    file.commit();
+}
+
+void ParsedTemplate::fillInto(const std::vector<std::string>& values, AtomicFile& file) const
+{
     DocxDocument document(shared_from_this());
     for (std::size_t k = 1; k <= values.size(); ++k)
         document.replaceAll(anchorText(static_cast<unsigned>(k)), values[k - 1]);
-    document.saveAs(output);
+    document.saveInto(file);
 }
 
 std::map<unsigned, std::size_t> ParsedTemplate::anchors() const

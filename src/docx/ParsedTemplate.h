@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docx/AtomicFile.h"
 #include "docx/DocxLimits.h"
 #include "docx/PartBuffer.h"
 
@@ -38,6 +39,8 @@ public:
     // Fills a copy as the filling window does (values[k - 1] replaces every "<qK>", for
     // K = 1, 2, ... in turn) and writes it at output atomically; throws EngineError.
     void fill(const std::vector<std::string>& values, const std::filesystem::path& output) const;
+    // The same into file, up to AtomicFile::prepare(); the caller commits it.
+    void fillInto(const std::vector<std::string>& values, AtomicFile& file) const;
     // Anchor number K -> occurrences of "<qK>" in the visible text.
     std::map<unsigned, std::size_t> anchors() const;
 
