@@ -72,7 +72,7 @@ void TForm3::B_tableClick()
     progress.setMinimumDuration(0);
     progress.setValue(0);
 
-    // The workers report through queued calls: the dialog is touched on this thread only.
+    // The batch reports through queued calls: the dialog is touched on this thread only.
     std::atomic<bool> cancel{false};
     QPointer<QProgressDialog> dialog(&progress);
     connect(&progress, &QProgressDialog::canceled, &progress, [&cancel] { cancel = true; });

@@ -1,16 +1,21 @@
 #include "templates/DocumentBatch.h"
 
+#include "docx/AtomicFile.h"
 #include "docx/ParsedTemplate.h"
 #include "store/TemplateStore.h"
+#include "templates/CrashPoints.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -33,14 +38,14 @@ public:
     }
 
     // Fills anchor k with values[k - 1], for k = 1, 2, ... in turn, as the filling window
-    // does, and writes the document at output atomically.
-    void fill(const QStringList& values, const std::filesystem::path& output) const
+    // does, and writes the document into file, read back, for the caller to commit.
+    void fillInto(const QStringList& values, engine::AtomicFile& file) const
     {
         std::vector<std::string> utf8;
         utf8.reserve(std::size_t(values.size()));
         for (const QString& value : values)
             utf8.push_back(value.toStdString());
-        m_template->fill(utf8, output);
+        m_template->fillInto(utf8, file);
     }
 
 private:
@@ -53,6 +58,16 @@ QString headingKey(const QString& heading)
 {
     return store::comparableText(heading.trimmed());
 }
+
+// A row's document, written and read back, waiting for the disk.
+struct Prepared
+{
+    const BatchRow* row;
+    std::unique_ptr<engine::AtomicFile> file;
+};
+
+// How many documents may wait at once: each holds an open file.
+constexpr std::size_t kQueued = 64;
 
 QString rowPrefix(int number)
 {
@@ -232,45 +247,107 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     const TemplateSource source(plan.templatePath);
     makeFolder(plan.folder);
     requireFolderInside(plan.documentFolder, plan.folder);
+    engine::FileGroup group(toFsPath(plan.folder));
 
-    std::mutex mutex; // result, and the calls of progress
+    // The workers fill rows into temporary files and queue them; this thread makes what is
+    // queued durable with one sync and commits it, one document after another. A sync takes
+    // about as long as filling dozens of pages, so it is shared by all that waited for it.
+    std::mutex mutex; // the queue, working, abandoned, and result.failures
+    std::condition_variable queued;
+    std::condition_variable taken;
+    std::deque<Prepared> queue;
+    int working = 0;
+    bool abandoned = false; // this thread is leaving by an exception
     std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
-    auto stopped = [&] {
-        return failed.load() || (options.cancel && options.cancel->load());
+    auto stopped = [&] { return failed || (options.cancel && options.cancel->load()); };
+    auto fail = [&](const BatchRow& row, const std::exception& e) {
+        const std::lock_guard lock(mutex);
+        failed = true;
+        result.failures.append(rowPrefix(row.number) + QString::fromUtf8(e.what()));
     };
     auto work = [&] {
         while (!stopped()) {
             const qsizetype i = next++;
             if (i >= plan.rows.size())
-                return;
+                break;
             const BatchRow& row = plan.rows.at(i);
+            Prepared prepared{&row, nullptr};
             try {
-                source.fill(row.values, toFsPath(row.path));
-                if (options.afterWriting)
-                    options.afterWriting(row.path);
+                prepared.file = std::make_unique<engine::AtomicFile>(toFsPath(row.path), engine::FileGroup::kMember);
+                source.fillInto(row.values, *prepared.file);
+                crashPoint("prepared");
             } catch (const std::exception& e) {
-                const std::lock_guard lock(mutex);
-                failed = true;
-                result.failures.append(rowPrefix(row.number) + QString::fromUtf8(e.what()));
-                return;
+                fail(row, e);
+                break;
             }
-            const std::lock_guard lock(mutex);
-            ++result.written;
-            if (options.progress)
-                options.progress(result.written, result.total, row.path);
+            std::unique_lock lock(mutex);
+            taken.wait(lock, [&] { return queue.size() < kQueued || abandoned; });
+            if (abandoned)
+                break;
+            queue.push_back(std::move(prepared));
+            queued.notify_one();
         }
+        const std::lock_guard lock(mutex);
+        --working;
+        queued.notify_one();
     };
 
     const int cores = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
     const int count = int(std::min<qsizetype>(cores, plan.rows.size()));
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(std::size_t(count - 1));
-        for (int t = 1; t < count; ++t)
-            workers.emplace_back(work);
-        work();
+    std::vector<std::jthread> workers;
+    working = count;
+    for (int t = 0; t < count; ++t)
+        workers.emplace_back(work);
+    // Destroyed before the workers are joined: a worker waiting for room in the queue must
+    // not wait for ever when this thread leaves by an exception.
+    auto release = qScopeGuard([&] {
+        const std::lock_guard lock(mutex);
+        abandoned = true;
+        failed = true;
+        taken.notify_all();
+    });
+
+    std::vector<Prepared> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            queued.wait(lock, [&] { return !queue.empty() || working == 0; });
+            if (queue.empty())
+                break;
+            batch.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
+            queue.clear();
+            taken.notify_all();
+        }
+        // Once the run stops (the user stopped it, or a row failed), what is not committed yet
+        // is dropped: the documents reported are the ones there are.
+        const bool synced = !stopped() && group.syncFiles();
+        for (Prepared& prepared : batch) {
+            if (stopped())
+                break;
+            const BatchRow& row = *prepared.row;
+            try {
+                if (!synced)
+                    prepared.file->syncData();
+                prepared.file->commitSynced();
+                prepared.file.reset();
+                crashPoint("committed");
+                if (options.afterWriting)
+                    options.afterWriting(row.path);
+            } catch (const std::exception& e) {
+                fail(row, e);
+                break;
+            }
+            ++result.written; // only this thread counts
+            if (options.progress)
+                options.progress(result.written, result.total, row.path);
+        }
+        batch.clear(); // what was dropped removes its temporary file
     }
+    release.dismiss();
+    workers.clear();
+    // Every document is on disk already; now their names are too, before the run ends.
+    group.syncFolder();
     result.cancelled = result.failures.isEmpty() && result.written < result.total;
     return result;
 }

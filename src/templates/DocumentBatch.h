@@ -74,12 +74,13 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
 struct BatchOptions
 {
     // Called after each document, with how many are done and the document's path; from the
-    // workers' threads, one call at a time.
+    // thread that runs the batch, one call at a time.
     std::function<void(int done, int total, const QString& path)> progress;
-    // Set to stop: documents under way are finished, no new one is started.
+    // Set to stop: no new document is started, and none is written after the last one
+    // progress reported (those under way are dropped, their temporary files removed).
     const std::atomic<bool>* cancel = nullptr;
-    // Run on each document once it is written (in the worker that wrote it); a throw counts
-    // as that row's failure.
+    // Run on each document once it is written, before progress (from the thread that runs
+    // the batch); a throw counts as that row's failure.
     std::function<void(const QString& path)> afterWriting;
     // Workers; 0 for one per core.
     int threads = 0;
@@ -97,7 +98,8 @@ struct BatchResult
 
 // Produces the plan's documents. The plan must have no problems (throws std::logic_error
 // otherwise). Throws std::runtime_error with the message for the user when the template
-// cannot be read or the folder not made; a row that fails ends the run (failures).
+// cannot be read or the folder not made; a row that fails ends the run (failures), as
+// options.cancel does.
 BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options = {});
 
 // One line for the user: how many documents were produced, and where.

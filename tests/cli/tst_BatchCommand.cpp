@@ -12,6 +12,7 @@
 #include "templates/PdfConversion.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vormid;
@@ -38,21 +39,28 @@ private Q_SLOTS:
     void emptyTable();
     void refusedTableWritesNothing();
     void producesDocuments();
+    void killedRunLeavesWholeDocuments_data();
+    void killedRunLeavesWholeDocuments();
     void pdfBesideEachDocument();
     void pdfWithoutLibreOfficeWritesNothing();
 
 private:
     // vormid-cli told to work in the workspace, started in it; path replaces PATH when given.
-    Run run(const QStringList& args, const QString& path = QString()) const
+    // crashAt: the step where the build with crash points kills itself; the run's exit code
+    // stays -1 when it died.
+    Run run(const QStringList& args, const QString& path = QString(), const QString& crashAt = QString()) const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_workspace->filePath(QStringLiteral("data")));
         if (!path.isEmpty())
             env.insert(QStringLiteral("PATH"), path);
+        if (!crashAt.isEmpty())
+            env.insert(QStringLiteral("VORMID_TEST_CRASH_AT"), crashAt);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_workspace->path());
-        process.start(QStringLiteral(VORMID_CLI_PATH), QStringList{QStringLiteral("--workdir"), m_workspace->path()} + args);
+        process.start(QString::fromUtf8(crashAt.isEmpty() ? VORMID_CLI_PATH : VORMID_CLI_CRASHING_PATH),
+                      QStringList{QStringLiteral("--workdir"), m_workspace->path()} + args);
         Run result;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
             process.kill();
@@ -152,6 +160,49 @@ void tst_BatchCommand::producesDocuments()
     QVERIFY2(refused.err.contains(QStringLiteral("--overwrite")), qPrintable(refused.err));
     const Run replaced = run(QStringList{QStringLiteral("batch"), QStringLiteral("--overwrite")} + batch.mid(1));
     QCOMPARE(replaced.exitCode, 0);
+}
+
+void tst_BatchCommand::killedRunLeavesWholeDocuments_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("committed");
+    QTest::newRow("first document read back") << "prepared" << 0;
+    QTest::newRow("first document committed") << "committed" << 1;
+}
+
+// Killed outright: what is there is whole, what was under way is a hidden temporary file,
+// and running again with --overwrite finishes the job and clears those.
+void tst_BatchCommand::killedRunLeavesWholeDocuments()
+{
+    QFETCH(QString, step);
+    QFETCH(int, committed);
+    QByteArray table = kHeader;
+    for (int row = 1; row <= 40; ++row)
+        table += QStringLiteral("Документ %1;Покупатель %1;%1\r\n").arg(row).toUtf8();
+    m_workspace->writeFile(QStringLiteral("t.csv"), table);
+    const QStringList batch{QStringLiteral("batch"), QStringLiteral("--overwrite"), QStringLiteral("Договор"),
+                            QStringLiteral("t.csv")};
+
+    QCOMPARE(run(batch, QString(), step).exitCode, -1);
+    const QStringList left = producedFiles();
+    const QStringList written = left.filter(QRegularExpression(QStringLiteral("^[^.].*\\.docx$")));
+    QCOMPARE(written.size(), committed);
+    QVERIFY2(written.size() < left.size(), qPrintable(left.join(QLatin1Char(' '))));
+    for (const QString& name : written) {
+        const QString row = name.section(QLatin1Char(' '), 1).chopped(5);
+        QCOMPARE(test::docxBodyText(documents() + QStringLiteral("/Договор/") + name).trimmed(),
+                 QStringLiteral("Покупатель %1 платит %1").arg(row));
+    }
+
+    const Run finished = run(batch);
+    QVERIFY2(finished.exitCode == 0, qPrintable(finished.err));
+    QStringList expected;
+    for (int row = 1; row <= 40; ++row)
+        expected.append(QStringLiteral("Документ %1.docx").arg(row));
+    QStringList produced = producedFiles();
+    produced.sort();
+    expected.sort();
+    QCOMPARE(produced, expected);
 }
 
 // One LibreOffice run for the whole table, a PDF beside every document.

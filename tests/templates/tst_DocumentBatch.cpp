@@ -228,8 +228,8 @@ void tst_DocumentBatch::stoppedRunLeavesWholeDocumentsAndResumes()
     };
     const BatchResult stopped = runBatch(folders.plan(table), options);
     QVERIFY(stopped.cancelled);
-    // The documents under way when it stopped are finished: at most one per other worker.
-    QVERIFY2(stopped.written >= 4 && stopped.written <= 5, qPrintable(QString::number(stopped.written)));
+    // Nothing is written after the last document reported; those under way leave nothing.
+    QCOMPARE(stopped.written, 4);
     const QStringList written = folders.files();
     QCOMPARE(written.size(), stopped.written);
     for (const QString& name : written) {
