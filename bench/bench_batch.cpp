@@ -4,7 +4,10 @@
 // tenth of the rows and for all of them.
 //
 //   bench_batch [ROWS_PAGE [ROWS_LARGE]]      (defaults 1000 and 100)
-//   bench_batch --run TEMPLATE.docx ANCHORS ROWS OUTDIR: one batch, prints "ms peak-kB"
+//   bench_batch --run TEMPLATE.docx ANCHORS ROWS OUTDIR: one batch, prints
+//                                "ms peak-kB kB-before-the-first-document"
+//   bench_batch --templates DIR: writes the two templates (and their docxtemplater twins) into
+//                                DIR, for profiling one batch with --run
 
 #include "docx/DocxBuilder.h"
 #include "tables/Table.h"
@@ -22,6 +25,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace vormid;
 
@@ -63,8 +67,23 @@ void writeTemplate(const Shape& shape, bool tags, const QString& path)
     builder.save(templates::toFsPath(path));
 }
 
-// One batch of rows documents into outdir; returns the wall time in milliseconds.
-double runBatch(const QString& templatePath, int anchors, int rows, const QString& outdir)
+// The resident memory of this process now, in kB.
+long residentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One batch of rows documents into outdir; returns the wall time in milliseconds, and in
+// loadedKb the resident memory once the table and the plan are in memory, before the first
+// document.
+double runBatch(const QString& templatePath, int anchors, int rows, const QString& outdir, long& loadedKb)
 {
     const QFileInfo file(templatePath);
     QStringList columns;
@@ -89,6 +108,7 @@ double runBatch(const QString& templatePath, int anchors, int rows, const QStrin
         std::fprintf(stderr, "%s\n", qPrintable(plan.problems.join(QLatin1Char('\n'))));
         return -1;
     }
+    loadedKb = residentKb();
     const templates::BatchResult result = templates::runBatch(plan);
     if (result.written != rows)
         return -1;
@@ -99,6 +119,7 @@ struct Measured
 {
     double ms = -1;
     long peakKb = 0;
+    long loadedKb = 0; // with the table and the plan loaded, before the first document
 };
 
 // The batch in a fresh process of this program, so that its peak memory is its own.
@@ -110,9 +131,10 @@ Measured measureBatch(const QString& templatePath, int anchors, int rows, const 
     process.waitForFinished(-1);
     Measured measured;
     const QStringList words = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
-    if (words.size() == 2) {
+    if (words.size() == 3) {
         measured.ms = words.at(0).toDouble();
         measured.peakKb = words.at(1).toLong();
+        measured.loadedKb = words.at(2).toLong();
     }
     return measured;
 }
@@ -156,18 +178,28 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 5 && args.at(0) == QLatin1String("--run")) {
-        const double ms = runBatch(args.at(1), args.at(2).toInt(), args.at(3).toInt(), args.at(4));
+        long loadedKb = 0;
+        const double ms = runBatch(args.at(1), args.at(2).toInt(), args.at(3).toInt(), args.at(4), loadedKb);
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%.1f %ld\n", ms, usage.ru_maxrss);
+        std::printf("%.1f %ld %ld\n", ms, usage.ru_maxrss, loadedKb);
         return ms < 0;
+    }
+    if (args.size() == 2 && args.at(0) == QLatin1String("--templates")) {
+        for (const Shape& shape : {kPage, kLarge}) {
+            const QString base = args.at(1) + QLatin1Char('/') + QString::fromUtf8(shape.name);
+            writeTemplate(shape, false, base + QStringLiteral(".docx"));
+            writeTemplate(shape, true, base + QStringLiteral("-tags.docx"));
+        }
+        return 0;
     }
     const int pageRows = args.value(0, QStringLiteral("1000")).toInt();
     const int largeRows = args.value(1, QStringLiteral("100")).toInt();
 
     QTemporaryDir dir;
     std::printf("| Template | Documents | batch | docxtemplater (warm) | speed-up | separate `fill` runs | "
-                "batch peak RSS (a tenth / all rows) |\n|---|---|---|---|---|---|---|\n");
+                "batch peak RSS (a tenth / all rows) | of it the batch's own (peak less table and plan) |\n"
+                "|---|---|---|---|---|---|---|---|\n");
     for (const auto& [shape, rows] : {std::pair{kPage, pageRows}, std::pair{kLarge, largeRows}}) {
         const QString anchorsPath = dir.filePath(QString::fromUtf8(shape.name) + QStringLiteral(".docx"));
         const QString tagsPath = dir.filePath(QString::fromUtf8(shape.name) + QStringLiteral("-tags.docx"));
@@ -179,10 +211,11 @@ int main(int argc, char** argv)
         const double separate = shape.paragraphs < 100
                                     ? measureSeparateFills(anchorsPath, shape.anchors, rows, dir.filePath("fill"))
                                     : -1;
-        std::printf("| %s | %d | %.0f ms | %.0f ms | %.1fx | %s | %.1f / %.1f MB |\n", shape.name, rows, all.ms, peer,
-                    all.ms > 0 ? peer / all.ms : 0.0,
+        std::printf("| %s | %d | %.0f ms | %.0f ms | %.1fx | %s | %.1f / %.1f MB | %.1f / %.1f MB |\n", shape.name, rows,
+                    all.ms, peer, all.ms > 0 ? peer / all.ms : 0.0,
                     separate > 0 ? qPrintable(QStringLiteral("%1 ms").arg(separate, 0, 'f', 0)) : "—",
-                    double(tenth.peakKb) / 1024, double(all.peakKb) / 1024);
+                    double(tenth.peakKb) / 1024, double(all.peakKb) / 1024,
+                    double(tenth.peakKb - tenth.loadedKb) / 1024, double(all.peakKb - all.loadedKb) / 1024);
         std::fflush(stdout);
     }
     return 0;
