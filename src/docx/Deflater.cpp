@@ -38,14 +38,16 @@ struct Deflater::Stream
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
-    // A stream that fits in one chunk is compressed in one call by libdeflate, about twice
-    // as fast as zlib for the same size; zlib is kept for the chunks of a longer stream,
-    // which need a dictionary and a flush that ends on a byte.
+    // A stream that fits in one chunk is compressed in one call by libdeflate, faster than
+    // zlib; zlib is kept for the chunks of a longer stream, which need a dictionary and a
+    // flush that ends on a byte.
     libdeflate_compressor* wholeCompressor()
     {
         if (!whole) {
-            // zlib's default level is 6, libdeflate's too; the ranges of the rest agree.
-            whole = libdeflate_alloc_compressor(level < 0 ? 6 : level);
+            // For zlib's default, level 6, libdeflate's level 7: its 6 is faster still but
+            // writes 3-6 % more bytes of a document's text, its 7 a little fewer than zlib.
+            // The other levels are taken as they are.
+            whole = libdeflate_alloc_compressor(level < 0 || level == 6 ? 7 : level);
             if (!whole)
                 throw EngineError("Не удалось начать сжатие данных");
         }
