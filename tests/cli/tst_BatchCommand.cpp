@@ -187,7 +187,9 @@ void tst_BatchCommand::killedRunLeavesWholeDocuments()
     const QStringList left = producedFiles();
     const QStringList written = left.filter(QRegularExpression(QStringLiteral("^[^.].*\\.docx$")));
     QCOMPARE(written.size(), committed);
-    QVERIFY2(written.size() < left.size(), qPrintable(left.join(QLatin1Char(' '))));
+    // The document that was read back when it died is left as a hidden temporary file.
+    if (step == QLatin1String("prepared"))
+        QVERIFY2(written.size() < left.size(), qPrintable(left.join(QLatin1Char(' '))));
     for (const QString& name : written) {
         const QString row = name.section(QLatin1Char(' '), 1).chopped(5);
         QCOMPARE(test::docxBodyText(documents() + QStringLiteral("/Договор/") + name).trimmed(),
