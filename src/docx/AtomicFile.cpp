@@ -59,19 +59,10 @@ void keepAttributesOf(const std::filesystem::path& path, int fd)
     (void)::fchmod(fd, old.st_mode & 0777);
 }
 
-// The random part of temporary names: seeded once per thread, not once per file.
-std::uint64_t randomSuffix()
-{
-    thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
-    return random();
-}
-
-} // namespace
-
-// Ours by name and owner, and locked by nobody. A live writer holds its file locked from the
-// moment it has it until it has renamed it, so its file is never taken.
-void AtomicFile::removeStaleTemporaries(const std::filesystem::path& folder)
+// Removes the temporary files a killed writer left in folder: ours by name and owner, and
+// locked by nobody. A live writer holds its file locked from the moment it has it until it
+// has renamed it, so its file is never taken. Best effort: what cannot be removed stays.
+void removeStaleTemporaries(const std::filesystem::path& folder)
 {
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)
@@ -91,6 +82,16 @@ void AtomicFile::removeStaleTemporaries(const std::filesystem::path& folder)
     }
     ::closedir(directory);
 }
+
+// The random part of temporary names: seeded once per thread, not once per file.
+std::uint64_t randomSuffix()
+{
+    thread_local std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    return random();
+}
+
+} // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, Options options)
     : m_target(std::move(target))
@@ -259,10 +260,9 @@ void AtomicFile::writeFile(const std::filesystem::path& path, const char* data, 
 }
 
 FileGroup::FileGroup(const std::filesystem::path& folder)
-    : m_folder(folder)
 {
-    AtomicFile::removeStaleTemporaries(m_folder);
-    m_fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    removeStaleTemporaries(folder);
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 FileGroup::~FileGroup()
@@ -280,7 +280,9 @@ bool FileGroup::syncFiles()
 
 void FileGroup::syncFolder()
 {
-    AtomicFile::syncFolder(m_folder);
+    // Best effort, as for a single file.
+    if (m_fd >= 0)
+        ::fsync(m_fd);
 }
 
 } // namespace vormid::engine

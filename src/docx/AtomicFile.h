@@ -61,10 +61,6 @@ public:
     // Whether writing failed (the message named the file already).
     bool failed() const { return m_failed; }
 
-    // Removes the temporary files of the pattern above in folder that nobody holds locked:
-    // what writers killed outright left. Best effort: what cannot be removed stays.
-    static void removeStaleTemporaries(const std::filesystem::path& folder);
-
     // Waits until folder's entries (new and renamed files) are on disk, where the file
     // system can sync a folder.
     static void syncFolder(const std::filesystem::path& folder);
@@ -115,8 +111,7 @@ public:
     void syncFolder();
 
 private:
-    std::filesystem::path m_folder;
-    int m_fd = -1;
+    int m_fd = -1; // the folder
 };
 
 } // namespace vormid::engine

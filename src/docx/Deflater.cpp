@@ -110,13 +110,6 @@ struct Deflater::Job
 
     void run(Stream& stream)
     {
-        z_stream& z = stream.z;
-        if (deflateReset(&z) != Z_OK)
-            throw EngineError("Ошибка сжатия данных");
-        if (!dictionary.empty()
-            && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()))
-                   != Z_OK)
-            throw EngineError("Ошибка сжатия данных");
         inputSize = input.size();
         crc = libdeflate_crc32(0, input.data(), input.size());
         if (last && dictionary.empty()) {
@@ -129,6 +122,14 @@ struct Deflater::Job
             std::string().swap(input);
             return;
         }
+        // Resetting clears zlib's 64 KB hash table, so only a stream that uses it pays for it.
+        z_stream& z = stream.z;
+        if (deflateReset(&z) != Z_OK)
+            throw EngineError("Ошибка сжатия данных");
+        if (!dictionary.empty()
+            && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()))
+                   != Z_OK)
+            throw EngineError("Ошибка сжатия данных");
         // A chunk is at most kChunkSize bytes, so its bound fits; the sync flush's empty
         // stored block and the loop below cover the rest.
         output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 64);

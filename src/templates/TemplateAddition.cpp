@@ -1,5 +1,6 @@
 #include "templates/TemplateAddition.h"
 
+#include "docx/AtomicFile.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 
@@ -93,11 +94,7 @@ bool link(const QString& pending, const QString& document, bool& pendingKept)
 
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    engine::AtomicFile::syncFolder(toFsPath(folder));
 }
 
 QString pendingPath(const QString& documentPath)
