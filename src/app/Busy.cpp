@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -48,7 +49,7 @@ protected:
 
 } // namespace
 
-void runBusy(QWidget* parent, const QString& text, const std::function<void()>& work)
+void runAside(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags)
 {
     std::exception_ptr failure;
     std::unique_ptr<QThread> thread(QThread::create([&work, &failure] {
@@ -58,19 +59,25 @@ void runBusy(QWidget* parent, const QString& text, const std::function<void()>& 
             failure = std::current_exception();
         }
     }));
-    BusyWindow window(parent, text);
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    window.show();
     thread->start();
-    loop.exec();
-    // The loop also ends when the application is told to quit: the work is let finish.
+    loop.exec(flags);
     thread->wait();
-    window.hide();
-    QApplication::restoreOverrideCursor();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void runBusy(QWidget* parent, const QString& text, const std::function<void()>& work)
+{
+    BusyWindow window(parent, text);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    window.show();
+    const auto restore = qScopeGuard([&window] {
+        window.hide();
+        QApplication::restoreOverrideCursor();
+    });
+    runAside(work);
 }
 
 } // namespace vormid::ui

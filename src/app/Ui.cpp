@@ -106,17 +106,26 @@ std::optional<QString> askText(const QString& title, const QString& label, const
     return dialog.textValue();
 }
 
-void openDocument(const QString& path)
+namespace {
+
+// Opens path in the desktop's application for it, or through the seam when a test set it;
+// throws failure when the desktop has no application for it.
+void openInDesktop(const std::function<void(const QString&)>& seam, const QString& path, const QString& failure)
 {
-    if (current().openDocument) {
-        current().openDocument(path);
+    if (seam) {
+        seam(path);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        throw std::runtime_error(
-            QStringLiteral("Не удалось открыть документ «%1»: нет приложения для файлов .docx")
-                .arg(path)
-                .toStdString());
+        throw std::runtime_error(failure.toStdString());
+}
+
+} // namespace
+
+void openDocument(const QString& path)
+{
+    openInDesktop(current().openDocument, path,
+                  QStringLiteral("Не удалось открыть документ «%1»: нет приложения для файлов .docx").arg(path));
 }
 
 std::optional<PrintChoice> choosePrinter(const QString& title)
@@ -151,13 +160,8 @@ std::optional<PrintChoice> choosePrinter(const QString& title)
 
 void openFolder(const QString& path)
 {
-    if (current().openFolder) {
-        current().openFolder(path);
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        throw std::runtime_error(
-            QStringLiteral("Не удалось открыть папку «%1»: нет приложения для папок").arg(path).toStdString());
+    openInDesktop(current().openFolder, path,
+                  QStringLiteral("Не удалось открыть папку «%1»: нет приложения для папок").arg(path));
 }
 
 void reportError(const std::exception& error)

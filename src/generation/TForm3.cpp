@@ -181,7 +181,7 @@ void TForm3::FormClose()
 void TForm3::done(int result)
 {
     // Printing, or documents being made from a table: the window stays open until they end.
-    if (m_busy || m_batchRunning)
+    if (m_busy)
         return;
     // Every way out of the window frees the blocks.
     freeBlocks();
@@ -197,7 +197,7 @@ void TForm3::showEvent(QShowEvent* event)
 
 void TForm3::closeEvent(QCloseEvent* event)
 {
-    if (m_busy || m_batchRunning) {
+    if (m_busy) {
         event->ignore();
         return;
     }

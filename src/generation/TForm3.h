@@ -68,14 +68,12 @@ private:
     std::optional<QString> save();
     // The print dialog, then the saved document converted and sent to the printer chosen.
     void print(const QString& document);
-    // Whether documents are being made from a table: the window stays open until they are.
-    bool m_batchRunning = false;
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
     float m_skr = 0; // the scroll bar's value as ScrollBar1Change saw it last
     bool m_check = false; // the latest scroll increased the value (content moved up)
-    bool m_busy = false; // printing: the window stays open until it is done
+    bool m_busy = false; // printing, or making documents from a table: the window stays open
 
     ui::Panel* P_osn = nullptr;
     QScrollBar* ScrollBar1 = nullptr;

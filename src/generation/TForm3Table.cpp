@@ -4,19 +4,18 @@
 
 #include "generation/TForm3.h"
 
+#include "app/Busy.h"
 #include "app/Ui.h"
 #include "tables/TableFile.h"
 #include "templates/Catalogue.h"
 #include "templates/DocumentBatch.h"
 
-#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
+#include <QScopeGuard>
 
 #include <atomic>
-#include <memory>
 
 namespace vormid {
 
@@ -90,24 +89,14 @@ void TForm3::B_tableClick()
     };
 
     templates::BatchResult result;
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            result = templates::runBatch(plan, options);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    m_batchRunning = true;
-    worker->start();
-    loop.exec();
-    worker->wait();
-    m_batchRunning = false;
-    progress.close();
-    if (failure)
-        std::rethrow_exception(failure);
+    {
+        m_busy = true;
+        const auto idle = qScopeGuard([this, &progress] {
+            m_busy = false;
+            progress.close();
+        });
+        ui::runAside([&] { result = templates::runBatch(plan, options); });
+    }
 
     QString summary = templates::batchSummary(result);
     if (!result.failures.isEmpty())

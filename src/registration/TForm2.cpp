@@ -1,5 +1,6 @@
 #include "registration/TForm2.h"
 
+#include "app/Busy.h"
 #include "app/Controls.h"
 #include "app/Look.h"
 #include "app/Ui.h"
@@ -17,7 +18,6 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QThread>
 
 #include <exception>
 #include <memory>
@@ -45,21 +45,7 @@ const QRect kAnchorLine(64, 2, 537, 29);
 engine::AnchorScan scanAside(const QString& path)
 {
     std::optional<engine::AnchorScan> scan;
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        try {
-            scan = templates::scanDocument(path);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    if (failure)
-        std::rethrow_exception(failure);
+    ui::runAside([&] { scan = templates::scanDocument(path); }, QEventLoop::ExcludeUserInputEvents);
     return std::move(*scan);
 }
 

@@ -222,8 +222,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
 
         if (named) {
             batchRow.path = producedDocumentPath(documentFolder, templateName, batchRow.documentName);
-            batchRow.exists = QFileInfo::exists(batchRow.path);
-            if (batchRow.exists) {
+            if (QFileInfo::exists(batchRow.path)) {
                 ++plan.existing;
                 if (!overwrite)
                     plan.problems.append(prefix + QStringLiteral("документ «%1» уже существует").arg(batchRow.path));
@@ -252,12 +251,11 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     // The workers fill rows into temporary files and queue them; this thread makes what is
     // queued durable with one sync and commits it, one document after another. A sync takes
     // about as long as filling dozens of pages, so it is shared by all that waited for it.
-    std::mutex mutex; // the queue, working, abandoned, and result.failures
+    std::mutex mutex; // the queue, working, and result.failures
     std::condition_variable queued;
     std::condition_variable taken;
     std::deque<Prepared> queue;
     int working = 0;
-    bool abandoned = false; // this thread is leaving by an exception
     std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
     auto stopped = [&] { return failed || (options.cancel && options.cancel->load()); };
@@ -282,8 +280,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
                 break;
             }
             std::unique_lock lock(mutex);
-            taken.wait(lock, [&] { return queue.size() < kQueued || abandoned; });
-            if (abandoned)
+            taken.wait(lock, [&] { return queue.size() < kQueued || failed; });
+            if (failed)
                 break;
             queue.push_back(std::move(prepared));
             queued.notify_one();
@@ -303,7 +301,6 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     // not wait for ever when this thread leaves by an exception.
     auto release = qScopeGuard([&] {
         const std::lock_guard lock(mutex);
-        abandoned = true;
         failed = true;
         taken.notify_all();
     });

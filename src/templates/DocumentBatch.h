@@ -45,7 +45,6 @@ struct BatchRow
     QString documentName;
     QStringList values;   // values[k - 1] fills anchor k
     QString path;         // the document to write
-    bool exists = false;  // a file is there already
 };
 
 struct BatchPlan
