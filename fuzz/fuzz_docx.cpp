@@ -15,6 +15,7 @@
 #include "docx/WordApplication.h"
 #include "docx/ZipReader.h"
 #include "docx/ZipWriter.h"
+#include "util/CanonicalXml.h"
 
 #include <pugixml.hpp>
 
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,22 +64,7 @@ std::map<std::string, std::string> canonical(const std::string& package)
     for (const ZipEntry& entry : zip.entries()) {
         bool exceeded = false;
         const PartBuffer data = zip.inflate(entry, 64u << 20, exceeded);
-        pugi::xml_document document;
-        const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_comments
-                                 | pugi::parse_pi | pugi::parse_doctype;
-        if (!document.load_buffer(data.data(), data.size(), options)) {
-            entries[entry.name] = std::string(data.view());
-            continue;
-        }
-        for (pugi::xml_node child = document.first_child(); child;) {
-            const pugi::xml_node next = child.next_sibling();
-            if (child.type() == pugi::node_pcdata)
-                document.remove_child(child);
-            child = next;
-        }
-        std::ostringstream out;
-        document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-        entries[entry.name] = out.str();
+        entries[entry.name] = vormid::test::canonicalXml(data.view());
     }
     return entries;
 }

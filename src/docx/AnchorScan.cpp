@@ -1,5 +1,6 @@
 #include "docx/AnchorScan.h"
 
+#include "docx/AnchorText.h"
 #include "docx/EngineError.h"
 #include "docx/ParsedTemplate.h"
 #include "docx/TextIndex.h"
@@ -286,14 +287,16 @@ void AnchorScan::addText(std::u32string_view text, Story story)
         spaced |= spacedInside;
 
         if (opens && closes) {
-            const std::size_t digits = digitsEnd - digitsBegin;
-            unsigned long long number = 0;
-            if (!spaced && !lookalike && text[digitsBegin] != U'0' && digits <= 10) {
+            // Without look-alikes the digits are ASCII; a run longer than any anchor number
+            // (ten digits) is broken without being copied.
+            std::string digits;
+            if (!spaced && !lookalike && digitsEnd - digitsBegin <= 10) {
                 for (std::size_t d = digitsBegin; d < digitsEnd; ++d)
-                    number = number * 10 + (text[d] - U'0');
+                    digits += static_cast<char>(text[d]);
             }
-            if (number >= 1 && number <= 0xFFFFFFFFull)
-                ++m_anchors[static_cast<unsigned>(number)][story];
+            unsigned number = 0;
+            if (!digits.empty() && AnchorText::number(digits, number))
+                ++m_anchors[number][story];
             else
                 addBroken(text.substr(start, end - start), story);
             start = end;

@@ -93,14 +93,14 @@ std::uint64_t randomSuffix()
 
 } // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target, Options options)
+AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
     : m_target(std::move(target))
-    , m_syncFolder(options.syncFolder)
+    , m_syncFolder(group == nullptr)
 {
     if (m_target.filename().empty())
         throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: не указано имя файла");
     const std::filesystem::path folder = folderOf(m_target);
-    if (options.sweepFolder)
+    if (!group)
         removeStaleTemporaries(folder);
     // The name is hidden and unlikely to clash; O_EXCL makes a clash harmless, and 0666
     // lets the process umask decide the permissions, as for any file the user creates.
@@ -191,10 +191,10 @@ void AtomicFile::writeAll(const char* data, std::size_t size)
     }
 }
 
-void AtomicFile::commit(const Check& check)
+void AtomicFile::commit()
 {
     if (!m_prepared)
-        prepare(check);
+        prepare();
     syncData();
     commitSynced();
 }

@@ -8,13 +8,7 @@
 
 namespace vormid::engine {
 
-struct AtomicFileOptions
-{
-    // Whether the new file first clears its folder of dead writers' files.
-    bool sweepFolder = true;
-    // Whether commit() waits until the folder itself, with the new name, is on disk.
-    bool syncFolder = true;
-};
+class FileGroup;
 
 // Writes a file so that it appears whole or not at all: the bytes go to a temporary file in
 // the target's folder, which commit() flushes to disk and renames over the target. Until
@@ -26,9 +20,9 @@ struct AtomicFileOptions
 class AtomicFile : public ByteSink
 {
 public:
-    using Options = AtomicFileOptions;
-    // Creates the temporary file; throws EngineError when the folder does not take it.
-    explicit AtomicFile(std::filesystem::path target, Options options = {});
+    // Creates the temporary file; throws EngineError when the folder does not take it. A
+    // file of a group leaves the folder's sweep and sync to the group.
+    explicit AtomicFile(std::filesystem::path target, const FileGroup* group = nullptr);
     ~AtomicFile() override;
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -38,11 +32,11 @@ public:
     // Reads the temporary file once it is written in full, before it takes the target's
     // place; throws EngineError when the file is not what it should be.
     using Check = std::function<void(const std::filesystem::path& written)>;
-    // Flushes the temporary file to disk, runs check on it, and renames it onto the target:
-    // prepare(check) unless it was prepared, syncData(), commitSynced().
-    // A target that exists keeps its permissions (and its owner, where the process may give
-    // it); a new file gets those the umask leaves.
-    void commit(const Check& check = {});
+    // Flushes the temporary file to disk and renames it onto the target: prepare() unless
+    // it was prepared, syncData(), commitSynced(). A target that exists keeps its
+    // permissions (and its owner, where the process may give it); a new file gets those the
+    // umask leaves.
+    void commit();
 
     // The steps of commit(), for a caller that makes many files durable together (see
     // FileGroup): each is prepared, then they are all put on disk at once (or, where that
@@ -78,7 +72,7 @@ private:
     std::filesystem::path m_temporary;
     int m_fd = -1;
     bool m_failed = false;
-    bool m_syncFolder = true;
+    bool m_syncFolder = true; // not for a file of a group
     bool m_prepared = false;
     std::string m_buffer;
 };
@@ -88,14 +82,12 @@ private:
 // files once, before the first (each AtomicFile would read the whole, growing folder).
 //
 //     FileGroup group(folder);
-//     AtomicFile file(folder / name, FileGroup::kMember);  ... file.prepare(check);
-//     if (!group.syncFiles()) file.syncData();             ... file.commitSynced();
-//     group.syncFolder();                                   after the last commit
+//     AtomicFile file(folder / name, &group);     ... file.prepare(check);
+//     if (!group.syncFiles()) file.syncData();    ... file.commitSynced();
+//     group.syncFolder();                          after the last commit
 class FileGroup
 {
 public:
-    static constexpr AtomicFile::Options kMember{.sweepFolder = false, .syncFolder = false};
-
     // Removes dead writers' temporary files from folder and holds it open, so that
     // syncFiles() reports a failed write of any file written from now on.
     explicit FileGroup(const std::filesystem::path& folder);

@@ -10,6 +10,12 @@ namespace vormid::engine {
 
 class XmlPart;
 
+// The types of a package's main part: a document's and a template's.
+inline constexpr std::string_view kDocumentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+inline constexpr std::string_view kTemplateType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+
 // [Content_Types].xml: the type of every part, by name or by extension.
 class ContentTypes
 {

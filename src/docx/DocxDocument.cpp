@@ -21,8 +21,6 @@ namespace vormid::engine {
 
 namespace {
 
-const std::string kDocumentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-const std::string kTemplateType = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
 
 TextReplacer::Find foldedFind(std::string_view find)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "docx/EngineError.h"
+
 #include <cstdint>
+#include <string>
 
 namespace vormid::engine {
 
@@ -33,5 +36,12 @@ struct DocxLimits
     std::uint64_t findWork = 500'000'000;
     std::uint64_t findWorkPerParagraph = 64;
 };
+
+// The refusal of a paragraph longer than limits.paragraphLength in part.
+inline EngineError paragraphTooLong(const std::string& part, const DocxLimits& limits)
+{
+    return EngineError("в части «" + part + "» есть абзац длиннее " + std::to_string(limits.paragraphLength)
+                       + " знаков; такие документы программа не обрабатывает");
+}
 
 } // namespace vormid::engine

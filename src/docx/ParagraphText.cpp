@@ -1,7 +1,6 @@
 #include "docx/ParagraphText.h"
 
 #include "docx/CaseFolding.h"
-#include "docx/TextSplice.h"
 #include "docx/Utf8.h"
 
 #include <cstring>
@@ -333,9 +332,7 @@ std::size_t ParagraphText::replaceAll(const std::u32string& find, const Replacem
             ++i;
             continue;
         }
-        const Position& first = m_positions[i];
-        const Position& last = m_positions[i + find.size() - 1];
-        splice.replace({first.atom, first.begin, first.end}, {last.atom, last.begin, last.end}, replacement);
+        splice.replace(m_positions[i], m_positions[i + find.size() - 1], replacement);
         i += find.size();
         ++count;
     }

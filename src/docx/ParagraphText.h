@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/Replacement.h"
+#include "docx/TextSplice.h"
 #include "docx/WordNames.h"
 
 #include <pugixml.hpp>
@@ -60,12 +61,7 @@ private:
         pugi::xml_node element; // the w:t
         pugi::xml_node text;    // its text node
     };
-    struct Position
-    {
-        std::uint32_t atom;
-        std::uint32_t begin; // byte offsets in the atom's text
-        std::uint32_t end;
-    };
+    using Position = TextSplice::Position;
 
     void setText(const Atom& atom, const std::string& text);
     void removeAtom(const Atom& atom);

@@ -22,17 +22,9 @@ namespace vormid::engine {
 
 namespace {
 
-const std::string kDocumentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-const std::string kTemplateType = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
-
 std::string megabytes(std::uint64_t bytes)
 {
     return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " МБ" : std::to_string(bytes) + " байт";
-}
-
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
@@ -162,18 +154,24 @@ std::unique_ptr<XmlPart> ParsedTemplate::parse(const std::string& entryName)
     return std::make_unique<XmlPart>(entryName, std::string(data.view()));
 }
 
-void ParsedTemplate::addTextPart(const std::string& entryName)
+std::string ParsedTemplate::addTextPart(const std::string& entryName)
 {
     TextPart part{entryName, inflate(entryName), nullptr};
     account(entryName, part.xml);
     part.index = TextIndex::build(part.xml, entryName, m_limits);
-    if (!part.index) {
+    const char* root = nullptr;
+    if (part.index) {
+        root = part.index->names().wordLocal(part.index->rootName().c_str());
+    } else {
         // Markup the index does not read (another encoding, unusual or malformed XML): the
         // full parser says what is wrong with it, or reads it when it is filled.
         XmlPart parsed(entryName, std::string(part.xml.view()));
         const TextReplacer checked(parsed, m_limits);
+        root = WordNames(parsed.root()).wordLocal(parsed.root().name());
     }
+    std::string rootName = root ? root : "";
     m_textParts.push_back(std::move(part));
+    return rootName;
 }
 
 void ParsedTemplate::load()
@@ -201,7 +199,7 @@ void ParsedTemplate::load()
             throw EngineError(macroMessage);
     }
     for (const ZipEntry& entry : m_zip->entries()) {
-        if (endsWith(ZipReader::foldName(entry.name), "vbaproject.bin"))
+        if (ZipReader::foldName(entry.name).ends_with("vbaproject.bin"))
             throw EngineError(macroMessage);
     }
 
@@ -228,22 +226,8 @@ void ParsedTemplate::load()
     else if (mainType != kDocumentType)
         throw EngineError("это не документ Word (основная часть имеет тип «" + mainType + "»)");
 
-    addTextPart(m_mainPart);
-    const TextPart& main = m_textParts.front();
-    std::string rootName;
-    const char* local = nullptr;
-    std::unique_ptr<XmlPart> parsedMain;
-    if (main.index) {
-        rootName = main.index->rootName();
-        local = main.index->names().wordLocal(rootName.c_str());
-    } else {
-        parsedMain = std::make_unique<XmlPart>(main.name, std::string(main.xml.view()));
-        rootName = parsedMain->root().name();
-        local = WordNames(parsedMain->root()).wordLocal(rootName.c_str());
-    }
-    if (!local || std::strcmp(local, "document") != 0)
+    if (addTextPart(m_mainPart) != "document")
         throw EngineError("основная часть «" + m_mainPart + "» не является документом Word");
-    parsedMain.reset();
 
     // Headers, footers, footnotes and endnotes: every other part where Word shows text.
     const std::string relationshipsName = Relationships::relationshipsPartOf(m_mainPart);

@@ -69,7 +69,9 @@ private:
     // Counts the markup against the bound on trees before any tree of it is built.
     void account(const std::string& entryName, std::string_view xml);
     std::unique_ptr<XmlPart> parse(const std::string& entryName);
-    void addTextPart(const std::string& entryName);
+    // Reads a part where Word shows text; returns the Word name of its root element (empty
+    // when the root is not Word's).
+    std::string addTextPart(const std::string& entryName);
 
     std::string m_name;
     Limits m_limits;

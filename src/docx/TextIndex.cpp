@@ -58,10 +58,8 @@ public:
         for (const char c : text)
             continuation += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
         open.length += text.size() - continuation;
-        if (open.length > m_limits.paragraphLength) {
-            throw EngineError("в части «" + m_partName + "» есть абзац длиннее " + std::to_string(m_limits.paragraphLength)
-                              + " знаков; такие документы программа не обрабатывает");
-        }
+        if (open.length > m_limits.paragraphLength)
+            throw paragraphTooLong(m_partName, m_limits);
         if (open.readingRight)
             readRight(open, text, 0);
         std::size_t i = open.state == State::None ? 0 : advance(open, text, 0);

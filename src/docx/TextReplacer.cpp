@@ -73,10 +73,8 @@ TextReplacer::TextReplacer(XmlPart& part, const DocxLimits& limits)
 
 void TextReplacer::checkLength(const Paragraph& paragraph) const
 {
-    if (paragraph.length > m_limits.paragraphLength) {
-        throw EngineError("в части «" + m_part.name() + "» есть абзац длиннее " + std::to_string(m_limits.paragraphLength)
-                          + " знаков; такие документы программа не обрабатывает");
-    }
+    if (paragraph.length > m_limits.paragraphLength)
+        throw paragraphTooLong(m_part.name(), m_limits);
 }
 
 std::size_t TextReplacer::replaceAll(const Find& find, const Replacement& replacement, std::uint64_t& work)

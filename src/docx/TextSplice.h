@@ -21,7 +21,7 @@ public:
     struct Position
     {
         std::uint32_t atom;
-        std::uint32_t begin;
+        std::uint32_t begin; // byte offsets in the atom's text
         std::uint32_t end;
     };
 

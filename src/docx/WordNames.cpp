@@ -12,11 +12,6 @@ bool isWordNamespace(std::string_view uri)
            || uri == "http://purl.oclc.org/ooxml/wordprocessingml/main";
 }
 
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 ElementKind wordKind(std::string_view local)
 {
     // By length first: most names are ruled out by it.
@@ -86,7 +81,7 @@ ElementKind wordKind(std::string_view local)
     default:
         break;
     }
-    if (endsWith(local, "RangeStart") || endsWith(local, "RangeEnd"))
+    if (local.ends_with("RangeStart") || local.ends_with("RangeEnd"))
         return ElementKind::Marker;
     return ElementKind::WordOther;
 }

@@ -272,7 +272,7 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
             const BatchRow& row = plan.rows.at(i);
             Prepared prepared{&row, nullptr};
             try {
-                prepared.file = std::make_unique<engine::AtomicFile>(toFsPath(row.path), engine::FileGroup::kMember);
+                prepared.file = std::make_unique<engine::AtomicFile>(toFsPath(row.path), &group);
                 source.fillInto(row.values, *prepared.file);
                 crashPoint("prepared");
             } catch (const std::exception& e) {

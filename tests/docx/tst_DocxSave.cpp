@@ -425,7 +425,7 @@ void tst_DocxSave::refusedCheckLeavesTargetAlone()
     const QStringList before = listing(dir.path());
     AtomicFile file(path.toStdString());
     file.write("new", 3);
-    QVERIFY_THROWS_EXCEPTION(EngineError, file.commit([](const std::filesystem::path&) { throw EngineError("не то"); }));
+    QVERIFY_THROWS_EXCEPTION(EngineError, file.prepare([](const std::filesystem::path&) { throw EngineError("не то"); }));
     QCOMPARE(contents(path), QByteArray("old"));
     QCOMPARE(listing(dir.path()), before);
 }

@@ -1,12 +1,13 @@
 #include "util/DocxPackage.h"
 
+#include "util/CanonicalXml.h"
+
 #include <QFile>
 
 #include <pugixml.hpp>
 #include <zip.h>
 
 #include <cstring>
-#include <sstream>
 
 namespace vormid::test {
 
@@ -136,21 +137,7 @@ int DocxPackage::count(const std::string& name, const char* xpath) const
 
 std::string DocxPackage::canonical(const std::string& name) const
 {
-    const std::string xml = entry(name);
-    pugi::xml_document document;
-    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_comments
-                             | pugi::parse_pi | pugi::parse_doctype;
-    if (!document.load_buffer(xml.data(), xml.size(), options))
-        return xml;
-    for (pugi::xml_node child = document.first_child(); child;) {
-        const pugi::xml_node next = child.next_sibling();
-        if (child.type() == pugi::node_pcdata)
-            document.remove_child(child);
-        child = next;
-    }
-    std::ostringstream out;
-    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-    return out.str();
+    return test::canonicalXml(entry(name));
 }
 
 QString DocxPackage::differences(const DocxPackage& a, const DocxPackage& b)
