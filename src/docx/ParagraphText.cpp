@@ -3,23 +3,10 @@
 #include "docx/CaseFolding.h"
 #include "docx/Utf8.h"
 
-#include <cstring>
 
 namespace vormid::engine {
 
 namespace {
-
-bool is(const char* local, const char* name)
-{
-    return std::strcmp(local, name) == 0;
-}
-
-bool endsWith(const char* local, const char* suffix)
-{
-    const std::size_t length = std::strlen(local);
-    const std::size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && std::strcmp(local + length - suffixLength, suffix) == 0;
-}
 
 bool isText(pugi::xml_node node)
 {
@@ -83,8 +70,7 @@ public:
 private:
     bool isAlternateContent(pugi::xml_node node) const
     {
-        const char* local = m_names.compatibilityLocal(node.name());
-        return local && is(local, "AlternateContent");
+        return m_names.compatibilityOf(node.name()) == Compatibility::AlternateContent;
     }
 
     // Deals with a node on the way down; true when its children are content to walk.
@@ -95,28 +81,24 @@ private:
         // Both copies of alternative content hold text; each stands apart.
         if (isAlternateContent(node.parent()))
             return true;
-        const char* name = node.name();
-        if (const char* local = m_names.wordLocal(name)) {
-            if (is(local, "r")) {
-                run(node);
-                return false;
-            }
-            if (is(local, "pPr") || is(local, "proofErr") || is(local, "del") || is(local, "moveFrom") || is(local, "sdtPr")
-                || is(local, "sdtEndPr") || is(local, "smartTagPr") || is(local, "customXmlPr") || is(local, "fldData")
-                || is(local, "rPr") || is(local, "permStart") || is(local, "permEnd") || endsWith(local, "RangeStart")
-                || endsWith(local, "RangeEnd") || is(local, "bookmarkStart") || is(local, "bookmarkEnd")) {
-                // Markers and properties: no text, and the text goes on across them.
-                return false;
-            }
-            if (is(local, "hyperlink") || is(local, "smartTag") || is(local, "customXml") || is(local, "ins")
-                || is(local, "moveTo") || is(local, "fldSimple") || is(local, "dir") || is(local, "bdo") || is(local, "sdt")
-                || is(local, "sdtContent"))
-                return true;
+        switch (m_names.kindOf(node.name())) {
+        case ElementKind::Run:
+            run(node);
+            return false;
+        case ElementKind::Marker:
+        case ElementKind::RunProperties:
+        case ElementKind::ParagraphProperties:
+            // Markers and properties: no text, and the text goes on across them.
+            return false;
+        case ElementKind::Container:
+            return true;
+        case ElementKind::Foreign:
+            m_visitor.separator();
+            return isAlternateContent(node);
+        default:
             m_visitor.separator();
             return false;
         }
-        m_visitor.separator();
-        return m_names.compatibilityLocal(name) && isAlternateContent(node);
     }
 
     // Deals with a node whose children have been walked.
@@ -131,16 +113,16 @@ private:
         for (pugi::xml_node child = r.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element)
                 continue;
-            const char* local = m_names.wordLocal(child.name());
-            if (!local) {
-                m_visitor.separator();
-            } else if (is(local, "t")) {
+            switch (m_names.kindOf(child.name())) {
+            case ElementKind::Text:
                 m_visitor.text(child);
-            } else if (is(local, "rPr") || is(local, "delText") || is(local, "instrText") || is(local, "delInstrText")
-                       || is(local, "fldChar") || is(local, "lastRenderedPageBreak")) {
+                break;
+            case ElementKind::RunProperties:
+            case ElementKind::RunIgnored:
                 // Not text, and not interrupting it.
-            } else {
-                // Tabs, breaks, symbols, note references, drawings, objects...
+                break;
+            default:
+                // Tabs, breaks, symbols, note references, drawings, objects, foreign elements...
                 m_visitor.separator();
             }
         }
@@ -384,8 +366,7 @@ void ParagraphText::removeAtom(const Atom& atom)
     // A run left with nothing but its properties may go; any other element keeps it.
     for (pugi::xml_node child = run.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) {
-            const char* local = m_names.wordLocal(child.name());
-            if (!local || !is(local, "rPr"))
+            if (m_names.kindOf(child.name()) != ElementKind::RunProperties)
                 return;
         } else if (child.type() != pugi::node_pcdata) {
             return;
