@@ -188,50 +188,11 @@ void AnchorScan::addPart(const XmlPart& part)
     const WordNames names(root);
     const Story partStory = storyOfPart(names, root.name());
 
-    // Every w:p in document order, however deep (text boxes hold paragraphs inside runs of
-    // other paragraphs), counting the mc:Fallback and w:txbxContent elements around it. The
-    // walk climbs back through the parents: no memory however deep the part is.
-    const auto entered = [&](pugi::xml_node node) {
-        for (; node; node = node.next_sibling()) {
-            if (node.type() != pugi::node_element)
-                continue;
-            const char* local = names.wordLocal(node.name());
-            if (!is(local, "t") && !is(local, "rPr") && !is(local, "pPr") && !is(local, "sectPr"))
-                return node;
-        }
-        return pugi::xml_node();
-    };
-    int fallbacks = 0;
-    int textBoxes = 0;
-    const auto count = [&](pugi::xml_node node, int by) {
-        if (is(names.compatibilityLocal(node.name()), "Fallback"))
-            fallbacks += by;
-        else if (is(names.wordLocal(node.name()), "txbxContent"))
-            textBoxes += by;
-    };
-    pugi::xml_node node = root;
-    while (node) {
-        count(node, 1);
+    forEachParagraph(names, root, [&](pugi::xml_node p, bool inFallback, bool inTextBox) {
         // A text box's fallback copy repeats its first copy.
-        if (fallbacks == 0 && is(names.wordLocal(node.name()), "p"))
-            addText(ParagraphText::written(names, node), textBoxes > 0 ? Story::TextBox : partStory);
-        if (const pugi::xml_node child = entered(node.first_child())) {
-            node = child;
-            continue;
-        }
-        for (;;) {
-            count(node, -1);
-            if (node == root) {
-                node = pugi::xml_node();
-                break;
-            }
-            if (const pugi::xml_node next = entered(node.next_sibling())) {
-                node = next;
-                break;
-            }
-            node = node.parent();
-        }
-    }
+        if (!inFallback)
+            addText(ParagraphText::written(names, p), inTextBox ? Story::TextBox : partStory);
+    });
 }
 
 void AnchorScan::addText(std::u32string_view text, Story story)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vormid::engine {
@@ -72,5 +73,60 @@ private:
     std::u32string m_folded;
     std::vector<Position> m_positions; // one per character of m_folded (unused for kBreak)
 };
+
+// Calls visit(p, inFallback, inTextBox) for every w:p under root (root included) in document
+// order, however deep: text boxes hold paragraphs inside runs of other paragraphs. inFallback:
+// the paragraph is in an mc:Fallback, a copy of content given first in an mc:Choice;
+// inTextBox: in a w:txbxContent. The walk climbs back through the parents, so it needs no
+// memory however deep or wide the part is.
+template <class Visit>
+void forEachParagraph(const WordNames& names, pugi::xml_node root, Visit visit)
+{
+    // Text and properties hold no paragraph.
+    const auto entered = [&names](pugi::xml_node node) {
+        for (; node; node = node.next_sibling()) {
+            if (node.type() != pugi::node_element)
+                continue;
+            const ElementKind kind = names.kindOf(node.name());
+            if (kind != ElementKind::Text && kind != ElementKind::RunProperties && kind != ElementKind::ParagraphProperties
+                && kind != ElementKind::SectionProperties)
+                return node;
+        }
+        return pugi::xml_node();
+    };
+    int fallbacks = 0;
+    int textBoxes = 0;
+    const auto count = [&](pugi::xml_node node, int by) {
+        if (names.compatibilityOf(node.name()) == Compatibility::Fallback) {
+            fallbacks += by;
+        } else if (const char* local = names.wordLocal(node.name())) {
+            if (std::string_view(local) == "txbxContent")
+                textBoxes += by;
+        }
+    };
+    pugi::xml_node node = root;
+    while (node) {
+        count(node, 1);
+        if (names.kindOf(node.name()) == ElementKind::Paragraph)
+            visit(node, fallbacks > 0, textBoxes > 0);
+        if (const pugi::xml_node child = entered(node.first_child())) {
+            node = child;
+            continue;
+        }
+        // On to the next node: the next sibling, or that of the nearest ancestor that has one.
+        for (;;) {
+            count(node, -1);
+            if (node == root) {
+                node = pugi::xml_node();
+                break;
+            }
+            if (const pugi::xml_node next = entered(node.next_sibling())) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+        }
+    }
+}
 
 } // namespace vormid::engine

@@ -3,72 +3,21 @@
 #include "docx/EngineError.h"
 #include "docx/XmlPart.h"
 
-#include <cstring>
-
 namespace vormid::engine {
-
-namespace {
-
-bool is(const char* local, const char* name)
-{
-    return local && std::strcmp(local, name) == 0;
-}
-
-} // namespace
 
 TextReplacer::TextReplacer(XmlPart& part, const DocxLimits& limits)
     : m_part(part)
     , m_limits(limits)
     , m_names(part.root())
 {
-    // Every w:p of the part in document order, however deep: text boxes hold paragraphs
-    // inside runs of other paragraphs. The walk climbs back through the parents, so it needs
-    // no memory however deep or wide the part is.
-    const auto walked = [&](pugi::xml_node node) {
-        for (; node; node = node.next_sibling()) {
-            if (node.type() != pugi::node_element)
-                continue;
-            const char* local = m_names.wordLocal(node.name());
-            if (!is(local, "t") && !is(local, "rPr") && !is(local, "pPr") && !is(local, "sectPr"))
-                return node;
-        }
-        return pugi::xml_node();
-    };
-    const auto isFallback = [&](pugi::xml_node node) { return is(m_names.compatibilityLocal(node.name()), "Fallback"); };
-
-    const pugi::xml_node root = part.root();
-    std::size_t fallbacks = 0; // mc:Fallback elements among the node and its ancestors
-    pugi::xml_node node = root;
-    while (node) {
-        if (isFallback(node))
-            ++fallbacks;
-        if (is(m_names.wordLocal(node.name()), "p")) {
-            Paragraph paragraph{node, {}, 0, fallbacks > 0};
-            paragraph.mask = ParagraphText::mask(m_names, node, paragraph.length);
-            checkLength(paragraph);
-            // A paragraph without text never holds a find, and replacing never gives it one.
-            if (paragraph.length > 0)
-                m_paragraphs.push_back(std::move(paragraph));
-        }
-        if (const pugi::xml_node child = walked(node.first_child())) {
-            node = child;
-            continue;
-        }
-        // On to the next node: the next sibling, or that of the nearest ancestor that has one.
-        for (;;) {
-            if (isFallback(node))
-                --fallbacks;
-            if (node == root) {
-                node = pugi::xml_node();
-                break;
-            }
-            if (const pugi::xml_node next = walked(node.next_sibling())) {
-                node = next;
-                break;
-            }
-            node = node.parent();
-        }
-    }
+    forEachParagraph(m_names, part.root(), [&](pugi::xml_node p, bool inFallback, bool) {
+        Paragraph paragraph{p, {}, 0, inFallback};
+        paragraph.mask = ParagraphText::mask(m_names, p, paragraph.length);
+        checkLength(paragraph);
+        // A paragraph without text never holds a find, and replacing never gives it one.
+        if (paragraph.length > 0)
+            m_paragraphs.push_back(std::move(paragraph));
+    });
 }
 
 void TextReplacer::checkLength(const Paragraph& paragraph) const
