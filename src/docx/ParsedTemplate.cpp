@@ -159,19 +159,19 @@ std::string ParsedTemplate::addTextPart(const std::string& entryName)
     TextPart part{entryName, inflate(entryName), nullptr};
     account(entryName, part.xml);
     part.index = TextIndex::build(part.xml, entryName, m_limits);
-    const char* root = nullptr;
+    const auto wordName = [](const char* local) { return std::string(local ? local : ""); };
+    std::string root;
     if (part.index) {
-        root = part.index->names().wordLocal(part.index->rootName().c_str());
+        root = wordName(part.index->names().wordLocal(part.index->rootName().c_str()));
     } else {
         // Markup the index does not read (another encoding, unusual or malformed XML): the
         // full parser says what is wrong with it, or reads it when it is filled.
         XmlPart parsed(entryName, std::string(part.xml.view()));
         const TextReplacer checked(parsed, m_limits);
-        root = WordNames(parsed.root()).wordLocal(parsed.root().name());
+        root = wordName(WordNames(parsed.root()).wordLocal(parsed.root().name()));
     }
-    std::string rootName = root ? root : "";
     m_textParts.push_back(std::move(part));
-    return rootName;
+    return root;
 }
 
 void ParsedTemplate::load()
