@@ -55,10 +55,8 @@ int batch(const Invocation& invocation, QTextStream& out, QTextStream& err)
     const bool pdf = invocation.options.contains(QStringLiteral("--pdf"));
     if (pdf)
         templates::requireLibreOffice(); // before anything is written
-    const QString templateFolder =
-        configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
-    const QString documentFolder =
-        configuredFolder(templates::documentFolderSettingFile(), QStringLiteral("Папка документов"));
+    const QString templateFolder = configuredTemplateFolder();
+    const QString documentFolder = configuredDocumentFolder();
     store::TemplateStore store(catalogue(invocation));
     const QStringList columns = templates::fieldColumns(store, name);
     const tables::Table rows = tables::readTableFile(invocation.arguments.at(1));

@@ -31,9 +31,10 @@ Run batchRun(const QString& name);
 store::StoreLocation catalogue(const Invocation& invocation);
 // The run, in the working folder.
 Run inWorkingFolder(Run run);
-// The folder a settings file of the working folder names (what: "Папка шаблонов"). Throws
+// The template folder and the document folder the working folder's settings name. Throw
 // std::runtime_error with the message for the user when none is chosen or it is not there.
-QString configuredFolder(const QString& settingFile, const QString& what);
+QString configuredTemplateFolder();
+QString configuredDocumentFolder();
 
 // The commands with their own runs linked in.
 QList<Command> catalogueCommands();

@@ -75,7 +75,7 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
                                        store::standardKind(), {}, invocation.arguments.at(2)};
     templates::checkedFileName(added.name);
 
-    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
+    const QString folder = configuredTemplateFolder();
 
     const QFileInfo source(added.sourceDocument);
     if (!source.exists())
@@ -199,7 +199,7 @@ int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
     }
     if (checked.isEmpty())
         return 0;
-    const QString folder = configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
+    const QString folder = configuredTemplateFolder();
     bool agree = true;
     for (const store::TemplateRow& row : checked) {
         for (const QString& problem : templateProblems(store, folder, row.name)) {
@@ -254,16 +254,7 @@ int copyCatalogue(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
-} // namespace
-
-Run inWorkingFolder(Run run)
-{
-    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
-        templates::enterWorkingFolder(invocation.workdir);
-        return run(invocation, out, err);
-    };
-}
-
+// The folder a settings file of the working folder names (what: "Папка шаблонов").
 QString configuredFolder(const QString& settingFile, const QString& what)
 {
     const QString folder = templates::readSettingLineReporting(settingFile);
@@ -274,6 +265,26 @@ QString configuredFolder(const QString& settingFile, const QString& what)
     if (!QFileInfo(folder).isDir())
         templates::refuse(QStringLiteral("%1 «%2» (из файла %3) не найдена").arg(what, folder, settingFile));
     return folder;
+}
+
+} // namespace
+
+Run inWorkingFolder(Run run)
+{
+    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
+        templates::enterWorkingFolder(invocation.workdir);
+        return run(invocation, out, err);
+    };
+}
+
+QString configuredTemplateFolder()
+{
+    return configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
+}
+
+QString configuredDocumentFolder()
+{
+    return configuredFolder(templates::documentFolderSettingFile(), QStringLiteral("Папка документов"));
 }
 
 Run catalogueRun(const QString& name)

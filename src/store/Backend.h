@@ -12,6 +12,9 @@
 
 namespace vormid::store {
 
+// How long a writer waits for another workstation's or process's transaction before giving up.
+inline constexpr int kWriterWaitMs = 10000;
+
 // One row of a result: every value as text, a NULL as the empty text.
 using Row = QStringList;
 using Rows = QList<Row>;

@@ -19,8 +19,6 @@ namespace {
 
 // The store's write lock on a server: one transaction-scoped advisory lock, "Vormid" in ASCII.
 constexpr qint64 kWriteLock = 0x566F726D6964;
-// A writer waits this long for another workstation's transaction, as on SQLite.
-constexpr int kLockTimeoutMs = 10000;
 // Connecting waits this long for each answer of the server unless the string says otherwise.
 constexpr int kDefaultConnectTimeoutS = 10;
 
@@ -302,8 +300,7 @@ void PostgresBackend::checkOrCreateSchema()
     if (schemaProblem() == SchemaState::Ours)
         return;
     execute("open", QStringLiteral("BEGIN"));
-    execute("open", QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockTimeoutMs));
-    execute("open", QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLock});
+    takeWriteLock("open");
     QString reason;
     switch (schemaProblem(&reason)) {
     case SchemaState::Ours:
@@ -421,6 +418,12 @@ Rows PostgresBackend::run(const char* operation, const QString& statement, const
     return rows;
 }
 
+void PostgresBackend::takeWriteLock(const char* operation)
+{
+    execute(operation, QStringLiteral("SET LOCAL lock_timeout = %1").arg(kWriterWaitMs));
+    execute(operation, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLock});
+}
+
 void PostgresBackend::begin()
 {
     if (m_inTransaction)
@@ -429,8 +432,7 @@ void PostgresBackend::begin()
     execute("begin", QStringLiteral("BEGIN"));
     m_inTransaction = true;
     try {
-        execute("begin", QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockTimeoutMs));
-        execute("begin", QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLock});
+        takeWriteLock("begin");
     } catch (...) {
         rollback();
         throw;

@@ -45,6 +45,8 @@ private:
     void prepareDatabase();
     enum class SchemaState { None, Ours, Foreign };
     void checkOrCreateSchema();
+    // In the open transaction, waits (up to kWriterWaitMs) for the store's write lock.
+    void takeWriteLock(const char* operation);
     SchemaState schemaProblem(QString* reason = nullptr);
     Result execute(const char* operation, const QString& statement, const QVariantList& values = {});
     [[noreturn]] void lost(const char* operation, const QString& detail);

@@ -29,9 +29,6 @@ namespace vormid::store {
 
 namespace {
 
-// A writer waits this long for another process's transaction before giving up.
-constexpr int kBusyTimeoutMs = 10000;
-
 const char* const kFoldFunction = "vormid_fold";
 
 // SQLite folds ASCII only; names and kinds must compare alike in any letter case of any
@@ -122,7 +119,7 @@ using Connection = SqliteConnection;
 
 QString busyTimeoutOption()
 {
-    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kWriterWaitMs);
 }
 
 QString errorText(const QSqlError& error)
@@ -169,13 +166,7 @@ int placeNoReplace(const QString& from, const QString& to)
     return 0;
 }
 
-
 } // namespace
-
-QString comparableText(const QString& text)
-{
-    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
-}
 
 SqliteBackend::SqliteBackend(QString path) : m_path(std::move(path)) {}
 

@@ -29,7 +29,6 @@ public:
     void keysGiven() override;
     QString fieldOrder() const override;
 
-    const QString& path() const { return m_path; }
     // Gives the file the name path, never over a file that is there already.
     void moveTo(const QString& path);
 

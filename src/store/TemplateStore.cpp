@@ -35,7 +35,18 @@ qint64 key(const Rows& rows)
     return rows.value(0).value(0).toLongLong();
 }
 
+// The condition that a template's name is the one bound, letter case aside.
+QString sameName(const Backend& db)
+{
+    return db.fold(QStringLiteral("name_examp")) + QStringLiteral(" = ") + db.fold(QStringLiteral("?"));
+}
+
 } // namespace
+
+QString comparableText(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
 
 TemplateStore::TemplateStore(QString databasePath) : TemplateStore(StoreLocation::file(databasePath)) {}
 
@@ -55,13 +66,15 @@ const StoreLocation& TemplateStore::location() const
 
 QString TemplateStore::databasePath() const
 {
-    return m_impl->m_sqlite ? m_impl->m_sqlite->path() : m_impl->m_location.text();
+    return m_impl->m_location.text();
 }
 
 void TemplateStore::moveTo(const QString& path)
 {
     Q_ASSERT(m_impl->m_sqlite);
-    m_impl->m_sqlite->moveTo(QFileInfo(path).absoluteFilePath());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_impl->m_sqlite->moveTo(absolute);
+    m_impl->m_location = StoreLocation::file(absolute);
 }
 
 QList<TemplateRow> TemplateStore::list_templates(const TemplateFilter& filter)
@@ -92,8 +105,8 @@ QString TemplateStore::get_template_kind(const QString& name)
 {
     Backend& db = *m_impl->m_backend;
     const Rows rows = db.run("get_template_kind",
-                             QStringLiteral("SELECT type_examp FROM inform_examp WHERE %1 = %2 ORDER BY id LIMIT 1")
-                                 .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                             QStringLiteral("SELECT type_examp FROM inform_examp WHERE %1 ORDER BY id LIMIT 1")
+                                 .arg(sameName(db)),
                              {name});
     return rows.isEmpty() ? QString() : rows[0][0];
 }
@@ -102,8 +115,8 @@ void TemplateStore::rename_template(const QString& oldName, const QString& newNa
 {
     Backend& db = *m_impl->m_backend;
     db.run("rename_template",
-           QStringLiteral("UPDATE inform_examp SET name_examp = ? WHERE %1 = %2")
-               .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+           QStringLiteral("UPDATE inform_examp SET name_examp = ? WHERE %1")
+               .arg(sameName(db)),
            {newName, oldName});
 }
 
@@ -139,8 +152,8 @@ QList<CategoryRow> TemplateStore::list_categories(const QString& templateName)
     Backend& db = *m_impl->m_backend;
     const Rows rows = db.run("list_categories",
                              QStringLiteral("SELECT id, name_category FROM categories WHERE id_examp IN"
-                                            " (SELECT id FROM inform_examp WHERE %1 = %2) ORDER BY id")
-                                 .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                                            " (SELECT id FROM inform_examp WHERE %1) ORDER BY id")
+                                 .arg(sameName(db)),
                              {templateName});
     QList<CategoryRow> categories;
     for (const Row& row : rows)
@@ -163,8 +176,8 @@ bool TemplateStore::template_exists(const QString& name)
 {
     Backend& db = *m_impl->m_backend;
     return !db.run("template_exists",
-                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 = %2 LIMIT 1")
-                       .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 LIMIT 1")
+                       .arg(sameName(db)),
                    {name})
                 .isEmpty();
 }
@@ -235,8 +248,8 @@ QList<qint64> TemplateStore::template_keys(const QString& name)
     Backend& db = *m_impl->m_backend;
     QList<qint64> keys;
     for (const Row& row : db.run("template_keys",
-                                 QStringLiteral("SELECT id FROM inform_examp WHERE %1 = %2 ORDER BY id")
-                                     .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                                 QStringLiteral("SELECT id FROM inform_examp WHERE %1 ORDER BY id")
+                                     .arg(sameName(db)),
                                  {name}))
         keys.append(row[0].toLongLong());
     return keys;
@@ -246,8 +259,8 @@ bool TemplateStore::template_exists_besides(const QString& name, qint64 key)
 {
     Backend& db = *m_impl->m_backend;
     return !db.run("template_exists_besides",
-                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 = %2 AND id <> ? LIMIT 1")
-                       .arg(db.fold(QStringLiteral("name_examp")), db.fold(QStringLiteral("?"))),
+                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 AND id <> ? LIMIT 1")
+                       .arg(sameName(db)),
                    {name, key})
                 .isEmpty();
 }

@@ -88,8 +88,7 @@ bool needsQuotes(const QString& field)
            || field.contains(QLatin1Char('\r')) || field.startsWith(QLatin1Char(' ')) || field.endsWith(QLatin1Char(' '));
 }
 
-} // namespace
-
+// The separator readCsv takes for this text.
 char detectSeparator(std::string_view bytes)
 {
     if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
@@ -114,6 +113,9 @@ char detectSeparator(std::string_view bytes)
     }
     return candidates[best];
 }
+
+} // namespace
+
 
 Table readCsv(std::string_view bytes, const TableLimits& limits)
 {

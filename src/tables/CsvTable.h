@@ -20,9 +20,6 @@ namespace vormid::tables {
 // Throws std::runtime_error with the reason (text that is not UTF-8, too many rows or cells).
 Table readCsv(std::string_view bytes, const TableLimits& limits = {});
 
-// The separator readCsv would take for this text.
-char detectSeparator(std::string_view bytes);
-
 // The rows as CSV: UTF-8 with a byte order mark, semicolons, CR LF; a field is quoted when it
 // holds a semicolon, a quote, a line break or blanks at an end.
 QByteArray csvText(const QList<QStringList>& rows);

@@ -18,6 +18,9 @@ QString postgresPasswordFile()
     return qEnvironmentVariable("VORMID_TEST_POSTGRES_PASSFILE");
 }
 
+namespace {
+
+// Why there is no server, and how to get one.
 QString postgresMissingMessage()
 {
     return QStringLiteral("No PostgreSQL test server: VORMID_TEST_POSTGRES is not set. Run the tests through "
@@ -25,6 +28,8 @@ QString postgresMissingMessage()
                           "run; the server comes from the Debian package postgresql (scripts/install-deps installs "
                           "it).");
 }
+
+} // namespace
 
 pg_conn* connectPostgres(const QString& connection, QString* error)
 {

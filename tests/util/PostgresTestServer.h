@@ -16,8 +16,6 @@ namespace vormid::test {
 QString postgresServer();
 // The password file that holds the password of the role "vormid_pw".
 QString postgresPasswordFile();
-// Why there is no server, and how to get one.
-QString postgresMissingMessage();
 
 // A schema of its own in the test database "vormid" (LC_CTYPE "C"), dropped with the
 // object: an empty server catalogue for one test.
