@@ -408,7 +408,7 @@ void TForm1::Button_dbClick()
         return;
     std::unique_ptr<store::TemplateStore> chosen;
     try {
-        chosen = std::make_unique<store::TemplateStore>(templates::connectCatalogue(m_workingDirectory, *entered));
+        chosen = templates::connectCatalogue(m_workingDirectory, *entered);
     } catch (const std::exception& e) {
         ui::showMessage(QStringLiteral("%1\nНастройка базы шаблонов не изменилась.").arg(QString::fromUtf8(e.what())));
         return;

@@ -42,12 +42,13 @@ store::StoreLocation chosenCatalogue(const QString& workingFolder)
     }
 }
 
-store::StoreLocation connectCatalogue(const QString& workingFolder, const QString& setting)
+std::unique_ptr<store::TemplateStore> connectCatalogue(const QString& workingFolder, const QString& setting)
 {
     const store::StoreLocation location = catalogueLocation(setting, workingFolder);
-    store::TemplateStore(location).open();
+    auto store = std::make_unique<store::TemplateStore>(location);
+    store->open();
     writeSettingLine(settingFilePath(workingFolder), location.isServer() ? location.text() : QString());
-    return location;
+    return store;
 }
 
 } // namespace vormid::templates

@@ -6,8 +6,11 @@
 // password: libpq finds it in ~/.pgpass, a service file or PGPASSWORD.
 
 #include "store/StoreLocation.h"
+#include "store/TemplateStore.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace vormid::templates {
 
@@ -26,7 +29,8 @@ store::StoreLocation chosenCatalogue(const QString& workingFolder);
 
 // Makes setting the catalogue of workingFolder: connects to it first (a server's database
 // without our tables gets them), and only when that works writes it to db.txt. On any
-// failure throws with the reason in the user's words, and db.txt stays as it was.
-store::StoreLocation connectCatalogue(const QString& workingFolder, const QString& setting);
+// failure throws with the reason in the user's words, and db.txt stays as it was. Returns the
+// catalogue, connected.
+std::unique_ptr<store::TemplateStore> connectCatalogue(const QString& workingFolder, const QString& setting);
 
 } // namespace vormid::templates
