@@ -21,20 +21,22 @@ namespace vormid {
 
 void TForm2::Bt_createsClick()
 {
-    if (m_edited) {
-        saveEdited();
-        return;
-    }
+    // A standard template being edited has no categories.
+    const bool client = !m_edited || m_edited->stored.kind == store::clientKind();
     if (Ed_naz->text().isEmpty() || M_opis->toPlainText().isEmpty()) {
         ui::showMessage(QStringLiteral("Введите основную информацию о шаблоне"));
         return;
     }
-    if (!m_cat_c) {
+    if (client && !m_cat_c) {
         ui::showMessage(QStringLiteral("Вы не создали категорию или не дозаполнили существующую"));
         return;
     }
     if (!m_way_c) {
         ui::showMessage(QStringLiteral("Подгрузите нужный шаблон документа"));
+        return;
+    }
+    if (m_edited) {
+        saveEdited();
         return;
     }
     if (!fieldsAgreeOrAccepted())

@@ -61,18 +61,6 @@ void TForm2::fillWithStored()
 void TForm2::saveEdited()
 {
     const bool client = m_edited->stored.kind == store::clientKind();
-    if (Ed_naz->text().isEmpty() || M_opis->toPlainText().isEmpty()) {
-        ui::showMessage(QStringLiteral("Введите основную информацию о шаблоне"));
-        return;
-    }
-    if (client && !m_cat_c) {
-        ui::showMessage(QStringLiteral("Вы не создали категорию или не дозаполнили существующую"));
-        return;
-    }
-    if (!m_way_c) {
-        ui::showMessage(QStringLiteral("Подгрузите нужный шаблон документа"));
-        return;
-    }
     // The names of stored categories stayed open to change: none may have been emptied.
     for (ui::Panel* block : ui::childrenOfKind<ui::Panel>(P_cat)) {
         for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {

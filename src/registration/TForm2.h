@@ -110,6 +110,7 @@ private:
     void fillWithStored();
     void addStoredCategory(const templates::NewCategory& category);
     void makeBlockEditable(ui::Panel* block);
+    // The edited template saved, once the checks every save makes have passed.
     void saveEdited();
     // The block's name confirmed: its label replaces the name edit and the pressed button.
     void confirmCategoryName(ui::Panel* block, QLineEdit* nameEdit, QWidget* pressed);
