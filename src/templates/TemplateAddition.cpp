@@ -1,6 +1,7 @@
 #include "templates/TemplateAddition.h"
 
 #include "docx/AtomicFile.h"
+#include "templates/FileSteps.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 
@@ -8,26 +9,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vormid::templates {
 
 namespace {
-
-std::string native(const QString& path)
-{
-    return toFsPath(path).native();
-}
-
-QString reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // What lies at a path, without following a link there.
 struct Entry
@@ -39,10 +28,10 @@ struct Entry
 Entry look(const QString& path)
 {
     Entry entry;
-    if (::lstat(native(path).c_str(), &entry.status) == 0) {
+    if (::lstat(nativePath(path).c_str(), &entry.status) == 0) {
         entry.there = true;
     } else if (errno != ENOENT && errno != ENOTDIR) {
-        refuse(QStringLiteral("Не удалось проверить файл «%1»: %2").arg(path, reason(errno)));
+        refuse(QStringLiteral("Не удалось проверить файл «%1»: %2").arg(path, systemReason(errno)));
     }
     return entry;
 }
@@ -53,41 +42,21 @@ bool oneFile(const Entry& a, const Entry& b)
         && a.status.st_ino == b.status.st_ino;
 }
 
-void remove(const QString& path)
-{
-    if (::unlink(native(path).c_str()) != 0 && errno != ENOENT)
-        refuse(QStringLiteral("Не удалось удалить файл «%1»: %2").arg(path, reason(errno)));
-}
-
 // Gives the file at pending the name document as well, never over a file that is there.
 // Returns false when document is taken; the pending name is kept when it can be.
 bool link(const QString& pending, const QString& document, bool& pendingKept)
 {
-    const std::string from = native(pending);
-    const std::string to = native(document);
     pendingKept = true;
-    if (::link(from.c_str(), to.c_str()) == 0)
+    if (::link(nativePath(pending).c_str(), nativePath(document).c_str()) == 0)
         return true;
-    if (errno == EEXIST)
-        return false;
     const int linkError = errno;
-    if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP && linkError != EMLINK
-        && linkError != ENOSYS)
-        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(linkError)));
+    if (linkError == EEXIST)
+        return false;
+    if (!withoutHardLinks(linkError))
+        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, systemReason(linkError)));
     // A file system without hard links: the document is moved into place instead.
     pendingKept = false;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(errno)));
-    // Nor a rename that refuses to replace: the write lock keeps other additions out.
-    if (look(document).there)
-        return false;
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(document, reason(errno)));
-    return true;
+    return moveNoReplace(pending, document);
 }
 
 } // namespace
@@ -130,17 +99,17 @@ void TemplateAddition::reserve(const QString& name, const QString& documentPath)
     if (m_store.template_exists(name)) {
         // The addition that made them died after its commit, before its last step.
         if (leftover)
-            remove(pending);
+            removeFile(pending);
         refuse(duplicateNameMessage());
     }
     if (leftover) {
         // Died before its commit: the document was never a template's.
-        remove(documentPath);
-        remove(pending);
+        removeFile(documentPath);
+        removeFile(pending);
         return;
     }
     if (pendingEntry.there)
-        remove(pending); // died before its document was in place
+        removeFile(pending); // died before its document was in place
     if (document.there)
         refuse(occupiedFileMessage(documentPath));
 }
@@ -158,11 +127,11 @@ void TemplateAddition::addRows(const NewTemplate& added)
 void TemplateAddition::place(const QString& documentPath, const DocumentWriter& write)
 {
     const QString pending = pendingPath(documentPath);
-    remove(pending);
+    removeFile(pending);
     try {
         write(pending);
     } catch (...) {
-        ::unlink(native(pending).c_str());
+        ::unlink(nativePath(pending).c_str());
         throw;
     }
     const Entry written = look(pending);
@@ -174,11 +143,11 @@ void TemplateAddition::place(const QString& documentPath, const DocumentWriter& 
     try {
         linked = link(pending, documentPath, pendingKept);
     } catch (...) {
-        ::unlink(native(pending).c_str());
+        ::unlink(nativePath(pending).c_str());
         throw;
     }
     if (!linked) {
-        ::unlink(native(pending).c_str());
+        ::unlink(nativePath(pending).c_str());
         refuse(occupiedFileMessage(documentPath));
     }
     if (!pendingKept)
@@ -201,7 +170,7 @@ void TemplateAddition::commit(const std::function<void()>& publish)
     m_committed = true;
     for (const Placed& placed : m_placed) {
         if (!placed.pending.isEmpty())
-            ::unlink(native(placed.pending).c_str());
+            ::unlink(nativePath(placed.pending).c_str());
     }
 }
 
@@ -209,14 +178,14 @@ void TemplateAddition::removePlaced() noexcept
 {
     for (auto it = m_placed.rbegin(); it != m_placed.rend(); ++it) {
         struct stat status {};
-        const std::string document = native(it->document);
+        const std::string document = nativePath(it->document);
         // Only the file this addition put there, and while its pending name stays, the next
         // addition still knows it as ours should this removal fail.
         if (::lstat(document.c_str(), &status) == 0 && status.st_dev == it->device && status.st_ino == it->inode
             && ::unlink(document.c_str()) != 0)
             continue;
         if (!it->pending.isEmpty())
-            ::unlink(native(it->pending).c_str());
+            ::unlink(nativePath(it->pending).c_str());
     }
     m_placed.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "store/TemplateStore.h"
 #include "templates/CrashPoints.h"
+#include "templates/FileSteps.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateAddition.h"
@@ -12,12 +13,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,20 +24,10 @@ namespace vormid::templates {
 
 namespace {
 
-std::string native(const QString& path)
-{
-    return toFsPath(path).native();
-}
-
-QString reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool exists(const QString& path)
 {
     struct stat status {};
-    return ::lstat(native(path).c_str(), &status) == 0;
+    return ::lstat(nativePath(path).c_str(), &status) == 0;
 }
 
 // Two names of one file: hard links, or one name in two letter cases on a file system that
@@ -47,7 +36,7 @@ bool oneFile(const QString& a, const QString& b)
 {
     struct stat first {};
     struct stat second {};
-    return ::stat(native(a).c_str(), &first) == 0 && ::stat(native(b).c_str(), &second) == 0
+    return ::stat(nativePath(a).c_str(), &first) == 0 && ::stat(nativePath(b).c_str(), &second) == 0
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
@@ -58,41 +47,17 @@ QString besidePath(const QString& path, const char* step)
     return joinPath({info.path(), QLatin1Char('.') + info.fileName() + QLatin1Char('.') + QLatin1String(step)});
 }
 
-void removeFile(const QString& path)
-{
-    if (::unlink(native(path).c_str()) != 0 && errno != ENOENT)
-        refuse(QStringLiteral("Не удалось удалить файл «%1»: %2").arg(path, reason(errno)));
-}
-
-// Gives the file at from the name to, never over a file that is there.
-void moveNoReplace(const QString& from, const QString& to)
-{
-    const std::string source = native(from);
-    const std::string target = native(to);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno == EEXIST)
-        refuse(occupiedFileMessage(to));
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(to, reason(errno)));
-    // No rename that refuses to replace: the store's write lock keeps other edits out.
-    if (exists(to))
-        refuse(occupiedFileMessage(to));
-    if (::rename(source.c_str(), target.c_str()) != 0)
-        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(to, reason(errno)));
-}
-
 // Gives the file at from the name to as well, never over a file that is there; on a file
 // system without hard links, to becomes a copy.
 void linkNoReplace(const QString& from, const QString& to)
 {
-    if (::link(native(from).c_str(), native(to).c_str()) == 0)
+    if (::link(nativePath(from).c_str(), nativePath(to).c_str()) == 0)
         return;
     const int error = errno;
     if (error == EEXIST)
         refuse(occupiedFileMessage(to));
-    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != EMLINK && error != ENOSYS)
-        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(to, reason(error)));
+    if (!withoutHardLinks(error))
+        refuse(QStringLiteral("Не удалось поместить файл «%1»: %2").arg(to, systemReason(error)));
     copyFileVerbatim(from, to);
 }
 
@@ -121,7 +86,7 @@ private:
 
 std::function<void()> unlinkStep(const QString& path)
 {
-    return [file = native(path)] { ::unlink(file.c_str()); };
+    return [file = nativePath(path)] { ::unlink(file.c_str()); };
 }
 
 // The document of a stored template; empty without a template folder, and for a stored name
@@ -218,9 +183,9 @@ void updateTemplate(store::TemplateStore& store, const QString& templateFolder, 
         if (!renamed && oldThere) {
             const QString backup = besidePath(oldDocument, "previous");
             removeFile(backup);
-            if (::link(native(oldDocument).c_str(), native(backup).c_str()) != 0)
-                refuse(QStringLiteral("Не удалось сохранить прежний документ «%1»: %2").arg(oldDocument, reason(errno)));
-            undo.add([backup = native(backup), old = native(oldDocument)] {
+            if (::link(nativePath(oldDocument).c_str(), nativePath(backup).c_str()) != 0)
+                refuse(QStringLiteral("Не удалось сохранить прежний документ «%1»: %2").arg(oldDocument, systemReason(errno)));
+            undo.add([backup = nativePath(backup), old = nativePath(oldDocument)] {
                 struct stat first {};
                 struct stat second {};
                 const bool unchanged = ::stat(backup.c_str(), &first) == 0 && ::stat(old.c_str(), &second) == 0
@@ -231,19 +196,20 @@ void updateTemplate(store::TemplateStore& store, const QString& templateFolder, 
                     ::rename(backup.c_str(), old.c_str());
             });
             obsolete << backup;
-            if (::rename(native(written).c_str(), native(newDocument).c_str()) != 0)
-                refuse(QStringLiteral("Не удалось заменить файл «%1»: %2").arg(newDocument, reason(errno)));
+            if (::rename(nativePath(written).c_str(), nativePath(newDocument).c_str()) != 0)
+                refuse(QStringLiteral("Не удалось заменить файл «%1»: %2").arg(newDocument, systemReason(errno)));
         } else {
-            moveNoReplace(written, newDocument);
+            if (!moveNoReplace(written, newDocument))
+                refuse(occupiedFileMessage(newDocument));
             undo.add(unlinkStep(newDocument));
             if (oldThere && !oldNameShared)
                 obsolete << oldDocument;
         }
     } else if (sameFileRenamed) {
-        if (::rename(native(oldDocument).c_str(), native(newDocument).c_str()) != 0)
+        if (::rename(nativePath(oldDocument).c_str(), nativePath(newDocument).c_str()) != 0)
             refuse(QStringLiteral("Не удалось переименовать файл «%1» в «%2»: %3")
-                       .arg(oldDocument, newDocument, reason(errno)));
-        undo.add([from = native(newDocument), to = native(oldDocument)] { ::rename(from.c_str(), to.c_str()); });
+                       .arg(oldDocument, newDocument, systemReason(errno)));
+        undo.add([from = nativePath(newDocument), to = nativePath(oldDocument)] { ::rename(from.c_str(), to.c_str()); });
     } else if (renamed && oldThere) {
         linkNoReplace(oldDocument, newDocument);
         undo.add(unlinkStep(newDocument));
@@ -258,7 +224,7 @@ void updateTemplate(store::TemplateStore& store, const QString& templateFolder, 
     undo.keep();
     crashPoint("committed");
     for (const QString& path : obsolete)
-        ::unlink(native(path).c_str());
+        ::unlink(nativePath(path).c_str());
 }
 
 void deleteTemplate(store::TemplateStore& store, const QString& templateFolder, qint64 key)
