@@ -3,14 +3,13 @@
 // the template operations, a failed save that keeps what was typed, and deleting.
 
 #include "registration/RegistrationFixture.h"
+#include "util/RefuseStatements.h"
 
 #include "store/TemplateStore.h"
 #include "templates/TemplateEditing.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QLabel>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 
@@ -52,18 +51,6 @@ QString storedText(RegistrationFixture& f, qint64 key)
     for (const templates::NewCategory& category : t.categories)
         parts << category.name + QLatin1Char(':') + category.fields.join(QLatin1Char(','));
     return parts.join(QLatin1Char('|'));
-}
-
-void refuseFields(const QString& database)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
-        db.setDatabaseName(database);
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE INSERT ON poles BEGIN SELECT RAISE(ABORT, 'диск переполнен'); END")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
 }
 
 // Runs action once the modal window is shown; a window that the action left open is closed,
@@ -220,7 +207,7 @@ void tst_EditingWindow::failedSaveKeepsWhatWasTyped()
     RegistrationFixture f;
     registerContract(f);
     const qint64 key = keyOf(f, QStringLiteral("Договор"));
-    refuseFields(f.dir.filePath(store::defaultDatabaseName()));
+    test::refuseStatements(f.dir.filePath(store::defaultDatabaseName()), QStringLiteral("INSERT ON poles"));
     f.form2->startEditing(key);
     f.form2->show();
     RegistrationFixture::deleteLater();

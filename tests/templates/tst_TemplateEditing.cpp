@@ -3,6 +3,7 @@
 // two edits onto one name at once.
 
 #include "util/DocxPackage.h"
+#include "util/RefuseStatements.h"
 #include "util/ReleasedTogether.h"
 #include "util/TemplateWorkspace.h"
 
@@ -16,8 +17,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,20 +113,6 @@ public:
 private:
     QString m_folder;
 };
-
-// A trigger that refuses one kind of statement on one table from now on.
-void sabotage(const QString& database, const QString& event)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
-        db.setDatabaseName(database);
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 "
-                                                  "BEGIN SELECT RAISE(ABORT, 'диск переполнен'); END")
-                                       .arg(event)));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
-}
 
 } // namespace
 
@@ -278,7 +263,7 @@ void tst_TemplateEditing::failedEditChangesNothing()
     if (setup == QLatin1String("occupied"))
         f.workspace.writeFile(QStringLiteral("шаблоны/Чужой.docx"), "the user's own");
     if (setup.contains(QLatin1String(" ON ")))
-        sabotage(f.workspace.databasePath(), setup);
+        test::refuseStatements(f.workspace.databasePath(), setup);
     const QString before = f.catalogue();
     const QStringList filesBefore = f.files();
     const qint64 key = f.key(QStringLiteral("Договор"));
@@ -340,7 +325,7 @@ void tst_TemplateEditing::deleteWithoutDocument()
 void tst_TemplateEditing::failedDeleteChangesNothing()
 {
     Fixture f;
-    sabotage(f.workspace.databasePath(), QStringLiteral("DELETE ON inform_examp"));
+    test::refuseStatements(f.workspace.databasePath(), QStringLiteral("DELETE ON inform_examp"));
     const QString before = f.catalogue();
     const QStringList filesBefore = f.files();
     try {

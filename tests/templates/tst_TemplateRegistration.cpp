@@ -3,6 +3,7 @@
 
 #include "util/DocxPackage.h"
 #include "util/PostgresTestServer.h"
+#include "util/RefuseStatements.h"
 #include "util/ReleasedTogether.h"
 #include "util/TemplateWorkspace.h"
 
@@ -17,8 +18,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -83,19 +82,6 @@ private:
 };
 
 // A trigger that refuses the rows of one table from now on.
-void refuseRows(const QString& database, const char* table)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
-        db.setDatabaseName(database);
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 "
-                                                  "BEGIN SELECT RAISE(ABORT, 'диск переполнен'); END")
-                                       .arg(QLatin1String(table))));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
-}
-
 } // namespace
 
 class tst_TemplateRegistration : public QObject
@@ -186,9 +172,9 @@ void tst_TemplateRegistration::refusals()
     if (setup == QLatin1String("no source"))
         QVERIFY(QFile::remove(f.source()));
     if (setup.endsWith(QLatin1String("poles")))
-        refuseRows(f.workspace.databasePath(), "poles");
+        test::refuseStatements(f.workspace.databasePath(), QStringLiteral("INSERT ON poles"));
     if (setup.endsWith(QLatin1String("inform_examp")))
-        refuseRows(f.workspace.databasePath(), "inform_examp");
+        test::refuseStatements(f.workspace.databasePath(), QStringLiteral("INSERT ON inform_examp"));
     QTemporaryDir outside;
     if (setup == QLatin1String("package outside"))
         QVERIFY(QFile::link(outside.path(), package));

@@ -25,8 +25,7 @@ FakeSeams::FakeSeams()
         printTitles.append(title);
         return nextPrints.isEmpty() ? std::nullopt : nextPrints.dequeue();
     };
-    seams.askText = [this](const QString&, const QString& label, const QString& text) -> std::optional<QString> {
-        textPrompts.append(label);
+    seams.askText = [this](const QString&, const QString&, const QString& text) -> std::optional<QString> {
         textStarts.append(text);
         return nextTexts.isEmpty() ? std::nullopt : nextTexts.dequeue();
     };

@@ -28,7 +28,6 @@ public:
     QStringList fileFilters;      // filters the file dialog was opened with
     QStringList openedDocuments;  // paths handed to the desktop opener
     QStringList printTitles;      // documents the print dialog was opened for
-    QStringList textPrompts;      // labels the input dialog was opened with
     QStringList textStarts;       // texts it started with
     QStringList openedFolders;    // folders handed to the file manager
 
