@@ -1,6 +1,7 @@
 // vormid-cli table and batch run as a user would: the empty table of a registered client
 // template, then documents from a filled one, refused as a whole while any row is wrong.
 
+#include "util/CliRun.h"
 #include "util/DocxPackage.h"
 #include "util/PdfText.h"
 #include "util/TemplateWorkspace.h"
@@ -19,12 +20,7 @@ using namespace vormid;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = test::CliRun;
 
 const QByteArray kHeader = QStringLiteral("\uFEFFДокумент;Стороны: Покупатель;Цена: Сумма\r\n").toUtf8();
 
@@ -50,27 +46,14 @@ private:
     // stays -1 when it died.
     Run run(const QStringList& args, const QString& path = QString(), const QString& crashAt = QString()) const
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_workspace->filePath(QStringLiteral("data")));
         if (!path.isEmpty())
             env.insert(QStringLiteral("PATH"), path);
         if (!crashAt.isEmpty())
             env.insert(QStringLiteral("VORMID_TEST_CRASH_AT"), crashAt);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_workspace->path());
-        process.start(QString::fromUtf8(crashAt.isEmpty() ? VORMID_CLI_PATH : VORMID_CLI_CRASHING_PATH),
-                      QStringList{QStringLiteral("--workdir"), m_workspace->path()} + args);
-        Run result;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitCode();
-        result.out = process.readAllStandardOutput();
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return test::runCli(QString::fromUtf8(crashAt.isEmpty() ? VORMID_CLI_PATH : VORMID_CLI_CRASHING_PATH),
+                            QStringList{QStringLiteral("--workdir"), m_workspace->path()} + args, m_workspace->path(), env);
     }
     QString documents() const { return m_workspace->filePath(QStringLiteral("документы")); }
     QStringList producedFiles() const
@@ -148,7 +131,7 @@ void tst_BatchCommand::producesDocuments()
     const Run made = run(batch);
     QCOMPARE(made.exitCode, 0);
     QVERIFY2(made.err.contains(QStringLiteral("1/2 ")) && made.err.contains(QStringLiteral("2/2 ")), qPrintable(made.err));
-    QCOMPARE(QString::fromUtf8(made.out).trimmed(),
+    QCOMPARE(made.outText().trimmed(),
              QStringLiteral("Создано документов: 2. Папка: ") + documents() + QStringLiteral("/Договор"));
     QCOMPARE(producedFiles(), (QStringList{QStringLiteral("Второй.docx"), QStringLiteral("Первый.docx")}));
     QCOMPARE(test::docxBodyText(documents() + QStringLiteral("/Договор/Второй.docx")).trimmed(),
@@ -215,7 +198,7 @@ void tst_BatchCommand::pdfBesideEachDocument()
                            kHeader + QStringLiteral("Первый;Иванов;100\r\nВторой;Петров;200\r\n").toUtf8());
     const Run made = run({QStringLiteral("batch"), QStringLiteral("--pdf"), QStringLiteral("Договор"), QStringLiteral("t.csv")});
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
-    QVERIFY2(QString::fromUtf8(made.out).contains(QStringLiteral("PDF созданы: 2")), made.out.constData());
+    QVERIFY2(made.outText().contains(QStringLiteral("PDF созданы: 2")), made.out.constData());
     QCOMPARE(producedFiles(), (QStringList{QStringLiteral("Второй.docx"), QStringLiteral("Второй.pdf"),
                                            QStringLiteral("Первый.docx"), QStringLiteral("Первый.pdf")}));
     QVERIFY(test::pdfText(documents() + QStringLiteral("/Договор/Первый.pdf")).contains(QStringLiteral("Иванов платит 100")));

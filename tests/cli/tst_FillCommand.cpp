@@ -2,6 +2,7 @@
 
 #include "docx/DocxBuilder.h"
 #include "templates/Messages.h"
+#include "util/CliRun.h"
 #include "util/DocxPackage.h"
 #include "util/PdfText.h"
 
@@ -16,25 +17,11 @@ using vormid::test::DocxPackage;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = vormid::test::CliRun;
 
 Run run(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VORMID_CLI_PATH), args);
-    Run result;
-    if (!process.waitForFinished(60000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return vormid::test::runCli(QStringLiteral(VORMID_CLI_PATH), args, QString(), env);
 }
 
 } // namespace
@@ -189,7 +176,7 @@ void tst_FillCommand::fillFails()
     const Run result = run(args, env);
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
-    QCOMPARE(result.out, QString());
+    QCOMPARE(result.outText(), QString());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
@@ -216,14 +203,14 @@ void tst_FillCommand::anchors()
                                                        : file == QLatin1String("BROKEN") ? broken
                                                                                          : m_dir->filePath(file)});
     QCOMPARE(result.exitCode, exitCode);
-    QCOMPARE(result.out, out);
+    QCOMPARE(result.outText(), out);
     QCOMPARE(result.err.isEmpty(), exitCode == 0);
 
     const QString plain = m_dir->filePath(QStringLiteral("plain.docx"));
     DocxBuilder().paragraph("без якорей").save(plain.toStdString());
     const Run none = run({QStringLiteral("anchors"), plain});
     QCOMPARE(none.exitCode, 0);
-    QCOMPARE(none.out, QString());
+    QCOMPARE(none.outText(), QString());
 }
 
 // The commands on documents, and the help, start without the store's libraries: the dynamic

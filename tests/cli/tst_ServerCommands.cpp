@@ -2,6 +2,7 @@
 // --database option, and copy-catalogue both ways, against the test PostgreSQL server.
 
 #include "store/TemplateStore.h"
+#include "util/CliRun.h"
 #include "util/PostgresTestServer.h"
 
 #include <QDir>
@@ -16,12 +17,7 @@ using namespace vormid::store;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = vormid::test::CliRun;
 
 // "$SERVER" in a word stands for the test's server catalogue.
 QStringList withServer(QStringList words, const QString& connection)
@@ -58,19 +54,8 @@ private:
     // vormid-cli working in the test's folder.
     Run run(const QStringList& args)
     {
-        QProcess process;
-        process.setWorkingDirectory(m_dir->path());
-        process.start(QStringLiteral(VORMID_CLI_PATH), QStringList{QStringLiteral("--workdir"), m_dir->path()} + args);
-        Run result;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return vormid::test::runCli(QStringLiteral(VORMID_CLI_PATH),
+                                    QStringList{QStringLiteral("--workdir"), m_dir->path()} + args, m_dir->path());
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -132,7 +117,7 @@ void tst_ServerCommands::chosenCatalogue()
 
     const Run r = run(withServer(args, connection));
     QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
-    QVERIFY2(r.out.startsWith(out.replace(QStringLiteral("$SERVER"), connection)), qPrintable(r.out));
+    QVERIFY2(r.outText().startsWith(out.replace(QStringLiteral("$SERVER"), connection)), qPrintable(r.outText()));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("тайна")), qPrintable(r.err));
 }
@@ -160,7 +145,7 @@ void tst_ServerCommands::copyCatalogue()
 
     Run r = run(args);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("шаблонов 2, категорий 1, полей 1")), qPrintable(r.out));
+    QVERIFY2(r.outText().contains(QStringLiteral("шаблонов 2, категорий 1, полей 1")), qPrintable(r.outText()));
     TemplateStore target(targetLocation);
     QCOMPARE(target.list_templates(TemplateFilter::ofKind(standardKind())).value(0).description, QStringLiteral("Описание"));
     const QList<CategoryRow> categories = target.list_categories(QStringLiteral("Клиентский"));

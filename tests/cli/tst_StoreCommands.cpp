@@ -1,6 +1,8 @@
 // vormid-cli init, list and add-standard, run as a user would: the built program in a
 // working folder of its own.
 
+#include "util/CliRun.h"
+
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
@@ -26,12 +28,7 @@ using namespace vormid::store;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = vormid::test::CliRun;
 
 QByteArray readBytes(const QString& path)
 {
@@ -94,25 +91,10 @@ private:
     Run runIn(const QString& folder, const QStringList& args, int timeoutMs = 60000,
               const QString& program = QStringLiteral(VORMID_CLI_PATH))
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(folder);
-        process.start(program, args);
-        Run result;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished();
-            return result;
-        }
-        if (process.exitStatus() != QProcess::NormalExit)
-            return result;
-        result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return vormid::test::runCli(program, args, folder, env, timeoutMs);
     }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -144,7 +126,7 @@ void tst_StoreCommands::help()
     QFETCH(QString, command);
     const Run r = run({command, QStringLiteral("--help")});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.out.startsWith(QStringLiteral("Использование: vormid-cli ") + command), qPrintable(r.out));
+    QVERIFY2(r.outText().startsWith(QStringLiteral("Использование: vormid-cli ") + command), qPrintable(r.outText()));
     QVERIFY(!QFile::exists(path(defaultDatabaseName()))); // help touches nothing
     QVERIFY(run({}).err.contains(command));             // and the overview names the command
 }
@@ -173,7 +155,7 @@ void tst_StoreCommands::initCommand()
 
     const Run r = run(exitCode == 2 ? QStringList{QStringLiteral("init"), QStringLiteral("лишнее")} : QStringList{QStringLiteral("init")});
     QCOMPARE(r.exitCode, exitCode);
-    QVERIFY2((exitCode == 0 ? r.out : r.err).contains(output), qPrintable(r.out + r.err));
+    QVERIFY2((exitCode == 0 ? r.outText() : r.err).contains(output), qPrintable(r.outText() + r.err));
     if (setup == QLatin1String("foreign")) {
         QCOMPARE(readBytes(db), kForeign);
         QVERIFY(r.err.contains(db));
@@ -227,11 +209,11 @@ void tst_StoreCommands::listCommand()
     const Run r = run(QStringList{QStringLiteral("list")} + args);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode == 0) {
-        QCOMPARE(r.out, expected);
+        QCOMPARE(r.outText(), expected);
         QVERIFY(r.err.isEmpty());
     } else {
         QVERIFY2(r.err.contains(expected), qPrintable(r.err));
-        QVERIFY(r.out.isEmpty());
+        QVERIFY(r.outText().isEmpty());
     }
 }
 
@@ -330,7 +312,7 @@ void tst_StoreCommands::addStandard()
     const QString target = package() + QLatin1Char('/') + name + QStringLiteral(".docx");
     if (added) {
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
-        QVERIFY2(r.out.contains(target), qPrintable(r.out));
+        QVERIFY2(r.outText().contains(target), qPrintable(r.outText()));
         QCOMPARE(readBytes(target), kSourceBytes);
         TemplateStore store(db);
         QCOMPARE(store.get_template_kind(name), standardKind());
@@ -349,7 +331,7 @@ void tst_StoreCommands::addStandard()
         return;
     }
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
-    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.outText().isEmpty());
     // Neither row nor file: the database is as it was, and so is the template folder.
     QCOMPARE(readBytes(db), dbBefore);
     if (setup == QLatin1String("occupied")) {
@@ -488,11 +470,11 @@ void tst_StoreCommands::sampleCommand()
 
     const Run made = run({QStringLiteral("sample"), folder});
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
-    QVERIFY2(made.out.contains(QStringLiteral("Шаблон уже был, оставлен как есть: ") + contract), qPrintable(made.out));
-    QVERIFY2(made.out.contains(QStringLiteral("Шаблон: ") + folder + QStringLiteral("/templates/Служебная записка.docx")),
-             qPrintable(made.out));
-    QVERIFY2(made.out.endsWith(QStringLiteral("База: ") + path(defaultDatabaseName()) + QLatin1Char('\n')),
-             qPrintable(made.out));
+    QVERIFY2(made.outText().contains(QStringLiteral("Шаблон уже был, оставлен как есть: ") + contract), qPrintable(made.outText()));
+    QVERIFY2(made.outText().contains(QStringLiteral("Шаблон: ") + folder + QStringLiteral("/templates/Служебная записка.docx")),
+             qPrintable(made.outText()));
+    QVERIFY2(made.outText().endsWith(QStringLiteral("База: ") + path(defaultDatabaseName()) + QLatin1Char('\n')),
+             qPrintable(made.outText()));
     QCOMPARE(readBytes(contract), QByteArray("правленый договор"));
 
     // A working folder with a database is left alone.
@@ -599,7 +581,7 @@ void tst_StoreCommands::showAndRemove()
     const Run r = run(args);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode == 0)
-        QCOMPARE(r.out, output.contains(QLatin1String("%1")) ? output.arg(templates()) : output);
+        QCOMPARE(r.outText(), output.contains(QLatin1String("%1")) ? output.arg(templates()) : output);
     else
         QVERIFY2(r.err.contains(output), qPrintable(r.err));
     QStringList remaining;
@@ -665,7 +647,7 @@ void tst_StoreCommands::checkCommand()
     QStringList expected;
     for (const QString& line : out)
         expected.append(line.contains("%1") ? line.arg(templates()) : line);
-    QCOMPARE(r.out, expected.isEmpty() ? QString() : expected.join('\n') + '\n');
+    QCOMPARE(r.outText(), expected.isEmpty() ? QString() : expected.join('\n') + '\n');
     QCOMPARE(r.err, err);
 }
 
@@ -686,7 +668,7 @@ void tst_StoreCommands::catalogueModuleMissing()
 
     const Run help = runIn(m_dir->path(), {QStringLiteral("--help")}, 60000, copy);
     QCOMPARE(help.exitCode, 0);
-    QVERIFY(help.out.contains(QStringLiteral("add-standard")));
+    QVERIFY(help.outText().contains(QStringLiteral("add-standard")));
 }
 
 QTEST_GUILESS_MAIN(tst_StoreCommands)
