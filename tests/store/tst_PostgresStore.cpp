@@ -6,9 +6,9 @@
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
 #include "util/PostgresTestServer.h"
+#include "util/ReleasedTogether.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,10 +17,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace vormid::store;
 using vormid::test::namesOf;
@@ -372,30 +368,17 @@ void tst_PostgresStore::workstationsStartingOnAnEmptyDatabaseTogether()
     // Many first starts at one moment on a database without our tables: the tables are made
     // once, and every workstation's row lands.
     constexpr int kWriters = 8;
-    int barrier[2];
-    QVERIFY(::pipe(barrier) == 0);
-    QVERIFY(::fcntl(barrier[1], F_SETFD, FD_CLOEXEC) == 0);
-    std::vector<std::unique_ptr<QProcess>> writers;
+    QList<QStringList> writers;
     QStringList expected;
     for (int i = 0; i < kWriters; ++i) {
-        auto writer = std::make_unique<QProcess>();
         const QString prefix = QStringLiteral("П%1").arg(i);
-        writer->start(QStringLiteral(VORMID_STORE_WRITER),
-                      writerLocation(location())
-                          + QStringList{QStringLiteral("add"), prefix, QStringLiteral("1"), QString::number(barrier[0])});
-        QVERIFY(writer->waitForStarted());
-        writers.push_back(std::move(writer));
+        writers << writerLocation(location()) + QStringList{QStringLiteral("add"), prefix, QStringLiteral("1")};
         expected << prefix + QStringLiteral("-1");
     }
-    for (const auto& writer : writers)
-        QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine() || writer->state() != QProcess::Running, 60000);
-    ::close(barrier[0]);
-    ::close(barrier[1]);
-    for (const auto& writer : writers) {
-        QVERIFY(writer->waitForFinished(60000));
-        QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
-                 writer->readAllStandardError().constData());
-    }
+    QList<vormid::test::Finished> finished;
+    vormid::test::runReleasedByPipe(QStringLiteral(VORMID_STORE_WRITER), writers, finished);
+    for (const vormid::test::Finished& writer : finished)
+        QVERIFY2(writer.exitCode == 0, qPrintable(writer.err));
     TemplateStore store(location());
     QStringList names = namesOf(store.list_templates(TemplateFilter::all()));
     names.sort();

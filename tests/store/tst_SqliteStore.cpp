@@ -3,20 +3,16 @@
 
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
+#include "util/ReleasedTogether.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
-#include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace vormid::store;
 using vormid::test::namesOf;
@@ -319,31 +315,17 @@ void tst_SqliteStore::processesCreatingTheFileTogetherLoseNoRow()
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString db = dir.filePath(defaultDatabaseName());
-        // The writers block on the read end until the last write end closes: all released at once.
-        int barrier[2];
-        QVERIFY(::pipe(barrier) == 0);
-        QVERIFY(::fcntl(barrier[1], F_SETFD, FD_CLOEXEC) == 0);
-        std::vector<std::unique_ptr<QProcess>> writers;
+        QList<QStringList> writers;
         QStringList expected;
         for (int i = 0; i < kWriters; ++i) {
-            auto writer = std::make_unique<QProcess>();
             const QString prefix = QStringLiteral("П%1").arg(i, 2, 10, QLatin1Char('0'));
-            writer->start(QStringLiteral(VORMID_STORE_WRITER),
-                          writerLocation(StoreLocation::file(db))
-                              + QStringList{QStringLiteral("add"), prefix, QStringLiteral("1"), QString::number(barrier[0])});
-            QVERIFY(writer->waitForStarted());
-            writers.push_back(std::move(writer));
+            writers << writerLocation(StoreLocation::file(db)) + QStringList{QStringLiteral("add"), prefix, QStringLiteral("1")};
             expected << prefix + QStringLiteral("-1");
         }
-        for (const auto& writer : writers)
-            QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine() || writer->state() != QProcess::Running, 60000);
-        ::close(barrier[0]);
-        ::close(barrier[1]);
-        for (const auto& writer : writers) {
-            QVERIFY(writer->waitForFinished(60000));
-            QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
-                     qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(writer->readAllStandardError()))));
-        }
+        QList<vormid::test::Finished> finished;
+        vormid::test::runReleasedByPipe(QStringLiteral(VORMID_STORE_WRITER), writers, finished);
+        for (const vormid::test::Finished& writer : finished)
+            QVERIFY2(writer.exitCode == 0, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(writer.err)));
         TemplateStore store(db);
         QStringList names = namesOf(store.list_templates(TemplateFilter::all()));
         names.sort();

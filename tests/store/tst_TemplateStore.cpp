@@ -6,6 +6,7 @@
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
 #include "util/PostgresTestServer.h"
+#include "util/ReleasedTogether.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,6 @@
 #include <QTest>
 
 #include <memory>
-#include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace vormid::store;
 using vormid::test::namesOf;
@@ -438,29 +435,13 @@ void tst_TemplateStore::sameNameRegisteredAtOnce()
     // second from finding the name free too.
     TemplateStore store(location());
     store.open();
-    int barrier[2];
-    QVERIFY(::pipe(barrier) == 0);
-    QVERIFY(::fcntl(barrier[1], F_SETFD, FD_CLOEXEC) == 0);
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (int i = 0; i < 2; ++i) {
-        auto writer = std::make_unique<QProcess>();
-        writer->start(QStringLiteral(VORMID_STORE_WRITER),
-                      writerLocation(location())
-                          + QStringList{QStringLiteral("register"), QStringLiteral("Общий"), QStringLiteral("500"),
-                                        QString::number(barrier[0])});
-        QVERIFY(writer->waitForStarted());
-        writers.push_back(std::move(writer));
-    }
-    for (const auto& writer : writers)
-        QTRY_VERIFY_WITH_TIMEOUT(writer->canReadLine() || writer->state() != QProcess::Running, 60000);
-    ::close(barrier[0]);
-    ::close(barrier[1]);
+    const QStringList writer =
+        writerLocation(location()) + QStringList{QStringLiteral("register"), QStringLiteral("Общий"), QStringLiteral("500")};
+    QList<vormid::test::Finished> finished;
+    vormid::test::runReleasedByPipe(QStringLiteral(VORMID_STORE_WRITER), {writer, writer}, finished);
     QList<int> codes;
-    for (const auto& writer : writers) {
-        QVERIFY(writer->waitForFinished(60000));
-        QVERIFY2(writer->exitStatus() == QProcess::NormalExit, writer->readAllStandardError().constData());
-        codes << writer->exitCode();
-    }
+    for (const vormid::test::Finished& run : finished)
+        codes << run.exitCode;
     std::sort(codes.begin(), codes.end());
     QCOMPARE(codes, (QList<int>{0, 3})); // one added it, the other found it there
     QCOMPARE(namesOf(store.list_templates(TemplateFilter::all())), QStringList{QStringLiteral("Общий")});
