@@ -182,20 +182,17 @@ int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
     } else {
         // The template as the store finds a name, shown as it was stored.
         const QString name = invocation.arguments.constFirst();
-        const QString wanted = store::comparableText(name);
-        for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::all())) {
-            if (store::comparableText(row.name) == wanted) {
-                checked.append(row);
-                break;
-            }
-        }
-        if (checked.isEmpty()) {
+        const QList<qint64> keys = store.template_keys(name);
+        const std::optional<store::TemplateRecord> found =
+            keys.isEmpty() ? std::nullopt : store.find_template(keys.constFirst());
+        if (!found) {
             err << QStringLiteral("vormid-cli check: шаблона «%1» нет в каталоге").arg(name) << '\n';
             return 2;
         }
         // A standard template has no fields: nothing to check.
-        if (store.get_template_kind(checked.constFirst().name) != store::clientKind())
+        if (found->kind != store::clientKind())
             return 0;
+        checked.append({found->name, found->description, found->key});
     }
     if (checked.isEmpty())
         return 0;
