@@ -9,17 +9,6 @@ namespace vormid::engine {
 
 namespace {
 
-const char* localName(const char* name)
-{
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-bool isElement(pugi::xml_node node, const char* local)
-{
-    return node.type() == pugi::node_element && std::strcmp(localName(node.name()), local) == 0;
-}
-
 // Part names in [Content_Types].xml start with "/"; zip entry names do not.
 std::string partNameOf(std::string_view value)
 {

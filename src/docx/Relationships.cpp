@@ -1,5 +1,7 @@
 #include "docx/Relationships.h"
 
+#include "docx/XmlPart.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,13 +9,7 @@ namespace vormid::engine {
 
 namespace {
 
-// Local name of an element or attribute, whatever its prefix.
-const char* localName(const char* name)
-{
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
+// The value of the attribute of that local name, whatever its prefix.
 std::string attribute(pugi::xml_node node, const char* wanted)
 {
     for (const pugi::xml_attribute a : node.attributes()) {
@@ -53,7 +49,7 @@ std::string percentDecoded(std::string_view text)
 Relationships::Relationships(pugi::xml_node root)
 {
     for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element || std::strcmp(localName(node.name()), "Relationship") != 0)
+        if (!isElement(node, "Relationship"))
             continue;
         Relationship relationship;
         relationship.id = attribute(node, "Id");

@@ -5,10 +5,25 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace vormid::engine {
+
+// The name without its prefix, for the package's own parts (relationships, content types, a
+// workbook's), whose namespaces are fixed and whose prefixes are whatever the writer chose.
+inline const char* localName(const char* name)
+{
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+// Whether node is an element of that local name.
+inline bool isElement(pugi::xml_node node, const char* local)
+{
+    return node.type() == pugi::node_element && std::strcmp(localName(node.name()), local) == 0;
+}
 
 // One XML part of the package, parsed once, kept in memory while the document is open and
 // written back only when it changed.

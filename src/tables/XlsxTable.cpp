@@ -27,21 +27,13 @@ using engine::XmlPart;
 using engine::ZipEntry;
 using engine::ZipReader;
 
-const char* localName(const char* name)
-{
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-bool is(pugi::xml_node node, const char* local)
-{
-    return node.type() == pugi::node_element && std::strcmp(localName(node.name()), local) == 0;
-}
+using engine::isElement;
+using engine::localName;
 
 pugi::xml_node child(pugi::xml_node node, const char* local)
 {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (is(c, local))
+        if (isElement(c, local))
             return c;
     }
     return {};
@@ -94,9 +86,9 @@ QString itemText(pugi::xml_node item)
 {
     QString text;
     for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
-        if (is(c, "t")) {
+        if (isElement(c, "t")) {
             text += stringText(c.child_value());
-        } else if (is(c, "r")) {
+        } else if (isElement(c, "r")) {
             if (const pugi::xml_node t = child(c, "t"))
                 text += stringText(t.child_value());
         }
@@ -153,7 +145,7 @@ public:
         }
         const std::string workbookPart = officeDocument();
         const auto workbook = parse(workbookPart);
-        if (!is(workbook->root(), "workbook"))
+        if (!isElement(workbook->root(), "workbook"))
             throw std::runtime_error("это не книга Excel (.xlsx)");
         m_date1904 = isTrue(attribute(child(workbook->root(), "workbookPr"), "date1904"));
         const std::string sheetId = firstSheetId(workbook->root());
@@ -208,7 +200,7 @@ private:
         const pugi::xml_node sheets = child(workbook, "sheets");
         std::string first;
         for (pugi::xml_node sheet = sheets.first_child(); sheet; sheet = sheet.next_sibling()) {
-            if (!is(sheet, "sheet"))
+            if (!isElement(sheet, "sheet"))
                 continue;
             const std::string id = attribute(sheet, "id", true);
             if (first.empty())
@@ -254,11 +246,11 @@ private:
     {
         std::map<int, CellFormat> custom;
         for (pugi::xml_node f = child(styles.root(), "numFmts").first_child(); f; f = f.next_sibling()) {
-            if (is(f, "numFmt"))
+            if (isElement(f, "numFmt"))
                 custom[std::atoi(attribute(f, "numFmtId"))] = formatOfCode(QString::fromUtf8(attribute(f, "formatCode")));
         }
         for (pugi::xml_node xf = child(styles.root(), "cellXfs").first_child(); xf; xf = xf.next_sibling()) {
-            if (!is(xf, "xf"))
+            if (!isElement(xf, "xf"))
                 continue;
             const int id = std::atoi(attribute(xf, "numFmtId"));
             const auto found = custom.find(id);
@@ -269,7 +261,7 @@ private:
     void readStrings(const XmlPart& strings)
     {
         for (pugi::xml_node si = strings.root().first_child(); si; si = si.next_sibling()) {
-            if (is(si, "si"))
+            if (isElement(si, "si"))
                 m_strings.append(itemText(si));
         }
     }
@@ -306,7 +298,7 @@ private:
         std::uint64_t previousRow = 0;
         const pugi::xml_node data = child(sheet.root(), "sheetData");
         for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-            if (!is(row, "row"))
+            if (!isElement(row, "row"))
                 continue;
             const char* r = attribute(row, "r");
             std::uint64_t number = *r ? std::strtoull(r, nullptr, 10) : previousRow + 1;
@@ -317,7 +309,7 @@ private:
             std::uint64_t nextColumn = 0;
             bool empty = true;
             for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
-                if (!is(cell, "c"))
+                if (!isElement(cell, "c"))
                     continue;
                 std::uint64_t column = nextColumn;
                 if (const char* reference = attribute(cell, "r"); *reference) {
