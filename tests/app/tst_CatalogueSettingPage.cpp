@@ -19,25 +19,6 @@
 
 using namespace vormid;
 
-namespace {
-
-QStringList shownNames(const QWidget& form)
-{
-    // Each catalogue entry's name is its label tagged 1001.
-    QStringList names;
-    for (QObject* entry : form.findChild<QWidget*>(QStringLiteral("P_examp_act"))->children()) {
-        if (!qobject_cast<ui::Panel*>(entry))
-            continue;
-        for (QObject* child : entry->children()) {
-            if (auto* label = qobject_cast<QLabel*>(child); label && ui::tagOf(label) == 1001)
-                names << label->text();
-        }
-    }
-    return names;
-}
-
-} // namespace
-
 class tst_CatalogueSettingPage : public QObject
 {
     Q_OBJECT
@@ -85,7 +66,7 @@ void tst_CatalogueSettingPage::connectsThenKeepsTheCatalogue()
     store::TemplateStore(store::StoreLocation::server(m_schema->connection())).add_template(QStringLiteral("Общий"), QString());
     const auto form = test::openMainWindow(*m_workspace);
     QCOMPARE(shownCatalogue(*form), store::defaultDatabaseName());
-    QCOMPARE(shownNames(*form), QStringList{QStringLiteral("Местный")});
+    QCOMPARE(test::catalogueEntryNames(*form), QStringList{QStringLiteral("Местный")});
 
     // Cancelled: nothing changes.
     clickConnect(*form, std::nullopt);
@@ -99,19 +80,19 @@ void tst_CatalogueSettingPage::connectsThenKeepsTheCatalogue()
     QCOMPARE(m_workspace->readFile(QStringLiteral("db.txt")), connection.toUtf8() + "\r\n");
     QCOMPARE(shownCatalogue(*form), connection);
     QVERIFY(form->findChild<QWidget*>(QStringLiteral("P_examp_act"))->isVisible());
-    QCOMPARE(shownNames(*form), QStringList{QStringLiteral("Общий")});
+    QCOMPARE(test::catalogueEntryNames(*form), QStringList{QStringLiteral("Общий")});
     QCOMPARE(form->store().location().text(), connection);
 
     // The next start follows db.txt; the dialog starts from the setting.
     const auto again = test::openMainWindow(*m_workspace);
-    QCOMPARE(shownNames(*again), QStringList{QStringLiteral("Общий")});
+    QCOMPARE(test::catalogueEntryNames(*again), QStringList{QStringLiteral("Общий")});
 
     // An empty text goes back to the file of this computer.
     clickConnect(*again, QString());
     QCOMPARE(m_seams->textStarts.last(), connection);
     QCOMPARE(m_workspace->readFile(QStringLiteral("db.txt")), QByteArray("\r\n"));
     QCOMPARE(shownCatalogue(*again), store::defaultDatabaseName());
-    QCOMPARE(shownNames(*again), QStringList{QStringLiteral("Местный")});
+    QCOMPARE(test::catalogueEntryNames(*again), QStringList{QStringLiteral("Местный")});
 }
 
 void tst_CatalogueSettingPage::failureKeepsTheOldSetting_data()
@@ -169,7 +150,7 @@ void tst_CatalogueSettingPage::unusableSettingAtStart()
     QVERIFY2(message.contains(QStringLiteral("db.txt")) && message.contains(QStringLiteral("~/.pgpass")), qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("тайна")), qPrintable(message));
     QCOMPARE(shownCatalogue(*form), store::defaultDatabaseName());
-    QCOMPARE(shownNames(*form), QStringList{QStringLiteral("Местный")});
+    QCOMPARE(test::catalogueEntryNames(*form), QStringList{QStringLiteral("Местный")});
 }
 
 VORMID_TEST_MAIN(tst_CatalogueSettingPage)

@@ -31,15 +31,6 @@ QScrollBar* scrollBar(const QWidget& form)
     return form.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
 }
 
-QList<QWidget*> entries(const QWidget& form)
-{
-    QList<QWidget*> found;
-    for (QObject* child : page(form)->children()) {
-        if (auto* entry = qobject_cast<ui::Panel*>(child))
-            found << entry;
-    }
-    return found;
-}
 
 QLabel* labelWithTag(QWidget* entry, int tag)
 {
@@ -53,7 +44,7 @@ QLabel* labelWithTag(QWidget* entry, int tag)
 QStringList names(const QWidget& form)
 {
     QStringList shown;
-    for (QWidget* entry : entries(form))
+    for (QWidget* entry : test::catalogueEntries(form))
         shown << labelWithTag(entry, 1001)->text();
     return shown;
 }
@@ -62,7 +53,7 @@ QStringList names(const QWidget& form)
 QString hoverMarks(const QWidget& form)
 {
     QString marks;
-    for (QWidget* entry : entries(form)) {
+    for (QWidget* entry : test::catalogueEntries(form)) {
         int buttons = 0;
         for (QObject* child : entry->children()) {
             if (auto* button = qobject_cast<QPushButton*>(child))
@@ -120,7 +111,7 @@ void tst_Catalogue::placesAndScrollRule()
     workspace.addNumbered(n);
     const auto form = test::openMainWindow(workspace);
 
-    const QList<QWidget*> list = entries(*form);
+    const QList<QWidget*> list = test::catalogueEntries(*form);
     QCOMPARE(list.size(), n);
     QCOMPARE(page(*form)->children().first(), scrollBar(*form));
     for (int k = 0; k < n; ++k) {
@@ -162,7 +153,7 @@ void tst_Catalogue::entryControls()
     workspace.addTemplates({{"<b>Договор</b>", "Аренда\nпомещения"}, {"Акт", ""}});
     const auto form = test::openMainWindow(workspace);
 
-    const QList<QWidget*> list = entries(*form);
+    const QList<QWidget*> list = test::catalogueEntries(*form);
     QCOMPARE(list.size(), 2);
     const QObjectList children = list.first()->children();
     QCOMPARE(children.size(), 7);
@@ -230,11 +221,11 @@ void tst_Catalogue::rebuildStartsAtTheTop()
     workspace.addNumbered(10);
     const auto form = test::openMainWindow(workspace);
     scrollBar(*form)->setValue(200);
-    QCOMPARE(entries(*form).first()->y(), -90);
+    QCOMPARE(test::catalogueEntries(*form).first()->y(), -90);
 
     form->B_clientClick();
     QCOMPARE(scrollBar(*form)->value(), 0);
-    const QList<QWidget*> list = entries(*form);
+    const QList<QWidget*> list = test::catalogueEntries(*form);
     QCOMPARE(list.size(), 10);
     for (int k = 0; k < 10; ++k)
         QCOMPARE(list[k]->y(), 110 + 80 * k);
@@ -287,7 +278,7 @@ void tst_Catalogue::hover()
     test::TemplateWorkspace workspace;
     workspace.addNumbered(3);
     const auto form = test::openMainWindow(workspace);
-    const QList<QWidget*> list = entries(*form);
+    const QList<QWidget*> list = test::catalogueEntries(*form);
     QCOMPARE(hoverMarks(*form), QStringLiteral("---"));
 
     // Over an entry (on its description, which passes the move to the entry).
@@ -333,7 +324,7 @@ void tst_Catalogue::enterInSearchEdit()
     const auto form = test::openMainWindow(workspace);
     auto* search = form->findChild<QLineEdit*>(QStringLiteral("Ed_search"));
     search->setText(QStringLiteral("Догов"));
-    QPointer<QWidget> firstEntry = entries(*form).first();
+    QPointer<QWidget> firstEntry = test::catalogueEntries(*form).first();
     QSignalSpy returnPressed(search, &QLineEdit::returnPressed);
 
     const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;

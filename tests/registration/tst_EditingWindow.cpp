@@ -3,6 +3,7 @@
 // the template operations, a failed save that keeps what was typed, and deleting.
 
 #include "registration/RegistrationFixture.h"
+#include "util/MainWindow.h"
 #include "util/RefuseStatements.h"
 
 #include "store/TemplateStore.h"
@@ -66,26 +67,6 @@ void whenShown(QDialog* window, const std::function<void()>& action)
         if (window->isVisible())
             window->reject();
     });
-}
-
-QList<QWidget*> entries(const TForm1& form)
-{
-    QList<QWidget*> found;
-    for (ui::Panel* entry : ui::childrenOfKind<ui::Panel>(form.findChild<QWidget*>(QStringLiteral("P_examp_act"))))
-        found << entry;
-    return found;
-}
-
-QStringList entryNames(const TForm1& form)
-{
-    QStringList names;
-    for (QWidget* entry : entries(form)) {
-        for (QLabel* label : ui::childrenOfKind<QLabel>(entry)) {
-            if (ui::tagOf(label) == ui::kNameTag)
-                names << label->text();
-        }
-    }
-    return names;
 }
 
 } // namespace
@@ -327,11 +308,11 @@ void tst_EditingWindow::fromTheCatalogue()
     QVERIFY(QFile::copy(f.source, f.folder + QStringLiteral("/Акт.docx"))); // the document both share
     f.form1->show();
     f.form1->B_ollClick();
-    QCOMPARE(entryNames(*f.form1), (QStringList{"Договор", "Акт", "Акт"}));
+    QCOMPARE(test::catalogueEntryNames(*f.form1), (QStringList{"Договор", "Акт", "Акт"}));
 
     const auto pressEdit = [&f](int entry, const std::function<void()>& inWindow) {
         whenShown(f.form2.get(), inWindow);
-        QWidget* pod = entries(*f.form1).at(entry);
+        QWidget* pod = test::catalogueEntries(*f.form1).at(entry);
         QTest::mouseMove(pod, QPoint(5, 5));
         auto* red = qobject_cast<QPushButton*>(pod->children().at(2));
         QCOMPARE(red->text(), QStringLiteral("Редактировать"));
@@ -345,14 +326,14 @@ void tst_EditingWindow::fromTheCatalogue()
         f.control<QPushButton>("Bt_creates")->click();
     });
     QCOMPARE(f.seams.messages, QStringList());
-    QCOMPARE(entryNames(*f.form1), (QStringList{"Договор", "Акт", "Акт 2"}));
+    QCOMPARE(test::catalogueEntryNames(*f.form1), (QStringList{"Договор", "Акт", "Акт 2"}));
     QCOMPARE(store.find_template(first)->name, QStringLiteral("Акт"));
     QCOMPARE(store.find_template(second)->description, QStringLiteral("изменён"));
 
     f.seams.nextAnswers.enqueue(true);
     pressEdit(0, [&f] { f.control<QPushButton>("Bt_delete")->click(); });
-    QCOMPARE(entryNames(*f.form1), (QStringList{"Акт", "Акт 2"}));
-    QCOMPARE(entries(*f.form1).at(0)->y(), 110);
+    QCOMPARE(test::catalogueEntryNames(*f.form1), (QStringList{"Акт", "Акт 2"}));
+    QCOMPARE(test::catalogueEntries(*f.form1).at(0)->y(), 110);
     QVERIFY(store.template_keys(QStringLiteral("Договор")).isEmpty());
     QVERIFY(f.seams.messages.isEmpty());
 }

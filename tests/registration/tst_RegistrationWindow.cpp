@@ -2,6 +2,7 @@
 // the description's height and the reset by every way of closing.
 
 #include "registration/RegistrationFixture.h"
+#include "util/MainWindow.h"
 #include "store/TemplateStore.h"
 #include "util/ShownText.h"
 #include "util/TestMain.h"
@@ -127,15 +128,11 @@ void tst_RegistrationWindow::addRefusedWithoutTemplateFolder()
 
 namespace {
 
-// The names the catalogue shows (name labels carry tag 1001).
+// The names the catalogue shows, in alphabetical order.
 QStringList catalogueNames(TForm1& form1)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QStringList names;
-    for (QLabel* label : form1.findChildren<QLabel*>()) {
-        if (ui::tagOf(label) == 1001)
-            names << label->text();
-    }
+    QStringList names = test::catalogueEntryNames(form1);
     names.sort();
     return names;
 }
