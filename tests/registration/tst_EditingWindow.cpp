@@ -108,6 +108,17 @@ private:
         return f.form1->store().template_keys(name).value(0);
     }
 
+    // Registers "Договор" and opens it for editing in the shown window; its key.
+    static qint64 editContract(RegistrationFixture& f)
+    {
+        registerContract(f);
+        const qint64 key = keyOf(f, QStringLiteral("Договор"));
+        f.form2->startEditing(key);
+        f.form2->show();
+        RegistrationFixture::deleteLater();
+        return key;
+    }
+
     QTemporaryDir m_dataHome; // the desktop's trash lies under it
 };
 
@@ -155,11 +166,7 @@ void tst_EditingWindow::filledAsEntered()
 void tst_EditingWindow::savedWithTheSameControls()
 {
     RegistrationFixture f;
-    registerContract(f);
-    const qint64 key = keyOf(f, QStringLiteral("Договор"));
-    f.form2->startEditing(key);
-    f.form2->show();
-    RegistrationFixture::deleteLater();
+    const qint64 key = editContract(f);
     const int secondBlockY = ui::tagOf(f.blocks().at(1));
 
     f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор поставки"));
@@ -186,12 +193,8 @@ void tst_EditingWindow::savedWithTheSameControls()
 void tst_EditingWindow::failedSaveKeepsWhatWasTyped()
 {
     RegistrationFixture f;
-    registerContract(f);
-    const qint64 key = keyOf(f, QStringLiteral("Договор"));
+    const qint64 key = editContract(f);
     test::refuseStatements(f.dir.filePath(store::defaultDatabaseName()), QStringLiteral("INSERT ON poles"));
-    f.form2->startEditing(key);
-    f.form2->show();
-    RegistrationFixture::deleteLater();
     f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Акт"));
     const QStringList typed = layoutOf(f);
 
@@ -210,11 +213,7 @@ void tst_EditingWindow::failedSaveKeepsWhatWasTyped()
 void tst_EditingWindow::fieldsAgainstAnchors()
 {
     RegistrationFixture f;
-    registerContract(f);
-    const qint64 key = keyOf(f, QStringLiteral("Договор"));
-    f.form2->startEditing(key);
-    f.form2->show();
-    RegistrationFixture::deleteLater();
+    const qint64 key = editContract(f);
     auto* line = f.control<QLabel>("L_yakor");
     QVERIFY2(line->toolTip().contains(QStringLiteral("<q1>–<q3>")), qPrintable(line->toolTip()));
     QVERIFY2(!line->toolTip().contains(QStringLiteral("нет пол")), qPrintable(line->toolTip()));
@@ -248,10 +247,7 @@ void tst_EditingWindow::deleting()
     QFETCH(bool, yes);
     QVERIFY(QDir(m_dataHome.filePath(QStringLiteral("Trash"))).removeRecursively());
     RegistrationFixture f;
-    registerContract(f);
-    const qint64 key = keyOf(f, QStringLiteral("Договор"));
-    f.form2->startEditing(key);
-    f.form2->show();
+    const qint64 key = editContract(f);
     f.seams.nextAnswers.enqueue(yes);
 
     f.control<QPushButton>("Bt_delete")->click();
