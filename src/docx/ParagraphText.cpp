@@ -13,6 +13,19 @@ bool isText(pugi::xml_node node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
+// Calls f with each character of a w:t's text, decoded.
+template <class F>
+void forEachCharacter(pugi::xml_node t, F f)
+{
+    for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
+        if (!isText(node))
+            continue;
+        const std::string_view value = node.value();
+        for (std::size_t pos = 0; pos < value.size();)
+            f(Utf8::decode(value, pos));
+    }
+}
+
 // Removes child and everything under it. pugixml frees a subtree recursively, which a
 // deeply nested document would turn into a stack overflow; taken apart from the leaves up,
 // every removal is of a single node.
@@ -166,16 +179,10 @@ ParagraphText::Mask ParagraphText::mask(const WordNames& names, pugi::xml_node p
         void separator() {}
         void text(pugi::xml_node t)
         {
-            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
-                if (!isText(node))
-                    continue;
-                const std::string_view value = node.value();
-                std::size_t pos = 0;
-                while (pos < value.size()) {
-                    addToMask(mask, CaseFolding::fold(Utf8::decode(value, pos)));
-                    ++length;
-                }
-            }
+            forEachCharacter(t, [this](char32_t c) {
+                addToMask(mask, CaseFolding::fold(c));
+                ++length;
+            });
         }
     } visitor;
     Walker<MaskVisitor>(names, visitor).paragraph(paragraph);
@@ -196,20 +203,14 @@ std::string ParagraphText::foldedUtf8(const WordNames& names, pugi::xml_node par
         }
         void text(pugi::xml_node t)
         {
-            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
-                if (!isText(node))
-                    continue;
-                const std::string_view value = node.value();
-                std::size_t pos = 0;
-                while (pos < value.size()) {
-                    const char32_t c = CaseFolding::fold(Utf8::decode(value, pos));
-                    addToMask(mask, c);
-                    if (c < 0x80)
-                        folded += static_cast<char>(c);
-                    else
-                        Utf8::append(folded, c);
-                }
-            }
+            forEachCharacter(t, [this](char32_t character) {
+                const char32_t c = CaseFolding::fold(character);
+                addToMask(mask, c);
+                if (c < 0x80)
+                    folded += static_cast<char>(c);
+                else
+                    Utf8::append(folded, c);
+            });
         }
     } visitor;
     Walker<FoldedVisitor>(names, visitor).paragraph(paragraph);
@@ -229,14 +230,7 @@ std::u32string ParagraphText::written(const WordNames& names, pugi::xml_node par
         }
         void text(pugi::xml_node t)
         {
-            for (pugi::xml_node node = t.first_child(); node; node = node.next_sibling()) {
-                if (!isText(node))
-                    continue;
-                const std::string_view value = node.value();
-                std::size_t pos = 0;
-                while (pos < value.size())
-                    written.push_back(Utf8::decode(value, pos));
-            }
+            forEachCharacter(t, [this](char32_t c) { written.push_back(c); });
         }
     } visitor;
     Walker<WrittenVisitor>(names, visitor).paragraph(paragraph);
