@@ -1,26 +1,37 @@
 #include "docx/DocxDocument.h"
 
 #include "docx/AnchorText.h"
-#include "docx/AtomicFile.h"
 #include "docx/CaseFolding.h"
-#include "docx/ContentTypes.h"
-#include "docx/Deflater.h"
+#include "docx/EngineError.h"
 #include "docx/ParagraphText.h"
 #include "docx/ParsedTemplate.h"
+#include "docx/Replacement.h"
+#include "docx/TemplateParts.h"
 #include "docx/TextIndex.h"
 #include "docx/TextReplacer.h"
 #include "docx/Utf8.h"
-#include "docx/EngineError.h"
-#include "docx/XmlPart.h"
-#include "docx/ZipReader.h"
-#include "docx/ZipWriter.h"
+#include "docx/WordNames.h"
+#include "package/AtomicFile.h"
+#include "package/ContentTypes.h"
+#include "package/Deflater.h"
+#include "package/XmlPart.h"
+#include "package/ZipReader.h"
+#include "package/ZipWriter.h"
 
 #include <algorithm>
 
 namespace vormid::engine {
 
-namespace {
+using package::AtomicFile;
+using package::ByteSink;
+using package::Deflater;
+using package::XmlPart;
+using package::ZipEntry;
+using package::ZipEntryHeader;
+using package::ZipReader;
+using package::ZipWriter;
 
+namespace {
 
 TextReplacer::Find foldedFind(std::string_view find)
 {
@@ -60,7 +71,7 @@ struct DocxDocument::Slot
 
 struct DocxDocument::Part
 {
-    const ParsedTemplate::TextPart* source;
+    const TemplateParts::TextPart* source;
     // Replaced in one pass: the step that took each anchor found at open (-1: none yet), and
     // each group of equal anchors.
     std::vector<std::int32_t> claims;
@@ -86,7 +97,7 @@ DocxDocument::DocxDocument(std::shared_ptr<const ParsedTemplate> parsed, Mode mo
     , m_mode(mode)
     , m_findWorkLeft(m_parsed->limits().findWork)
 {
-    for (const ParsedTemplate::TextPart& part : m_parsed->textParts())
+    for (const TemplateParts::TextPart& part : m_parsed->parts().textParts)
         m_parts.push_back(Part{&part, {}, {}, {}, nullptr, nullptr});
     if (m_mode == Mode::Sequential) {
         try {
@@ -307,7 +318,8 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
     if ((kind == Kind::Document && isTemplate()) || (kind == Kind::Template && !isTemplate()))
         mainType = kind == Kind::Document ? kDocumentType : kTemplateType;
 
-    const ZipReader& reader = m_parsed->zip();
+    const TemplateParts& parts = m_parsed->parts();
+    const ZipReader& reader = *parts.zip;
     ZipWriter zip(sink);
     const auto addDeflated = [&](const ZipEntry& entry, const auto& write) {
         Deflater deflater;
@@ -335,8 +347,8 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
                     replacements[o] = &m_slots[static_cast<std::size_t>(changedPart->claims[o])].form;
             }
             addDeflated(entry, [&](ByteSink& out) { changedPart->source->index->write(changedPart->source->xml, replacements, out); });
-        } else if (!mainType.empty() && entry.name == m_parsed->contentTypesPart().name()) {
-            addDeflated(entry, [&](ByteSink& out) { m_parsed->contentTypes().saveWithType(mainPartName(), mainType, out); });
+        } else if (!mainType.empty() && entry.name == parts.contentTypesPart->name()) {
+            addDeflated(entry, [&](ByteSink& out) { parts.contentTypes->saveWithType(mainPartName(), mainType, out); });
         } else {
             reader.copyRaw(entry, zip);
         }
@@ -368,7 +380,7 @@ void DocxDocument::saveInto(AtomicFile& file) const
         file.prepare([&](const std::filesystem::path& written) {
             try {
                 const std::unique_ptr<ZipReader> reread = ZipReader::openFile(written, m_parsed->limits().entries);
-                if (reread->entries().size() != m_parsed->zip().entries().size())
+                if (reread->entries().size() != m_parsed->parts().zip->entries().size())
                     throw EngineError("в нём не все части");
             } catch (const EngineError& e) {
                 throw EngineError(std::string("записанный файл не читается (") + e.what() + ")");

@@ -5,6 +5,7 @@
 #include "docx/TextSplice.h"
 #include "docx/EngineError.h"
 #include "docx/WordXmlScan.h"
+#include "package/ByteSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -533,7 +534,7 @@ void TextIndex::countAnchors(std::map<unsigned, std::size_t>& counts) const
     }
 }
 
-void TextIndex::write(std::string_view xml, const std::vector<const Replacement*>& replacements, ByteSink& sink) const
+void TextIndex::write(std::string_view xml, const std::vector<const Replacement*>& replacements, package::ByteSink& sink) const
 {
     std::vector<Edit> edits;
     std::string arena;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "docx/ByteSink.h"
 #include "docx/DocxLimits.h"
 #include "docx/WordNames.h"
 
@@ -10,6 +9,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vormid::package {
+class ByteSink;
+}
 
 namespace vormid::engine {
 
@@ -80,7 +83,7 @@ public:
 
     // Writes the part with replacements[o] in place of occurrence o where it is not null,
     // each as a find replaces it, every other byte of the markup as it was.
-    void write(std::string_view xml, const std::vector<const Replacement*>& replacements, ByteSink& sink) const;
+    void write(std::string_view xml, const std::vector<const Replacement*>& replacements, package::ByteSink& sink) const;
 
 private:
     friend class TextIndexBuilder;

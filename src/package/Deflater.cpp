@@ -1,6 +1,6 @@
-#include "docx/Deflater.h"
+#include "package/Deflater.h"
 
-#include "docx/EngineError.h"
+#include "package/PackageError.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Deflater::Stream
     {
         // Negative window bits: raw deflate, without the zlib header a zip entry does not have.
         if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw EngineError("Не удалось начать сжатие данных");
+            throw PackageError("Не удалось начать сжатие данных");
     }
     ~Stream()
     {
@@ -49,7 +49,7 @@ struct Deflater::Stream
             // The other levels are taken as they are.
             whole = libdeflate_alloc_compressor(level < 0 || level == 6 ? 7 : level);
             if (!whole)
-                throw EngineError("Не удалось начать сжатие данных");
+                throw PackageError("Не удалось начать сжатие данных");
         }
         return whole;
     }
@@ -117,7 +117,7 @@ struct Deflater::Job
             output.resize(libdeflate_deflate_compress_bound(compressor, input.size()));
             const std::size_t used = libdeflate_deflate_compress(compressor, input.data(), input.size(), output.data(), output.size());
             if (used == 0)
-                throw EngineError("Ошибка сжатия данных");
+                throw PackageError("Ошибка сжатия данных");
             output.resize(used);
             std::string().swap(input);
             return;
@@ -125,11 +125,11 @@ struct Deflater::Job
         // Resetting clears zlib's 64 KB hash table, so only a stream that uses it pays for it.
         z_stream& z = stream.z;
         if (deflateReset(&z) != Z_OK)
-            throw EngineError("Ошибка сжатия данных");
+            throw PackageError("Ошибка сжатия данных");
         if (!dictionary.empty()
             && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()))
                    != Z_OK)
-            throw EngineError("Ошибка сжатия данных");
+            throw PackageError("Ошибка сжатия данных");
         // A chunk is at most kChunkSize bytes, so its bound fits; the sync flush's empty
         // stored block and the loop below cover the rest.
         output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 64);
@@ -149,7 +149,7 @@ struct Deflater::Job
             if (result == Z_STREAM_END)
                 break;
             if (result != Z_OK && result != Z_BUF_ERROR)
-                throw EngineError("Ошибка сжатия данных");
+                throw PackageError("Ошибка сжатия данных");
             if (!last && z.avail_in == 0 && z.avail_out != 0)
                 break;
         }
@@ -260,7 +260,7 @@ Deflater::~Deflater()
 void Deflater::write(const char* data, std::size_t size)
 {
     if (m_finished)
-        throw EngineError("Сжатие данных уже завершено");
+        throw PackageError("Сжатие данных уже завершено");
     m_size += size;
     while (size > 0) {
         // A short stream grows its chunk as it comes; a long one takes a whole chunk at once.
@@ -330,7 +330,7 @@ void Deflater::append(const Job& job)
 std::uint32_t Deflater::crc() const
 {
     if (!m_finished)
-        throw EngineError("Ошибка сжатия данных: контрольная сумма известна только в конце");
+        throw PackageError("Ошибка сжатия данных: контрольная сумма известна только в конце");
     return m_crc;
 }
 
@@ -346,4 +346,4 @@ std::string Deflater::finish()
     return std::move(m_output);
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "docx/ByteSink.h"
+#include "package/ByteSink.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 // Compresses what is written to it as raw deflate data (as a zip entry holds it), keeping
 // the CRC-32 and the size of the uncompressed bytes.
@@ -58,4 +58,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -1,12 +1,12 @@
-#include "docx/XmlPart.h"
+#include "package/XmlPart.h"
 
-#include "docx/EngineError.h"
+#include "package/PackageError.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -41,16 +41,16 @@ XmlPart::XmlPart(std::string name, std::string data)
                              | pugi::parse_pi | pugi::parse_doctype;
     const pugi::xml_parse_result result = m_document.load_buffer_inplace(m_data.data(), m_data.size(), options);
     if (!result) {
-        throw EngineError("ошибка XML в части «" + m_name + "»: " + result.description() + " (позиция "
+        throw PackageError("ошибка XML в части «" + m_name + "»: " + result.description() + " (позиция "
                           + std::to_string(result.offset) + ")");
     }
     m_encoding = result.encoding;
     for (const pugi::xml_node child : m_document.children()) {
         if (child.type() == pugi::node_doctype)
-            throw EngineError("часть «" + m_name + "» содержит объявление DTD, которое в документах Word недопустимо");
+            throw PackageError("часть «" + m_name + "» содержит объявление DTD, которое в документах Word недопустимо");
     }
     if (!m_document.document_element())
-        throw EngineError("часть «" + m_name + "» не содержит XML");
+        throw PackageError("часть «" + m_name + "» не содержит XML");
 }
 
 std::uint64_t XmlPart::estimatedTreeSize(std::string_view xml)
@@ -111,4 +111,4 @@ void XmlPart::save(const pugi::xml_document& document, ByteSink& sink, pugi::xml
     document.save(writer, "", flags, encoding);
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -1,6 +1,6 @@
 #include "tables/TableFile.h"
 
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "tables/CsvTable.h"
 #include "tables/XlsxTable.h"
 
@@ -84,7 +84,7 @@ void writeTableFile(const QString& path, const QList<QStringList>& rows)
     }
     const QByteArray bytes = tableBytes(rows, *format);
     try {
-        engine::AtomicFile::writeFile(QFile::encodeName(path).toStdString(), bytes.constData(),
+        package::AtomicFile::writeFile(QFile::encodeName(path).toStdString(), bytes.constData(),
                                       std::size_t(bytes.size()));
     } catch (const std::exception& e) {
         throw std::runtime_error(

@@ -1,6 +1,6 @@
 #include "templates/DocumentBatch.h"
 
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "docx/ParsedTemplate.h"
 #include "store/TemplateStore.h"
 #include "templates/CrashPoints.h"
@@ -39,7 +39,7 @@ public:
 
     // Fills anchor k with values[k - 1], for k = 1, 2, ... in turn, as the filling window
     // does, and writes the document into file, read back, for the caller to commit.
-    void fillInto(const QStringList& values, engine::AtomicFile& file) const
+    void fillInto(const QStringList& values, package::AtomicFile& file) const
     {
         std::vector<std::string> utf8;
         utf8.reserve(std::size_t(values.size()));
@@ -63,7 +63,7 @@ QString headingKey(const QString& heading)
 struct Prepared
 {
     const BatchRow* row;
-    std::unique_ptr<engine::AtomicFile> file;
+    std::unique_ptr<package::AtomicFile> file;
 };
 
 // How many documents may wait at once: each holds an open file.
@@ -246,7 +246,7 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     const TemplateSource source(plan.templatePath);
     makeFolder(plan.folder);
     requireFolderInside(plan.documentFolder, plan.folder);
-    engine::FileGroup group(toFsPath(plan.folder));
+    package::FileGroup group(toFsPath(plan.folder));
 
     // The workers fill rows into temporary files and queue them; this thread makes what is
     // queued durable with one sync and commits it, one document after another. A sync takes
@@ -272,7 +272,7 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
             const BatchRow& row = plan.rows.at(i);
             Prepared prepared{&row, nullptr};
             try {
-                prepared.file = std::make_unique<engine::AtomicFile>(toFsPath(row.path), &group);
+                prepared.file = std::make_unique<package::AtomicFile>(toFsPath(row.path), &group);
                 source.fillInto(row.values, *prepared.file);
                 crashPoint("prepared");
             } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include "templates/PdfConversion.h"
 
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "templates/ExternalProgram.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
@@ -111,7 +111,7 @@ void convertToPdf(const QList<PdfTarget>& targets, std::chrono::milliseconds lim
         if (!pdf.open(QIODevice::ReadOnly))
             refuse(QStringLiteral("Не удалось прочитать PDF документа %1").arg(quoted(targets.at(i).document)));
         const QByteArray bytes = pdf.readAll();
-        engine::AtomicFile::writeFile(toFsPath(targets.at(i).pdf), bytes.constData(), std::size_t(bytes.size()));
+        package::AtomicFile::writeFile(toFsPath(targets.at(i).pdf), bytes.constData(), std::size_t(bytes.size()));
     }
 }
 

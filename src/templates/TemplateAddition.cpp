@@ -1,6 +1,6 @@
 #include "templates/TemplateAddition.h"
 
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "templates/FileSteps.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
@@ -63,7 +63,7 @@ bool link(const QString& pending, const QString& document, bool& pendingKept)
 
 void syncFolder(const QString& folder)
 {
-    engine::AtomicFile::syncFolder(toFsPath(folder));
+    package::AtomicFile::syncFolder(toFsPath(folder));
 }
 
 QString pendingPath(const QString& documentPath)

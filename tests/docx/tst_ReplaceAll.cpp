@@ -3,7 +3,7 @@
 
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
-#include "docx/StringSink.h"
+#include "package/StringSink.h"
 #include "docx/WordApplication.h"
 #include "util/DocxPackage.h"
 
@@ -12,6 +12,7 @@
 #include <random>
 
 using namespace vormid::engine;
+using namespace vormid::package;
 using vormid::test::DocxPackage;
 
 namespace {
