@@ -1,7 +1,7 @@
 #include "templates/DocumentProduction.h"
 
 #include "docx/WordApplication.h"
-#include "store/TemplateStore.h"
+#include "store/StoreNames.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 
