@@ -9,6 +9,7 @@
 #include "templates/SampleWorkspace.h"
 #include "templates/Settings.h"
 #include "templates/TemplateEditing.h"
+#include "templates/TemplateFields.h"
 #include "templates/TemplateRegistration.h"
 #include "templates/WorkingFolder.h"
 
@@ -161,8 +162,8 @@ int remove(const Invocation& invocation, QTextStream& out, QTextStream&)
 QStringList templateProblems(store::TemplateStore& store, const QString& folder, const QString& name)
 {
     int fields = 0;
-    for (const store::CategoryRow& category : store.list_categories(name))
-        fields += int(store.list_fields(category.id).size());
+    for (const templates::NewCategory& category : templates::fieldsInAnchorOrder(store, name))
+        fields += int(category.fields.size());
     try {
         const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
         return templates::compareAnchors(templates::scanDocument(document), fields).problems;

@@ -7,6 +7,7 @@
 #include "generation/BlockLayout.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
+#include "templates/TemplateFields.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -111,9 +112,8 @@ void TForm3::FormShow()
     B_table->setVisible(!standard);
 
     ScrollBar1->setValue(0);
-    const QList<store::CategoryRow> categories = store.list_categories(L_name->text());
     ui::Panel* previous = nullptr;
-    for (const store::CategoryRow& category : categories) {
+    for (const templates::NewCategory& category : templates::fieldsInAnchorOrder(store, L_name->text())) {
         m_skr = float(ScrollBar1->value());
 
         const int y = previous ? ui::tagOf(previous) + previous->height() + blockGap : 0;
@@ -125,7 +125,7 @@ void TForm3::FormShow()
                                  QRect(categoryLabelX, categoryLabelY, categoryLabelWidth, 20));
         name->setToolTip(category.name);
 
-        const QStringList fields = store.list_fields(category.id);
+        const QStringList& fields = category.fields;
         const BlockPlan plan = planBlock(int(fields.size()));
         block->resize(blockWidth, plan.height);
         for (qsizetype i = 0; i < fields.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "templates/CrashPoints.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
+#include "templates/TemplateFields.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -92,8 +93,8 @@ QStringList fieldColumns(store::TemplateStore& store, const QString& templateNam
     if (store.get_template_kind(templateName) != store::clientKind())
         refuse(QStringLiteral("«%1» — не клиентский шаблон: в нём нет полей для заполнения").arg(templateName));
     QStringList columns;
-    for (const store::CategoryRow& category : store.list_categories(templateName)) {
-        for (const QString& field : store.list_fields(category.id))
+    for (const NewCategory& category : fieldsInAnchorOrder(store, templateName)) {
+        for (const QString& field : category.fields)
             columns.append(fieldColumn(category.name, field));
     }
     return columns;

@@ -6,6 +6,7 @@
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateAddition.h"
+#include "templates/TemplateFields.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,8 +123,7 @@ NewTemplate storedTemplate(store::TemplateStore& store, const QString& templateF
 {
     const store::TemplateRecord stored = findOrRefuse(store, key);
     NewTemplate content{stored.name, stored.description, stored.kind, {}, storedDocument(templateFolder, stored)};
-    for (const store::CategoryRow& category : store.list_categories_of(key))
-        content.categories.append({category.name, store.list_fields(category.id)});
+    content.categories = fieldsInAnchorOrder(store, key);
     return content;
 }
 
