@@ -86,6 +86,8 @@ private:
     Mode m_mode;
     std::vector<Step> m_steps;
     std::vector<Slot> m_slots; // by step
+    std::vector<std::size_t> m_holders; // the slots whose value may hold an anchor, in order
+    std::vector<std::size_t> m_changed; // the slots the last anchor step changed
     mutable std::vector<Part> m_parts;
     mutable std::uint64_t m_findWorkLeft; // characters of text the finds may still read
 };

@@ -46,10 +46,8 @@ public:
         const auto paragraph = static_cast<std::uint32_t>(m_index.m_paragraphs.size());
         m_index.m_paragraphs.push_back({open.begin, end, static_cast<std::uint32_t>(m_index.m_occurrences.size()),
                                         static_cast<std::uint32_t>(open.found.size())});
-        for (const Found& found : open.found) {
-            m_index.m_occurrences.push_back({paragraph, 0, found.flags});
-            m_digits.push_back({found.digits, found.digitCount});
-        }
+        for (const Found& found : open.found)
+            m_index.m_occurrences.push_back({paragraph, found.group, found.flags});
     }
 
     void text(std::string_view text)
@@ -86,26 +84,42 @@ public:
     void atomBegin(std::size_t, std::size_t) {}
     void atomEnd(std::size_t, std::size_t, bool) {}
 
-    // Sorts the occurrences into groups of equal digits.
+    // Numbers the groups in the order of their digits and lists each group's occurrences.
     void finish()
     {
-        std::vector<std::uint32_t>& order = m_index.m_byGroup;
-        order.resize(m_index.m_occurrences.size());
-        for (std::uint32_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        const std::string_view pool = m_index.m_digits;
-        const auto digitsOf = [&](std::uint32_t o) { return pool.substr(m_digits[o].first, m_digits[o].second); };
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return digitsOf(a) < digitsOf(b); });
-        for (std::uint32_t i = 0; i < order.size(); ++i) {
-            const std::uint32_t o = order[i];
-            if (m_index.m_groups.empty() || digitsOf(order[i - 1]) != digitsOf(o))
-                m_index.m_groups.push_back({m_digits[o].first, m_digits[o].second, i, 0, 0});
-            TextIndex::Group& group = m_index.m_groups.back();
-            ++group.size;
-            if (!(m_index.m_occurrences[o].flags & TextIndex::Fallback))
-                ++group.counted;
-            m_index.m_occurrences[o].group = static_cast<std::uint32_t>(m_index.m_groups.size() - 1);
+        std::vector<TextIndex::Group>& groups = m_index.m_groups;
+        std::vector<std::uint32_t> order(groups.size());
+        for (std::uint32_t g = 0; g < order.size(); ++g)
+            order[g] = g;
+        const auto digitsOf = [&](std::uint32_t g) { return m_index.digits(groups[g]); };
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return digitsOf(a) < digitsOf(b); });
+        std::vector<std::uint32_t> renumbered(groups.size());
+        std::vector<TextIndex::Group> sorted;
+        sorted.reserve(groups.size());
+        for (const std::uint32_t g : order) {
+            renumbered[g] = static_cast<std::uint32_t>(sorted.size());
+            sorted.push_back({groups[g].digits, groups[g].digitCount, 0, 0, 0});
         }
+        for (TextIndex::Occurrence& occurrence : m_index.m_occurrences) {
+            occurrence.group = renumbered[occurrence.group];
+            TextIndex::Group& group = sorted[occurrence.group];
+            ++group.size;
+            if (!(occurrence.flags & TextIndex::Fallback))
+                ++group.counted;
+        }
+        std::uint32_t first = 0;
+        for (TextIndex::Group& group : sorted) {
+            group.first = first;
+            first += group.size;
+        }
+        // Each group's occurrences in document order.
+        std::vector<std::uint32_t> next(sorted.size());
+        for (std::size_t g = 0; g < sorted.size(); ++g)
+            next[g] = sorted[g].first;
+        m_index.m_byGroup.resize(m_index.m_occurrences.size());
+        for (std::uint32_t o = 0; o < m_index.m_occurrences.size(); ++o)
+            m_index.m_byGroup[next[m_index.m_occurrences[o].group]++] = o;
+        groups = std::move(sorted);
     }
 
 private:
@@ -117,8 +131,7 @@ private:
 
     struct Found
     {
-        std::uint32_t digits;
-        std::uint32_t digitCount;
+        std::uint32_t group; // in the order the groups were met, until finish()
         std::uint8_t flags;
     };
 
@@ -209,19 +222,53 @@ private:
             flags |= TextIndex::LeftReaches;
             open.found.back().flags |= TextIndex::RightReaches;
         }
-        open.found.push_back({static_cast<std::uint32_t>(m_index.m_digits.size()), static_cast<std::uint32_t>(open.digits.size()), flags});
-        m_index.m_digits += open.digits;
+        open.found.push_back({groupOf(open.digits), flags});
         open.lastEnd = open.bytes + i;
         open.readingRight = true;
         readRight(open, text, i + 1);
     }
+
+    // The group of the anchors of these digits, made when they are new: an open-addressed
+    // table of group numbers, hashed by the digits, each group's digits once in the pool.
+    std::uint32_t groupOf(std::string_view digits)
+    {
+        std::vector<TextIndex::Group>& groups = m_index.m_groups;
+        if (2 * (groups.size() + 1) > m_table.size()) {
+            m_table.assign(std::max<std::size_t>(64, 4 * m_table.size()), kNoGroup);
+            for (std::uint32_t g = 0; g < groups.size(); ++g)
+                m_table[slotOf(m_index.digits(groups[g]))] = g;
+        }
+        const std::size_t slot = slotOf(digits);
+        if (m_table[slot] != kNoGroup)
+            return m_table[slot];
+        const auto group = static_cast<std::uint32_t>(groups.size());
+        groups.push_back({static_cast<std::uint32_t>(m_index.m_digits.size()), static_cast<std::uint32_t>(digits.size()), 0, 0, 0});
+        m_index.m_digits += digits;
+        m_table[slot] = group;
+        return group;
+    }
+
+    // The slot of the digits in the table: theirs, or the empty one where they would go.
+    std::size_t slotOf(std::string_view digits) const
+    {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : digits)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        const std::size_t mask = m_table.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            if (m_table[slot] == kNoGroup || m_index.digits(m_index.m_groups[m_table[slot]]) == digits)
+                return slot;
+        }
+    }
+
+    static constexpr std::uint32_t kNoGroup = ~std::uint32_t{0};
 
     TextIndex& m_index;
     const std::string& m_partName;
     const DocxLimits& m_limits;
     std::vector<Open> m_open; // kept, with their buffers, for the paragraphs to come
     std::size_t m_depth = 0;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_digits; // of each occurrence, in the pool
+    std::vector<std::uint32_t> m_table; // a power of two long, at most half full
 };
 
 namespace {
@@ -516,13 +563,23 @@ std::unique_ptr<TextIndex> TextIndex::build(std::string_view xml, const std::str
     return index;
 }
 
-std::int64_t TextIndex::findGroup(std::string_view digits) const
+namespace {
+
+// Groups by their digits, against digits sought.
+struct GroupOrder
 {
-    const auto found = std::lower_bound(m_groups.begin(), m_groups.end(), digits,
-                                        [this](const Group& group, std::string_view value) { return this->digits(group) < value; });
-    if (found == m_groups.end() || this->digits(*found) != digits)
-        return -1;
-    return found - m_groups.begin();
+    const TextIndex* index;
+    bool operator()(const TextIndex::Group& group, std::string_view digits) const { return index->digits(group) < digits; }
+    bool operator()(std::string_view digits, const TextIndex::Group& group) const { return digits < index->digits(group); }
+};
+
+} // namespace
+
+std::pair<std::uint32_t, std::uint32_t> TextIndex::findGroups(std::string_view digits) const
+{
+    // The groups are sorted by their digits.
+    const auto [first, last] = std::equal_range(m_groups.begin(), m_groups.end(), digits, GroupOrder{this});
+    return {static_cast<std::uint32_t>(first - m_groups.begin()), static_cast<std::uint32_t>(last - m_groups.begin())};
 }
 
 void TextIndex::countAnchors(std::map<unsigned, std::size_t>& counts) const

@@ -75,8 +75,9 @@ public:
     // Occurrence numbers, group after group, each group in document order.
     const std::vector<std::uint32_t>& byGroup() const { return m_byGroup; }
     std::string_view digits(const Group& group) const { return std::string_view(m_digits).substr(group.digits, group.digitCount); }
-    // The group of "<q" + digits + ">", or -1.
-    std::int64_t findGroup(std::string_view digits) const;
+    // The groups of field digits' anchors, [first, last) in groups(): every anchor that field
+    // fills lies in one of them.
+    std::pair<std::uint32_t, std::uint32_t> findGroups(std::string_view digits) const;
 
     // Adds the numbered anchors outside fallback copies to counts.
     void countAnchors(std::map<unsigned, std::size_t>& counts) const;
