@@ -35,6 +35,8 @@ public:
         open.length = 0;
         open.bytes = 0;
         open.found.clear();
+        open.atoms = 0;
+        open.placed = true;
         breakText(open);
     }
 
@@ -44,10 +46,15 @@ public:
         if (open.found.empty())
             return;
         const auto paragraph = static_cast<std::uint32_t>(m_index.m_paragraphs.size());
-        m_index.m_paragraphs.push_back({open.begin, end, static_cast<std::uint32_t>(m_index.m_occurrences.size()),
-                                        static_cast<std::uint32_t>(open.found.size())});
+        bool placed = open.placed;
         for (const Found& found : open.found)
+            placed = placed && found.atom != kNoAtom;
+        m_index.m_paragraphs.push_back({open.begin, end, static_cast<std::uint32_t>(m_index.m_occurrences.size()),
+                                        static_cast<std::uint32_t>(open.found.size()), placed, m_depth > 0});
+        for (const Found& found : open.found) {
             m_index.m_occurrences.push_back({paragraph, found.group, found.flags});
+            m_index.m_places.push_back(found.place);
+        }
     }
 
     void text(std::string_view text)
@@ -81,8 +88,24 @@ public:
     void runBegin(std::size_t) {}
     void runKeeper() {}
     void runEnd(std::size_t) {}
-    void atomBegin(std::size_t, std::size_t) {}
-    void atomEnd(std::size_t, std::size_t, bool) {}
+    void atomBegin(std::size_t begin, std::size_t contentBegin)
+    {
+        Open& open = m_open[m_depth - 1];
+        ++open.atoms;
+        open.atom = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(contentBegin), 0, 0};
+        open.firstInAtom = open.found.size();
+    }
+    void atomEnd(std::size_t contentEnd, std::size_t end, bool single)
+    {
+        Open& open = m_open[m_depth - 1];
+        open.placed = open.placed && single;
+        for (std::size_t f = open.firstInAtom; f < open.found.size(); ++f) {
+            if (open.found[f].atom == open.atoms) {
+                open.found[f].place.contentEnd = static_cast<std::uint32_t>(contentEnd);
+                open.found[f].place.end = static_cast<std::uint32_t>(end);
+            }
+        }
+    }
 
     // Numbers the groups in the order of their digits and lists each group's occurrences.
     void finish()
@@ -133,7 +156,10 @@ private:
     {
         std::uint32_t group; // in the order the groups were met, until finish()
         std::uint8_t flags;
+        std::uint32_t atom; // the w:t (counted in the paragraph from 1) the whole anchor lies in, or kNoAtom
+        TextIndex::Place place;
     };
+    static constexpr std::uint32_t kNoAtom = 0;
 
     struct Open
     {
@@ -148,6 +174,11 @@ private:
         std::uint64_t lastEnd = kNone; // the '>' of the last occurrence
         bool readingRight = false;     // what follows the last occurrence is still being read
         std::vector<Found> found;
+        std::uint32_t atoms = 0;       // the w:t read so far
+        std::uint32_t anchorAtom = 0;  // the w:t of the '<' being followed
+        TextIndex::Place atom{};       // of the w:t being read
+        std::size_t firstInAtom = 0;   // the first of found in it
+        bool placed = true;            // every w:t so far holds one plain text or none
     };
 
     static void breakText(Open& open)
@@ -189,6 +220,7 @@ private:
             if (c == '<') {
                 open.state = State::Open;
                 open.startTail = tailBefore(open, text, i);
+                open.anchorAtom = open.atoms;
                 continue;
             }
             const bool digit = c >= '0' && c <= '9';
@@ -222,7 +254,8 @@ private:
             flags |= TextIndex::LeftReaches;
             open.found.back().flags |= TextIndex::RightReaches;
         }
-        open.found.push_back({groupOf(open.digits), flags});
+        const bool inOneAtom = open.anchorAtom == open.atoms && open.atoms != kNoAtom;
+        open.found.push_back({groupOf(open.digits), flags, inOneAtom ? open.atoms : kNoAtom, inOneAtom ? open.atom : TextIndex::Place{}});
         open.lastEnd = open.bytes + i;
         open.readingRight = true;
         readRight(open, text, i + 1);
@@ -276,30 +309,33 @@ namespace {
 // Appends text as element content, escaped as the parser that reads it back expects.
 void appendEscaped(std::string& out, std::string_view text)
 {
+    // Which bytes need escaping: '&', '<', '>' and the controls but tab and the line ends.
+    static constexpr auto special = [] {
+        struct Table
+        {
+            bool at[256] = {};
+        } t;
+        for (int c = 0; c < 32; ++c)
+            t.at[c] = c != '\t' && c != '\n' && c != '\r';
+        t.at[static_cast<unsigned char>('&')] = t.at[static_cast<unsigned char>('<')] = t.at[static_cast<unsigned char>('>')] = true;
+        return t;
+    }();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const char* escaped = nullptr;
-        char control[6];
-        if (c == '&') {
-            escaped = "&amp;";
-        } else if (c == '<') {
-            escaped = "&lt;";
-        } else if (c == '>') {
-            escaped = "&gt;";
-        } else if (c < 32 && c != '\t' && c != '\n' && c != '\r') {
-            control[0] = '&';
-            control[1] = '#';
-            control[2] = static_cast<char>('0' + c / 10);
-            control[3] = static_cast<char>('0' + c % 10);
-            control[4] = ';';
-            control[5] = '\0';
-            escaped = control;
-        } else {
+        if (!special.at[c])
             continue;
-        }
         out.append(text.substr(kept, i - kept));
-        out += escaped;
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            const char control[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+            out.append(control, sizeof control);
+        }
         kept = i + 1;
     }
     out.append(text.substr(kept));
@@ -351,6 +387,11 @@ struct Edit
     std::size_t length;
 };
 
+bool editsInOrder(const Edit& a, const Edit& b)
+{
+    return a.begin < b.begin;
+}
+
 // Reads one paragraph again, with what rewriting it needs: its w:t and their texts, its runs.
 class ParagraphRewriter
 {
@@ -362,6 +403,7 @@ public:
         , m_break("<" + names.wordPrefix() + "br/>")
         , m_textOpen("<" + names.wordPrefix() + "t xml:space=\"preserve\">")
         , m_textClose("</" + names.wordPrefix() + "t>")
+        , m_scan(xml, *this)
     {
     }
 
@@ -394,44 +436,21 @@ public:
     void rewrite(const TextIndex& index, const TextIndex::Paragraph& paragraph,
                  const std::vector<const Replacement*>& replacements, std::vector<Edit>& edits, std::string& arena)
     {
+        // A placed paragraph is read at the places of its anchors alone: each w:t that holds one
+        // stands for itself, apart from the others, in a run that stays; a w:t it leaves empty
+        // would need the whole paragraph to say what stays of its run.
+        if (paragraph.placed && readPlaces(index, paragraph) && splice(index, paragraph, replacements) && !emptiesText()) {
+            emit(edits, arena);
+            return;
+        }
         m_atoms.clear();
         m_runs.clear();
         m_text.clear();
         m_breaks.clear();
-        WordXmlScan<ParagraphRewriter> scan(m_xml, *this);
-        if (!scan.paragraph(static_cast<std::size_t>(paragraph.begin), m_names))
+        if (!m_scan.paragraph(static_cast<std::size_t>(paragraph.begin), m_names))
             throw EngineError("внутренняя ошибка: абзац не читается заново");
-
-        m_texts.clear();
-        for (const Atom& atom : m_atoms)
-            m_texts.push_back(std::string_view(m_text).substr(atom.textOffset, atom.textLength));
-        m_splice.reset(m_texts);
-        std::uint32_t found = 0;
-        std::size_t nextBreak = 0;
-        std::size_t atomAt = 0;
-        const std::string_view text = m_text;
-        for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-            while (nextBreak < m_breaks.size() && m_breaks[nextBreak] <= at)
-                ++nextBreak;
-            const std::size_t limit = nextBreak < m_breaks.size() ? m_breaks[nextBreak] : text.size();
-            std::string_view digits;
-            const std::size_t length = AnchorText::at(text.substr(0, limit), at, digits);
-            if (length == 0)
-                continue;
-            const std::uint32_t o = paragraph.firstOccurrence + found;
-            if (found >= paragraph.occurrences || index.digits(index.groups()[index.occurrences()[o].group]) != digits)
-                throw EngineError("внутренняя ошибка: якоря абзаца прочитаны иначе");
-            ++found;
-            if (const Replacement* replacement = replacements[o]) {
-                const TextSplice::Position first = position(atomAt, at);
-                const TextSplice::Position last = position(atomAt, at + length - 1);
-                m_splice.replace(first, last, *replacement);
-            }
-            at += length - 1;
-        }
-        if (found != paragraph.occurrences)
+        if (!splice(index, paragraph, replacements))
             throw EngineError("внутренняя ошибка: якоря абзаца прочитаны иначе");
-        m_splice.finish();
         emit(edits, arena);
     }
 
@@ -453,6 +472,77 @@ private:
         std::size_t end;
         std::uint32_t keepers; // children that keep the run whatever becomes of its text
     };
+
+    // The w:t that hold the paragraph's anchors, from their places.
+    bool readPlaces(const TextIndex& index, const TextIndex::Paragraph& paragraph)
+    {
+        m_atoms.clear();
+        m_runs.clear();
+        m_text.clear();
+        m_breaks.clear();
+        for (std::uint32_t i = 0; i < paragraph.occurrences; ++i) {
+            const TextIndex::Place& place = index.place(paragraph.firstOccurrence + i);
+            if (!m_atoms.empty() && m_atoms.back().begin == place.begin)
+                continue;
+            if (!m_atoms.empty())
+                m_breaks.push_back(m_text.size());
+            m_runs.push_back({0, 0, 1});
+            const std::size_t offset = m_text.size();
+            if (!WordXmlScan<ParagraphRewriter>::decodeText(m_xml.substr(place.contentBegin, place.contentEnd - place.contentBegin), m_text))
+                return false;
+            m_atoms.push_back({place.begin, place.contentBegin, place.contentEnd, place.end, offset, m_text.size() - offset,
+                               static_cast<std::uint32_t>(m_runs.size() - 1), true});
+        }
+        return true;
+    }
+
+    // Whether a w:t replaced in would be left without text.
+    bool emptiesText() const
+    {
+        for (std::size_t a = 0; a < m_atoms.size(); ++a) {
+            const TextSplice::Atom& output = m_splice.atom(a);
+            if (output.touched && output.pieces.front().empty() && output.separators.empty())
+                return true;
+        }
+        return false;
+    }
+
+    // Finds the paragraph's anchors in the text read and replaces them as the index says;
+    // false when they are not the ones the index found.
+    bool splice(const TextIndex& index, const TextIndex::Paragraph& paragraph, const std::vector<const Replacement*>& replacements)
+    {
+        m_texts.clear();
+        for (const Atom& atom : m_atoms)
+            m_texts.push_back(std::string_view(m_text).substr(atom.textOffset, atom.textLength));
+        m_splice.reset(m_texts);
+        std::uint32_t found = 0;
+        std::size_t nextBreak = 0;
+        std::size_t atomAt = 0;
+        const std::string_view text = m_text;
+        for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            while (nextBreak < m_breaks.size() && m_breaks[nextBreak] <= at)
+                ++nextBreak;
+            const std::size_t limit = nextBreak < m_breaks.size() ? m_breaks[nextBreak] : text.size();
+            std::string_view digits;
+            const std::size_t length = AnchorText::at(text.substr(0, limit), at, digits);
+            if (length == 0)
+                continue;
+            const std::uint32_t o = paragraph.firstOccurrence + found;
+            if (found >= paragraph.occurrences || index.digits(index.groups()[index.occurrences()[o].group]) != digits)
+                return false;
+            ++found;
+            if (const Replacement* replacement = replacements[o]) {
+                const TextSplice::Position first = position(atomAt, at);
+                const TextSplice::Position last = position(atomAt, at + length - 1);
+                m_splice.replace(first, last, *replacement);
+            }
+            at += length - 1;
+        }
+        if (found != paragraph.occurrences)
+            return false;
+        m_splice.finish();
+        return true;
+    }
 
     // The place of the character at offset in the paragraph's text; atomAt moves forward.
     TextSplice::Position position(std::size_t& atomAt, std::size_t offset) const
@@ -527,6 +617,7 @@ private:
             if (m_emptied[r] && m_stays[r] == 0 && m_runs[r].keepers == 0)
                 edits.push_back({m_runs[r].begin, m_runs[r].end, arena.size(), 0});
         }
+        std::stable_sort(edits.begin() + static_cast<std::ptrdiff_t>(first), edits.end(), editsInOrder);
     }
 
     std::string_view m_xml;
@@ -543,6 +634,7 @@ private:
     std::vector<std::uint32_t> m_stays;
     std::vector<bool> m_emptied;
     TextSplice m_splice;
+    WordXmlScan<ParagraphRewriter> m_scan; // kept, with its buffers, from paragraph to paragraph
 };
 
 } // namespace
@@ -595,22 +687,34 @@ void TextIndex::write(std::string_view xml, const std::vector<const Replacement*
 {
     std::vector<Edit> edits;
     std::string arena;
+    std::uint64_t kept = 0;
+    // Writes what is rewritten so far, and the markup before and between it.
+    const auto flush = [&] {
+        // A text box's paragraphs sit inside another paragraph, which ends after them.
+        if (!std::is_sorted(edits.begin(), edits.end(), editsInOrder))
+            std::stable_sort(edits.begin(), edits.end(), editsInOrder);
+        for (const Edit& edit : edits) {
+            sink.write(xml.data() + kept, static_cast<std::size_t>(edit.begin - kept));
+            sink.write(arena.data() + edit.offset, edit.length);
+            kept = edit.end;
+        }
+        edits.clear();
+        arena.clear();
+    };
     ParagraphRewriter rewriter(xml, m_names);
     for (const Paragraph& paragraph : m_paragraphs) {
         bool replaced = false;
         for (std::uint32_t i = 0; i < paragraph.occurrences && !replaced; ++i)
             replaced = replacements[paragraph.firstOccurrence + i] != nullptr;
-        if (replaced)
-            rewriter.rewrite(*this, paragraph, replacements, edits, arena);
+        if (!replaced)
+            continue;
+        rewriter.rewrite(*this, paragraph, replacements, edits, arena);
+        // Every paragraph after one that lies in no other begins after it: what is rewritten
+        // so far can go, and the part is written as it is rewritten.
+        if (!paragraph.nested)
+            flush();
     }
-    // A text box's paragraphs sit inside another paragraph, which ends after them.
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
-    std::uint64_t kept = 0;
-    for (const Edit& edit : edits) {
-        sink.write(xml.data() + kept, static_cast<std::size_t>(edit.begin - kept));
-        sink.write(arena.data() + edit.offset, edit.length);
-        kept = edit.end;
-    }
+    flush();
     sink.write(xml.data() + kept, static_cast<std::size_t>(xml.size() - kept));
 }
 

@@ -33,6 +33,19 @@ public:
         std::uint64_t end;   // past "</w:p>"
         std::uint32_t firstOccurrence;
         std::uint32_t occurrences;
+        // Each of its anchors lies in the text of one w:t (place()), and each of its w:t holds
+        // one plain text or none: what rewriting it reads is at those places alone.
+        bool placed;
+        bool nested; // it lies in another paragraph (a text box's): paragraphs() lists it first
+    };
+
+    // The w:t an anchor lies in: its start tag, content and end tag.
+    struct Place
+    {
+        std::uint32_t begin;        // of "<w:t"
+        std::uint32_t contentBegin; // past its start tag
+        std::uint32_t contentEnd;   // where its end tag begins
+        std::uint32_t end;          // past its end tag
     };
 
     // What stands around an occurrence, as far as an anchor that spans its place could
@@ -69,8 +82,11 @@ public:
     const WordNames& names() const { return m_names; }
     // The qualified name of the part's root element.
     const std::string& rootName() const { return m_rootName; }
+    // In the order they end.
     const std::vector<Paragraph>& paragraphs() const { return m_paragraphs; }
     const std::vector<Occurrence>& occurrences() const { return m_occurrences; }
+    // The place of occurrence o, in a paragraph that is placed.
+    const Place& place(std::uint32_t o) const { return m_places[o]; }
     const std::vector<Group>& groups() const { return m_groups; }
     // Occurrence numbers, group after group, each group in document order.
     const std::vector<std::uint32_t>& byGroup() const { return m_byGroup; }
@@ -93,6 +109,7 @@ private:
     std::string m_rootName;
     std::vector<Paragraph> m_paragraphs; // those that hold an occurrence
     std::vector<Occurrence> m_occurrences;
+    std::vector<Place> m_places; // by occurrence
     std::vector<Group> m_groups; // sorted by digits
     std::vector<std::uint32_t> m_byGroup;
     std::string m_digits;

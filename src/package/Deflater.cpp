@@ -54,9 +54,19 @@ struct Deflater::Stream
         return whole;
     }
 
+    // Room for at least size bytes of output: kept with the stream, so that what a chunk's
+    // output may take is cleared once per thread, not once per chunk.
+    char* room(std::size_t size)
+    {
+        if (scratch.size() < size)
+            scratch.resize(size);
+        return scratch.data();
+    }
+
     int level;
     z_stream z{};
     libdeflate_compressor* whole = nullptr;
+    std::string scratch;
 };
 
 // Setting up a zlib stream allocates and clears about 260 KB, more than compressing a page
@@ -114,11 +124,12 @@ struct Deflater::Job
         crc = libdeflate_crc32(0, input.data(), input.size());
         if (last && dictionary.empty()) {
             libdeflate_compressor* compressor = stream.wholeCompressor();
-            output.resize(libdeflate_deflate_compress_bound(compressor, input.size()));
-            const std::size_t used = libdeflate_deflate_compress(compressor, input.data(), input.size(), output.data(), output.size());
+            const std::size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
+            char* room = stream.room(bound);
+            const std::size_t used = libdeflate_deflate_compress(compressor, input.data(), input.size(), room, bound);
             if (used == 0)
                 throw PackageError("Ошибка сжатия данных");
-            output.resize(used);
+            output.assign(room, used);
             std::string().swap(input);
             return;
         }
@@ -132,7 +143,8 @@ struct Deflater::Job
             throw PackageError("Ошибка сжатия данных");
         // A chunk is at most kChunkSize bytes, so its bound fits; the sync flush's empty
         // stored block and the loop below cover the rest.
-        output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 64);
+        std::size_t capacity = deflateBound(&z, static_cast<uLong>(input.size())) + 64;
+        char* room = stream.room(capacity);
         std::size_t used = 0;
         z.next_in = reinterpret_cast<Bytef*>(input.data());
         z.avail_in = static_cast<uInt>(input.size());
@@ -140,12 +152,14 @@ struct Deflater::Job
         // chunk's data can follow it directly.
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
         for (;;) {
-            if (used == output.size())
-                output.resize(output.size() * 2);
-            z.next_out = reinterpret_cast<Bytef*>(output.data() + used);
-            z.avail_out = static_cast<uInt>(output.size() - used);
+            if (used == capacity) {
+                capacity *= 2;
+                room = stream.room(capacity);
+            }
+            z.next_out = reinterpret_cast<Bytef*>(room + used);
+            z.avail_out = static_cast<uInt>(capacity - used);
             const int result = deflate(&z, flush);
-            used = output.size() - z.avail_out;
+            used = capacity - z.avail_out;
             if (result == Z_STREAM_END)
                 break;
             if (result != Z_OK && result != Z_BUF_ERROR)
@@ -153,7 +167,7 @@ struct Deflater::Job
             if (!last && z.avail_in == 0 && z.avail_out != 0)
                 break;
         }
-        output.resize(used);
+        output.assign(room, used);
         std::string().swap(input);
         std::string().swap(dictionary);
     }
