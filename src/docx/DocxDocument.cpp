@@ -60,7 +60,7 @@ struct DocxDocument::Step
 struct DocxDocument::Slot
 {
     bool used = false;
-    Replacement current{""};
+    Replacement current;
     // Whether it ever could take part in an anchor with the text around it (see Replacement).
     bool opens = false;
     bool closes = false;

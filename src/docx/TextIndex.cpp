@@ -111,15 +111,23 @@ public:
     void finish()
     {
         std::vector<TextIndex::Group>& groups = m_index.m_groups;
-        std::vector<std::uint32_t> order(groups.size());
-        for (std::uint32_t g = 0; g < order.size(); ++g)
-            order[g] = g;
-        const auto digitsOf = [&](std::uint32_t g) { return m_index.digits(groups[g]); };
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return digitsOf(a) < digitsOf(b); });
+        struct Keyed
+        {
+            std::pair<std::uint64_t, std::uint64_t> key;
+            std::uint32_t group;
+        };
+        std::vector<Keyed> order(groups.size());
+        for (std::uint32_t g = 0; g < groups.size(); ++g)
+            order[g] = {TextIndex::orderKey(m_index.digits(groups[g])), g};
+        std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return m_index.digits(groups[a.group]) < m_index.digits(groups[b.group]);
+        });
         std::vector<std::uint32_t> renumbered(groups.size());
         std::vector<TextIndex::Group> sorted;
         sorted.reserve(groups.size());
-        for (const std::uint32_t g : order) {
+        for (const auto& [key, g] : order) {
             renumbered[g] = static_cast<std::uint32_t>(sorted.size());
             sorted.push_back({groups[g].digits, groups[g].digitCount, 0, 0, 0});
         }
@@ -143,6 +151,11 @@ public:
         for (std::uint32_t o = 0; o < m_index.m_occurrences.size(); ++o)
             m_index.m_byGroup[next[m_index.m_occurrences[o].group]++] = o;
         groups = std::move(sorted);
+        // The table now finds the groups by their final numbers.
+        std::fill(m_table.begin(), m_table.end(), kNoGroup);
+        for (std::uint32_t g = 0; g < groups.size(); ++g)
+            m_table[slotOf(m_index.digits(groups[g]))] = g;
+        m_index.m_table = std::move(m_table);
     }
 
 private:
@@ -281,20 +294,9 @@ private:
         return group;
     }
 
-    // The slot of the digits in the table: theirs, or the empty one where they would go.
-    std::size_t slotOf(std::string_view digits) const
-    {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (const char c : digits)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        const std::size_t mask = m_table.size() - 1;
-        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            if (m_table[slot] == kNoGroup || m_index.digits(m_index.m_groups[m_table[slot]]) == digits)
-                return slot;
-        }
-    }
+    std::size_t slotOf(std::string_view digits) const { return m_index.slotOf(m_table, digits); }
 
-    static constexpr std::uint32_t kNoGroup = ~std::uint32_t{0};
+    static constexpr std::uint32_t kNoGroup = TextIndex::kNoGroup;
 
     TextIndex& m_index;
     const std::string& m_partName;
@@ -655,23 +657,40 @@ std::unique_ptr<TextIndex> TextIndex::build(std::string_view xml, const std::str
     return index;
 }
 
-namespace {
-
-// Groups by their digits, against digits sought.
-struct GroupOrder
+std::pair<std::uint64_t, std::uint64_t> TextIndex::orderKey(std::string_view digits)
 {
-    const TextIndex* index;
-    bool operator()(const TextIndex::Group& group, std::string_view digits) const { return index->digits(group) < digits; }
-    bool operator()(std::string_view digits, const TextIndex::Group& group) const { return digits < index->digits(group); }
-};
+    // Shorter digits first, then by their value while it fits; longer ones are told apart by
+    // their text.
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < digits.size() && i < 19; ++i)
+        value = value * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    return {digits.size(), value};
+}
 
-} // namespace
+std::size_t TextIndex::slotOf(const std::vector<std::uint32_t>& table, std::string_view digits) const
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : digits)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        if (table[slot] == kNoGroup || this->digits(m_groups[table[slot]]) == digits)
+            return slot;
+    }
+}
 
 std::pair<std::uint32_t, std::uint32_t> TextIndex::findGroups(std::string_view digits) const
 {
-    // The groups are sorted by their digits.
-    const auto [first, last] = std::equal_range(m_groups.begin(), m_groups.end(), digits, GroupOrder{this});
-    return {static_cast<std::uint32_t>(first - m_groups.begin()), static_cast<std::uint32_t>(last - m_groups.begin())};
+    // The table finds the first group of the digits; the others follow it.
+    if (m_table.empty())
+        return {0, 0};
+    const std::uint32_t first = m_table[slotOf(m_table, digits)];
+    if (first == kNoGroup)
+        return {0, 0};
+    std::uint32_t last = first + 1;
+    while (last < m_groups.size() && this->digits(m_groups[last]) == digits)
+        ++last;
+    return {first, last};
 }
 
 void TextIndex::countAnchors(std::map<unsigned, std::size_t>& counts) const

@@ -105,12 +105,20 @@ public:
 private:
     friend class TextIndexBuilder;
 
+    static constexpr std::uint32_t kNoGroup = ~std::uint32_t{0};
+    // The order of the groups, equal for equal digits.
+    static std::pair<std::uint64_t, std::uint64_t> orderKey(std::string_view digits);
+    // The slot of the digits in an open-addressed table of group numbers (a power of two long,
+    // at most half full): the one holding their group, or the empty one where it would go.
+    std::size_t slotOf(const std::vector<std::uint32_t>& table, std::string_view digits) const;
+
     WordNames m_names;
     std::string m_rootName;
     std::vector<Paragraph> m_paragraphs; // those that hold an occurrence
     std::vector<Occurrence> m_occurrences;
     std::vector<Place> m_places; // by occurrence
-    std::vector<Group> m_groups; // sorted by digits
+    std::vector<Group> m_groups; // in the order of orderKey(digits)
+    std::vector<std::uint32_t> m_table; // digits -> the first group of them, hashed (slotOf)
     std::vector<std::uint32_t> m_byGroup;
     std::string m_digits;
 };
