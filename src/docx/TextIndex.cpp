@@ -68,7 +68,7 @@ public:
             throw paragraphTooLong(m_partName, m_limits);
         if (open.readingRight)
             readRight(open, text, 0);
-        std::size_t i = open.state == State::None ? 0 : advance(open, text, 0);
+        std::size_t i = open.anchor.reading() ? advance(open, text, 0) : 0;
         while (i < text.size()) {
             const void* next = std::memchr(text.data() + i, '<', text.size() - i);
             if (!next)
@@ -159,7 +159,6 @@ public:
     }
 
 private:
-    enum class State : std::uint8_t { None, Open, Q, Digits };
     // The text read so far ends with inner characters after: something else, a '<', or the
     // last occurrence (Inner).
     enum class Tail : std::uint8_t { Closed, Open, Inner };
@@ -180,10 +179,9 @@ private:
         bool fallback = false;
         std::uint64_t length = 0;  // characters of text
         std::uint64_t bytes = 0;   // bytes of text before the current piece
-        State state = State::None;
+        AnchorText::Matcher anchor;    // the anchor being read, if one is
         Tail tail = Tail::Closed;  // at the start of the current piece
         Tail startTail = Tail::Closed; // before the '<' being followed
-        std::string digits;
         std::uint64_t lastEnd = kNone; // the '>' of the last occurrence
         bool readingRight = false;     // what follows the last occurrence is still being read
         std::vector<Found> found;
@@ -196,7 +194,7 @@ private:
 
     static void breakText(Open& open)
     {
-        open.state = State::None;
+        open.anchor.stop();
         open.tail = Tail::Closed;
         open.lastEnd = kNone;
         open.readingRight = false;
@@ -225,34 +223,22 @@ private:
         open.readingRight = false;
     }
 
-    // Follows the automaton from text[i] until it has nothing pending; returns where it stopped.
+    // Follows the anchor from text[i] until it has nothing pending; returns where it stopped.
     std::size_t advance(Open& open, std::string_view text, std::size_t i)
     {
         for (; i < text.size(); ++i) {
             const auto c = static_cast<unsigned char>(text[i]);
             if (c == '<') {
-                open.state = State::Open;
+                open.anchor.start();
                 open.startTail = tailBefore(open, text, i);
                 open.anchorAtom = open.atoms;
                 continue;
             }
-            const bool digit = c >= '0' && c <= '9';
-            if (open.state == State::Open && (c == 'q' || c == 'Q')) {
-                open.state = State::Q;
+            const AnchorText::Matcher::Step step = open.anchor.next(c);
+            if (step == AnchorText::Matcher::Step::Reading)
                 continue;
-            }
-            if (open.state == State::Q && digit) {
-                open.digits.assign(1, static_cast<char>(c));
-                open.state = State::Digits;
-                continue;
-            }
-            if (open.state == State::Digits && digit) {
-                open.digits += static_cast<char>(c);
-                continue;
-            }
-            if (open.state == State::Digits && c == '>')
+            if (step == AnchorText::Matcher::Step::Matched)
                 found(open, text, i);
-            open.state = State::None;
             return i + 1;
         }
         return i;
@@ -268,7 +254,7 @@ private:
             open.found.back().flags |= TextIndex::RightReaches;
         }
         const bool inOneAtom = open.anchorAtom == open.atoms && open.atoms != kNoAtom;
-        open.found.push_back({groupOf(open.digits), flags, inOneAtom ? open.atoms : kNoAtom, inOneAtom ? open.atom : TextIndex::Place{}});
+        open.found.push_back({groupOf(open.anchor.digits()), flags, inOneAtom ? open.atoms : kNoAtom, inOneAtom ? open.atom : TextIndex::Place{}});
         open.lastEnd = open.bytes + i;
         open.readingRight = true;
         readRight(open, text, i + 1);
