@@ -347,7 +347,7 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
     const ZipReader& reader = *parts.zip;
     ZipWriter zip(sink);
     const auto addDeflated = [&](const ZipEntry& entry, const auto& write) {
-        Deflater deflater;
+        Deflater deflater(-1, static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, m_parsed->limits().partSize)));
         write(deflater);
         const std::string compressed = deflater.finish();
         ZipEntryHeader header = ZipReader::headerOf(entry);

@@ -633,6 +633,12 @@ std::unique_ptr<TextIndex> TextIndex::build(std::string_view xml, const std::str
     if (xml.size() >= (std::uint64_t{1} << 32))
         return nullptr;
     auto index = std::make_unique<TextIndex>();
+    // Room for an anchor in every paragraph of a dense document: what is reserved is memory
+    // only as far as it is filled, and the lists need not move as they grow.
+    const std::size_t expected = xml.size() / 128;
+    index->m_paragraphs.reserve(expected);
+    index->m_occurrences.reserve(expected);
+    index->m_places.reserve(expected);
     TextIndexBuilder builder(*index, partName, limits);
     WordXmlScan<TextIndexBuilder> scan(xml, builder);
     if (!scan.part())

@@ -168,7 +168,7 @@ struct Deflater::Job
                 break;
         }
         output.assign(room, used);
-        std::string().swap(input);
+        input.clear(); // its room goes back to the Deflater for a later chunk
         std::string().swap(dictionary);
     }
 };
@@ -258,11 +258,14 @@ private:
     bool m_stopping = false;
 };
 
-Deflater::Deflater(int level)
+Deflater::Deflater(int level, std::size_t expected)
     : m_level(level)
     , m_stream(StreamCache::take(level))
 {
     m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    // Text deflates to well under a quarter of its size: the output then never moves as it
+    // grows, and what is reserved beyond it is never touched.
+    m_output.reserve(expected / 4);
 }
 
 Deflater::~Deflater()
@@ -295,6 +298,11 @@ void Deflater::submit(bool last)
     auto job = std::make_unique<Job>();
     job->input = std::move(m_chunk);
     m_chunk = std::string();
+    if (!m_spare.empty()) {
+        // A chunk's room again: memory the process has touched already.
+        m_chunk = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
     job->dictionary = std::move(m_window);
     job->last = last;
     if (!last) {
@@ -332,6 +340,8 @@ void Deflater::collectOldest()
     if (job.error)
         std::rethrow_exception(job.error);
     append(job);
+    if (job.input.capacity() >= kChunkSize)
+        m_spare.push_back(std::move(job.input));
     m_jobs.pop_front();
 }
 
