@@ -8,6 +8,7 @@
 
 #include "FillDocuments.h"
 #include "FillFloor.h"
+#include "MedianCollector.h"
 #include "docx/WordApplication.h"
 
 #include <benchmark/benchmark.h>
@@ -72,32 +73,6 @@ void fillWithEngine(const Size& size, const fs::path& input, const fs::path& out
     word.quit();
 }
 
-// Keeps the median real and CPU time of each benchmark, per iteration, in milliseconds.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            m_milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-            m_cpuMilliseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double milliseconds(const std::string& name, bool cpu = false) const
-    {
-        const auto& times = cpu ? m_cpuMilliseconds : m_milliseconds;
-        const auto found = times.find(name);
-        return found == times.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> m_milliseconds;
-    std::map<std::string, double> m_cpuMilliseconds;
-};
-
 double numberAfter(const std::string& json, const std::string& key)
 {
     const std::size_t at = json.find("\"" + key + "\":");
@@ -148,7 +123,7 @@ int main(int argc, char** argv)
         })->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     // docxtemplater, if its packages are installed (npm install in bench/docxtemplater).
@@ -185,13 +160,13 @@ int main(int argc, char** argv)
     for (const Size& size : kSizes) {
         const std::string fillName = std::string("fill/") + size.name;
         const std::string floorName = std::string("floor/") + size.name;
-        const double ours = collector.milliseconds(fillName);
-        const double floor = collector.milliseconds(floorName);
+        const double ours = collector.real(fillName);
+        const double floor = collector.real(floorName);
         const double theirs = numberAfter(peer, size.name);
         const double part = static_cast<double>(generated[size.name].documentXmlBytes);
         const auto [peakKb, outputBytes] = peaks[size.name];
         std::printf("%-12s %8.2f (%7.2f) %8.2f (%7.2f) %10.2f %14.2f %8.1fx %9.1f %8.2f %11ju\n", size.name, ours,
-                    collector.milliseconds(fillName, true), floor, collector.milliseconds(floorName, true),
+                    collector.cpu(fillName), floor, collector.cpu(floorName),
                     floor > 0 ? ours / floor : 0, theirs, ours > 0 ? theirs / ours : 0, peakKb / 1024.0, peakKb * 1024.0 / part,
                     outputBytes);
     }

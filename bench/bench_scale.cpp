@@ -13,6 +13,7 @@
 
 #include "FillDocuments.h"
 #include "FillFloor.h"
+#include "MedianCollector.h"
 #include "docx/WordApplication.h"
 
 #include <benchmark/benchmark.h>
@@ -96,33 +97,6 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
-
-// Keeps the median real and CPU time of each benchmark, per iteration, in milliseconds.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            m_real[run.run_name.function_name] = run.GetAdjustedRealTime();
-            m_cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double real(const std::string& name) const { return find(m_real, name); }
-    double cpu(const std::string& name) const { return find(m_cpu, name); }
-
-private:
-    static double find(const std::map<std::string, double>& times, const std::string& name)
-    {
-        const auto found = times.find(name);
-        return found == times.end() ? 0 : found->second;
-    }
-    std::map<std::string, double> m_real;
-    std::map<std::string, double> m_cpu;
-};
 
 struct Processes
 {
@@ -235,7 +209,7 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     std::printf("\nIn process, medians in ms: wall (CPU time of all threads).\n");

@@ -24,9 +24,7 @@
 namespace vormid::engine {
 
 using package::PartReader;
-using package::Relationship;
 using package::Relationships;
-using package::XmlPart;
 using package::ZipEntry;
 using package::ZipReader;
 using package::sizeText;
@@ -139,7 +137,7 @@ std::string addTextPart(PartReader& reader, TemplateParts& parts, const std::str
     } else {
         // Markup the index does not read (another encoding, unusual or malformed XML): the
         // full parser says what is wrong with it, or reads it when it is filled.
-        XmlPart parsed(entryName, std::string(part.xml.view()));
+        package::XmlPart parsed(entryName, std::string(part.xml.view()));
         const TextReplacer checked(parsed, limits);
         root = wordName(WordNames(parsed.root()).wordLocal(parsed.root().name()));
     }
@@ -204,10 +202,10 @@ void ParsedTemplate::load()
     // Headers, footers, footnotes and endnotes: every other part where Word shows text.
     const std::string relationshipsName = Relationships::relationshipsPartOf(m_mainPart);
     if (zip.find(relationshipsName)) {
-        const std::unique_ptr<XmlPart> mainRelationships = reader.parse(relationshipsName);
+        const std::unique_ptr<package::XmlPart> mainRelationships = reader.parse(relationshipsName);
         std::set<std::string> seen{ZipReader::foldName(m_mainPart)};
         const Relationships mainLinks(mainRelationships->root());
-        for (const Relationship& relationship : mainLinks.all()) {
+        for (const package::Relationship& relationship : mainLinks.all()) {
             if (relationship.external)
                 continue;
             if (Relationships::hasType(relationship, "vbaProject"))
