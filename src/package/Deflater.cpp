@@ -263,9 +263,9 @@ Deflater::Deflater(int level, std::size_t expected)
     , m_stream(StreamCache::take(level))
 {
     m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-    // Text deflates to well under a quarter of its size: the output then never moves as it
-    // grows, and what is reserved beyond it is never touched.
-    m_output.reserve(expected / 4);
+    // A document's text deflates to about an eighth of its size: the output seldom moves as it
+    // grows, and holds little room it does not fill.
+    m_output.reserve(expected / 8);
 }
 
 Deflater::~Deflater()
