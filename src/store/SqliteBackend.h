@@ -33,8 +33,9 @@ public:
     void moveTo(const QString& path);
 
 private:
-    void checkForeignFile() const;
-    void checkSchemaReadOnly() const;
+    bool checkForeignFile() const;
+    void checkSchemaReadOnly(bool walMode) const;
+    void checkSchemaOnReadOnlyConnection() const;
     void openConnection();
     void installFold(QSqlDatabase& db) const;
     void checkSchema(QSqlDatabase& db) const;
