@@ -7,6 +7,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
 
@@ -305,6 +306,12 @@ void TForm1::FormCreate()
     const auto showLater = [this](const QString& text) { QTimer::singleShot(0, this, [text] { ui::showMessage(text); }); };
     if (!m_catalogueProblem.isEmpty())
         showLater(m_catalogueProblem);
+    try {
+        // What a change of the catalogue cut short left in the template folder.
+        templates::finishChanges(*m_store, templateFolder());
+    } catch (const std::exception& e) {
+        showLater(QString::fromUtf8(e.what()));
+    }
     try {
         B_ollClick();
     } catch (const std::exception& e) {

@@ -272,6 +272,13 @@ void SqliteBackend::keysGiven()
     // ever given): nothing to do.
 }
 
+QString SqliteBackend::identity()
+{
+    const QFileInfo info(m_path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QStringLiteral("file:") + QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
+}
+
 QString SqliteBackend::fieldOrder() const
 {
     // poles of an old catalogue may lack an id; rowid is that key when it is there.

@@ -27,6 +27,7 @@ public:
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
     void keysGiven() override;
+    QString identity() override;
     QString fieldOrder() const override;
 
     // Gives the file the name path, never over a file that is there already.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The steps of an addition or a batch where a test may kill the process, as a kill -9 at that moment
+// The steps of a catalogue change or a batch where a test may kill the process, as a kill -9 at that moment
 // would. Compiled in only where VORMID_CRASH_POINTS is defined (a test build of vormid-cli):
 // there the step that VORMID_TEST_CRASH_AT names raises SIGKILL. Elsewhere a step is nothing.
 

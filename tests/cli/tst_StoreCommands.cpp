@@ -544,7 +544,9 @@ void tst_StoreCommands::showAndRemove_data()
                           "Документ\t%1/Договор.docx\nКатегория\tA\nПоле\ta1\nПоле\ta2\nКатегория\tB\nПоле\tb1\n")
         << all;
     QTest::newRow("show, none") << QStringList{"show", "Нет"} << 1 << "Шаблон «Нет» не найден" << all;
-    QTest::newRow("remove") << QStringList{"remove", "договор"} << 0 << "Шаблон «договор» удалён.\n"
+    // "@": the test's folder.
+    QTest::newRow("remove") << QStringList{"remove", "договор"} << 0
+                            << "Шаблон «договор» удалён.\nЕго документ в корзине: @/data/Trash/files/Договор.docx\n"
                             << QStringList{"Приказ", "Акт", "АКТ"};
     QTest::newRow("remove, none") << QStringList{"remove", "Нет"} << 1 << "Шаблон «Нет» не найден" << all;
     QTest::newRow("remove, several share the name") << QStringList{"remove", "акт"} << 1
@@ -581,7 +583,8 @@ void tst_StoreCommands::showAndRemove()
     const Run r = run(args);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode == 0)
-        QCOMPARE(r.outText(), output.contains(QLatin1String("%1")) ? output.arg(templates()) : output);
+        QCOMPARE(r.outText(), output.contains(QLatin1String("%1")) ? output.arg(templates())
+                                                                   : output.replace(QLatin1Char('@'), m_dir->path()));
     else
         QVERIFY2(r.err.contains(output), qPrintable(r.err));
     QStringList remaining;

@@ -11,7 +11,6 @@
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
-#include "templates/TemplateAddition.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QDir>
