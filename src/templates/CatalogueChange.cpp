@@ -158,7 +158,8 @@ FileIdentity identityFromJson(const QJsonValue& value)
 // A path of the change's folders as the record holds it: from the template folder.
 QString relative(const QString& folder, const QString& path)
 {
-    return path.isEmpty() ? QString() : QDir(folder).relativeFilePath(path);
+    return path.isEmpty() ? QString()
+                          : QDir(QFileInfo(folder).absoluteFilePath()).relativeFilePath(QFileInfo(path).absoluteFilePath());
 }
 
 // A path the record names, back: only a file directly in one of the two document folders. A
@@ -324,10 +325,10 @@ void syncFoldersOf(const std::vector<Step>& steps)
     }
 }
 
-// Finishes or undoes every step, then, when nothing is left to do, removes the record. Its
-// names are on disk before the record goes: a pending name that came back after a crash
+// Finishes or undoes every step; whether nothing is left to do. Its names are on disk when it
+// returns: only then may the record go, since a pending name that came back after a crash
 // without its record would be taken for a dead change's.
-bool settle(const std::vector<Step>& steps, bool finish, const QString& record) noexcept
+bool settleSteps(const std::vector<Step>& steps, bool finish) noexcept
 {
     bool settled = true;
     if (finish) {
@@ -338,24 +339,33 @@ bool settle(const std::vector<Step>& steps, bool finish, const QString& record) 
             settled = undoStep(*it) && settled;
     }
     syncFoldersOf(steps);
-    if (!settled || record.isEmpty())
-        return settled;
-    if (!removeFileQuietly(record))
-        return false;
+    return settled;
+}
+
+void dropRecord(const QString& record) noexcept
+{
+    if (record.isEmpty() || !removeFileQuietly(record))
+        return;
     try {
         syncFolder(QFileInfo(record).path());
     } catch (const std::exception&) {
     }
-    return true;
+}
+
+void settle(const std::vector<Step>& steps, bool finish, const QString& record) noexcept
+{
+    if (settleSteps(steps, finish))
+        dropRecord(record);
 }
 
 // ---------------------------------------------------------------- recovery
 
-enum class Verdict { Committed, Undone, Unknown };
+// Either: the change changes no row (a document anew, the rest as it was), and both ends agree
+// with the rows.
+enum class Verdict { Committed, Undone, Unknown, Either };
 
 // Whether the change of the record was committed, as the rows of its templates say: one
 // template that it changes is enough, its rows changing with the others' in one transaction.
-// A change that changes no row (a document anew, the rest as it was) stands as committed.
 Verdict verdictOf(store::TemplateStore& store, const Record& record)
 {
     for (const auto& [key, rows] : record.templates) {
@@ -368,7 +378,7 @@ Verdict verdictOf(store::TemplateStore& store, const Record& record)
             return Verdict::Undone;
         return Verdict::Unknown;
     }
-    return Verdict::Committed;
+    return Verdict::Either;
 }
 
 // What an older version of the program left beside a document, by its rules: a new
@@ -450,9 +460,10 @@ void recover(store::TemplateStore& store, const QString& templateFolder, const Q
         const std::optional<Record> record = readRecord(templateFolder, path);
         if (!record || record->catalogue != catalogue)
             continue;
+        // A dead change that changes no row is finished: it did what it was asked to.
         const Verdict verdict = verdictOf(store, *record);
         if (verdict != Verdict::Unknown)
-            settle(record->steps, verdict == Verdict::Committed, path);
+            settle(record->steps, verdict != Verdict::Undone, path);
     }
     // Pending files without a record: their change died before its commit.
     for (const QString& path : found.pending) {
@@ -737,22 +748,32 @@ void CatalogueChange::commit(const std::function<void()>& publish)
     try {
         m_transaction->commit();
     } catch (...) {
-        // Perhaps committed after all (a server whose answer was lost): the record tells, once
-        // the store can be asked again, as for a change that died here.
         m_transaction.reset();
-        if (m_recorded) {
-            try {
-                finishChanges(m_store, m_folder);
-                m_recorded = identifyQuietly(recordPath(m_folder, m_id)).there;
-            } catch (const std::exception&) {
-            }
-            if (m_recorded) {
-                m_committed = true; // left for the next change to finish or undo
-                throw;
-            }
-            m_steps.clear();
+        if (!m_recorded)
+            throw;
+        // Perhaps committed after all (a server whose answer was lost): the rows tell, once the
+        // store can be asked again, as for a change that died here.
+        Verdict verdict = Verdict::Unknown;
+        try {
+            store::TemplateStore::Transaction lock(m_store);
+            verdict = verdictOf(m_store, Record{m_catalogue, m_templates, m_steps});
+            // Nothing in the rows to tell: the commit failed, as the store said.
+            if (verdict == Verdict::Either)
+                verdict = Verdict::Undone;
+            if (verdict == Verdict::Undone)
+                settle(m_steps, false, recordPath(m_folder, m_id));
+            lock.commit();
+        } catch (const std::exception&) {
         }
-        throw;
+        if (verdict == Verdict::Undone) {
+            m_steps.clear();
+            throw;
+        }
+        if (verdict == Verdict::Unknown) {
+            m_committed = true; // left for the next change to finish or undo
+            throw;
+        }
+        // Committed: on as if the answer had come.
     }
     m_transaction.reset();
     crashPoint("committed");
@@ -768,11 +789,10 @@ void CatalogueChange::commit(const std::function<void()>& publish)
     if (m_steps.empty())
         return;
     // Finished here, or else by the next change.
-    for (const Step& step : m_steps)
-        finishStep(step);
-    syncFoldersOf(m_steps);
+    if (!settleSteps(m_steps, true))
+        return;
     crashPoint("published");
-    settle(m_steps, true, recordPath(m_folder, m_id));
+    dropRecord(recordPath(m_folder, m_id));
 }
 
 QStringList CatalogueChange::trashedFiles() const

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void refusals();
     void twoRegistrationsOfOneNameAtOnce_data();
     void twoRegistrationsOfOneNameAtOnce();
+    void severalFirstRegistrationsAtOnce_data();
+    void severalFirstRegistrationsAtOnce();
 };
 
 void tst_TemplateRegistration::registers_data()
@@ -237,6 +239,42 @@ void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
         QCOMPARE(f.names().size(), 2);
     }
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void tst_TemplateRegistration::severalFirstRegistrationsAtOnce_data()
+{
+    twoRegistrationsOfOneNameAtOnce_data();
+}
+
+// Several processes register standard templates into a template folder without its standard
+// folder yet, released together: each makes the folder or finds it made a moment before.
+void tst_TemplateRegistration::severalFirstRegistrationsAtOnce()
+{
+    QFETCH(bool, server);
+    constexpr int kRounds = 4;
+    constexpr int kProcesses = 8;
+    Fixture f;
+    std::unique_ptr<test::PostgresSchema> schema;
+    if (server) {
+        schema = std::make_unique<test::PostgresSchema>();
+        QVERIFY2(schema->error().isEmpty(), qPrintable(schema->error()));
+    }
+    const QStringList catalogue = server ? QStringList{QStringLiteral("--server"), schema->connection()}
+                                         : QStringList{f.workspace.databasePath()};
+    for (int round = 0; round < kRounds; ++round) {
+        const QString folder = f.workspace.filePath(QStringLiteral("шаблоны %1").arg(round));
+        QVERIFY(QDir().mkpath(folder));
+        QList<QStringList> runs;
+        for (int i = 0; i < kProcesses; ++i)
+            runs << catalogue + QStringList{QStringLiteral("--standard"), folder, QStringLiteral("Бланк %1-%2").arg(round).arg(i), f.source()};
+        QList<test::Finished> finished;
+        test::runReleasedTogether(QStringLiteral(VORMID_REGISTER_TEMPLATE), runs, finished);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList errors;
+        QCOMPARE(test::succeeded(finished, errors), kProcesses);
+        QCOMPARE(QDir(templates::standardPackage(folder)).entryList(QDir::Files | QDir::Hidden).size(), kProcesses);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TemplateRegistration)
