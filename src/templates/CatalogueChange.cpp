@@ -37,6 +37,17 @@ using Step = CatalogueChange::Step;
 
 namespace {
 
+// A step on document, which is there as it stands now unless the step writes it.
+Step stepOn(Step::Kind kind, const QString& document)
+{
+    Step step;
+    step.kind = kind;
+    step.document = document;
+    if (kind != Step::Kind::Place && kind != Step::Kind::Replace)
+        step.identity = identify(document);
+    return step;
+}
+
 // A record is small; anything much larger in its place is not one.
 constexpr qint64 kRecordLimit = 64 * 1024 * 1024;
 // The folders a change writes in keep the permissions the umask leaves.
@@ -139,6 +150,8 @@ Rows rowsFromJson(const QJsonValue& value)
 
 QJsonObject toJson(const FileIdentity& identity)
 {
+    if (!identity.regular)
+        return {};
     return QJsonObject{{"inode", QString::number(identity.inode)},
                        {"size", QString::number(identity.size)},
                        {"modified", QString::number(identity.modifiedNs)}};
@@ -254,7 +267,7 @@ bool finishStep(const Step& step) noexcept
 {
     switch (step.kind) {
     case Step::Kind::Place:
-        if (!exists(step.pending))
+        if (!identifyQuietly(step.pending).there)
             return true;
         // Moved into place without its second name, should the move not have been made.
         if (!identifyQuietly(step.document).there && !moveNoReplaceQuietly(step.pending, step.document))
@@ -416,9 +429,9 @@ void clearOlderLeftover(store::TemplateStore& store, const QString& pending, con
 
 struct Found
 {
-    QStringList records;           // paths
-    QStringList pending;           // the pending files of this catalogue's changes
-    QStringList older;             // what an older version left
+    QStringList records; // the records of this catalogue's changes
+    QStringList pending; // their pending files
+    QStringList older;   // what an older version left
     bool any() const { return !records.isEmpty() || !pending.isEmpty() || !older.isEmpty(); }
 };
 
@@ -447,16 +460,13 @@ Found lookForLeftovers(const QString& templateFolder, const QString& tag)
 }
 
 // Under the write lock: finishes or undoes every change of catalogue that left something in
-// templateFolder, but the one of ownId.
-void recover(store::TemplateStore& store, const QString& templateFolder, const QString& catalogue, const Found& found,
-             const QString& ownId = {})
+// templateFolder.
+void recover(store::TemplateStore& store, const QString& templateFolder, const QString& catalogue, const Found& found)
 {
     std::set<QString> recorded; // changes with a record, finished or not
     for (const QString& path : found.records) {
         const QString id = recordPattern().match(QFileInfo(path).fileName()).captured(1);
         recorded.insert(id);
-        if (id == ownId)
-            continue;
         const std::optional<Record> record = readRecord(templateFolder, path);
         if (!record || record->catalogue != catalogue)
             continue;
@@ -468,7 +478,7 @@ void recover(store::TemplateStore& store, const QString& templateFolder, const Q
     // Pending files without a record: their change died before its commit.
     for (const QString& path : found.pending) {
         const QRegularExpressionMatch match = pendingPattern().match(QFileInfo(path).fileName());
-        if (recorded.count(match.captured(2)) > 0 || match.captured(2) == ownId)
+        if (recorded.count(match.captured(2)) > 0)
             continue;
         Step step;
         step.kind = match.captured(3) == QLatin1String("adding") ? Step::Kind::Place : Step::Kind::Replace;
@@ -607,20 +617,23 @@ void CatalogueChange::makeFolder(const QString& folder)
         m_madeFolders.push_back(folder);
 }
 
-void CatalogueChange::place(const QString& document, const DocumentWriter& write)
+CatalogueChange::Step& CatalogueChange::writePending(Step step, const char* name, const DocumentWriter& write)
 {
-    Step step;
-    step.kind = Step::Kind::Place;
-    step.document = document;
-    step.pending = pendingName(document, "adding");
+    step.pending = pendingName(step.document, name);
     crashPoint("rows");
     // Staged first: whatever the writing leaves goes again with the change.
-    stage(step);
+    stage(std::move(step));
     Step& staged = m_steps.back();
     write(staged.pending);
     staged.identity = identify(staged.pending);
     if (!staged.identity.regular)
         refuse(QStringLiteral("Не удалось записать файл «%1»").arg(staged.pending));
+    return staged;
+}
+
+void CatalogueChange::place(const QString& document, const DocumentWriter& write)
+{
+    Step& staged = writePending(stepOn(Step::Kind::Place, document), "adding", write);
     switch (linkNoReplace(staged.pending, document)) {
     case Linked::Yes:
         break;
@@ -636,50 +649,29 @@ void CatalogueChange::place(const QString& document, const DocumentWriter& write
 
 void CatalogueChange::replace(const QString& document, const DocumentWriter& write)
 {
-    Step step;
-    step.kind = Step::Kind::Replace;
-    step.document = document;
-    step.pending = pendingName(document, "editing");
-    crashPoint("rows");
-    stage(step);
-    write(m_steps.back().pending);
-    if (!identify(m_steps.back().pending).regular)
-        refuse(QStringLiteral("Не удалось записать файл «%1»").arg(m_steps.back().pending));
+    writePending(stepOn(Step::Kind::Replace, document), "editing", write);
 }
 
 void CatalogueChange::rename(const QString& from, const QString& to)
 {
-    Step step;
-    step.document = from;
-    step.target = to;
-    step.identity = identify(from);
     const bool oneFile = sameFile(from, to);
     // One name in two letter cases, on a file system that ignores case.
-    if (oneFile && from.compare(to, Qt::CaseInsensitive) == 0) {
-        step.kind = Step::Kind::Respell;
-    } else {
-        if (!oneFile && exists(to))
-            refuse(renameOccupiedMessage(to));
-        step.kind = Step::Kind::Rename;
-    }
+    const bool respelt = oneFile && from.compare(to, Qt::CaseInsensitive) == 0;
+    if (!oneFile && exists(to))
+        refuse(renameOccupiedMessage(to));
+    Step step = stepOn(respelt ? Step::Kind::Respell : Step::Kind::Rename, from);
+    step.target = to;
     stage(step);
 }
 
 void CatalogueChange::retire(const QString& document)
 {
-    Step step;
-    step.kind = Step::Kind::Retire;
-    step.document = document;
-    step.identity = identify(document);
-    stage(step);
+    stage(stepOn(Step::Kind::Retire, document));
 }
 
 void CatalogueChange::trash(const QString& document)
 {
-    Step step;
-    step.kind = Step::Kind::Trash;
-    step.document = document;
-    step.identity = identify(document);
+    Step step = stepOn(Step::Kind::Trash, document);
     step.entry = chooseTrashEntry(document);
     stage(step);
 }

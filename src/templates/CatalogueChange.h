@@ -134,6 +134,7 @@ private:
     Rows currentRows(qint64 key);
     QString pendingName(const QString& document, const char* step) const;
     void stage(Step step);
+    Step& writePending(Step step, const char* name, const DocumentWriter& write);
     void writeRecord();
     void takeStepsAfterRecord();
     void undo() noexcept;

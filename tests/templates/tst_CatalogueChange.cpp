@@ -49,6 +49,7 @@ public:
             m_schema = std::make_unique<test::PostgresSchema>();
             QVERIFY2(m_schema->error().isEmpty(), qPrintable(m_schema->error()));
             catalogue = QStringLiteral("server:") + m_schema->connection();
+            schema = m_schema.get();
             store = std::make_unique<store::TemplateStore>(store::StoreLocation::server(m_schema->connection()));
         } else {
             const QString file = database.isEmpty() ? workspace.databasePath() : database;
@@ -124,6 +125,7 @@ public:
     QString catalogue;
     QString folder;
     std::unique_ptr<store::TemplateStore> store;
+    const test::PostgresSchema* schema = nullptr; // on a server
 
 private:
     test::ScopedEnv m_env;
@@ -191,6 +193,7 @@ private Q_SLOTS:
     void killedAtEachStep_data();
     void killedAtEachStep();
     void killedAtRandomMoments();
+    void aLiveChangeIsLeftToItsWriter();
     void anotherCataloguesLeftoversStay();
     void olderVersionsLeftovers();
     void manyTemplatesInOneChange_data();
@@ -242,17 +245,24 @@ void tst_CatalogueChange::killedAtEachStep()
     QCOMPARE(f.state(), doneState(committed ? operation : QString()));
 }
 
-// Killed at any moment: whole before or whole after, whichever it was, once the next change has
-// looked. VORMID_KILL_ROUNDS sets how many kills (bench/kill-loop runs many).
+// Killed at any moment, on a file and on a server by turns: whole before or whole after,
+// whichever it was, once the next change has looked. VORMID_KILL_ROUNDS sets how many kills
+// (bench/kill-loop.sh runs many).
 void tst_CatalogueChange::killedAtRandomMoments()
 {
     const int rounds = qEnvironmentVariableIsSet("VORMID_KILL_ROUNDS") ? qEnvironmentVariableIntValue("VORMID_KILL_ROUNDS") : 10;
     const QStringList operations{"edit", "edit renamed", "add", "rename", "remove"};
     QRandomGenerator* random = QRandomGenerator::global();
+    int cutShort = 0; // kills that left files of the change behind
+    int undone = 0;
     for (int round = 0; round < rounds; ++round) {
         const QString operation = operations.at(random->bounded(int(operations.size())));
-        Fixture f(false);
+        Fixture f(round % 2 == 1);
+        if (QTest::currentTestFailed())
+            return;
         const Ended killed = change(f.operation(operation), {}, random->bounded(60000));
+        cutShort += killed.crashed && !QDir(f.folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty();
+        undone += f.state() == doneState({});
         // The next change: a template added under a name of its own.
         const Ended next = change({f.catalogue, f.folder, QStringLiteral("add"), QStringLiteral("Следующий"),
                                    f.source(QStringLiteral("старый"))});
@@ -263,6 +273,41 @@ void tst_CatalogueChange::killedAtRandomMoments()
                  qPrintable(QStringLiteral("round %1, %2 killed (crashed: %3):\n%4")
                                 .arg(round).arg(operation).arg(killed.crashed).arg(state)));
     }
+    qInfo("%d kills: %d left files of the change behind, %d found the catalogue as before", rounds, cutShort, undone);
+}
+
+// Two workstations of a server catalogue: one holds its change before the commit while the
+// other begins one, which waits for the first's commit instead of taking its files for a dead
+// change's leftovers.
+void tst_CatalogueChange::aLiveChangeIsLeftToItsWriter()
+{
+    Fixture f(true);
+    if (QTest::currentTestFailed())
+        return;
+    const auto workstation = [&f](const QString& name, QStringList args) {
+        args[0] = QStringLiteral("server:") + f.schema->connection(name);
+        return args;
+    };
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORMID_TEST_PAUSE_AT"), QStringLiteral("placed"));
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(VORMID_CHANGE_TEMPLATE), workstation(QStringLiteral("first"), f.operation(QStringLiteral("add"))));
+    QVERIFY(first.waitForReadyRead(30000));
+    QCOMPARE(first.readLine(), QByteArray("paused\n"));
+
+    QProcess second;
+    second.start(QStringLiteral(VORMID_CHANGE_TEMPLATE), workstation(QStringLiteral("second"), f.operation(QStringLiteral("rename"))));
+    const QString waiting = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = $1"
+                                           " AND wait_event_type = 'Lock'");
+    QTRY_COMPARE_WITH_TIMEOUT(f.schema->sql(waiting, {f.schema->name() + QStringLiteral("_second")}).value(0).value(0),
+                              QStringLiteral("1"), 20000);
+    first.write("go\n");
+    QVERIFY(first.waitForFinished(30000) && second.waitForFinished(30000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(f.state(), QStringLiteral("Договор аренды|услуги|клиентский|A\nПриказ|кадры|стандарт|\nНовый|описание|клиентский|C\n"
+                                       "Договор аренды.docx=старый\nНовый.docx=новый\nСтандартный пакет/Приказ.docx=приказ"));
 }
 
 // A template folder that two catalogues share by mistake: what a change of one left is the

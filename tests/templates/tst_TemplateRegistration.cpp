@@ -39,6 +39,18 @@ public:
     }
 
     QString folder() const { return m_folder; }
+
+    // How register_template names the catalogue: the fixture's file, or a new schema on the
+    // test server.
+    QStringList catalogueArguments(bool server, std::unique_ptr<test::PostgresSchema>& schema) const
+    {
+        if (!server)
+            return {workspace.databasePath()};
+        schema = std::make_unique<test::PostgresSchema>();
+        if (!schema->error().isEmpty())
+            QTest::qFail(qPrintable(schema->error()), __FILE__, __LINE__);
+        return {QStringLiteral("--server"), schema->connection()};
+    }
     QString source() const { return workspace.filePath(QStringLiteral("Исходный документ.docx")); }
 
     templates::NewTemplate contract(const QString& name = QStringLiteral("Договор")) const
@@ -213,12 +225,9 @@ void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
     QFETCH(bool, server);
     Fixture f;
     std::unique_ptr<test::PostgresSchema> schema;
-    if (server) {
-        schema = std::make_unique<test::PostgresSchema>();
-        QVERIFY2(schema->error().isEmpty(), qPrintable(schema->error()));
-    }
-    const QStringList catalogue = server ? QStringList{QStringLiteral("--server"), schema->connection()}
-                                         : QStringList{f.workspace.databasePath()};
+    const QStringList catalogue = f.catalogueArguments(server, schema);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList names{QStringLiteral("Акт сверки"), QStringLiteral("АКТ СВЕРКИ")};
     QList<QStringList> runs;
     for (const QString& name : names)
@@ -255,12 +264,9 @@ void tst_TemplateRegistration::severalFirstRegistrationsAtOnce()
     constexpr int kProcesses = 8;
     Fixture f;
     std::unique_ptr<test::PostgresSchema> schema;
-    if (server) {
-        schema = std::make_unique<test::PostgresSchema>();
-        QVERIFY2(schema->error().isEmpty(), qPrintable(schema->error()));
-    }
-    const QStringList catalogue = server ? QStringList{QStringLiteral("--server"), schema->connection()}
-                                         : QStringList{f.workspace.databasePath()};
+    const QStringList catalogue = f.catalogueArguments(server, schema);
+    if (QTest::currentTestFailed())
+        return;
     for (int round = 0; round < kRounds; ++round) {
         const QString folder = f.workspace.filePath(QStringLiteral("шаблоны %1").arg(round));
         QVERIFY(QDir().mkpath(folder));
