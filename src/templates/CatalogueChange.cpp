@@ -150,7 +150,7 @@ Rows rowsFromJson(const QJsonValue& value)
 
 QJsonObject toJson(const FileIdentity& identity)
 {
-    if (!identity.regular)
+    if (!identity.there)
         return {};
     return QJsonObject{{"inode", QString::number(identity.inode)},
                        {"size", QString::number(identity.size)},
@@ -161,7 +161,7 @@ FileIdentity identityFromJson(const QJsonValue& value)
 {
     const QJsonObject object = value.toObject();
     FileIdentity identity;
-    identity.there = identity.regular = object.contains("inode");
+    identity.there = object.contains("inode");
     identity.inode = object.value("inode").toString().toULongLong();
     identity.size = object.value("size").toString().toLongLong();
     identity.modifiedNs = object.value("modified").toString().toLongLong();
@@ -250,6 +250,10 @@ std::optional<Record> readRecord(const QString& folder, const QString& path)
             const QJsonObject trash = entry.value("trash").toObject();
             step.entry = {trash.value("folder").toString(), QFileInfo(trash.value("name").toString()).fileName(),
                           trash.value("info").toString().toUtf8(), trash.value("original").toString()};
+            // A trash, and nothing else, is where a trashing undone takes a file away.
+            if (step.kind == Step::Kind::Trash
+                && (QFileInfo(step.entry.trash).fileName() != QLatin1String("Trash") || step.entry.name.isEmpty()))
+                return std::nullopt;
             record.steps.push_back(step);
         }
     } catch (const std::runtime_error&) {
@@ -654,12 +658,9 @@ void CatalogueChange::replace(const QString& document, const DocumentWriter& wri
 
 void CatalogueChange::rename(const QString& from, const QString& to)
 {
-    const bool oneFile = sameFile(from, to);
-    // One name in two letter cases, on a file system that ignores case.
-    const bool respelt = oneFile && from.compare(to, Qt::CaseInsensitive) == 0;
-    if (!oneFile && exists(to))
+    if (!sameFile(from, to) && exists(to))
         refuse(renameOccupiedMessage(to));
-    Step step = stepOn(respelt ? Step::Kind::Respell : Step::Kind::Rename, from);
+    Step step = stepOn(sameNameInOtherCase(from, to) ? Step::Kind::Respell : Step::Kind::Rename, from);
     step.target = to;
     stage(step);
 }

@@ -11,34 +11,36 @@
 // the same for every change of the catalogue (a hash of the database file's path, or of the
 // server's system identifier, database and schema) and the second its own. Until the commit
 // a change only adds names; nothing the catalogue uses is replaced or removed:
-// - a new file is written under a pending name beside its place,
-//   "<folder>/.<file>.<id>.adding", and given its own name too (a second hard link), never
-//   over a file that is there; new content for a document is written as
-//   "<folder>/.<file>.<id>.editing";
-// - a document to be renamed gets its new name as a second link; a document to be trashed
-//   gets an entry in the trash (a second link, or a copy on another disk);
-// - before the commit, a record of the change, "<template folder>/.vormid-<id>.change",
-//   says which catalogue it belongs to, every step, and the rows it changes as they were and
-//   as they will be.
+// 1. a new file is written under a pending name beside its place,
+//    "<folder>/.<file>.<id>.adding", and given its own name too (a second hard link), never
+//    over a file that is there; new content for a document is written as
+//    "<folder>/.<file>.<id>.editing";
+// 2. a record of the change, "<template folder>/.vormid-<id>.change", says which catalogue it
+//    belongs to, every step, and the rows it changes as they were and as they will be;
+// 3. a document to be renamed gets its new name as a second link; a document to be trashed
+//    gets an entry in the trash (a second link, or a copy on another disk).
 // Then the rows are committed, then the names are published: pending names go, new content
-// replaces the document, old names of renamed and trashed documents go, and the record last.
+// replaces the document, old names of renamed, replaced and trashed documents go, and the
+// record last, once the rest is on disk.
 //
 // Every change, as it starts (under the write lock), and the window, as it opens, look in the
 // template folder for what changes of this catalogue left there and finish or undo it:
 // - a record: when the rows of its templates are as the change made them, it was committed
 //   and is finished; when they are as they were before, it is undone (its new names and
 //   trash entries go); when they are neither, it is left alone;
-// - pending files without a record: the change died before its commit: they go, and so does
-//   a document that is one file with its pending name.
-// Another catalogue's files (another id prefix) are never touched. Holding the write lock,
-// a recovery knows that every change of the catalogue still before its commit is dead; one
-// after its commit may still be publishing, and finishing it is what its writer does too:
-// each publishing step is done at most once whoever does it first. So no recovery undoes a
-// live change.
+// - pending files without a record: the change died before step 2: they go, and so does a
+//   document that is one file with its pending name.
+// Another catalogue's files (another id prefix, another catalogue in the record) are never
+// touched. Holding the write lock, a recovery knows that every change of the catalogue still
+// before its commit is dead; one after its commit may still be publishing, and finishing it
+// is what its writer does too: each publishing step is done at most once whoever does it
+// first. So no recovery undoes a live change. (A writer that lost its server connection
+// before its commit has lost the lock with its transaction: its change is undone, as it
+// would have been; its own commit then fails.)
 // The same files left by an older version of the program (".<file>.adding",
 // ".<file>.editing", ".<file>.previous" without an id) are cleared by their own rules.
 // On a file system without hard links a new file is moved into place, and a renamed document
-// moved, after the record is written; a record tells them by their inode, size and time.
+// moved, in step 3; the record tells them by their inode, size and time.
 
 #include "store/TemplateStore.h"
 #include "templates/NewTemplate.h"

@@ -109,14 +109,20 @@ bool sameFile(const QString& a, const QString& b)
 {
     const FileIdentity first = identifyQuietly(a);
     const FileIdentity second = identifyQuietly(b);
-    return first.regular && second.regular && first.device == second.device && first.inode == second.inode;
+    return first.there && !first.folder && second.there && !second.folder && first.device == second.device
+        && first.inode == second.inode;
+}
+
+bool sameNameInOtherCase(const QString& a, const QString& b)
+{
+    return a != b && a.compare(b, Qt::CaseInsensitive) == 0 && sameFile(a, b);
 }
 
 bool stillTheFile(const QString& path, const FileIdentity& earlier)
 {
     // The device is left out: another computer numbers a shared folder's device otherwise.
     const FileIdentity now = identifyQuietly(path);
-    return now.regular && earlier.regular && now.inode == earlier.inode && now.size == earlier.size
+    return now.there && !now.folder && earlier.there && now.inode == earlier.inode && now.size == earlier.size
         && now.modifiedNs == earlier.modifiedNs;
 }
 

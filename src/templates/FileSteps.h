@@ -37,9 +37,12 @@ FileIdentity identify(const QString& path);
 FileIdentity identifyQuietly(const QString& path);
 bool exists(const QString& path);
 
-// Whether a and b are one regular file: two hard links of it, or one name in two letter cases
-// on a file system that ignores case. The one test of that kind.
+// Whether a and b are one file (a symbolic link counts as a file of its own): two hard links
+// of it, or one name in two letter cases on a file system that ignores case. The one test of
+// that kind.
 bool sameFile(const QString& a, const QString& b);
+// Whether a and b are one name in two letter cases on a file system that ignores case.
+bool sameNameInOtherCase(const QString& a, const QString& b);
 // Whether the file at path is still the file identified earlier, perhaps on another computer
 // of a shared folder: the same inode, size and time of change.
 bool stillTheFile(const QString& path, const FileIdentity& earlier);

@@ -2,11 +2,11 @@
 
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
+#include "templates/FileSteps.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
 #include "templates/Settings.h"
-#include "templates/CatalogueChange.h"
-#include "templates/FileSteps.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QDir>
@@ -196,8 +196,8 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
     }
 
     // The database is built aside and moved into place last: while it is missing, the
-    // workspace counts as not prepared, and the documents of a run that died are the next
-    // run's leftovers, which it replaces.
+    // workspace counts as not prepared, and what a run that died left of its change the next
+    // run undoes.
     const QString building = workspace.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName()
                                                         + QStringLiteral(".sample"));
     const auto discardBuilding = [&building] {

@@ -75,9 +75,7 @@ void planDocument(CatalogueChange& change, const store::TemplateRecord& stored, 
     if (anew)
         change.makeFolder(folder); // a standard folder that went meanwhile
     requireFolderInside(templateFolder, folder);
-    // One name in two letter cases, on a file system that ignores case.
-    const bool respelt = renamed && oldThere && sameFile(oldDocument, newDocument)
-        && oldDocument.compare(newDocument, Qt::CaseInsensitive) == 0;
+    const bool respelt = oldThere && sameNameInOtherCase(oldDocument, newDocument);
     if (!anew) {
         if (!othersKeepOldName) {
             change.rename(oldDocument, newDocument);

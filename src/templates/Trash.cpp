@@ -101,7 +101,7 @@ void fillTrashEntry(const TrashEntry& entry, const QString& document)
     }
     // Where it went, looked at: the whole file, or the document stays where it was.
     const FileIdentity trashed = identify(entry.file());
-    if (!trashed.regular || trashed.size != identify(document).size)
+    if (!trashed.there || trashed.folder || trashed.size != identify(document).size)
         refuse(QStringLiteral("Не удалось переместить документ «%1» в корзину: в «%2» он не появился")
                    .arg(document, entry.file()));
     syncFolder(joinPath({entry.trash, QStringLiteral("files")}));
@@ -111,7 +111,7 @@ bool removeTrashEntryQuietly(const TrashEntry& entry) noexcept
 {
     try {
         // Another record under the name (or none): the name, and its file, are not ours.
-        if (readSmallFile(entry.record(), kRecordLimit) != entry.info)
+        if (!entry.info.startsWith("[Trash Info]\n") || readSmallFile(entry.record(), kRecordLimit) != entry.info)
             return true;
         return removeFileQuietly(entry.file()) && removeFileQuietly(entry.record());
     } catch (...) {

@@ -20,9 +20,9 @@ namespace vormid::templates {
 
 struct TrashEntry
 {
-    QString trash;   // the trash folder ".../Trash"
-    QString name;    // the file's name in files/
-    QByteArray info; // the record's content
+    QString trash;    // the trash folder ".../Trash"
+    QString name;     // the file's name in files/
+    QByteArray info;  // the record's content
     QString original; // where the file lay
 
     QString file() const;
@@ -41,8 +41,8 @@ bool reserveTrashEntry(const TrashEntry& entry);
 // lies on document's file system, else a copy. Throws std::runtime_error naming the file.
 void fillTrashEntry(const TrashEntry& entry, const QString& document);
 
-// Removes the entry's file and record, when the record is the entry's own: undoes the two
-// steps above. Whether nothing of the entry is left.
+// Removes the entry's file and record, when the record is the entry's own and a trash record
+// at all: undoes the two steps above. Whether nothing of the entry is left.
 bool removeTrashEntryQuietly(const TrashEntry& entry) noexcept;
 
 } // namespace vormid::templates
