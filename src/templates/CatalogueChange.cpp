@@ -5,6 +5,7 @@
 #include "templates/FileSteps.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
+#include "templates/Trash.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -537,15 +538,10 @@ void CatalogueChange::undo() noexcept
 
 // ---------------------------------------------------------------- rows
 
-Rows CatalogueChange::currentRows(qint64 key)
-{
-    return rowsOf(m_store, key);
-}
-
 void CatalogueChange::touch(qint64 key)
 {
     if (m_templates.count(key) == 0) {
-        const Rows rows = currentRows(key);
+        const Rows rows = rowsOf(m_store, key);
         m_templates[key] = {rows, rows};
     }
 }

@@ -44,14 +44,12 @@
 
 #include "store/TemplateStore.h"
 #include "templates/NewTemplate.h"
-#include "templates/Trash.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -133,7 +131,6 @@ public:
 
 private:
     void touch(qint64 key);
-    Rows currentRows(qint64 key);
     QString pendingName(const QString& document, const char* step) const;
     void stage(Step step);
     Step& writePending(Step step, const char* name, const DocumentWriter& write);
@@ -143,7 +140,7 @@ private:
 
     store::TemplateStore& m_store;
     QString m_folder;
-    QString m_catalogue; // which catalogue: the record's first line
+    QString m_catalogue; // which catalogue, as its records name it
     QString m_id;
     std::optional<store::TemplateStore::Transaction> m_transaction;
     std::map<qint64, std::pair<Rows, Rows>> m_templates; // key: as it was, as it will be

@@ -1,11 +1,11 @@
 #pragma once
 
-// The desktop's trash, laid out as the freedesktop.org trash specification says, in the
+// The desktop's trash, laid out as the freedesktop.org trash standard says, in the
 // user's data folder: $XDG_DATA_HOME/Trash (by default ~/.local/share/Trash), with files/
 // holding the trashed files and info/ a record "<name>.trashinfo" for each, which names its
 // original place and the time it was trashed. The folders are made when missing. A file goes
 // in as a second name of itself where the trash is on its file system, else as a copy (the
-// specification's fallback for other disks); the caller removes the original afterwards.
+// standard's fallback for other disks); the caller removes the original afterwards.
 //
 // Putting a file into the trash is three steps, so that the catalogue's file-change seam
 // (CatalogueChange) can record the entry before it exists and take it back after a crash:
