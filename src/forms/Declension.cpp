@@ -41,6 +41,8 @@ using namespace std::literals;
 using Text = std::u32string;
 using View = std::u32string_view;
 
+enum class Gender { Male, Female };
+
 // The endings of the genitive, dative, accusative, instrumental and prepositional.
 using Endings = std::array<View, 5>;
 
@@ -722,19 +724,6 @@ bool isPersonName(std::string_view line)
             return false;
     }
     return n < 4 || isPatronymicMarker(letters::lowered(tokens.words[3]));
-}
-
-std::optional<Gender> genderOfName(std::string_view line)
-{
-    const Text text = letters::decode(line);
-    const Tokens tokens = tokensOf(text);
-    std::vector<Text> lower;
-    for (const View w : tokens.words)
-        lower.push_back(letters::lowered(w));
-    const std::optional<Name> name = nameOf(tokens, lower);
-    if (!name)
-        return std::nullopt;
-    return name->gender;
 }
 
 } // namespace vormid::forms

@@ -29,8 +29,6 @@ enum class GrammaticalCase { Nominative, Genitive, Dative, Accusative, Instrumen
 // ("И. И. Иванов").
 enum class Initials { None, AfterSurname, BeforeSurname };
 
-enum class Gender { Male, Female };
-
 // The line in the case, with the initials as asked. Empty when initials are asked for and
 // the line is no name of two or more words. Blanks and words not declined stay as written.
 std::optional<std::string> declineLine(std::string_view line, GrammaticalCase grammaticalCase, Initials initials);
@@ -38,8 +36,5 @@ std::optional<std::string> declineLine(std::string_view line, GrammaticalCase gr
 // Two or three words of letters and inner hyphens, or three and "оглы"/"кызы": what a field
 // of the kind ФИО takes. Blanks at either end do not count; the letter case does not either.
 bool isPersonName(std::string_view line);
-
-// The gender a name's words give (for a line read as a name), else nothing.
-std::optional<Gender> genderOfName(std::string_view line);
 
 } // namespace vormid::forms
