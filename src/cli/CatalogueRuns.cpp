@@ -200,7 +200,7 @@ int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
     bool agree = true;
     for (const store::TemplateRow& row : checked) {
         for (const QString& problem : templateProblems(store, folder, row.name)) {
-            out << oneLine(row.name) << '\t' << problem << '\n';
+            out << oneLine(row.name) << '\t' << oneLine(problem) << '\n';
             agree = false;
         }
     }
