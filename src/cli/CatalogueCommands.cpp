@@ -38,10 +38,14 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "Название должно годиться в имя файла и не совпадать (без учёта регистра) с\n"
                         "названием уже существующего шаблона; чужой файл с этим именем не перезаписывается.\n"
                         "При любой ошибке, даже при внезапной остановке, не остаётся ни записи в базе, ни\n"
-                        "скопированного файла."),
+                        "скопированного файла. Документ .doc, .odt или .rtf сначала преобразуется в .docx\n"
+                        "с помощью LibreOffice, и в набор попадает преобразованный документ; исходный файл\n"
+                        "не меняется."),
          {},
          false,
-         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ОПИСАНИЕ")}, {QStringLiteral("ФАЙЛ.docx"), Count::One, true}},
+         {{QStringLiteral("НАЗВАНИЕ")},
+          {QStringLiteral("ОПИСАНИЕ")},
+          {QStringLiteral("ФАЙЛ.docx|.doc|.odt|.rtf"), Count::One, true}},
          runOf(QStringLiteral("add-standard"))},
         {QStringLiteral("show"),
          QStringLiteral("показать шаблон: описание, документ, категории и поля"),
