@@ -2,6 +2,7 @@
 
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
+#include "templates/FileSteps.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateAddition.h"
@@ -281,6 +282,53 @@ ImportResult importPlan(store::TemplateStore& store, const ImportPlan& plan, con
         throw;
     }
     return result;
+}
+
+QString keptAccessCatalogueName()
+{
+    return QStringLiteral("Vormid_DB (Access).mdb");
+}
+
+AccessMove moveInAccessCatalogue(const QString& workingFolder, const QString& templateFolder)
+{
+    const QDir folder(workingFolder);
+    const QString database = folder.absoluteFilePath(store::defaultDatabaseName());
+    AccessMove moved;
+    moved.keptAs = folder.absoluteFilePath(keptAccessCatalogueName());
+    if (QFileInfo::exists(moved.keptAs) || QFileInfo(moved.keptAs).isSymLink())
+        refuse(QStringLiteral("В рабочей папке уже есть файл «%1»; уберите его, и шаблоны можно будет перенести")
+                   .arg(moved.keptAs));
+    const mdb::AccessCatalogue old = mdb::readAccessCatalogue(database);
+    ImportOptions options;
+    options.documentFolder = templateFolder;
+    options.rename = true;
+    moved.plan = planImport({}, old, templateFolder, options);
+
+    // Built aside and put in place last, as the sample workspace is.
+    const QString building = folder.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName() + QStringLiteral(".access"));
+    const auto discardBuilding = [&building] {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+    };
+    discardBuilding();
+    try {
+        store::TemplateStore store(building);
+        moved.result = importPlan(store, moved.plan, [&] {
+            if (!moveNoReplace(database, moved.keptAs))
+                refuse(QStringLiteral("В рабочей папке уже есть файл «%1»").arg(moved.keptAs));
+            try {
+                store.moveTo(database);
+            } catch (...) {
+                moveNoReplace(moved.keptAs, database);
+                throw;
+            }
+            syncFolder(workingFolder);
+        });
+    } catch (...) {
+        discardBuilding();
+        throw;
+    }
+    return moved;
 }
 
 namespace {

@@ -83,6 +83,26 @@ struct ImportResult
 // into a copy's place.
 ImportResult importPlan(store::TemplateStore& store, const ImportPlan& plan, const std::function<void()>& publish = {});
 
+// The name the Windows program's Vormid_DB.mdb keeps once a catalogue of ours has taken its
+// place: "Vormid_DB (Access).mdb", in the same folder.
+QString keptAccessCatalogueName();
+
+struct AccessMove
+{
+    ImportPlan plan;
+    ImportResult result;
+    QString keptAs; // where the Access file went
+};
+
+// Takes over the Windows program's Vormid_DB.mdb of workingFolder: its templates go into a new
+// catalogue file, built aside, with the documents of templateFolder (the folder the old
+// program used, which the new catalogue goes on using) checked where they lie; a name that
+// repeats gets " (2)", its document copied under that name. Only when all is written does the
+// Access file, never changed, move to keptAccessCatalogueName() beside it and the new file take
+// the name Vormid_DB.mdb. Throws std::runtime_error (mdb::AccessError for the file) with the
+// message for the user, everything as it was, when anything fails.
+AccessMove moveInAccessCatalogue(const QString& workingFolder, const QString& templateFolder);
+
 // "Перенесено шаблонов: 9, категорий: 17, полей: 42. Скопировано документов: 7."
 QString importSummary(const ImportResult& result);
 // What importPlan would write, in the same words: "Будет перенесено шаблонов: ..."
