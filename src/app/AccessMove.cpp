@@ -34,8 +34,9 @@ bool TForm1::holdsAccessCatalogue() const
 {
     if (m_store->location().isServer())
         return false;
+    // A regular file only: opening a pipe put there would wait for a writer.
     QFile file(m_store->databasePath());
-    return file.open(QIODevice::ReadOnly) && mdb::hasAccessSignature(file.read(64));
+    return QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly) && mdb::hasAccessSignature(file.read(64));
 }
 
 void TForm1::offerAccessMove(const QString& refusal)
