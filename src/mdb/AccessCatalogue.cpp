@@ -381,20 +381,20 @@ private:
     std::unique_ptr<MdbTableDef, decltype(&mdb_free_tabledef)> m_table{nullptr, mdb_free_tabledef};
 };
 
-struct TableSpec
+struct WantedTable
 {
     const char* name;
     std::vector<WantedColumn> columns;
 };
 
-const TableSpec kTemplates{"inform_examp",
+const WantedTable kTemplates{"inform_examp",
                            {{"id", ValueKind::Number},
                             {"name_examp", ValueKind::Text},
                             {"inf_name_examp", ValueKind::Text},
                             {"type_examp", ValueKind::Text}}};
-const TableSpec kCategories{
+const WantedTable kCategories{
     "categories", {{"id", ValueKind::Number}, {"id_examp", ValueKind::Number}, {"name_category", ValueKind::Text}}};
-const TableSpec kFields{
+const WantedTable kFields{
     "poles", {{"id_category", ValueKind::Number}, {"name_pole", ValueKind::Text}, {"type_pole", ValueKind::Text}}};
 
 bool holds(const MdbColumn& column, ValueKind kind)
@@ -426,22 +426,22 @@ public:
         const std::map<QString, unsigned long> pages = tablePages(db);
         QStringList missingTables;
         QStringList problems;
-        for (const TableSpec* spec : {&kTemplates, &kCategories, &kFields}) {
-            const auto page = pages.find(QString::fromLatin1(spec->name));
+        for (const WantedTable* table : {&kTemplates, &kCategories, &kFields}) {
+            const auto page = pages.find(QString::fromLatin1(table->name));
             if (page == pages.end()) {
-                missingTables << QString::fromLatin1(spec->name);
+                missingTables << QString::fromLatin1(table->name);
                 continue;
             }
-            auto& opened = m_tables.emplace_back(std::make_unique<Table>(db, spec->name, page->second));
+            auto& opened = m_tables.emplace_back(std::make_unique<Table>(db, table->name, page->second));
             auto& wanted = m_wanted.emplace_back();
             QStringList missingColumns;
-            for (const WantedColumn& column : spec->columns) {
+            for (const WantedColumn& column : table->columns) {
                 MdbColumn* found = opened->column(column.name);
                 if (!found) {
                     missingColumns << QString::fromLatin1(column.name);
                 } else if (!holds(*found, column.kind)) {
                     problems << QStringLiteral("столбец «%1» таблицы «%2» хранит не %3")
-                                    .arg(QLatin1String(column.name), QLatin1String(spec->name),
+                                    .arg(QLatin1String(column.name), QLatin1String(table->name),
                                          column.kind == ValueKind::Number ? QStringLiteral("числа")
                                                                           : QStringLiteral("текст"));
                 }
@@ -449,7 +449,7 @@ public:
             }
             if (!missingColumns.isEmpty())
                 problems << QStringLiteral("в таблице «%1» нет %2 %3")
-                                .arg(QLatin1String(spec->name),
+                                .arg(QLatin1String(table->name),
                                      missingColumns.size() == 1 ? QStringLiteral("столбца") : QStringLiteral("столбцов"),
                                      quotedList(missingColumns));
         }
