@@ -310,7 +310,11 @@ void TForm1::FormCreate()
     try {
         B_ollClick();
     } catch (const std::exception& e) {
-        showLater(QString::fromUtf8(e.what()));
+        const QString text = QString::fromUtf8(e.what());
+        if (holdsAccessCatalogue())
+            QTimer::singleShot(0, this, [this, text] { ui::guarded([this, &text] { offerAccessMove(text); }); });
+        else
+            showLater(text);
     }
     setBevels(1);
 }

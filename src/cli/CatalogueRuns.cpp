@@ -309,6 +309,8 @@ Run catalogueRun(const QString& name)
         return inWorkingFolder(copyCatalogue);
     if (Run run = batchRun(name))
         return run;
+    if (Run run = importRun(name))
+        return run;
     if (name == QLatin1String("check"))
         return inWorkingFolder(check);
     throw std::logic_error("no catalogue command " + name.toStdString());
