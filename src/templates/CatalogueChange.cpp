@@ -553,8 +553,13 @@ qint64 CatalogueChange::addTemplate(const NewTemplate& added)
     for (const NewCategory& category : added.categories) {
         const qint64 categoryKey = m_store.add_category(key, category.name);
         after.categoryKeys << QString::number(categoryKey);
-        for (const QString& field : category.fields)
-            m_store.add_field(categoryKey, field);
+        Q_ASSERT(category.types.isEmpty() || category.types.size() == category.fields.size());
+        for (qsizetype i = 0; i < category.fields.size(); ++i) {
+            if (category.types.isEmpty())
+                m_store.add_field(categoryKey, category.fields.at(i));
+            else
+                m_store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
+        }
     }
     m_templates[key] = {Rows(), after};
     return key;
@@ -794,7 +799,7 @@ QStringList CatalogueChange::trashedFiles() const
     return files;
 }
 
-void finishChanges(store::TemplateStore& store, const QString& templateFolder)
+void finishChanges(store::TemplateStore& store, const QString& templateFolder, const QString& committedAt)
 {
     if (templateFolder.isEmpty() || !QFileInfo(templateFolder).isDir())
         return;
@@ -802,7 +807,7 @@ void finishChanges(store::TemplateStore& store, const QString& templateFolder)
     const Found candidates = lookForLeftovers(templateFolder, QString());
     if (!candidates.any())
         return;
-    const QString catalogue = store.catalogueIdentity();
+    const QString catalogue = identityOf(store, committedAt);
     store::TemplateStore::Transaction lock(store);
     recover(store, templateFolder, catalogue, lookForLeftovers(templateFolder, catalogueTag(catalogue)));
     lock.commit();

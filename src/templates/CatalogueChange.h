@@ -151,8 +151,10 @@ private:
 };
 
 // Finishes or undoes what dead changes of the catalogue of store left in templateFolder, as
-// each change does at its start; for the window as it opens. Touches the store only when it
-// finds something of the kind. Throws std::runtime_error when the store cannot be reached.
-void finishChanges(store::TemplateStore& store, const QString& templateFolder);
+// each change does at its start; for the window as it opens, and for a plan that looks at the
+// folder before its change begins. committedAt as for CatalogueChange. Touches the store only
+// when it finds something of the kind. Throws std::runtime_error when the store cannot be
+// reached.
+void finishChanges(store::TemplateStore& store, const QString& templateFolder, const QString& committedAt = {});
 
 } // namespace vormid::templates

@@ -1,5 +1,6 @@
 #include "templates/FileSteps.h"
 
+#include "base/QtReason.h"
 #include "docx/AtomicFile.h"
 #include "templates/CrashPoints.h"
 #include "templates/Messages.h"
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,7 +81,7 @@ std::string nativePath(const QString& path)
 
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return base::systemReasonText(error);
 }
 
 FileIdentity identify(const QString& path)
