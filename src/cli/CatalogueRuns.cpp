@@ -158,8 +158,10 @@ int remove(const Invocation& invocation, QTextStream& out, QTextStream&)
                                          "нужный в окне программы vormid (кнопка «Редактировать»)")
                               .arg(name)
                               .arg(keys.size()));
-    templates::deleteTemplate(store, templateFolderSetting(), keys.constFirst());
+    const QString trashed = templates::deleteTemplate(store, templateFolderSetting(), keys.constFirst());
     out << QStringLiteral("Шаблон «%1» удалён.").arg(name) << '\n';
+    if (!trashed.isEmpty())
+        out << QStringLiteral("Его документ в корзине: %1").arg(trashed) << '\n';
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/CatalogueCommands.h"
 #include "mdb/AccessCatalogue.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
 #include "templates/CatalogueImport.h"
 #include "templates/Messages.h"
 
@@ -33,6 +34,9 @@ int importMdb(const Invocation& invocation, QTextStream& out, QTextStream& err)
     store::TemplateStore store(catalogue(invocation));
     // A dry run creates no catalogue file: a missing one has no templates.
     const bool missing = !store.location().isServer() && !QFileInfo::exists(store.databasePath());
+    // What a dead change left in the template folder is cleared before the plan looks at it.
+    if (!dryRun && !templateFolder.isEmpty())
+        templates::finishChanges(store, templateFolder);
     const QList<store::TemplateRow> existing =
         dryRun && missing ? QList<store::TemplateRow>() : store.list_templates(store::TemplateFilter::all());
     const templates::ImportPlan plan = templates::planImport(existing, old, templateFolder, options);

@@ -36,6 +36,12 @@ inline QString occupiedFileMessage(const QString& documentPath)
         .arg(documentPath);
 }
 
+// A file lies where a renamed template's document would go.
+inline QString renameOccupiedMessage(const QString& documentPath)
+{
+    return QStringLiteral("Не удалось переименовать шаблон: файл «%1» уже существует").arg(documentPath);
+}
+
 // The template being edited or deleted is no longer in the catalogue.
 inline QString templateGoneMessage()
 {
