@@ -55,7 +55,17 @@ inline void detachAndDelete(QWidget* control)
     control->deleteLater();
 }
 
-// A panel that reports clicks and pointer movement, as the toolkit's panels did.
+// Tab visits controls in this order (the focus chain runs through them one after the other;
+// the window's other controls follow).
+void chainFocus(const QList<QWidget*>& order);
+
+// Enter (either Return key) on a focused button of window presses it, as Space does; true
+// when it did. Buttons of ours are never a dialog's default, so Qt leaves Enter to us.
+bool pressFocusedButton(QWidget* window, const QKeyEvent& event);
+
+// A panel that reports clicks and pointer movement, as the toolkit's panels did. A panel
+// given the focus (a menu entry) is clicked by Enter or Space too, and repaints itself as
+// the focus comes and goes.
 class Panel : public QFrame
 {
     Q_OBJECT
@@ -70,6 +80,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool m_pressed = false;

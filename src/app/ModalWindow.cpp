@@ -1,5 +1,7 @@
 #include "app/ModalWindow.h"
 
+#include "app/Controls.h"
+
 #include <QKeyEvent>
 
 namespace vormid::ui {
@@ -15,7 +17,20 @@ void ModalWindow::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (pressFocusedButton(this, *event)) {
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && enterInField(focusWidget())) {
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+bool ModalWindow::enterInField(QWidget*)
+{
+    return false;
 }
 
 } // namespace vormid::ui

@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/Look.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -33,7 +35,7 @@ bool installRussianTranslations(QCoreApplication& app)
 
 void setUpApplication(QApplication& app)
 {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(makeProgramStyle());
     QApplication::setFont(programFont());
     if (!installRussianTranslations(app))
         qWarning("Qt's Russian translations (qtbase_ru.qm) are missing in %s: install qt6-translations-l10n",

@@ -15,6 +15,7 @@
 
 class QGraphicsEffect;
 class QImage;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -89,16 +90,21 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildShell();
+    // Tab order, the menu's shortcuts and where the focus starts.
+    void buildKeyboard();
     void buildMenu();
     void buildPages();
     void buildBars();
     // The catalogue list over the catalogue page, its entries showing icon (defined with the
     // catalogue's handlers).
     void buildCatalogueList(const QImage& icon);
-    // skr and nill_el, in the cheaper order when nothing in an entry has the focus.
+    // Down in the search edit: the focus into the list; false when it is empty.
+    bool enterListFromSearch();
+    // skr, then nill_el.
     void hidePagesAndEntries();
     void setBevels(int flatEntry);
     void chooseFolder(QLineEdit* edit, const QString& fileName);

@@ -1,39 +1,35 @@
 #include "catalogue/EntryControls.h"
 
+#include "app/Look.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 
 namespace vormid::catalogue {
-
-bool entryOutsidePage(const QWidget* entry)
-{
-    const QWidget* page = entry ? entry->parentWidget() : nullptr;
-    return page && !entry->geometry().intersects(page->rect());
-}
 
 EntryPanel::EntryPanel(QWidget* page)
     : ui::Panel(page)
 {
 }
 
-bool EntryPanel::event(QEvent* event)
+void EntryPanel::setCurrent(bool current)
 {
-    if (event->type() == QEvent::UpdateLater && entryOutsidePage(this))
-        return true;
-    return ui::Panel::event(event);
+    if (m_current == current)
+        return;
+    m_current = current;
+    update();
 }
 
-EntryLabel::EntryLabel(QWidget* entry)
-    : QLabel(entry)
+void EntryPanel::paintEvent(QPaintEvent* event)
 {
-}
-
-bool EntryLabel::event(QEvent* event)
-{
-    if (event->type() == QEvent::UpdateLater && entryOutsidePage(parentWidget()))
-        return true;
-    return QLabel::event(event);
+    ui::Panel::paintEvent(event);
+    if (m_current && parentWidget() && parentWidget()->hasFocus()) {
+        QPainter painter(this);
+        // Inside the entry's frame, three pixels wide.
+        ui::drawFocusRing(painter, rect().adjusted(2, 2, -2, -2), ui::kPanelRingWidth);
+    }
 }
 
 RenameEdit::RenameEdit(QWidget* parent)
@@ -45,8 +41,12 @@ void RenameEdit::keyPressEvent(QKeyEvent* event)
 {
     QPointer<RenameEdit> self(this);
     Q_EMIT keyDown(ui::virtualKey(*event));
-    if (self)
-        QLineEdit::keyPressEvent(event);
+    if (!self)
+        return;
+    QLineEdit::keyPressEvent(event);
+    // Enter was the rename's: it goes no further, to the list that has the focus now.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        event->accept();
 }
 
 void RenameEdit::focusOutEvent(QFocusEvent* event)

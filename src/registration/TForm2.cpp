@@ -88,7 +88,8 @@ void TForm2::buildLayout()
     M_opis = new QPlainTextEdit(Panel1);
     M_opis->setObjectName(QStringLiteral("M_opis"));
     // "memostyle"
-    M_opis->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #a0a0a0; background: white; }"));
+    M_opis->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #a0a0a0; background: white; }")
+                          + ui::focusRingSheet("QPlainTextEdit"));
     M_opis->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     M_opis->setTabChangesFocus(true);
     M_opis->setGeometry(336, 55, kMemoWidth, kMemoLowHeight);
