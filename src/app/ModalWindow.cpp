@@ -28,9 +28,23 @@ void ModalWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+bool ModalWindow::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on this way also from a control being hidden or disabled; only a
+    // move away from a control that is shown and enabled is the user's Tab.
+    QWidget* from = focusWidget();
+    const bool tabbed = from && from->isVisibleTo(this) && from->isEnabled();
+    const bool moved = QDialog::focusNextPrevChild(next);
+    if (moved && tabbed && focusWidget())
+        focusMovedByKeyboard(focusWidget());
+    return moved;
+}
+
 bool ModalWindow::enterInField(QWidget*)
 {
     return false;
 }
+
+void ModalWindow::focusMovedByKeyboard(QWidget*) {}
 
 } // namespace vormid::ui

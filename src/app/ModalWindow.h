@@ -18,8 +18,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     // Enter in field, which is not a button; true when the window took it.
     virtual bool enterInField(QWidget* field);
+    // Tab (or Shift+Tab) moved the focus onto focused.
+    virtual void focusMovedByKeyboard(QWidget* focused);
 };
 
 } // namespace vormid::ui

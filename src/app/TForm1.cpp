@@ -195,9 +195,7 @@ void TForm1::buildPages()
     P_examp_act = makePanel(this, "P_examp_act", {191, 0, 449, 481});
     P_examp_act->setMouseTracking(true);
     connect(P_examp_act, &ui::Panel::mouseMoved, this, guardedSlot([this] { P_examp_actMouseMove(); }));
-    ScrollBar1 = new QScrollBar(Qt::Vertical, P_examp_act);
-    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setGeometry(430, 104, 18, 369);
+    ScrollBar1 = ui::makeScrollBar(P_examp_act, {430, 104, 18, 369});
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
     P_examp_act->hide();
 

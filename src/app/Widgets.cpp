@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <cmath>
 #include <numbers>
@@ -90,6 +91,16 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QPoint& at)
 {
     return makeButton(parent, name, text, QRect(at, QSize()));
+}
+
+QScrollBar* makeScrollBar(QWidget* parent, const QRect& geometry)
+{
+    auto* bar = new QScrollBar(Qt::Vertical, parent);
+    bar->setObjectName(QStringLiteral("ScrollBar1"));
+    bar->setGeometry(geometry);
+    bar->setRange(0, 0);
+    bar->setSingleStep(0);
+    return bar;
 }
 
 } // namespace vormid::ui

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 class QWidget;
 
 namespace vormid::ui {
@@ -49,5 +50,8 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& geometry);
 // Enter in an edit never presses a button of ours: no button is a dialog's default.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QPoint& at);
+// The vertical scroll bar "ScrollBar1" of a page or a block area: its range 0 … 0 until its
+// owner sets it, no small step.
+QScrollBar* makeScrollBar(QWidget* parent, const QRect& geometry);
 
 } // namespace vormid::ui

@@ -87,9 +87,7 @@ CatalogueList::CatalogueList(TForm1& form, QWidget* page, QScrollBar* bar, QPixm
     , m_bar(bar)
     , m_entryPicture(std::move(entryPicture))
 {
-    m_bar->setSingleStep(0);
     m_bar->setPageStep(kPageStep);
-    m_bar->setRange(0, 0);
     // The keyboard reaches the list through Tab (and Down from the search edit); a click on
     // an entry leaves the focus where it was, as it always has.
     m_page->setFocusPolicy(Qt::NoFocus);

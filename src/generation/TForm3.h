@@ -24,6 +24,7 @@ class Catalogue;
 }
 
 namespace ui {
+class BlockArea;
 class Panel;
 }
 
@@ -57,6 +58,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Enter in the document name or a field: on to the next field, round to the name.
+    bool enterInField(QWidget* field) override;
+    void focusMovedByKeyboard(QWidget* focused) override;
 
 private:
     void buildStatic();
@@ -71,8 +75,7 @@ private:
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
-    float m_skr = 0; // the scroll bar's value as ScrollBar1Change saw it last
-    bool m_check = false; // the latest scroll increased the value (content moved up)
+    ui::BlockArea* m_blocks = nullptr; // the category blocks of P_osn and its scroll bar
     bool m_busy = false; // printing, or making documents from a table: the window stays open
 
     ui::Panel* P_osn = nullptr;

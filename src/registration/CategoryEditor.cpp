@@ -3,6 +3,7 @@
 
 #include "registration/TForm2.h"
 
+#include "app/BlockArea.h"
 #include "app/Controls.h"
 #include "app/Look.h"
 #include "app/Ui.h"
@@ -11,10 +12,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vormid {
@@ -33,6 +36,8 @@ constexpr int kCategoryRowY = 30;
 // clear of every control the editor places.
 constexpr int kRemoveX = 460;
 constexpr int kRemoveSize = 22;
+// The category area's part between the header and the footer.
+constexpr int kCategoryAreaSeen = 296;
 
 // A block that grows past this bottom widens the scroll range by kGrowStep; a finished
 // block whose bottom lies past kFinishedBottomLimit widens it by kFinishedGrowStep.
@@ -128,7 +133,7 @@ void TForm2::addFieldRowAndButtons(ui::Panel* block, int rowY)
     addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
     addButton(block, "exit_category", QStringLiteral("Завершить категорию"), QRect(210, buttonsY, 130, 0),
               &TForm2::exit_catclick);
-    updateAnchorLine();
+    blocksChanged();
 }
 
 void TForm2::growScrollRange(int by)
@@ -147,6 +152,7 @@ void TForm2::create_categoryclick(QWidget* sender)
         growScrollRange(kGrowStep);
     ui::detachAndDelete(sender);
     m_cat_c = false;
+    blocksChanged();
 }
 
 void TForm2::add_poleclick(QWidget* sender)
@@ -215,20 +221,39 @@ void TForm2::finishBlock(ui::Panel* block)
     ui::childrenOfKind<QPushButton>(next).constFirst()->setFocus();
     if (bottomOf(block) > kFinishedBottomLimit)
         growScrollRange(kFinishedGrowStep);
-    updateAnchorLine();
+    blocksChanged();
 }
 
 void TForm2::ScrollBar1Change()
 {
-    const int value = ScrollBar1->value();
-    m_check = value > m_skr;
-    m_skr = value;
-    // After a scroll that did not increase the value, the blocks sit one unit lower.
-    const int shift = m_check ? 0 : 1;
-    for (QObject* child : P_cat->children()) {
-        if (auto* block = qobject_cast<ui::Panel*>(child))
-            block->move(block->x(), ui::tagOf(block) - value + shift);
+    m_blocks->placeBlocks();
+}
+
+void TForm2::blocksChanged()
+{
+    updateAnchorLine();
+    // Tab as the window reads: the header, the blocks from the top, each row by row from the
+    // left, then the footer's two rows.
+    QList<QWidget*> order{Ed_naz, M_opis};
+    for (ui::Panel* block : m_blocks->blocks()) {
+        QList<QWidget*> controls;
+        for (QWidget* control : ui::childrenOfKind<QWidget>(block)) {
+            if (control->focusPolicy() & Qt::TabFocus)
+                controls.append(control);
+        }
+        std::stable_sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        order.append(controls);
     }
+    order.append({Ed_way, Bt_obzor, Bt_podg, Bt_creates, Bt_delete, Bt_exit});
+    ui::chainFocus(order);
+}
+
+void TForm2::focusMovedByKeyboard(QWidget* focused)
+{
+    // What the header and the footer leave of the category area.
+    m_blocks->showBlockOf(focused, kCategoryAreaSeen);
 }
 
 } // namespace vormid
@@ -295,6 +320,7 @@ void TForm2::makeBlockEditable(ui::Panel* block)
         edit->setEnabled(true);
         addRemover("remove_pole", edit->y(), QStringLiteral("Удалить поле"), &TForm2::removeFieldClick);
     }
+    blocksChanged();
 }
 
 void TForm2::removeFieldClick(QWidget* sender)
@@ -310,7 +336,7 @@ void TForm2::removeFieldClick(QWidget* sender)
     }
     setBlockHeight(block, block->height() - kRowHeight);
     shiftBlocksBelow(ui::tagOf(block), -kRowHeight);
-    updateAnchorLine();
+    blocksChanged();
 }
 
 void TForm2::removeCategoryClick(QWidget* sender)
@@ -328,7 +354,7 @@ void TForm2::removeCategoryClick(QWidget* sender)
     }
     if (!finishedLeft)
         m_cat_c = false;
-    updateAnchorLine();
+    blocksChanged();
 }
 
 void TForm2::shiftBlocksBelow(int contentY, int delta)

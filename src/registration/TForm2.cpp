@@ -1,5 +1,6 @@
 #include "registration/TForm2.h"
 
+#include "app/BlockArea.h"
 #include "app/Busy.h"
 #include "app/Controls.h"
 #include "app/Look.h"
@@ -71,11 +72,8 @@ void TForm2::buildLayout()
     // Created in stacking order: the header and the footer lie over the category area, so
     // a block scrolled past its edges goes under them.
     P_cat = makePanel(this, "P_cat", QRect(0, 104, kBarWidth, 297));
-    ScrollBar1 = new QScrollBar(Qt::Vertical, P_cat);
-    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setGeometry(620, 0, 18, 297);
-    ScrollBar1->setRange(0, 0);
-    ScrollBar1->setSingleStep(0);
+    m_blocks = new ui::BlockArea(P_cat, QRect(620, 0, 18, 297));
+    ScrollBar1 = m_blocks->bar();
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
 
     Panel1 = makePanel(this, "Panel1", QRect(0, 0, kBarWidth, kHeaderHeight));
@@ -119,14 +117,7 @@ void TForm2::buildLayout()
     connect(Bt_exit, &QPushButton::clicked, this, guardedSlot([this] { Bt_exitClick(); }));
     connect(Bt_delete, &QPushButton::clicked, this, guardedSlot([this] { Bt_deleteClick(); }));
 
-    // Keyboard order: the header, then the footer, then the category area (whose
-    // controls are created later and so come last).
-    setTabOrder(Ed_naz, M_opis);
-    setTabOrder(M_opis, Bt_creates);
-    setTabOrder(Bt_creates, Bt_exit);
-    setTabOrder(Bt_exit, Ed_way);
-    setTabOrder(Ed_way, Bt_podg);
-    setTabOrder(Bt_podg, Bt_obzor);
+    blocksChanged(); // the keyboard's order
 }
 
 void TForm2::showEvent(QShowEvent* event)
@@ -168,11 +159,12 @@ void TForm2::FormShow()
 {
     Ed_naz->setFocus();
     ScrollBar1->setValue(0);
-    m_skr = ScrollBar1->value();
+    m_blocks->rememberValue();
     // The scroll range is left as earlier showings grew it.
     openEmptyBlock(10);
     if (m_edited)
         fillWithStored();
+    blocksChanged();
 }
 
 void TForm2::FormClose()
@@ -190,11 +182,7 @@ void TForm2::Bt_exitClick()
 void TForm2::clearWindow()
 {
     // Every block with all its controls; the scroll bar stays, with its value and range.
-    const QObjectList children = P_cat->children();
-    for (QObject* child : children) {
-        if (qobject_cast<ui::Panel*>(child))
-            delete child;
-    }
+    m_blocks->removeBlocks();
     Ed_naz->clear();
     M_opis->clear();
     Ed_way->clear();

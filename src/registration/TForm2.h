@@ -28,6 +28,7 @@ class Catalogue;
 }
 
 namespace ui {
+class BlockArea;
 class Panel;
 }
 
@@ -90,6 +91,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusMovedByKeyboard(QWidget* focused) override;
 
 private:
     void buildLayout();
@@ -103,6 +105,8 @@ private:
     // in place of any it had.
     void addFieldRowAndButtons(ui::Panel* block, int rowY);
     void growScrollRange(int by);
+    // After every change of the blocks: the anchor line, and Tab in the order of the screen.
+    void blocksChanged();
     // The template the window holds: its name, description, document, and the categories of
     // the blocks from top to bottom with their fields in the order they were added.
     templates::NewTemplate enteredTemplate() const;
@@ -132,8 +136,7 @@ private:
     // Unit-wide state of the window, kept across showings like the rest of it.
     bool m_way_c = false;
     bool m_cat_c = false;
-    int m_skr = 0; // the scroll value seen last
-    bool m_check = false; // the latest scroll increased the value
+    ui::BlockArea* m_blocks = nullptr; // the category blocks of P_cat and its scroll bar
     std::optional<engine::AnchorScan> m_anchors; // of the document loaded, read once at its load
     unsigned m_clears = 0; // resets of the window, so that a load finishing late is dropped
 

@@ -7,6 +7,7 @@
 #include "util/ShownText.h"
 #include "util/TestMain.h"
 
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,9 @@ private Q_SLOTS:
     void entryPicture();
     void menu_data();
     void menu();
+    void menuFromTheKeyboard_data();
+    void menuFromTheKeyboard();
+    void tabOrderFollowsTheScreen();
     void menuMarksTheCurrentPageVisibly_data();
     void menuMarksTheCurrentPageVisibly();
     void textsAreWhole_data();
@@ -379,6 +383,103 @@ void tst_MainWindow::menu()
     QCOMPARE(bevelState(*form), bevels);
     QCOMPARE(entryCount(*form), entries);
     QVERIFY(seams.messages.isEmpty());
+}
+
+void tst_MainWindow::menuFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("how"); // Ctrl+digit, or Enter or Space on the focused entry
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("bevels");
+
+    const struct
+    {
+        const char* entry;
+        const char* pages;
+        const char* bevels;
+    } menu[] = {
+        {"P_examp", "P_examp_act P_type Panel1", "0111"},
+        {"P_org", "P_org_act", "1011"},
+        {"P_nastr", "P_nastr_act", "1101"},
+        {"P_help", "P_help_act", "1110"},
+    };
+    for (const auto& m : menu) {
+        for (const char* how : {"Ctrl", "Enter", "Space"})
+            QTest::addRow("%s by %s", m.entry, how) << QString::fromLatin1(m.entry) << QString::fromLatin1(how)
+                                                    << QString::fromLatin1(m.pages) << QString::fromLatin1(m.bevels);
+    }
+}
+
+void tst_MainWindow::menuFromTheKeyboard()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, how);
+    QFETCH(QString, pages);
+    QFETCH(QString, bevels);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(3);
+    const auto form = test::openMainWindow(workspace);
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    // From another page, so that every entry shows its change.
+    if (entry == QLatin1String("P_help"))
+        form->P_nastrClick();
+    else
+        form->P_helpClick();
+
+    const QStringList order{"P_examp", "P_org", "P_nastr", "P_help"};
+    QWidget* menuEntry = control(*form, entry.toLatin1().constData());
+    if (how == QLatin1String("Ctrl")) {
+        QTest::keyClick(form.get(), Qt::Key(Qt::Key_1 + order.indexOf(entry)), Qt::ControlModifier);
+    } else {
+        menuEntry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(menuEntry, how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Space);
+        QVERIFY(menuEntry->hasFocus()); // the focus stays on the menu
+    }
+    QCOMPARE(visiblePages(*form), pages);
+    QCOMPARE(bevelState(*form), bevels);
+    QVERIFY(seams.messages.isEmpty());
+}
+
+// Tab runs down the menu, then through the page shown as it reads; the window starts in the
+// search edit.
+void tst_MainWindow::tabOrderFollowsTheScreen()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(3);
+    const auto form = test::openMainWindow(workspace);
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), control(*form, "Ed_search"));
+    const auto order = [&form] {
+        QStringList names;
+        QWidget* widget = control(*form, "P_examp");
+        do {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
+                names << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != control(*form, "P_examp"));
+        return names;
+    };
+    const QStringList menu{"P_examp", "P_org", "P_nastr", "P_help"};
+    const QStringList catalogue{"Ed_search", "B_search", "B_add", "B_oll", "B_standart", "B_client", "P_examp_act"};
+    QCOMPARE(order(), menu + catalogue);
+    // The keys follow it, from the last menu entry into the catalogue and round.
+    control(*form, "P_help")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control(*form, "P_help"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control(*form, "Ed_search"));
+    QTest::keyClick(control(*form, "Ed_search"), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), control(*form, "P_help"));
+
+    // A page chosen with the pointer from the search edit keeps the focus off the menu,
+    // which it would mark.
+    control(*form, "Ed_search")->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
+    const QStringList settings{"Button1", "Button2", "Button_db"};
+    QCOMPARE(order(), menu + settings);
+    QVERIFY(!control(*form, "P_menu")->isAncestorOf(QApplication::focusWidget()));
 }
 
 void tst_MainWindow::menuMarksTheCurrentPageVisibly_data()

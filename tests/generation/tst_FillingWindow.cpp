@@ -8,6 +8,7 @@
 #include "app/TForm1.h"
 #include "store/TemplateStore.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,11 @@ private Q_SLOTS:
     void everyCloseFreesTheBlocks();
     void reopenBuildsAfreshAndKeepsTheDocumentName();
     void escapeKeepsTheWindowAndWhatWasTyped();
+    void tabOrderFollowsTheScreen();
+    void enterInAFieldMovesOn_data();
+    void enterInAFieldMovesOn();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void textsAreWhole();
 };
 
@@ -395,6 +401,104 @@ void tst_FillingWindow::escapeKeepsTheWindowAndWhatWasTyped()
     QCOMPARE(f.blocks().size(), 2);
     QCOMPARE(f.fieldEdits().first()->text(), QStringLiteral("Иванов"));
     QCOMPARE(documentName->text(), QStringLiteral("Договор"));
+}
+
+// Tab: the document name, the fields in the order they stand (which is anchor order), then
+// the footer left to right; a block that Tab reaches is scrolled into view.
+void tst_FillingWindow::tabOrderFollowsTheScreen()
+{
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({3, 2, 2, 2, 2, 2, 2, 5}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    QList<QWidget*> expected{f.control<QWidget>("Ed_naz")};
+    for (QLineEdit* edit : f.fieldEdits())
+        expected << edit;
+    for (const char* button : {"Button4", "B_table", "Button1", "Button2", "Button3"})
+        expected << f.control<QWidget>(button);
+    QList<QWidget*> order;
+    QWidget* widget = expected.first();
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
+            order << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget != expected.first());
+    QCOMPARE(order, expected);
+
+    // The keys walk it; the last block, below the footer, comes into view.
+    f.control<QWidget>("Ed_naz")->setFocus(Qt::OtherFocusReason);
+    for (QLineEdit* edit : f.fieldEdits()) {
+        QTest::keyClick(f.form3().focusWidget(), Qt::Key_Tab);
+        QCOMPARE(f.form3().focusWidget(), edit);
+        const QWidget* block = edit->parentWidget();
+        QVERIFY2(block->y() >= 0 && block->y() + block->height() <= 385,
+                 qPrintable(QStringLiteral("block at %1").arg(block->y())));
+    }
+    QCOMPARE(f.control<QScrollBar>("ScrollBar1")->value(), f.control<QScrollBar>("ScrollBar1")->maximum());
+}
+
+void tst_FillingWindow::enterInAFieldMovesOn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+}
+
+// Enter in the document name or a field goes on to the next field, round to the name; it
+// never saves, not even with everything filled in.
+void tst_FillingWindow::enterInAFieldMovesOn()
+{
+    QFETCH(int, key);
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({2, 1}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    QList<QWidget*> fields{f.control<QWidget>("Ed_naz")};
+    for (QLineEdit* edit : f.fieldEdits()) {
+        fields << edit;
+        edit->setText(QStringLiteral("значение"));
+    }
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Документ"));
+    fields.first()->setFocus(Qt::OtherFocusReason);
+    for (int i = 1; i <= fields.size(); ++i) {
+        QTest::keyClick(f.form3().focusWidget(), Qt::Key(key), modifiers);
+        QCOMPARE(f.form3().focusWidget(), fields.at(i % fields.size()));
+    }
+    QVERIFY(f.seams().messages.isEmpty());
+    QCOMPARE(QDir(f.documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(f.fieldEdits().first()->text(), QStringLiteral("значение"));
+    QVERIFY(f.form3().isVisible());
+}
+
+void tst_FillingWindow::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("Сохранить") << "Button3" << int(Qt::Key_Return) << "message";
+    QTest::newRow("Сохранить и открыть, keypad") << "Button1" << int(Qt::Key_Enter) << "message";
+    QTest::newRow("Сохранить и печать") << "Button2" << int(Qt::Key_Return) << "message";
+    QTest::newRow("Из таблицы…") << "B_table" << int(Qt::Key_Return) << "file dialog";
+    QTest::newRow("Отмена") << "Button4" << int(Qt::Key_Enter) << "closed";
+}
+
+void tst_FillingWindow::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({1}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    auto* pressed = f.control<QWidget>(button.toLatin1().constData());
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    if (outcome == QLatin1String("message"))
+        QCOMPARE(f.seams().messages, QStringList{QStringLiteral("Введите название шаблона")});
+    else if (outcome == QLatin1String("file dialog"))
+        QCOMPARE(f.seams().fileFilters.size(), 1);
+    else
+        QVERIFY(!f.form3().isVisible());
 }
 
 // Every control shows its text in the program's font, and whole.

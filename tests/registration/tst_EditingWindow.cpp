@@ -238,19 +238,28 @@ void tst_EditingWindow::fieldsAgainstAnchors()
 void tst_EditingWindow::deleting_data()
 {
     QTest::addColumn<bool>("yes");
-    QTest::newRow("Да") << true;
-    QTest::newRow("Нет") << false;
+    QTest::addColumn<bool>("byEnter"); // the button focused and Enter pressed, or clicked
+    QTest::newRow("Да") << true << false;
+    QTest::newRow("Нет") << false << false;
+    QTest::newRow("Enter, then Да") << true << true;
 }
 
 void tst_EditingWindow::deleting()
 {
     QFETCH(bool, yes);
+    QFETCH(bool, byEnter);
     QVERIFY(QDir(m_dataHome.filePath(QStringLiteral("Trash"))).removeRecursively());
     RegistrationFixture f;
     const qint64 key = editContract(f);
     f.seams.nextAnswers.enqueue(yes);
 
-    f.control<QPushButton>("Bt_delete")->click();
+    auto* deleteButton = f.control<QPushButton>("Bt_delete");
+    if (byEnter) {
+        deleteButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(deleteButton, Qt::Key_Return);
+    } else {
+        deleteButton->click();
+    }
     QCOMPARE(f.seams.questions,
              QStringList{QStringLiteral("Удалить шаблон «Договор»? Его документ будет перемещён в корзину.")});
     QCOMPARE(f.form2->isVisible(), !yes);

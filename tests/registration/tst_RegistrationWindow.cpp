@@ -7,6 +7,7 @@
 #include "util/ShownText.h"
 #include "util/TestMain.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void staticLayout();
     void windowAndStacking();
     void keyboardOrder();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void addRefusedWithoutTemplateFolder();
     void addShowsFreshWindowThenClientSet();
     void browse();
@@ -103,19 +106,84 @@ void tst_RegistrationWindow::windowAndStacking()
     QCOMPARE(scroll->maximum(), 0);
 }
 
+// Tab runs as the window reads: the header, the blocks from the top (each row from the
+// left), the footer's two rows.
 void tst_RegistrationWindow::keyboardOrder()
 {
     RegistrationFixture f;
     f.form2->show();
-    QStringList order;
-    QWidget* widget = f.control("Ed_naz");
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
-            order << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget != f.control("Ed_naz"));
-    QCOMPARE(order, (QStringList{"Ed_naz", "M_opis", "Bt_creates", "Bt_exit", "Ed_way", "Bt_podg", "Bt_obzor",
-                                 "create_category"}));
+    const auto order = [&f] {
+        QStringList names;
+        QWidget* widget = f.control("Ed_naz");
+        do {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
+                names << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != f.control("Ed_naz"));
+        return names;
+    };
+    const QStringList footer{"Ed_way", "Bt_obzor", "Bt_podg", "Bt_creates", "Bt_exit"};
+    QCOMPARE(order(), QStringList({"Ed_naz", "M_opis", "create_category"}) + footer);
+
+    // A finished category (its type box stays enabled) and one with two fields.
+    f.addCategory("A", {"a1"});
+    f.startCategory("B");
+    f.addField("b1");
+    f.addField("b2");
+    QCOMPARE(order(), QStringList({"Ed_naz", "M_opis", "type_pole", "ed_pole", "type_pole", "ed_pole", "type_pole",
+                                   "add_pole", "exit_category"})
+                          + footer);
+    // The keys themselves follow it, and a block that Tab reaches is scrolled into view.
+    f.control<QScrollBar>("ScrollBar1")->setValue(f.control<QScrollBar>("ScrollBar1")->maximum());
+    f.control("M_opis")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(f.control("M_opis"), Qt::Key_Tab);
+    QVERIFY(f.form2->focusWidget());
+    QCOMPARE(f.form2->focusWidget()->objectName(), QStringLiteral("type_pole"));
+    const QWidget* first = f.blocks().first();
+    QVERIFY2(first->y() >= 0 && first->y() + first->height() <= 296, qPrintable(QString::number(first->y())));
+}
+
+void tst_RegistrationWindow::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("Подгрузить") << "Bt_podg" << int(Qt::Key_Return) << "Пожалуйста введите путь к документу";
+    QTest::newRow("Создать, keypad") << "Bt_creates" << int(Qt::Key_Enter) << "Введите основную информацию о шаблоне";
+    QTest::newRow("Обзор") << "Bt_obzor" << int(Qt::Key_Return) << "file dialog";
+    QTest::newRow("Создать категорию") << "create_category" << int(Qt::Key_Return) << "naming";
+    QTest::newRow("Отмена") << "Bt_exit" << int(Qt::Key_Enter) << "closed";
+    // Not a button: nothing at all.
+    QTest::newRow("in the name") << "Ed_naz" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("in the path") << "Ed_way" << int(Qt::Key_Enter) << "nothing";
+}
+
+void tst_RegistrationWindow::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+    RegistrationFixture f;
+    f.form2->show();
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор"));
+    QWidget* target = f.control(control.toLatin1().constData());
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    if (outcome == QLatin1String("file dialog")) {
+        QCOMPARE(f.seams.fileFilters.size(), 1);
+    } else if (outcome == QLatin1String("naming")) {
+        QVERIFY(f.lastBlock()->findChild<QLineEdit*>(QStringLiteral("ed_name_category")));
+    } else if (outcome == QLatin1String("closed")) {
+        QVERIFY(!f.form2->isVisible());
+    } else if (outcome == QLatin1String("nothing")) {
+        QVERIFY(f.seams.messages.isEmpty());
+        QVERIFY(f.form2->isVisible());
+        QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Договор"));
+        QVERIFY(f.lastBlock()->findChild<QPushButton*>(QStringLiteral("create_category")));
+    } else {
+        QCOMPARE(f.seams.messages, QStringList{outcome});
+    }
 }
 
 void tst_RegistrationWindow::addRefusedWithoutTemplateFolder()
