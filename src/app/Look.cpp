@@ -83,9 +83,11 @@ void drawFocusRing(QPainter& painter, const QRect& outer, int width)
 
 QString focusRingSheet(const char* widgetClass)
 {
-    return QStringLiteral("%1:focus { border: %2px solid %3; }")
+    // Square and a pixel wider than the style's frame: a style sheet's border may be overlapped
+    // by a neighbour (the kind bar's buttons share their edges) and rounds its corners away.
+    return QStringLiteral("%1:focus { border: %2px solid %3; border-radius: 0px; }")
         .arg(QLatin1String(widgetClass))
-        .arg(kRingWidth)
+        .arg(kPanelRingWidth)
         .arg(focusRingColour().name());
 }
 

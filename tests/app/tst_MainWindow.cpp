@@ -112,6 +112,8 @@ private Q_SLOTS:
     void menuFromTheKeyboard_data();
     void menuFromTheKeyboard();
     void tabOrderFollowsTheScreen();
+    void focusIsFramed_data();
+    void focusIsFramed();
     void menuMarksTheCurrentPageVisibly_data();
     void menuMarksTheCurrentPageVisibly();
     void textsAreWhole_data();
@@ -480,6 +482,40 @@ void tst_MainWindow::tabOrderFollowsTheScreen()
     const QStringList settings{"Button1", "Button2", "Button_db"};
     QCOMPARE(order(), menu + settings);
     QVERIFY(!control(*form, "P_menu")->isAncestorOf(QApplication::focusWidget()));
+}
+
+void tst_MainWindow::focusIsFramed_data()
+{
+    QTest::addColumn<QString>("control"); // "entry": the catalogue's current entry
+    for (const char* name : {"B_oll", "B_client", "B_search", "B_add", "Ed_search", "P_examp", "P_nastr", "entry",
+                             "Button1", "Button_db"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The focus is marked by a frame that shows clearly on buttons, edits, the menu and the
+// catalogue's current entry: on the pixels, against the same control unfocused.
+void tst_MainWindow::focusIsFramed()
+{
+    QFETCH(QString, control);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(3);
+    const auto form = test::openMainWindow(workspace);
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QString problem;
+    if (control == QLatin1String("entry")) {
+        // Shown with its buttons already, by the pointer: the frame is what the focus adds.
+        QWidget* entry = test::catalogueEntry(*form, 1);
+        QTest::mouseMove(entry, QPoint(300, 15));
+        QWidget* list = ::control(*form, "P_examp_act");
+        problem = test::focusAppearanceProblem(*entry, [list] { list->setFocus(Qt::TabFocusReason); });
+    } else {
+        if (control.startsWith(QLatin1String("Button")))
+            form->P_nastrClick();
+        problem = test::focusAppearanceProblem(*::control(*form, control.toLatin1().constData()));
+    }
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void tst_MainWindow::menuMarksTheCurrentPageVisibly_data()

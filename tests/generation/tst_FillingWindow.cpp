@@ -8,6 +8,7 @@
 #include "app/TForm1.h"
 #include "store/TemplateStore.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void enterInAFieldMovesOn();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
+    void focusIsFramed_data();
+    void focusIsFramed();
     void textsAreWhole();
 };
 
@@ -499,6 +502,28 @@ void tst_FillingWindow::enterPressesTheFocusedButton()
         QCOMPARE(f.seams().fileFilters.size(), 1);
     else
         QVERIFY(!f.form3().isVisible());
+}
+
+void tst_FillingWindow::focusIsFramed_data()
+{
+    QTest::addColumn<QString>("control"); // "field": the first field's edit
+    for (const char* name : {"Button4", "B_table", "Button1", "Button2", "Button3", "Ed_naz", "field"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A frame that shows clearly marks the focused button or edit (on the pixels).
+void tst_FillingWindow::focusIsFramed()
+{
+    QFETCH(QString, control);
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({2}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    QApplication::setActiveWindow(&f.form3());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form3()));
+    QWidget* focused = control == QLatin1String("field") ? f.fieldEdits().first()
+                                                          : f.control<QWidget>(control.toLatin1().constData());
+    const QString problem = test::focusAppearanceProblem(*focused);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 // Every control shows its text in the program's font, and whole.

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void keyboardOrder();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
+    void focusIsFramed_data();
+    void focusIsFramed();
     void addRefusedWithoutTemplateFolder();
     void addShowsFreshWindowThenClientSet();
     void browse();
@@ -184,6 +186,30 @@ void tst_RegistrationWindow::enterPressesTheFocusedButton()
     } else {
         QCOMPARE(f.seams.messages, QStringList{outcome});
     }
+}
+
+void tst_RegistrationWindow::focusIsFramed_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"Ed_naz", "M_opis", "Ed_way", "Bt_obzor", "Bt_podg", "Bt_creates", "Bt_exit", "ed_pole",
+                             "type_pole", "add_pole"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A frame that shows clearly marks the focused button, edit or type box (on the pixels).
+void tst_RegistrationWindow::focusIsFramed()
+{
+    QFETCH(QString, control);
+    RegistrationFixture f;
+    f.form2->show();
+    QApplication::setActiveWindow(f.form2.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.form2.get()));
+    f.startCategory(QStringLiteral("Стороны"));
+    f.addField(QStringLiteral("Заказчик"));
+    auto* focused = f.form2->findChild<QWidget*>(control);
+    QVERIFY(focused);
+    const QString problem = test::focusAppearanceProblem(*focused);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void tst_RegistrationWindow::addRefusedWithoutTemplateFolder()

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QHash>
@@ -88,6 +89,48 @@ QStringList foreignFonts(const QWidget& window, const QStringList& except)
             foreign << QStringLiteral("%1: %2 %3").arg(control->objectName(), used.family()).arg(used.pixelSize());
     }
     return foreign;
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString focusAppearanceProblem(QWidget& control, const std::function<void()>& giveFocus)
+{
+    QWidget* window = control.window();
+    const auto place = [window, &control] { return QRect(control.mapTo(window, QPoint(0, 0)), control.size()); };
+    const auto focus = [&] {
+        if (giveFocus)
+            giveFocus();
+        else
+            control.setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    };
+    const auto unfocus = [window] {
+        window->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+    };
+    // A control may change its size with the focus (the description box grows): both places.
+    unfocus();
+    const QSize size = control.size();
+    QRect area = place();
+    focus();
+    area = area.united(place()).adjusted(-2, -2, 2, 2);
+    const QImage focused = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    unfocus();
+    const QImage unfocused = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x)
+            changed += contrast(focused.pixel(x, y), unfocused.pixel(x, y)) >= 3.0;
+    }
+    const int needed = 4 * (size.width() + size.height()) - 16;
+    if (changed >= needed)
+        return QString();
+    return QStringLiteral("%1: %2 pixels change by 3:1 or more, %3 needed").arg(control.objectName()).arg(changed).arg(needed);
 }
 
 double textContrast(QWidget& control)

@@ -4,7 +4,10 @@
 // font (a label within its size, or wrapped within its height; a button's text within the
 // room its style leaves for it).
 
+#include <QRgb>
 #include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -22,5 +25,15 @@ QStringList foreignFonts(const QWidget& window, const QStringList& except = {});
 // relative luminances, 1 to 21; 4.5 reads well): inside its frame, the background is the
 // colour most of the control shows, the text the drawn colour farthest from it.
 double textContrast(QWidget& control);
+
+// The contrast between two colours (1 to 21).
+double contrast(QRgb a, QRgb b);
+
+// How the keyboard's focus shows on control, as WCAG 2.2's focus appearance measures it: the
+// pixels of control and two pixels around it that differ between the control unfocused and
+// focused by a contrast of at least 3:1 must cover at least the area of a two-pixel perimeter
+// of the control. giveFocus focuses it (the control itself when empty); before it, the window
+// holds the focus itself. Empty when the focus shows so; otherwise what it lacks.
+QString focusAppearanceProblem(QWidget& control, const std::function<void()>& giveFocus = {});
 
 } // namespace vormid::test
