@@ -3,6 +3,7 @@
 // Small building blocks shared by the three windows.
 
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 #include <QPoint>
 #include <QVariant>
@@ -62,6 +63,24 @@ void chainFocus(const QList<QWidget*>& order);
 // Enter (either Return key) on a focused button of window presses it, as Space does; true
 // when it did. Buttons of ours are never a dialog's default, so Qt leaves Enter to us.
 bool pressFocusedButton(QWidget* window, const QKeyEvent& event);
+
+// A label whose text may not fit: it paints what fits, cut with "…" (on one line, or, when it
+// wraps, on the lines its height holds), and shows the whole text as its tool tip. Its text
+// stays the whole text, for whoever reads the label.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    // The text as painted, lines apart by "\n".
+    QString shownText() const;
+    bool isElided() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+};
 
 // A panel that reports clicks and pointer movement, as the toolkit's panels did. A panel
 // given the focus (a menu entry) is clicked by Enter or Space too, and repaints itself as

@@ -73,6 +73,19 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     return makeLabel(parent, name, text, QRect(at, QSize()));
 }
 
+ElidedLabel* makeElidedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                             bool wrap)
+{
+    auto* label = named(new ElidedLabel(parent), name);
+    label->setText(text);
+    if (wrap) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    label->setGeometry(sized(geometry, label->sizeHint()));
+    return label;
+}
+
 QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* edit = named(new QLineEdit(parent), name);

@@ -207,7 +207,7 @@ EntryPanel* CatalogueList::createEntry()
     kar->setGeometry(10, 10, 50, 50);
     kar->setPixmap(m_entryPicture);
 
-    auto* nameLabel = new QLabel(pod);
+    auto* nameLabel = new ui::ElidedLabel(pod);
     nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setGeometry(70, 10, 250, 17);
@@ -230,7 +230,7 @@ EntryPanel* CatalogueList::createEntry()
     izm->setFont(renameButtonFont(m_form.font()));
     connectEntryClick(pod, izm, [this, izm] { m_form.izm_click(izm); });
 
-    auto* opis = new QLabel(pod);
+    auto* opis = new ui::ElidedLabel(pod);
     opis->setAttribute(Qt::WA_TransparentForMouseEvents);
     opis->setTextFormat(Qt::PlainText);
     opis->setGeometry(70, 30, 330, 34);

@@ -3,9 +3,11 @@
 #include "app/Look.h"
 
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QToolTip>
 
 namespace vormid::catalogue {
 
@@ -30,6 +32,25 @@ void EntryPanel::paintEvent(QPaintEvent* event)
         // Inside the entry's frame, three pixels wide.
         ui::drawFocusRing(painter, rect().adjusted(2, 2, -2, -2), ui::kPanelRingWidth);
     }
+}
+
+bool EntryPanel::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return ui::Panel::event(event);
+    QStringList whole;
+    bool elided = false;
+    for (auto* label : ui::childrenOfKind<ui::ElidedLabel>(this)) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            whole << label->text();
+            elided = elided || label->isElided();
+        }
+    }
+    if (elided)
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), whole.join(QLatin1Char('\n')), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 RenameEdit::RenameEdit(QWidget* parent)

@@ -25,6 +25,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The name and description in whole, when they do not fit (the labels let the pointer
+    // through to the entry).
+    bool event(QEvent* event) override;
 
 private:
     int m_row = -1;

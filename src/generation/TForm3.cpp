@@ -54,7 +54,7 @@ void TForm3::buildStatic()
     ui::addDropShadow(P_glav, ui::kFillingHeaderShadow);
     Panel10 = ui::makeBackground(P_glav, "Panel10", QRect(0, 0, 641, 57));
     Label1 = makeLabel(P_glav, "Label1", QStringLiteral("Шаблон:"), QRect(16, 16, 65, 17));
-    L_name = makeLabel(P_glav, "L_name", QString(), QRect(72, 16, 201, 17));
+    L_name = ui::makeElidedLabel(P_glav, "L_name", QString(), QRect(72, 16, 201, 17));
     Label2 = makeLabel(P_glav, "Label2", QStringLiteral("Название документа"), QRect(288, 16, 120, 25));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->hide();
@@ -121,19 +121,17 @@ void TForm3::FormShow()
         block->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         ui::setTag(block, y);
 
-        QLabel* name = makeLabel(block, nullptr, category.name,
-                                 QRect(categoryLabelX, categoryLabelY, categoryLabelWidth, 20));
-        name->setToolTip(category.name);
-
         const QStringList fields = store.list_fields(category.id);
         const BlockPlan plan = planBlock(int(fields.size()));
+        // The category's name wraps within its column, on the lines the block holds.
+        ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
         block->resize(blockWidth, plan.height);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const FieldPlace& where = plan.fields.at(i);
             QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
             edit->setToolTip(fields.at(i));
             if (where.caption)
-                makeLabel(block, nullptr, fields.at(i), *where.caption)->setToolTip(fields.at(i));
+                ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
         }
         block->show();
 

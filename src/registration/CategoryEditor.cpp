@@ -173,7 +173,10 @@ void TForm2::add_poleclick(QWidget* sender)
 
 void TForm2::confirmCategoryName(ui::Panel* block, QLineEdit* nameEdit, QWidget* pressed)
 {
-    addLabel(block, "name_category_l", nameEdit->text(), nameEdit->pos(), ui::kCategoryNameTag);
+    // As wide as its text, up to the block's edge; a longer name shows "…" and its whole in a tool tip.
+    ui::ElidedLabel* name = ui::makeElidedLabel(block, "name_category_l", nameEdit->text(), QRect(nameEdit->pos(), QSize()));
+    name->resize(std::min(name->width(), kBlockWidth - name->x() - kBlockX), name->height());
+    shownWithTag(name, ui::kCategoryNameTag);
     ui::detachAndDelete(nameEdit);
     ui::detachAndDelete(pressed);
 }
@@ -283,6 +286,7 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
                 fieldEdit = edit;
         }
         fieldEdit->setText(field);
+        fieldEdit->setCursorPosition(0); // a long name from its start
     }
     finishBlock(block);
     makeBlockEditable(block);

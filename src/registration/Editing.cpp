@@ -38,7 +38,9 @@ void TForm2::finishEditing()
 void TForm2::fillWithStored()
 {
     const templates::NewTemplate& stored = m_edited->stored;
+    // Long names from their start.
     Ed_naz->setText(stored.name);
+    Ed_naz->setCursorPosition(0);
     M_opis->setPlainText(stored.description);
     // Its document is the loaded source; a missing one has to be replaced by a new source.
     Ed_way->setText(stored.sourceDocument);

@@ -19,7 +19,9 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QtMath>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -38,11 +40,33 @@ constexpr int kHeaderHeight = 105;
 constexpr int kMemoWidth = 265;
 constexpr int kMemoLowHeight = 25;
 constexpr int kMemoHighHeight = 100;
-// The anchor line: two lines of the window's type above the name and the description.
-const QRect kAnchorLine(64, 2, 537, 29);
+// The anchor line: two lines of the window's type above the name and the description, from
+// the header's top, clear of their captions.
+const QRect kAnchorLine(64, 0, 537, 28);
 
 // Opens the document and reads its anchors on a thread of its own, so that a large document
 // does not freeze the window: it keeps painting, and input waits until the reading ends.
+// The description box shows whole lines: the part of a line that its height cannot hold is
+// left blank rather than shown cut, at either of its heights.
+class DescriptionEdit : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int inside = height() - 2 * frameWidth();
+        const int margin = qCeil(document()->documentMargin());
+        const int line = QFontMetrics(font()).lineSpacing();
+        const int lines = std::max(1, (inside - margin) / line);
+        // What is left over goes above and below the lines alike.
+        const int spare = std::max(0, inside - margin - lines * line);
+        setViewportMargins(0, spare / 2, 0, spare - spare / 2);
+        QPlainTextEdit::resizeEvent(event);
+    }
+};
+
 engine::AnchorScan scanAside(const QString& path)
 {
     std::optional<engine::AnchorScan> scan;
@@ -83,7 +107,7 @@ void TForm2::buildLayout()
     L_naz = ui::makeLabel(Panel1, "L_naz", QStringLiteral("Название"), QRect(64, 32, 73, 17));
     Ed_naz = ui::makeEdit(Panel1, "Ed_naz", QRect(64, 56, 193, 25));
     L_opis = ui::makeLabel(Panel1, "L_opis", QStringLiteral("Краткое описание"), QPoint(336, 32));
-    M_opis = new QPlainTextEdit(Panel1);
+    M_opis = new DescriptionEdit(Panel1);
     M_opis->setObjectName(QStringLiteral("M_opis"));
     // "memostyle"
     M_opis->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #a0a0a0; background: white; }")
@@ -93,7 +117,7 @@ void TForm2::buildLayout()
     M_opis->setGeometry(336, 55, kMemoWidth, kMemoLowHeight);
     M_opis->installEventFilter(this);
     L_yakor = ui::makeLabel(Panel1, "L_yakor", QString(), kAnchorLine);
-    L_yakor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    L_yakor->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Panel2 = makePanel(this, "Panel2", QRect(0, 400, kBarWidth, 80));
     ui::applyStyle(Panel2, ui::Style::PushPanel);

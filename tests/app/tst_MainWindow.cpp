@@ -570,20 +570,42 @@ void tst_MainWindow::textsAreWhole_data()
     QTest::newRow("help") << "L_help";
 }
 
-// Every control of each page shows its text in the program's font, and whole.
+// Every control of each page shows its text in the program's font, and whole (or cut with
+// "…" where it cannot be), and no two texts lie on top of or against each other; also over an
+// entry, which shows its buttons.
 void tst_MainWindow::textsAreWhole()
 {
     QFETCH(QString, label);
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    workspace.addTemplates({{"Договор оказания услуг", "Описание договора"}});
+    const QString longName = QStringLiteral("Договор оказания консультационных услуг в области бухгалтерского учёта");
+    workspace.addTemplates({{"Договор оказания услуг", "Описание договора"},
+                            {longName, QStringLiteral("Для организаций, применяющих упрощённую систему "
+                                                      "налогообложения, с ежемесячной сверкой расчётов и актом")}});
     const auto form = test::openMainWindow(workspace);
     QTest::mouseClick(form->findChild<QWidget*>(label), Qt::LeftButton);
     // The menu's title has a type of its own.
     const QStringList foreign = test::foreignFonts(*form, {QStringLiteral("L_menu")});
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
-    const QStringList cut = test::cutTexts(*form);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    for (const bool hovered : {false, true}) {
+        if (hovered && label == QLatin1String("L_examp"))
+            QTest::mouseMove(test::catalogueEntry(*form, 1), QPoint(300, 60));
+        const QStringList cut = test::cutTexts(*form);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        const QStringList overlapping = test::overlappingTexts(*form);
+        QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QLatin1Char('\n'))));
+    }
+    if (label == QLatin1String("L_examp")) {
+        // The long name: its label keeps it whole, for whoever reads it, and shows it cut.
+        QCOMPARE(test::catalogueEntryNames(*form).at(1), longName);
+        auto* name = form->findChildren<ui::ElidedLabel*>().value(0);
+        for (auto* shown : form->findChildren<ui::ElidedLabel*>()) {
+            if (shown->text() == longName)
+                name = shown;
+        }
+        QCOMPARE(name->text(), longName);
+        QVERIFY(name->shownText().endsWith(QChar(0x2026)));
+    }
 }
 
 void tst_MainWindow::catalogueEntryRebuildsTheList()

@@ -10,12 +10,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace vormid;
 using vormid::test::Category;
@@ -31,6 +33,23 @@ QList<Category> categoriesOf(const QList<int>& fieldCounts)
         Category category{QStringLiteral("Категория %1").arg(i + 1), {}};
         for (int j = 0; j < fieldCounts.at(i); ++j)
             category.fields.append(QStringLiteral("Поле %1.%2").arg(i + 1).arg(j + 1));
+        categories.append(category);
+    }
+    return categories;
+}
+
+// A template of 17 fields whose names are long, as a clerk's are.
+QList<Category> longNamedCategories()
+{
+    const QString field = QStringLiteral("Представитель заказчика по доверенности, поле %1");
+    QList<Category> categories;
+    int k = 0;
+    for (const int count : {3, 2, 1, 5, 4, 2}) {
+        Category category{QStringLiteral("Сведения о представителе заказчика по доверенности, раздел %1")
+                              .arg(categories.size() + 1),
+                          {}};
+        for (int j = 0; j < count; ++j)
+            category.fields.append(field.arg(++k));
         categories.append(category);
     }
     return categories;
@@ -75,6 +94,7 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton();
     void focusIsFramed_data();
     void focusIsFramed();
+    void longNamesFitAndNothingOverlaps();
     void textsAreWhole();
 };
 
@@ -524,6 +544,49 @@ void tst_FillingWindow::focusIsFramed()
                                                           : f.control<QWidget>(control.toLatin1().constData());
     const QString problem = test::focusAppearanceProblem(*focused);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// Long names: captions cut with "…" and whole in their tool tip, category names wrapped in
+// their column, and no two texts on top of or against each other, wherever the blocks stand.
+void tst_FillingWindow::longNamesFitAndNothingOverlaps()
+{
+    GenerationFixture f;
+    const QString name = QStringLiteral("Договор оказания консультационных услуг в области бухгалтерского учёта");
+    f.addTemplate(name, store::clientKind(), longNamedCategories());
+    f.showFillingWindow(name);
+    QCOMPARE(f.fieldEdits().size(), 17);
+    auto* bar = f.control<QScrollBar>("ScrollBar1");
+    QVERIFY(bar->maximum() > 0);
+    for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        const QStringList overlapping = test::overlappingTexts(f.form3());
+        QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QLatin1Char('\n'))));
+        const QStringList cut = test::cutTexts(f.form3());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    auto* templateName = f.control<ui::ElidedLabel>("L_name");
+    QCOMPARE(templateName->text(), name);
+    QVERIFY(templateName->isElided());
+    QVERIFY(templateName->shownText().endsWith(QChar(0x2026)));
+    // A caption: cut with "…", its text the field's whole name, shown whole as a tool tip.
+    auto* caption = qobject_cast<ui::ElidedLabel*>(f.blocks().first()->children().at(2));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("Представитель заказчика по доверенности, поле 1"));
+    QVERIFY(caption->shownText().startsWith(QStringLiteral("Предст")));
+    QVERIFY(caption->shownText().endsWith(QChar(0x2026)));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), caption->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(caption, &help);
+    QTRY_COMPARE(QToolTip::text(), caption->text());
+    QToolTip::hideText();
+    // A category's name: on the lines its block holds, within its column, before the fields.
+    for (ui::Panel* block : f.blocks()) {
+        auto* category = qobject_cast<ui::ElidedLabel*>(block->children().first());
+        QVERIFY(category);
+        QVERIFY(category->shownText().contains(QLatin1Char('\n')));
+        QVERIFY(category->geometry().right() < 200);
+        QVERIFY(category->geometry().bottom() < block->height());
+    }
 }
 
 // Every control shows its text in the program's font, and whole.

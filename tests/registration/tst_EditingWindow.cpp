@@ -5,12 +5,15 @@
 #include "registration/RegistrationFixture.h"
 #include "util/MainWindow.h"
 #include "util/RefuseStatements.h"
+#include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include "store/TemplateStore.h"
 #include "templates/TemplateEditing.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -85,6 +88,7 @@ private Q_SLOTS:
     void deleting();
     void standardTemplate();
     void fromTheCatalogue();
+    void longNamesFitAndNothingOverlaps();
 
 private:
     // Registers "Договор" (A: a1, a2; B: b1) through the window as a user would; its layout
@@ -343,5 +347,97 @@ void tst_EditingWindow::fromTheCatalogue()
     QVERIFY(f.seams.messages.isEmpty());
 }
 
-QTEST_MAIN(tst_EditingWindow)
+// The heights of the runs of rows of image that hold ink (text), top to bottom.
+QList<int> inkBands(const QImage& image)
+{
+    QList<int> bands;
+    int run = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            bands << run;
+            run = 0;
+        }
+    }
+    if (run > 0)
+        bands << run;
+    return bands;
+}
+
+// A stored template of 17 fields with long names, opened for editing: names from their start,
+// the description on whole lines, the anchor line clear of the captions below it, and no two
+// texts on top of or against each other, wherever the blocks stand.
+void tst_EditingWindow::longNamesFitAndNothingOverlaps()
+{
+    RegistrationFixture f;
+    store::TemplateStore& store = f.form1->store();
+    const QString name = QStringLiteral("Договор оказания консультационных услуг в области бухгалтерского учёта");
+    // Capitals without descenders: every line's ink is as high as every other's.
+    const qint64 key = store.add_template(name, QStringLiteral("ПЕРВАЯ СТРОКА\nВТОРАЯ СТРОКА\nТРЕТЬЯ"));
+    int k = 0;
+    for (const int count : {3, 2, 1, 5, 4, 2}) {
+        const qint64 category = store.add_category(
+            key, QStringLiteral("Сведения о представителе заказчика по доверенности, раздел %1").arg(k));
+        for (int j = 0; j < count; ++j)
+            store.add_field(category, QStringLiteral("Представитель заказчика по доверенности, поле %1").arg(++k));
+    }
+    QVERIFY(QFile::copy(f.source, f.folder + QLatin1Char('/') + name + QStringLiteral(".docx")));
+    f.form2->startEditing(key);
+    f.form2->show();
+    RegistrationFixture::deleteLater();
+
+    auto* bar = f.control<QScrollBar>("ScrollBar1");
+    for (const int value : {0, bar->maximum()}) {
+        bar->setValue(value);
+        const QStringList overlapping = test::overlappingTexts(*f.form2);
+        QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QLatin1Char('\n'))));
+        const QStringList cut = test::cutTexts(*f.form2);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+    int fields = 0;
+    for (ui::Panel* block : f.blocks()) {
+        for (QLineEdit* edit : block->findChildren<QLineEdit*>()) {
+            QVERIFY(edit->text().startsWith(QStringLiteral("Представитель")) || edit->text().startsWith(QStringLiteral("Сведения")));
+            QCOMPARE(edit->cursorPosition(), 0);
+            fields += ui::tagOf(edit) == 300;
+        }
+    }
+    QCOMPARE(fields, 17);
+
+    // The description: whole lines only, low and high.
+    auto* description = f.control<QPlainTextEdit>("M_opis");
+    description->setCursorWidth(0); // the caret's ink is not a line's
+    for (const bool focused : {false, true}) {
+        if (focused)
+            description->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QList<int> bands =
+            inkBands(description->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(!bands.isEmpty());
+        QCOMPARE(bands.size(), focused ? 3 : 1);
+        for (const int band : bands)
+            QCOMPARE(band, bands.first());
+    }
+
+    // The anchor line keeps a clear space above the captions of the name and the description.
+    QRect anchorLine;
+    QList<QRect> captions;
+    for (const test::TextPlace& place : test::textPlaces(*f.form2)) {
+        if (place.what.startsWith(QStringLiteral("L_yakor ")))
+            anchorLine = place.place;
+        else if (place.what.startsWith(QStringLiteral("L_naz ")) || place.what.startsWith(QStringLiteral("L_opis ")))
+            captions << place.place;
+    }
+    QVERIFY(!anchorLine.isEmpty());
+    QCOMPARE(captions.size(), 2);
+    for (const QRect& caption : captions)
+        QVERIFY2(caption.top() - anchorLine.bottom() > 4,
+                 qPrintable(QStringLiteral("%1 below %2").arg(caption.top()).arg(anchorLine.bottom())));
+}
+
+VORMID_TEST_MAIN(tst_EditingWindow)
 #include "tst_EditingWindow.moc"

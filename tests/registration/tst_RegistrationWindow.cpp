@@ -66,7 +66,7 @@ void tst_RegistrationWindow::staticLayout_data()
     QTest::newRow("Bt_podg") << "Bt_podg" << "Panel2" << QRect(544, 8, -1, -1) << "Подгрузить";
     QTest::newRow("Bt_creates") << "Bt_creates" << "Panel2" << QRect(88, 40, 145, 30) << "Создать";
     QTest::newRow("Bt_exit") << "Bt_exit" << "Panel2" << QRect(400, 40, 145, 30) << "Отмена";
-    QTest::newRow("L_yakor") << "L_yakor" << "Panel1" << QRect(64, 2, 537, 29) << "";
+    QTest::newRow("L_yakor") << "L_yakor" << "Panel1" << QRect(64, 0, 537, 28) << "";
 }
 
 void tst_RegistrationWindow::staticLayout()
@@ -430,21 +430,28 @@ void tst_RegistrationWindow::textsAreWhole_data()
 {
     QTest::addColumn<int>("fields"); // -1: the first block still empty; 0: naming its category
     QTest::addColumn<bool>("finished");
-    QTest::newRow("empty block") << -1 << false;
-    QTest::newRow("naming") << 0 << false;
-    QTest::newRow("fields") << 2 << false;
-    QTest::newRow("finished") << 2 << true;
+    QTest::addColumn<QString>("category");
+    const QString parties = QStringLiteral("Стороны договора");
+    QTest::newRow("empty block") << -1 << false << parties;
+    QTest::newRow("naming") << 0 << false << parties;
+    QTest::newRow("fields") << 2 << false << parties;
+    QTest::newRow("finished") << 2 << true << parties;
+    QTest::newRow("a long category name")
+        << 2 << true
+        << QStringLiteral("Сведения о представителе заказчика, действующем на основании доверенности, и о его полномочиях");
 }
 
-// Every control shows its text in the program's font, and whole.
+// Every control shows its text in the program's font, and whole (or cut with "…" where it
+// does not fit), and no two texts lie on top of or against each other.
 void tst_RegistrationWindow::textsAreWhole()
 {
     QFETCH(int, fields);
     QFETCH(bool, finished);
+    QFETCH(QString, category);
     RegistrationFixture f;
     f.form2->show();
     if (fields >= 0)
-        f.startCategory(QStringLiteral("Стороны договора"));
+        f.startCategory(category);
     for (int i = 0; i < fields; ++i)
         f.addField(QStringLiteral("Поле %1").arg(i + 1));
     if (finished)
@@ -453,6 +460,8 @@ void tst_RegistrationWindow::textsAreWhole()
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
     const QStringList cut = test::cutTexts(*f.form2);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    const QStringList overlapping = test::overlappingTexts(*f.form2);
+    QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QLatin1Char('\n'))));
 }
 
 // The line over the name follows the loaded document and the fields as they are entered.

@@ -4,6 +4,8 @@
 // font (a label within its size, or wrapped within its height; a button's text within the
 // room its style leaves for it).
 
+#include <QList>
+#include <QRect>
 #include <QRgb>
 #include <QStringList>
 
@@ -16,6 +18,21 @@ namespace vormid::test {
 // The visible labels and buttons under window whose text is cut, each as
 // "name «text»: needs W×H, has W×H"; empty when every text is whole.
 QStringList cutTexts(const QWidget& window);
+
+// Where a visible control under window shows its text, in window coordinates: a label's or a
+// push button's text as painted (a glyph button's picture), an edit's, a tool button's or a
+// type box's whole place; clipped to what its parents show. Each as "name «text»" with its
+// place.
+struct TextPlace
+{
+    QString what;
+    QRect place;
+};
+QList<TextPlace> textPlaces(const QWidget& window);
+
+// The pairs of texts under window that overlap or come closer than gap pixels, each as
+// "A and B"; empty when none do.
+QStringList overlappingTexts(const QWidget& window, int gap = 1);
 
 // The visible controls under window that show text in another family or
 // size than the program's font, each as "name: family size"; except the named ones.
