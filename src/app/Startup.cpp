@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace vormid::ui {
@@ -35,6 +36,8 @@ bool installRussianTranslations(QCoreApplication& app)
 
 void setUpApplication(QApplication& app)
 {
+    // Dates, numbers and Qt's own words in Russian, whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication::setStyle(makeProgramStyle());
     QApplication::setFont(programFont());
     if (!installRussianTranslations(app))

@@ -73,8 +73,14 @@ void TForm3::buildStatic()
     B_table = makeButton(Panel2, "B_table", QStringLiteral("Из таблицы…"), QRect(120, 16, 121, 22));
     B_table->setToolTip(QStringLiteral("Создать по документу на каждую строку таблицы (.csv или .xlsx)"));
     B_table->hide(); // shown for a client template
-    // Tab through the footer as it stands, left to right.
-    ui::chainFocus({Button4, B_table, Button1, Button2, Button3});
+    // Above the buttons, once a document is saved: where it went, a link to its folder.
+    L_saved = makeLabel(Panel2, "L_saved", QString(), QRect(16, 1, 609, 14));
+    L_saved->setTextFormat(Qt::RichText);
+    L_saved->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    L_saved->hide();
+    connect(L_saved, &QLabel::linkActivated, this, guardedSlot([this] { ui::openFolder(m_savedFolder); }));
+    // Tab through the footer as it stands: its line, then its buttons left to right.
+    ui::chainFocus({L_saved, Button4, B_table, Button1, Button2, Button3});
     connect(B_table, &QPushButton::clicked, this, guardedSlot([this] { B_tableClick(); }));
     connect(Button4, &QPushButton::clicked, this, guardedSlot([this] { Button4Click(); }));
     connect(Button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
@@ -110,6 +116,8 @@ void TForm3::FormShow()
     Ed_naz->setVisible(!standard);
     B_table->setVisible(!standard);
 
+    L_saved->hide();
+    L_saved->clear();
     ScrollBar1->setValue(0);
     const QList<store::CategoryRow> categories = store.list_categories(L_name->text());
     ui::Panel* previous = nullptr;
@@ -144,7 +152,7 @@ void TForm3::FormShow()
     QList<QWidget*> order{Ed_naz};
     for (QLineEdit* edit : fieldEdits())
         order.append(edit);
-    order.append(Button4);
+    order.append(L_saved);
     ui::chainFocus(order);
 }
 

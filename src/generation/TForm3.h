@@ -72,6 +72,9 @@ private:
     std::optional<QString> save();
     // The print dialog, then the saved document converted and sent to the printer chosen.
     void print(const QString& document);
+    // The footer's line after a save: the document's name and its folder, a link that opens
+    // the folder.
+    void showSaved(const QString& document);
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
@@ -93,6 +96,8 @@ private:
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* B_table = nullptr;
+    QLabel* L_saved = nullptr; // "Сохранено: …", above the footer's buttons
+    QString m_savedFolder;     // the folder it opens
 };
 
 } // namespace vormid
