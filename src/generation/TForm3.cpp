@@ -147,8 +147,10 @@ void TForm3::FormShow()
         previous = block;
     }
 
-    // Tab leads from the document name through the fields in anchor order, which is the order
-    // they stand in, then to the buttons.
+    // The keyboard starts at the document's name; Tab leads from it through the fields in anchor
+    // order, which is the order they stand in, then to the footer.
+    if (!standard)
+        Ed_naz->setFocus(Qt::OtherFocusReason);
     QList<QWidget*> order{Ed_naz};
     for (QLineEdit* edit : fieldEdits())
         order.append(edit);
