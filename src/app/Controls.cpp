@@ -13,28 +13,16 @@
 
 namespace vormid::ui {
 
-int virtualKey(const QKeyEvent& event)
+Qt::Key pressedKey(const QKeyEvent& event)
 {
-    const int key = event.key();
-    switch (key) {
-    case Qt::Key_Return:
+    switch (event.key()) {
     case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Tab:
+        return Qt::Key_Return;
     case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Delete:
-        return 46;
+        return Qt::Key_Tab;
     default:
-        break;
+        return Qt::Key(event.key());
     }
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return key; // Qt's codes for these keys are the virtual codes
-    return 0;
 }
 
 void chainFocus(const QList<QWidget*>& order)

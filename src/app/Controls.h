@@ -13,10 +13,9 @@ class QKeyEvent;
 
 namespace vormid::ui {
 
-// The virtual key code of a key press, as the handlers compare it: 13 for either Return
-// key (main keyboard and keypad), 9 Tab, 27 Escape, 8 Backspace, 46 Delete, the code of
-// A-Z and 0-9 for those keys; 0 for any other key.
-int virtualKey(const QKeyEvent& event);
+// The key of a key press as the handlers compare it: Qt::Key_Return for either Return key
+// (the main keyboard's and the keypad's Enter), Qt::Key_Tab for Shift+Tab too.
+Qt::Key pressedKey(const QKeyEvent& event);
 
 // The tags that mark a control's role where handlers look for it.
 inline constexpr int kDescriptionTag = 1000; // a catalogue entry's description label

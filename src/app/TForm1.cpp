@@ -321,7 +321,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         // Down leaves the search for the list it gave.
         if (press->key() == Qt::Key_Down && enterListFromSearch())
             return true;
-        const int key = ui::virtualKey(*press);
+        const Qt::Key key = ui::pressedKey(*press);
         ui::guarded([this, key] { Ed_searchKeyDown(key); });
         return false; // the key still reaches the edit
     }

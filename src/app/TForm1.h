@@ -71,7 +71,7 @@ public:
     void B_standartClick();
     void B_clientClick();
     void B_searchClick();
-    void Ed_searchKeyDown(int key);
+    void Ed_searchKeyDown(Qt::Key key);
     void ScrollBar1Change();
     void move_pod(QWidget* entry);
     void P_examp_actMouseMove();
@@ -82,7 +82,7 @@ public:
     void izm_click(QWidget* button);
     void red_click(QWidget* button);
     void ed_izmexit(QLineEdit* edit);
-    void ed_izm_down(QLineEdit* edit, int key);
+    void ed_izm_down(QLineEdit* edit, Qt::Key key);
 
     // --- generation and registration, started from the catalogue
     void Form_click(QWidget* button);

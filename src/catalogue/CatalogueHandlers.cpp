@@ -79,9 +79,9 @@ bool TForm1::enterListFromSearch()
     return m_list->enterFromSearch();
 }
 
-void TForm1::Ed_searchKeyDown(int key)
+void TForm1::Ed_searchKeyDown(Qt::Key key)
 {
-    if (key == 13)
+    if (key == Qt::Key_Return)
         B_searchClick();
 }
 

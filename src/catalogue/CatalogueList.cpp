@@ -244,7 +244,7 @@ EntryPanel* CatalogueList::createEntry()
     connect(edIzm, &RenameEdit::focusLeft, this,
             [this, edIzm] { ui::guarded([this, edIzm] { m_form.ed_izmexit(edIzm); }); });
     connect(edIzm, &RenameEdit::keyDown, this,
-            [this, edIzm](int key) { ui::guarded([this, edIzm, key] { m_form.ed_izm_down(edIzm, key); }); });
+            [this, edIzm](Qt::Key key) { ui::guarded([this, edIzm, key] { m_form.ed_izm_down(edIzm, key); }); });
 
     // Tab through an entry's buttons as they stand: "Изменить" at the top, then the two below.
     QWidget::setTabOrder(izm, form);

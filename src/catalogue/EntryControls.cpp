@@ -61,7 +61,7 @@ RenameEdit::RenameEdit(QWidget* parent)
 void RenameEdit::keyPressEvent(QKeyEvent* event)
 {
     QPointer<RenameEdit> self(this);
-    Q_EMIT keyDown(ui::virtualKey(*event));
+    Q_EMIT keyDown(ui::pressedKey(*event));
     if (!self)
         return;
     QLineEdit::keyPressEvent(event);

@@ -45,7 +45,7 @@ public:
     explicit RenameEdit(QWidget* parent = nullptr);
 
 Q_SIGNALS:
-    void keyDown(int virtualKey);
+    void keyDown(Qt::Key key);
     void focusLeft();
 
 protected:

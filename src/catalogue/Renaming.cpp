@@ -51,9 +51,9 @@ void TForm1::ed_izmexit(QLineEdit* edit)
     m_list->renameEditLeft(edit);
 }
 
-void TForm1::ed_izm_down(QLineEdit* edit, int key)
+void TForm1::ed_izm_down(QLineEdit* edit, Qt::Key key)
 {
-    if (key == 13)
+    if (key == Qt::Key_Return)
         m_list->renameTyped(edit);
 }
 

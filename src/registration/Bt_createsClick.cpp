@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 
 #include <optional>
-#include <stdexcept>
 
 namespace vormid {
 
@@ -90,8 +89,7 @@ templates::NewTemplate TForm2::enteredTemplate() const
         }
         for (QObject* control : block->children()) {
             if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag) {
-                if (!category)
-                    throw std::logic_error("Поле категории без названия категории");
+                Q_ASSERT(category); // a block has fields only once its name is confirmed
                 category->fields.append(edit->text());
             }
         }

@@ -18,7 +18,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace vormid {
 
@@ -49,8 +48,7 @@ constexpr int kFinishedGrowStep = 80;
 ui::Panel* blockOf(QWidget* sender)
 {
     auto* block = sender ? qobject_cast<ui::Panel*>(sender->parentWidget()) : nullptr;
-    if (!block)
-        throw std::logic_error("Кнопка категории не лежит на блоке категории");
+    Q_ASSERT(block); // every button of the editor lies on its block
     return block;
 }
 
@@ -160,8 +158,7 @@ void TForm2::add_poleclick(QWidget* sender)
     ui::Panel* block = blockOf(sender);
     // In the naming state the only edit is the category name.
     const QList<QLineEdit*> edits = ui::childrenOfKind<QLineEdit>(block);
-    if (edits.isEmpty())
-        throw std::logic_error("В блоке категории нет поля названия");
+    Q_ASSERT(!edits.isEmpty());
     QLineEdit* nameEdit = edits.last();
     if (nameEdit->text().isEmpty()) {
         ui::showMessage(QStringLiteral("Вы не ввели название категории"));
@@ -270,8 +267,7 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
     // Built as the user builds a category, on the empty block at the bottom: named, its
     // fields added one after the other, finished. Stored names pass as they are.
     const QList<ui::Panel*> blocks = ui::childrenOfKind<ui::Panel>(P_cat);
-    if (blocks.isEmpty())
-        throw std::logic_error("Нет пустого блока категории");
+    Q_ASSERT(!blocks.isEmpty()); // the window always ends with an empty block
     ui::Panel* block = blocks.last();
     create_categoryclick(ui::childrenOfKind<QPushButton>(block).constFirst());
     QLineEdit* nameEdit = ui::childrenOfKind<QLineEdit>(block).constLast();

@@ -6,6 +6,7 @@
 #include "app/Look.h"
 #include "app/Ui.h"
 #include "app/Widgets.h"
+#include "docx/AnchorScan.h"
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
 
@@ -271,7 +272,7 @@ void TForm2::loadAnchorsOf(const QString& path)
 
 void TForm2::setLoadedAnchors(std::optional<engine::AnchorScan> anchors)
 {
-    m_anchors = std::move(anchors);
+    m_anchors = anchors ? std::make_unique<const engine::AnchorScan>(std::move(*anchors)) : nullptr;
     updateAnchorLine();
 }
 

@@ -9,9 +9,9 @@
 // category name, the block's own tag = its unscrolled Y in the category area).
 
 #include "app/ModalWindow.h"
-#include "docx/AnchorScan.h"
 #include "templates/NewTemplate.h"
 
+#include <memory>
 #include <optional>
 
 class QEvent;
@@ -22,6 +22,10 @@ class QPushButton;
 class QScrollBar;
 
 namespace vormid {
+
+namespace engine {
+class AnchorScan;
+}
 
 namespace templates {
 class Catalogue;
@@ -137,7 +141,7 @@ private:
     bool m_way_c = false;
     bool m_cat_c = false;
     ui::BlockArea* m_blocks = nullptr; // the category blocks of P_cat and its scroll bar
-    std::optional<engine::AnchorScan> m_anchors; // of the document loaded, read once at its load
+    std::unique_ptr<const engine::AnchorScan> m_anchors; // of the document loaded, read once at its load
     unsigned m_clears = 0; // resets of the window, so that a load finishing late is dropped
 
     // The template being edited, as stored when the editing began.

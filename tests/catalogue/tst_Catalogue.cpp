@@ -6,6 +6,7 @@
 #include "docx/DocxBuilder.h"
 #include "util/FakeSeams.h"
 #include "util/MainWindow.h"
+#include "util/TestMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -613,5 +614,5 @@ void tst_Catalogue::keyboardRunsTheEntrysButtons()
     QCOMPARE(currentEntry(*form), 5);
 }
 
-QTEST_MAIN(tst_Catalogue)
+VORMID_TEST_MAIN(tst_Catalogue)
 #include "tst_Catalogue.moc"

@@ -3,6 +3,7 @@
 
 #include "generation/GenerationFixture.h"
 #include "util/DocxPackage.h"
+#include "util/TestMain.h"
 
 #include "app/TForm1.h"
 #include "docx/DocxBuilder.h"
@@ -255,5 +256,5 @@ void tst_FormClick::documentFromTheKeyboardAlone()
     QCOMPARE(test::docxText(saved), QStringLiteral("Поставщик ООО «Ромашка», покупатель ИП Петров, товар гвозди.\n"));
 }
 
-QTEST_MAIN(tst_FormClick)
+VORMID_TEST_MAIN(tst_FormClick)
 #include "tst_FormClick.moc"

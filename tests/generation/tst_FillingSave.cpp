@@ -5,6 +5,7 @@
 #include "util/PdfText.h"
 #include "util/ScopedEnv.h"
 #include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include "app/TForm1.h"
 #include "docx/DocxBuilder.h"
@@ -385,5 +386,5 @@ void tst_FillingSave::printWithoutLibreOfficeKeepsTheDocument()
     QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
 }
 
-QTEST_MAIN(tst_FillingSave)
+VORMID_TEST_MAIN(tst_FillingSave)
 #include "tst_FillingSave.moc"

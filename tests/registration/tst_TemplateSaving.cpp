@@ -6,6 +6,7 @@
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 #include "templates/TemplateAddition.h"
+#include "util/TestMain.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -366,5 +367,5 @@ void tst_TemplateSaving::failureLeavesNothing()
     }
 }
 
-QTEST_MAIN(tst_TemplateSaving)
+VORMID_TEST_MAIN(tst_TemplateSaving)
 #include "tst_TemplateSaving.moc"
