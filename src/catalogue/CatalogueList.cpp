@@ -269,7 +269,7 @@ EntryPanel* CatalogueList::keptEntry() const
 {
     if (m_handlerEntry)
         return m_handlerEntry;
-    return hasFocus() ? entryHolding(QApplication::focusWidget()) : nullptr;
+    return hasFocus() ? entryHolding(m_form.focusWidget()) : nullptr;
 }
 
 QWidget* CatalogueList::entryWidget(int k) const
@@ -334,9 +334,9 @@ void CatalogueList::removeEntry(QWidget* entry)
 
 bool CatalogueList::hasFocus() const
 {
-    const QWidget* focus = QApplication::focusWidget();
-    const QWidget* windowFocus = m_form.focusWidget();
-    return focus == m_page || m_page->isAncestorOf(focus) || windowFocus == m_page || m_page->isAncestorOf(windowFocus);
+    // The window's focus: the application's is none while another window is active.
+    const QWidget* focus = m_form.focusWidget();
+    return focus == m_page || m_page->isAncestorOf(focus);
 }
 
 // ---------------------------------------------------------------- scrolling and hover
@@ -427,7 +427,7 @@ void CatalogueList::setCurrentEntry(int k)
     if (k < 0 || k >= count())
         return;
     // The focus stays on the list: the buttons of the entry left behind disappear.
-    if (QApplication::focusWidget() != m_page && hasFocus())
+    if (m_form.focusWidget() != m_page && hasFocus())
         m_page->setFocus(Qt::OtherFocusReason);
     if (auto* before = static_cast<EntryPanel*>(entryWidget(m_current)))
         before->setCurrent(false);
@@ -451,7 +451,7 @@ bool CatalogueList::enterFromSearch()
 bool CatalogueList::listKey(QKeyEvent* event)
 {
     // Keys typed into a rename edit reach the page too, once the edit has passed them on.
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = m_form.focusWidget();
     const bool onList = focus == m_page;
     const bool onEntryButton = qobject_cast<QPushButton*>(focus) && entryHolding(focus);
     if ((!onList && !onEntryButton) || m_rows.isEmpty())

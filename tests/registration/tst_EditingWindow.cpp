@@ -12,6 +12,7 @@
 #include "templates/TemplateEditing.h"
 #include "templates/TemplateRegistration.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -407,6 +408,16 @@ void tst_EditingWindow::longNamesFitAndNothingOverlaps()
         }
     }
     QCOMPARE(fields, 17);
+    // Tab through them, which selects each whole and shows its end: left, each shows its start.
+    QApplication::setActiveWindow(f.form2.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.form2.get()));
+    f.control("Ed_naz")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (QLineEdit* edit : f.form2->findChildren<QLineEdit*>()) {
+        if (edit != QApplication::focusWidget() && edit->isVisible() && edit->isEnabled()) // not the loaded path
+            QVERIFY2(edit->cursorPosition() == 0, qPrintable(edit->text()));
+    }
 
     // The description: whole lines only, low and high.
     auto* description = f.control<QPlainTextEdit>("M_opis");
