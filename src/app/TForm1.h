@@ -1,9 +1,11 @@
 #pragma once
 
 // The main window: side menu, the four content pages, the catalogue bars and the folder
-// settings. Its handlers are defined in the folder of the subsystem that owns them: app/
-// (shell, menu, settings) and catalogue/ (the list, renaming, "Формировать", "Добавить"); the
-// catalogue list's own state is a catalogue::CatalogueList. The window is the catalogue the
+// settings. Its handlers are defined in the folder of the subsystem that owns them, in a file
+// named after what the user does: app/TForm1.cpp (shell, menu, settings); catalogue/Listing
+// (the builders, scrolling, hover, keys), Renaming ("Изменить"), Editing ("Редактировать"),
+// Generating ("Формировать"), Adding ("Добавить"). The catalogue list's own state is a
+// catalogue::CatalogueList. The window is the catalogue the
 // other two windows work on: its store and the folders its settings page shows.
 
 #include "app/Controls.h"

@@ -3,6 +3,8 @@
 // The filling window: the template's name, the name of the document to produce, and one
 // block per category of the template with one edit per field. Its save buttons fill the
 // template's anchors from the edits, in block order and, within a block, in edit order.
+// Defined in generation/: the window and its blocks (TForm3.cpp), the save buttons
+// (Saving.cpp), "Из таблицы…" (FromTable.cpp).
 
 #include "app/ModalWindow.h"
 
@@ -50,7 +52,7 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
-    // "Из таблицы…": one document per row of a table the user chooses (TForm3Table.cpp).
+    // "Из таблицы…": one document per row of a table the user chooses (FromTable.cpp).
     void B_tableClick();
 
     void done(int result) override;

@@ -4,6 +4,7 @@
 #include "registration/TForm2.h"
 
 #include "app/BlockArea.h"
+#include "registration/CategoryBlocks.h"
 #include "app/Controls.h"
 #include "app/Look.h"
 #include "app/Ui.h"
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -23,18 +23,8 @@ namespace vormid {
 
 namespace {
 
-constexpr int kBlockX = 10;
-constexpr int kBlockWidth = 601;
-constexpr int kEmptyBlockHeight = 80;
-constexpr int kNamingBlockHeight = 100;
-constexpr int kRowHeight = 30;
-constexpr int kBlockGap = 10;
-constexpr int kFirstRowY = 60;
-constexpr int kCategoryRowY = 30;
-// The "×" that removes a category or a field of a stored template lies right of its row,
-// clear of every control the editor places.
-constexpr int kRemoveX = 460;
-constexpr int kRemoveSize = 22;
+using namespace registration;
+
 // The category area's part between the header and the footer.
 constexpr int kCategoryAreaSeen = 296;
 
@@ -45,41 +35,10 @@ constexpr int kGrowStep = 40;
 constexpr int kFinishedBottomLimit = 200;
 constexpr int kFinishedGrowStep = 80;
 
-ui::Panel* blockOf(QWidget* sender)
-{
-    auto* block = sender ? qobject_cast<ui::Panel*>(sender->parentWidget()) : nullptr;
-    Q_ASSERT(block); // every button of the editor lies on its block
-    return block;
-}
-
 // Y within the category area plus height: the scrolled place, not the tag.
 int bottomOf(const QWidget* block)
 {
     return block->y() + block->height();
-}
-
-// The controls of a block are made while it is shown: each is shown as it is made, tagged.
-template <class Control>
-Control* shownWithTag(Control* control, int tag)
-{
-    ui::setTag(control, tag);
-    control->show();
-    return control;
-}
-
-QLabel* addLabel(QWidget* block, const char* name, const QString& text, const QPoint& at, int tag = 0)
-{
-    return shownWithTag(ui::makeLabel(block, name, text, at), tag);
-}
-
-QLineEdit* addEdit(QWidget* block, const char* name, const QPoint& at, int width, int tag = 0)
-{
-    return shownWithTag(ui::makeEdit(block, name, QRect(at, QSize(width, 0))), tag);
-}
-
-void setBlockHeight(QWidget* block, int height)
-{
-    block->resize(block->width(), height);
 }
 
 } // namespace
@@ -254,117 +213,6 @@ void TForm2::focusMovedByKeyboard(QWidget* focused)
 {
     // What the header and the footer leave of the category area.
     m_blocks->showBlockOf(focused, kCategoryAreaSeen);
-}
-
-} // namespace vormid
-
-// ---------------------------------------------------------------- editing a stored template
-
-namespace vormid {
-
-void TForm2::addStoredCategory(const templates::NewCategory& category)
-{
-    // Built as the user builds a category, on the empty block at the bottom: named, its
-    // fields added one after the other, finished. Stored names pass as they are.
-    const QList<ui::Panel*> blocks = ui::childrenOfKind<ui::Panel>(P_cat);
-    Q_ASSERT(!blocks.isEmpty()); // the window always ends with an empty block
-    ui::Panel* block = blocks.last();
-    create_categoryclick(ui::childrenOfKind<QPushButton>(block).constFirst());
-    QLineEdit* nameEdit = ui::childrenOfKind<QLineEdit>(block).constLast();
-    nameEdit->setText(category.name);
-    confirmCategoryName(block, nameEdit, ui::childrenOfKind<QPushButton>(block).constFirst());
-    for (const QString& field : category.fields) {
-        const QList<QPushButton*> buttons = ui::childrenOfKind<QPushButton>(block);
-        addFieldRowAndButtons(block, buttons.isEmpty() ? kFirstRowY : buttons.constFirst()->y());
-        QLineEdit* fieldEdit = nullptr;
-        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
-            if (ui::tagOf(edit) == ui::kFieldEditTag)
-                fieldEdit = edit;
-        }
-        fieldEdit->setText(field);
-        fieldEdit->setCursorPosition(0); // a long name from its start
-    }
-    finishBlock(block);
-    makeBlockEditable(block);
-}
-
-void TForm2::makeBlockEditable(ui::Panel* block)
-{
-    const auto addRemover = [this, block](const char* name, int rowY, const QString& tip,
-                                          void (TForm2::*handler)(QWidget*)) {
-        auto* remover = new QToolButton(block);
-        remover->setObjectName(QLatin1String(name));
-        remover->setText(QStringLiteral("×"));
-        remover->setToolTip(tip);
-        remover->setAutoRaise(true);
-        remover->setGeometry(kRemoveX, rowY, kRemoveSize, kRemoveSize);
-        remover->show();
-        connect(remover, &QToolButton::clicked, this,
-                [this, remover, handler] { ui::guarded([this, remover, handler] { (this->*handler)(remover); }); });
-    };
-    // The names of a stored category stay open to change: its name in an edit where the
-    // label stood, its field names enabled.
-    for (QLabel* label : ui::childrenOfKind<QLabel>(block)) {
-        if (ui::tagOf(label) != ui::kCategoryNameTag)
-            continue;
-        QLineEdit* name = addEdit(block, "ed_name_category", label->pos(), 300, ui::kCategoryNameTag);
-        name->setText(label->text());
-        name->setCursorPosition(0);
-        name->stackUnder(label); // the label's place among the block's controls, too
-        delete label;
-    }
-    addRemover("remove_category", kCategoryRowY, QStringLiteral("Удалить категорию"), &TForm2::removeCategoryClick);
-    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
-        if (ui::tagOf(edit) != ui::kFieldEditTag)
-            continue;
-        edit->setEnabled(true);
-        addRemover("remove_pole", edit->y(), QStringLiteral("Удалить поле"), &TForm2::removeFieldClick);
-    }
-    blocksChanged();
-}
-
-void TForm2::removeFieldClick(QWidget* sender)
-{
-    ui::Panel* block = blockOf(sender);
-    // The row's controls go, and the rows below it move up into its place.
-    const int rowY = sender->y();
-    for (QWidget* control : ui::childrenOfKind<QWidget>(block)) {
-        if (control->y() == rowY)
-            ui::detachAndDelete(control);
-        else if (control->y() > rowY)
-            control->move(control->x(), control->y() - kRowHeight);
-    }
-    setBlockHeight(block, block->height() - kRowHeight);
-    shiftBlocksBelow(ui::tagOf(block), -kRowHeight);
-    blocksChanged();
-}
-
-void TForm2::removeCategoryClick(QWidget* sender)
-{
-    ui::Panel* block = blockOf(sender);
-    const int contentY = ui::tagOf(block);
-    const int freed = block->height() + kBlockGap;
-    ui::detachAndDelete(block);
-    shiftBlocksBelow(contentY, -freed);
-    // Without a finished category the template cannot be saved until one is made.
-    bool finishedLeft = false;
-    for (ui::Panel* other : ui::childrenOfKind<ui::Panel>(P_cat)) {
-        for (QWidget* control : ui::childrenOfKind<QWidget>(other))
-            finishedLeft = finishedLeft || ui::tagOf(control) == ui::kCategoryNameTag;
-    }
-    if (!finishedLeft)
-        m_cat_c = false;
-    blocksChanged();
-}
-
-void TForm2::shiftBlocksBelow(int contentY, int delta)
-{
-    for (ui::Panel* block : ui::childrenOfKind<ui::Panel>(P_cat)) {
-        if (ui::tagOf(block) <= contentY)
-            continue;
-        ui::setTag(block, ui::tagOf(block) + delta);
-        block->move(block->x(), block->y() + delta);
-    }
 }
 
 } // namespace vormid

@@ -4,6 +4,10 @@
 // description and source document) and builds its categories and fields in the category
 // area; "Создать" stores it and copies its document into the template folder.
 //
+// Defined in registration/: the window, its source document and what it holds (TForm2.cpp),
+// the category editor (CategoryEditor.cpp), "Создать" (Saving.cpp), editing or deleting a
+// stored template (Editing.cpp).
+//
 // The category blocks keep no data apart from their controls: every handler finds what it
 // needs by walking the children of a block by kind and tag (300 field edit, 400 confirmed
 // category name, the block's own tag = its unscrolled Y in the category area).
