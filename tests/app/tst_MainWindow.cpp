@@ -93,6 +93,24 @@ double greyDistance(const QImage& a, const QImage& b)
     return double(sum) / (a.width() * a.height());
 }
 
+// The menu: each entry, its background panel and label, the pages and bars it shows, the
+// bevels' state after it ("0111": the first flat), and the catalogue entries it leaves.
+struct MenuEntry
+{
+    const char* entry;
+    const char* background;
+    const char* label;
+    const char* pages;
+    const char* bevels;
+    int entries;
+};
+const MenuEntry kMenu[] = {
+    {"P_examp", "Panel3", "L_examp", "P_examp_act P_type Panel1", "0111", 3},
+    {"P_org", "Panel6", "L_org", "P_org_act", "1011", 0},
+    {"P_nastr", "Panel5", "L_nastr", "P_nastr_act", "1101", 0},
+    {"P_help", "Panel4", "L_help", "P_help_act", "1110", 0},
+};
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -337,21 +355,7 @@ void tst_MainWindow::menu_data()
     QTest::addColumn<QString>("bevels");
     QTest::addColumn<int>("entries");
 
-    const struct
-    {
-        const char* entry;
-        const char* background;
-        const char* label;
-        const char* pages;
-        const char* bevels;
-        int entries;
-    } menu[] = {
-        {"P_examp", "Panel3", "L_examp", "P_examp_act P_type Panel1", "0111", 3},
-        {"P_org", "Panel6", "L_org", "P_org_act", "1011", 0},
-        {"P_nastr", "Panel5", "L_nastr", "P_nastr_act", "1101", 0},
-        {"P_help", "Panel4", "L_help", "P_help_act", "1110", 0},
-    };
-    for (const auto& m : menu) {
+    for (const MenuEntry& m : kMenu) {
         for (const char* target : {m.entry, m.background, m.label}) {
             QTest::addRow("%s via %s", m.entry, target)
                 << QString::fromLatin1(m.entry) << QString::fromLatin1(target) << QString::fromLatin1(m.pages)
@@ -394,18 +398,7 @@ void tst_MainWindow::menuFromTheKeyboard_data()
     QTest::addColumn<QString>("pages");
     QTest::addColumn<QString>("bevels");
 
-    const struct
-    {
-        const char* entry;
-        const char* pages;
-        const char* bevels;
-    } menu[] = {
-        {"P_examp", "P_examp_act P_type Panel1", "0111"},
-        {"P_org", "P_org_act", "1011"},
-        {"P_nastr", "P_nastr_act", "1101"},
-        {"P_help", "P_help_act", "1110"},
-    };
-    for (const auto& m : menu) {
+    for (const MenuEntry& m : kMenu) {
         for (const char* how : {"Ctrl", "Enter", "Space"})
             QTest::addRow("%s by %s", m.entry, how) << QString::fromLatin1(m.entry) << QString::fromLatin1(how)
                                                     << QString::fromLatin1(m.pages) << QString::fromLatin1(m.bevels);
@@ -455,16 +448,7 @@ void tst_MainWindow::tabOrderFollowsTheScreen()
     QApplication::setActiveWindow(form.get());
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(QApplication::focusWidget(), control(*form, "Ed_search"));
-    const auto order = [&form] {
-        QStringList names;
-        QWidget* widget = control(*form, "P_examp");
-        do {
-            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
-                names << widget->objectName();
-            widget = widget->nextInFocusChain();
-        } while (widget != control(*form, "P_examp"));
-        return names;
-    };
+    const auto order = [&form] { return test::objectNames(test::tabOrder(*control(*form, "P_examp"))); };
     const QStringList menu{"P_examp", "P_org", "P_nastr", "P_help"};
     const QStringList catalogue{"Ed_search", "B_search", "B_add", "B_oll", "B_standart", "B_client", "P_examp_act"};
     QCOMPARE(order(), menu + catalogue);

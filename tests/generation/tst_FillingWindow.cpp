@@ -438,14 +438,7 @@ void tst_FillingWindow::tabOrderFollowsTheScreen()
         expected << edit;
     for (const char* button : {"Button4", "B_table", "Button1", "Button2", "Button3"})
         expected << f.control<QWidget>(button);
-    QList<QWidget*> order;
-    QWidget* widget = expected.first();
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
-            order << widget;
-        widget = widget->nextInFocusChain();
-    } while (widget != expected.first());
-    QCOMPARE(order, expected);
+    QCOMPARE(test::tabOrder(*expected.first()), expected);
 
     // The keys walk it; the last block, below the footer, comes into view.
     f.control<QWidget>("Ed_naz")->setFocus(Qt::OtherFocusReason);

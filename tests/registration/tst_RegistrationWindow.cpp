@@ -114,16 +114,7 @@ void tst_RegistrationWindow::keyboardOrder()
 {
     RegistrationFixture f;
     f.form2->show();
-    const auto order = [&f] {
-        QStringList names;
-        QWidget* widget = f.control("Ed_naz");
-        do {
-            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
-                names << widget->objectName();
-            widget = widget->nextInFocusChain();
-        } while (widget != f.control("Ed_naz"));
-        return names;
-    };
+    const auto order = [&f] { return test::objectNames(test::tabOrder(*f.control("Ed_naz"))); };
     const QStringList footer{"Ed_way", "Bt_obzor", "Bt_podg", "Bt_creates", "Bt_exit"};
     QCOMPARE(order(), QStringList({"Ed_naz", "M_opis", "create_category"}) + footer);
 

@@ -181,6 +181,26 @@ QStringList foreignFonts(const QWidget& window, const QStringList& except)
     return foreign;
 }
 
+QList<QWidget*> tabOrder(QWidget& start)
+{
+    QList<QWidget*> order;
+    QWidget* widget = &start;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
+            order << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget != &start);
+    return order;
+}
+
+QStringList objectNames(const QList<QWidget*>& controls)
+{
+    QStringList names;
+    for (const QWidget* control : controls)
+        names << control->objectName();
+    return names;
+}
+
 double contrast(QRgb a, QRgb b)
 {
     const double la = luminance(a);

@@ -43,6 +43,11 @@ QStringList foreignFonts(const QWidget& window, const QStringList& except = {});
 // colour most of the control shows, the text the drawn colour farthest from it.
 double textContrast(QWidget& control);
 
+// The controls that Tab visits, from start round to it: those shown, enabled and taking the
+// focus by Tab, in the order of the focus chain.
+QList<QWidget*> tabOrder(QWidget& start);
+QStringList objectNames(const QList<QWidget*>& controls);
+
 // The contrast between two colours (1 to 21).
 double contrast(QRgb a, QRgb b);
 
