@@ -5,6 +5,7 @@
 #include "store/TemplateStore.h"
 #include "templates/Settings.h"
 #include "util/FakeSeams.h"
+#include "util/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,5 +159,5 @@ void tst_FirstStart::sampleFolderIsInTheDocumentsFolder()
     QCOMPARE(folder, sample());
 }
 
-QTEST_MAIN(tst_FirstStart)
+VORMID_TEST_MAIN(tst_FirstStart)
 #include "tst_FirstStart.moc"

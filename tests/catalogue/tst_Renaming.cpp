@@ -6,6 +6,7 @@
 #include "templates/Messages.h"
 #include "util/FakeSeams.h"
 #include "util/TemplateWorkspace.h"
+#include "util/TestMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -476,5 +477,5 @@ void tst_Renaming::generatingAfterARenameUsesTheRenamedFile()
     QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/Стандартный пакет/Время Приказ.docx")));
 }
 
-QTEST_MAIN(tst_Renaming)
+VORMID_TEST_MAIN(tst_Renaming)
 #include "tst_Renaming.moc"

@@ -6,6 +6,7 @@
 #include "util/TemplateWorkspace.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
+#include "util/TestMain.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -367,5 +368,5 @@ void tst_TemplateSaving::failureLeavesNothing()
     }
 }
 
-QTEST_MAIN(tst_TemplateSaving)
+VORMID_TEST_MAIN(tst_TemplateSaving)
 #include "tst_TemplateSaving.moc"

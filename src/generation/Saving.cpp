@@ -82,7 +82,24 @@ std::optional<QString> TForm3::save()
     for (QLineEdit* edit : edits)
         edit->clear();
     Ed_naz->clear();
+    showSaved(saved);
     return saved;
+}
+
+void TForm3::showSaved(const QString& document)
+{
+    const QFileInfo info(document);
+    m_savedFolder = info.absolutePath();
+    // The folder cut in its middle, or the whole line, where it does not fit.
+    const QFontMetrics metrics = L_saved->fontMetrics();
+    const QString prefix = QStringLiteral("Сохранено: %1 — ").arg(info.fileName());
+    const int room = L_saved->width() - metrics.horizontalAdvance(prefix);
+    QString line = prefix + metrics.elidedText(m_savedFolder, Qt::ElideMiddle, room);
+    if (room < metrics.horizontalAdvance(QStringLiteral("/…/")))
+        line = metrics.elidedText(prefix + m_savedFolder, Qt::ElideMiddle, L_saved->width());
+    L_saved->setText(QStringLiteral("<a href=\"folder\">%1</a>").arg(line.toHtmlEscaped()));
+    L_saved->setToolTip(document);
+    L_saved->show();
 }
 
 } // namespace vormid
