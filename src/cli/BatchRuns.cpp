@@ -8,7 +8,6 @@
 #include "templates/Messages.h"
 #include "templates/PdfConversion.h"
 #include "templates/Settings.h"
-#include "templates/WorkingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +18,23 @@ namespace vormid::cli {
 
 namespace {
 
+// The field columns of the client template of that name (templates::fieldColumns), from a
+// catalogue that is there.
+QStringList fieldColumns(const Invocation& invocation, Workplace& place, const QString& name)
+{
+    const std::unique_ptr<store::TemplateStore> store = catalogueToRead(invocation, place);
+    if (!store)
+        templates::refuse(templates::templateNotFoundMessage(name));
+    return templates::fieldColumns(*store, name);
+}
+
 // vormid-cli table NAME [FILE.csv|FILE.xlsx]: the template's empty table, to standard output
 // as CSV without a file. An existing file is never replaced: it may hold a filled table.
 int table(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
     const QString name = invocation.arguments.at(0);
-    store::TemplateStore store(catalogue(invocation));
-    const QStringList header = templates::tableHeader(templates::fieldColumns(store, name));
+    Workplace place(invocation.workdir);
+    const QStringList header = templates::tableHeader(fieldColumns(invocation, place, name));
     if (invocation.arguments.size() < 2) {
         // As bytes: the byte order mark and CR LF exactly as a file would hold them.
         const QByteArray csv = tables::tableBytes({header}, tables::TableFormat::Csv);
@@ -36,8 +45,6 @@ int table(const Invocation& invocation, QTextStream& out, QTextStream&)
         return 0;
     }
     const QString path = invocation.arguments.at(1);
-    if (!tables::tableFormatOf(path))
-        templates::refuse(QStringLiteral("Имя файла таблицы должно кончаться на .csv или .xlsx: «%1»").arg(path));
     if (QFileInfo::exists(path))
         templates::refuse(QStringLiteral("Файл «%1» уже есть; он не заменяется. Укажите другое имя.").arg(path));
     tables::writeTableFile(path, {header});
@@ -55,10 +62,10 @@ int batch(const Invocation& invocation, QTextStream& out, QTextStream& err)
     const bool pdf = invocation.options.contains(QStringLiteral("--pdf"));
     if (pdf)
         templates::requireLibreOffice(); // before anything is written
-    const QString templateFolder = configuredTemplateFolder();
-    const QString documentFolder = configuredDocumentFolder();
-    store::TemplateStore store(catalogue(invocation));
-    const QStringList columns = templates::fieldColumns(store, name);
+    Workplace place(invocation.workdir);
+    const QString templateFolder = place.templateFolder();
+    const QString documentFolder = place.documentFolder();
+    const QStringList columns = fieldColumns(invocation, place, name);
     const tables::Table rows = tables::readTableFile(invocation.arguments.at(1));
     const templates::BatchPlan plan =
         templates::planBatch(templateFolder, documentFolder, name, columns, rows, overwrite);
@@ -99,9 +106,9 @@ int batch(const Invocation& invocation, QTextStream& out, QTextStream& err)
 Run batchRun(const QString& name)
 {
     if (name == QLatin1String("table"))
-        return inWorkingFolder(table);
+        return table;
     if (name == QLatin1String("batch"))
-        return inWorkingFolder(batch);
+        return batch;
     return {};
 }
 

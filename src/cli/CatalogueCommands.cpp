@@ -1,10 +1,13 @@
 #include "cli/CatalogueCommands.h"
 
+#include "tables/TableFile.h"
+
 namespace vormid::cli {
 
 QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& runOf)
 {
     using Count = Argument::Count;
+    using Type = Argument::Type;
     return {
         {QStringLiteral("init"),
          QStringLiteral("создать пустую базу шаблонов, если её нет"),
@@ -14,7 +17,7 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "или чужие таблицы с теми же именами на сервере остаются нетронутыми, и команда\n"
                         "сообщает об ошибке."),
          {},
-         false,
+         Command::Choice::Any,
          {},
          runOf(QStringLiteral("init"))},
         {QStringLiteral("list"),
@@ -24,10 +27,11 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "внутри описания заменяются пробелами. Регистр букв не учитывается;\n"
                         "символы % и _ ищутся как есть."),
          {{QStringLiteral("--kind"), QStringLiteral("ВИД"),
-           QStringLiteral("только шаблоны этого вида (\"стандарт\" или \"клиентский\")")},
+           QStringLiteral("только шаблоны этого вида (\"стандарт\" или \"клиентский\")"),
+           {QStringLiteral("стандарт"), QStringLiteral("клиентский")}},
           {QStringLiteral("--search"), QStringLiteral("ТЕКСТ"),
            QStringLiteral("только шаблоны, в названии которых есть этот текст; пустой текст показывает все")}},
-         true,
+         Command::Choice::AtMostOne,
          {},
          runOf(QStringLiteral("list"))},
         {QStringLiteral("add-standard"),
@@ -40,8 +44,10 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "При любой ошибке, даже при внезапной остановке, не остаётся ни записи в базе, ни\n"
                         "скопированного файла."),
          {},
-         false,
-         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ОПИСАНИЕ")}, {QStringLiteral("ФАЙЛ.docx"), Count::One, true}},
+         Command::Choice::Any,
+         {{QStringLiteral("НАЗВАНИЕ"), Count::One, Type::Name},
+          {QStringLiteral("ОПИСАНИЕ")},
+          {QStringLiteral("ФАЙЛ.docx"), Count::One, Type::Path}},
          runOf(QStringLiteral("add-standard"))},
         {QStringLiteral("show"),
          QStringLiteral("показать шаблон: описание, документ, категории и поля"),
@@ -52,8 +58,8 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "каждое её поле, в порядке добавления. Перевод строки внутри значения выводится как \\n.\n"
                         "Если шаблона нет, завершается с кодом 1."),
          {},
-         false,
-         {{QStringLiteral("НАЗВАНИЕ")}},
+         Command::Choice::Any,
+         {{QStringLiteral("НАЗВАНИЕ"), Count::One, Type::Name}},
          runOf(QStringLiteral("show"))},
         {QStringLiteral("remove"),
          QStringLiteral("удалить шаблон; его документ перемещается в корзину"),
@@ -64,8 +70,8 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "названием их несколько, ничего не меняет и завершается с кодом 1 (нужный из нескольких\n"
                         "удаляется в окне программы vormid)."),
          {},
-         false,
-         {{QStringLiteral("НАЗВАНИЕ")}},
+         Command::Choice::Any,
+         {{QStringLiteral("НАЗВАНИЕ"), Count::One, Type::Name}},
          runOf(QStringLiteral("remove"))},
         {QStringLiteral("copy-catalogue"),
          QStringLiteral("перенести базу шаблонов на сервер PostgreSQL или обратно"),
@@ -78,7 +84,7 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "указывается: он берётся из ~/.pgpass."),
          {{QStringLiteral("--to"), QStringLiteral("ПОДКЛЮЧЕНИЕ"), QStringLiteral("база на сервере, куда копировать")},
           {QStringLiteral("--from"), QStringLiteral("ПОДКЛЮЧЕНИЕ"), QStringLiteral("база на сервере, откуда копировать")}},
-         true,
+         Command::Choice::ExactlyOne,
          {},
          runOf(QStringLiteral("copy-catalogue"))},
         {QStringLiteral("check"),
@@ -91,19 +97,20 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "открывается). Для шаблона без расхождений ничего не печатает. Код выхода: 0, если\n"
                         "всё совпадает, 1, если есть расхождения, 2, если шаблона НАЗВАНИЕ нет в каталоге."),
          {},
-         false,
-         {{QStringLiteral("НАЗВАНИЕ"), Count::Optional}},
+         Command::Choice::Any,
+         {{QStringLiteral("НАЗВАНИЕ"), Count::Optional, Type::Name}},
          runOf(QStringLiteral("check"))},
         {QStringLiteral("sample"),
          QStringLiteral("создать пример рабочей папки: шаблоны, папку документов и базу"),
-         QStringLiteral("Если в рабочей папке ещё нет базы Vormid_DB.mdb, создаёт в ПАПКЕ (по умолчанию в рабочей\n"
-                        "папке) папку шаблонов templates/ (со стандартным пакетом) и папку документов documents/,\n"
-                        "а в рабочей папке файлы настроек way.txt и way_doc.txt и базу с двумя стандартными и\n"
-                        "двумя клиентскими шаблонами. Документ шаблона, который уже есть, не перезаписывается.\n"
-                        "Если база уже есть, ничего не меняет."),
+         QStringLiteral("Создаёт в ПАПКЕ (по умолчанию в рабочей папке) папку шаблонов templates/ (со стандартным\n"
+                        "пакетом) и папку документов documents/, а в рабочей папке файлы настроек way.txt и\n"
+                        "way_doc.txt и базу Vormid_DB.mdb с двумя стандартными и двумя клиентскими шаблонами (в уже\n"
+                        "созданную пустую базу шаблоны добавляются). Документ шаблона, который уже есть, не\n"
+                        "перезаписывается. Если в базе рабочей папки уже есть шаблоны или в её файлах настроек\n"
+                        "выбраны другие папки, ничего не меняет и завершается с кодом 1."),
          {},
-         false,
-         {{QStringLiteral("ПАПКА"), Count::Optional, true}},
+         Command::Choice::Any,
+         {{QStringLiteral("ПАПКА"), Count::Optional, Type::Path}},
          runOf(QStringLiteral("sample"))},
         {QStringLiteral("table"),
          QStringLiteral("записать пустую таблицу клиентского шаблона для команды batch"),
@@ -113,8 +120,9 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "точка с запятой, CR LF; .xlsx — книга Excel из одного листа. Существующий файл\n"
                         "не заменяется."),
          {},
-         false,
-         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ФАЙЛ.csv|ФАЙЛ.xlsx"), Count::Optional, true}},
+         Command::Choice::Any,
+         {{QStringLiteral("НАЗВАНИЕ"), Count::One, Type::Name},
+          {QStringLiteral("ФАЙЛ.csv|ФАЙЛ.xlsx"), Count::Optional, Type::Path, tables::tableExtensions()}},
          runOf(QStringLiteral("table"))},
         {QStringLiteral("batch"),
          QStringLiteral("создать по документу на каждую строку таблицы"),
@@ -129,8 +137,9 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
          {{QStringLiteral("--overwrite"), QString(), QStringLiteral("заменять уже существующие документы")},
           {QStringLiteral("--pdf"), QString(),
            QStringLiteral("сделать из каждого документа PDF рядом с ним (нужен LibreOffice)")}},
-         false,
-         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ТАБЛИЦА"), Count::One, true}},
+         Command::Choice::Any,
+         {{QStringLiteral("НАЗВАНИЕ"), Count::One, Type::Name},
+          {QStringLiteral("ТАБЛИЦА"), Count::One, Type::Path, tables::tableExtensions()}},
          runOf(QStringLiteral("batch"))},
     };
 }

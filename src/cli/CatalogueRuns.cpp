@@ -10,7 +10,6 @@
 #include "templates/Settings.h"
 #include "templates/TemplateEditing.h"
 #include "templates/TemplateRegistration.h"
-#include "templates/WorkingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,11 +19,24 @@
 
 namespace vormid::cli {
 
-store::StoreLocation catalogue(const Invocation& invocation)
+store::StoreLocation catalogueLocation(const Invocation& invocation, Workplace& place)
 {
-    const QString workingFolder = QDir::currentPath();
-    return invocation.database ? templates::catalogueLocation(*invocation.database, workingFolder)
-                               : templates::chosenCatalogue(workingFolder);
+    return invocation.database ? templates::catalogueLocation(*invocation.database, place.folder())
+                               : templates::chosenCatalogue(place.folder());
+}
+
+std::unique_ptr<store::TemplateStore> catalogueToRead(const Invocation& invocation, Workplace& place)
+{
+    const store::StoreLocation location = catalogueLocation(invocation, place);
+    if (!location.isServer() && !QFileInfo::exists(location.text()) && !QFileInfo(location.text()).isSymLink())
+        return nullptr;
+    return std::make_unique<store::TemplateStore>(location);
+}
+
+std::unique_ptr<store::TemplateStore> catalogueToChange(const Invocation& invocation, Workplace& place)
+{
+    place.preparedFolder();
+    return std::make_unique<store::TemplateStore>(catalogueLocation(invocation, place));
 }
 
 namespace {
@@ -32,16 +44,17 @@ namespace {
 // vormid-cli init: creates the catalogue's tables, empty, when it has none.
 int init(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
-    store::TemplateStore store(catalogue(invocation));
-    if (store.location().isServer()) {
-        store.open();
-        out << QStringLiteral("База шаблонов «%1» готова.").arg(store.location().displayName()) << '\n';
+    Workplace place(invocation.workdir);
+    const std::unique_ptr<store::TemplateStore> store = catalogueToChange(invocation, place);
+    if (store->location().isServer()) {
+        store->open();
+        out << QStringLiteral("База шаблонов «%1» готова.").arg(store->location().displayName()) << '\n';
         return 0;
     }
-    const bool existed = QFileInfo::exists(store.databasePath());
-    store.open();
+    const bool existed = QFileInfo::exists(store->databasePath());
+    store->open();
     out << (existed ? QStringLiteral("База данных «%1» уже есть.") : QStringLiteral("База данных «%1» создана."))
-                           .arg(store.databasePath())
+                           .arg(store->databasePath())
         << '\n';
     return 0;
 }
@@ -62,8 +75,11 @@ int list(const Invocation& invocation, QTextStream& out, QTextStream&)
     // As the catalogue's search: an empty text lists everything.
     if (const QString text = invocation.options.value(QStringLiteral("--search")); !text.isEmpty())
         filter = store::TemplateFilter::nameContains(text);
-    store::TemplateStore store(catalogue(invocation));
-    for (const store::TemplateRow& row : store.list_templates(filter))
+    Workplace place(invocation.workdir);
+    const std::unique_ptr<store::TemplateStore> store = catalogueToRead(invocation, place);
+    if (!store)
+        return 0;
+    for (const store::TemplateRow& row : store->list_templates(filter))
         out << oneLine(row.name) << '\t' << oneLine(row.description) << '\n';
     return 0;
 }
@@ -75,7 +91,8 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
                                        store::standardKind(), {}, invocation.arguments.at(2)};
     templates::checkedFileName(added.name);
 
-    const QString folder = configuredTemplateFolder();
+    Workplace place(invocation.workdir);
+    const QString folder = place.templateFolder();
 
     const QFileInfo source(added.sourceDocument);
     if (!source.exists())
@@ -85,24 +102,19 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
     if (!source.isReadable())
         templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
 
-    store::TemplateStore store(catalogue(invocation));
-    const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
+    const QString document =
+        templates::registerTemplate(*catalogueToChange(invocation, place), folder, added, templates::SourceCopy::Verbatim);
     out << QStringLiteral("Шаблон «%1» добавлен в стандартный набор: %2").arg(added.name, document) << '\n';
     return 0;
 }
 
-// The template folder that way.txt of the working folder names; empty when none.
-QString templateFolderSetting()
+// The keys of the templates named name, as the store compares names; refuses when there is
+// none, or no catalogue.
+QList<qint64> keysOrRefuse(store::TemplateStore* store, const QString& name)
 {
-    return templates::readSettingLineReporting(templates::templateFolderSettingFile());
-}
-
-// The keys of the templates named name, as the store compares names; refuses when there is none.
-QList<qint64> keysOrRefuse(store::TemplateStore& store, const QString& name)
-{
-    const QList<qint64> keys = store.template_keys(name);
+    const QList<qint64> keys = store ? store->template_keys(name) : QList<qint64>();
     if (keys.isEmpty())
-        templates::refuse(QStringLiteral("Шаблон «%1» не найден").arg(name));
+        templates::refuse(templates::templateNotFoundMessage(name));
     return keys;
 }
 
@@ -117,11 +129,12 @@ QString escapedBreaks(QString text)
 // share the name (an older catalogue) one after the other, an empty line between them.
 int show(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
-    store::TemplateStore store(catalogue(invocation));
-    const QList<qint64> keys = keysOrRefuse(store, invocation.arguments.at(0));
-    const QString folder = templateFolderSetting();
+    Workplace place(invocation.workdir);
+    const std::unique_ptr<store::TemplateStore> store = catalogueToRead(invocation, place);
+    const QList<qint64> keys = keysOrRefuse(store.get(), invocation.arguments.at(0));
+    const QString folder = place.templateFolderSetting();
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        const templates::NewTemplate shown = templates::storedTemplate(store, folder, keys.at(i));
+        const templates::NewTemplate shown = templates::storedTemplate(*store, folder, keys.at(i));
         if (i > 0)
             out << '\n';
         const auto line = [&out](const char* key, const QString& value) {
@@ -144,14 +157,15 @@ int show(const Invocation& invocation, QTextStream& out, QTextStream&)
 int remove(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
     const QString name = invocation.arguments.at(0);
-    store::TemplateStore store(catalogue(invocation));
-    const QList<qint64> keys = keysOrRefuse(store, name);
+    Workplace place(invocation.workdir);
+    const std::unique_ptr<store::TemplateStore> store = catalogueToRead(invocation, place);
+    const QList<qint64> keys = keysOrRefuse(store.get(), name);
     if (keys.size() > 1)
         templates::refuse(QStringLiteral("Шаблонов с названием «%1» несколько (%2), и неясно, какой удалить: удалите "
                                          "нужный в окне программы vormid (кнопка «Редактировать»)")
                               .arg(name)
                               .arg(keys.size()));
-    templates::deleteTemplate(store, templateFolderSetting(), keys.constFirst());
+    templates::deleteTemplate(*store, place.templateFolderSetting(), keys.constFirst());
     out << QStringLiteral("Шаблон «%1» удалён.").arg(name) << '\n';
     return 0;
 }
@@ -175,16 +189,18 @@ QStringList templateProblems(store::TemplateStore& store, const QString& folder,
 // anchors disagree, one line per problem: the template's name, a tab, the problem.
 int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
 {
-    store::TemplateStore store(catalogue(invocation));
+    Workplace place(invocation.workdir);
+    const std::unique_ptr<store::TemplateStore> store = catalogueToRead(invocation, place);
     QList<store::TemplateRow> checked;
     if (invocation.arguments.isEmpty()) {
-        checked = store.list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+        if (store)
+            checked = store->list_templates(store::TemplateFilter::ofKind(store::clientKind()));
     } else {
         // The template as the store finds a name, shown as it was stored.
         const QString name = invocation.arguments.constFirst();
-        const QList<qint64> keys = store.template_keys(name);
+        const QList<qint64> keys = store ? store->template_keys(name) : QList<qint64>();
         const std::optional<store::TemplateRecord> found =
-            keys.isEmpty() ? std::nullopt : store.find_template(keys.constFirst());
+            keys.isEmpty() ? std::nullopt : store->find_template(keys.constFirst());
         if (!found) {
             err << QStringLiteral("vormid-cli check: шаблона «%1» нет в каталоге").arg(name) << '\n';
             return 2;
@@ -196,10 +212,10 @@ int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
     }
     if (checked.isEmpty())
         return 0;
-    const QString folder = configuredTemplateFolder();
+    const QString folder = place.templateFolder();
     bool agree = true;
     for (const store::TemplateRow& row : checked) {
-        for (const QString& problem : templateProblems(store, folder, row.name)) {
+        for (const QString& problem : templateProblems(*store, folder, row.name)) {
             out << oneLine(row.name) << '\t' << problem << '\n';
             agree = false;
         }
@@ -211,7 +227,8 @@ int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
 // and document folders go into FOLDER, by default the working folder.
 int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
-    const QString workingFolder = QDir::currentPath();
+    Workplace place(invocation.workdir);
+    const QString workingFolder = place.preparedFolder();
     const templates::SampleWorkspace made =
         templates::createSampleWorkspace(workingFolder, invocation.arguments.value(0, workingFolder));
     for (const QString& path : made.createdTemplates)
@@ -229,16 +246,18 @@ int sample(const Invocation& invocation, QTextStream& out, QTextStream&)
 int copyCatalogue(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
     const QString to = QStringLiteral("--to");
-    const QString from = QStringLiteral("--from");
-    if (!invocation.options.contains(to) && !invocation.options.contains(from))
-        throw std::runtime_error("укажите, куда копировать (--to ПОДКЛЮЧЕНИЕ) или откуда (--from ПОДКЛЮЧЕНИЕ)");
     const bool toServer = invocation.options.contains(to);
-    if (toServer && !QFileInfo::exists(store::defaultDatabaseName()))
+    Workplace place(invocation.workdir);
+    // Into the working folder's file the folder is made; out of it, the file must be there.
+    const QString database = (toServer ? place.folder() : place.preparedFolder()) + QLatin1Char('/')
+                             + store::defaultDatabaseName();
+    if (toServer && !QFileInfo::exists(database))
         throw std::runtime_error(QStringLiteral("в рабочей папке %1 нет базы %2: копировать нечего")
-                                     .arg(QDir::currentPath(), store::defaultDatabaseName())
+                                     .arg(place.folder(), store::defaultDatabaseName())
                                      .toStdString());
-    store::TemplateStore local(store::StoreLocation::file(store::defaultDatabaseName()));
-    store::TemplateStore server(store::StoreLocation::server(invocation.options.value(toServer ? to : from)));
+    store::TemplateStore local(store::StoreLocation::file(database));
+    store::TemplateStore server(
+        store::StoreLocation::server(invocation.options.value(toServer ? to : QStringLiteral("--from"))));
     store::TemplateStore& source = toServer ? local : server;
     store::TemplateStore& target = toServer ? server : local;
     const store::TemplateStore::CopiedRows copied = target.copyFrom(source);
@@ -251,59 +270,28 @@ int copyCatalogue(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
-// The folder a settings file of the working folder names (what: "Папка шаблонов").
-QString configuredFolder(const QString& settingFile, const QString& what)
-{
-    const QString folder = templates::readSettingLineReporting(settingFile);
-    if (folder.isEmpty())
-        templates::refuse(QStringLiteral("%1 не выбрана: выберите её в программе vormid (раздел "
-                                         "«Настройки») или запишите её путь в файл %2 рабочей папки")
-                              .arg(what, settingFile));
-    if (!QFileInfo(folder).isDir())
-        templates::refuse(QStringLiteral("%1 «%2» (из файла %3) не найдена").arg(what, folder, settingFile));
-    return folder;
-}
-
 } // namespace
-
-Run inWorkingFolder(Run run)
-{
-    return [run = std::move(run)](const Invocation& invocation, QTextStream& out, QTextStream& err) {
-        templates::enterWorkingFolder(invocation.workdir);
-        return run(invocation, out, err);
-    };
-}
-
-QString configuredTemplateFolder()
-{
-    return configuredFolder(templates::templateFolderSettingFile(), QStringLiteral("Папка шаблонов"));
-}
-
-QString configuredDocumentFolder()
-{
-    return configuredFolder(templates::documentFolderSettingFile(), QStringLiteral("Папка документов"));
-}
 
 Run catalogueRun(const QString& name)
 {
     if (name == QLatin1String("init"))
-        return inWorkingFolder(init);
+        return init;
     if (name == QLatin1String("list"))
-        return inWorkingFolder(list);
+        return list;
     if (name == QLatin1String("add-standard"))
-        return inWorkingFolder(addStandard);
+        return addStandard;
     if (name == QLatin1String("show"))
-        return inWorkingFolder(show);
+        return show;
     if (name == QLatin1String("remove"))
-        return inWorkingFolder(remove);
+        return remove;
     if (name == QLatin1String("sample"))
-        return inWorkingFolder(sample);
+        return sample;
     if (name == QLatin1String("copy-catalogue"))
-        return inWorkingFolder(copyCatalogue);
+        return copyCatalogue;
     if (Run run = batchRun(name))
         return run;
     if (name == QLatin1String("check"))
-        return inWorkingFolder(check);
+        return check;
     throw std::logic_error("no catalogue command " + name.toStdString());
 }
 

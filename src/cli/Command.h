@@ -20,16 +20,26 @@ struct Option
     QString name;      // "--kind"
     QString valueName; // "ВИД"; empty for an option without a value
     QString help;      // one line for the command's help
+    // The values it takes, when they are few: any other is wrong (compared without regard to
+    // letter case). Empty: any value.
+    QStringList values = {};
 };
 
 struct Argument
 {
     enum class Count { One, Optional, Any };
+    enum class Type {
+        Text, // taken as given
+        Name, // a template's or a document's name: the blanks around it are dropped
+        // A file or folder: read relative to the folder vormid-cli was started in, whatever
+        // the working folder.
+        Path,
+    };
     QString name; // "ШАБЛОН.docx"
     Count count = Count::One;
-    // A file or folder: read relative to the folder vormid-cli was started in, whatever the
-    // working folder.
-    bool path = false;
+    Type type = Type::Text;
+    // A path's endings, when it must have one of them (".csv", ".xlsx"; any letter case).
+    QStringList extensions = {};
 };
 
 // A command's words, parsed.
@@ -51,7 +61,9 @@ struct Command
     QString summary;     // one line for the overview of all commands
     QString description; // the help below the usage line
     QList<Option> options;
-    bool oneOptionAtMost = false; // the options are alternatives
+    // How many of the options may be given: they are alternatives when at most or exactly one.
+    enum class Choice { Any, AtMostOne, ExactlyOne };
+    Choice choice = Choice::Any;
     QList<Argument> arguments;
     Run run;
 

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "templates/PathRules.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -17,6 +19,12 @@ const QString kEndOfOptions = QStringLiteral("--");
 bool isHelp(const QString& word)
 {
     return word == QLatin1String("--help") || word == QLatin1String("-h");
+}
+
+// An option's value as the list of its values is compared with it.
+QString foldedValue(const QString& value)
+{
+    return value.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
 // A word that stands for an option: it starts with "-" and is more than "-" (which, like any
@@ -40,7 +48,8 @@ QString overview(const QList<Command>& commands)
         << "postgresql://…; пустая строка означает Vormid_DB.mdb. Пароль в строке не указывается:\n"
         << "он берётся из ~/.pgpass.\n"
         << "Параметры команды идут перед её аргументами; первый аргумент или «--» завершает\n"
-        << "параметры, так что аргумент может начинаться с «-».\n\nКоманды:\n";
+        << "параметры, так что аргумент может начинаться с «-».\n"
+        << "vormid-cli --version: версия программы.\n\nКоманды:\n";
     qsizetype width = 0;
     for (const Command& command : commands)
         width = std::max(width, command.name.size());
@@ -88,9 +97,27 @@ Parsed parseCommand(const Command& command, QStringList words, Invocation invoca
         }
         invocation.options.insert(name, value);
     }
-    if (command.oneOptionAtMost && invocation.options.size() > 1) {
+    const bool alternatives = command.choice != Command::Choice::Any;
+    if (alternatives && invocation.options.size() > 1) {
         const QString given = invocation.options.keys().join(QStringLiteral(", "));
         return wrong(QStringLiteral("параметры %1 не указываются вместе").arg(given));
+    }
+    if (command.choice == Command::Choice::ExactlyOne && invocation.options.isEmpty()) {
+        QStringList names;
+        for (const Option& option : command.options)
+            names << option.name;
+        return wrong(QStringLiteral("укажите один из параметров %1").arg(names.join(QStringLiteral(", "))));
+    }
+    for (const Option& option : command.options) {
+        const auto given = invocation.options.constFind(option.name);
+        if (given == invocation.options.cend() || option.values.isEmpty())
+            continue;
+        const QString value = foldedValue(*given);
+        if (std::none_of(option.values.begin(), option.values.end(),
+                         [&value](const QString& v) { return foldedValue(v) == value; })) {
+            return wrong(QStringLiteral("у параметра %1 нет значения «%2»; возможные значения: %3")
+                             .arg(option.name, *given, option.values.join(QStringLiteral(", "))));
+        }
     }
 
     qsizetype required = 0;
@@ -105,8 +132,17 @@ Parsed parseCommand(const Command& command, QStringList words, Invocation invoca
         return wrong(QStringLiteral("лишний аргумент «%1»").arg(words.at(command.arguments.size())));
     for (qsizetype i = 0; i < words.size(); ++i) {
         const Argument& argument = command.arguments.at(std::min(i, command.arguments.size() - 1));
-        if (argument.path && !words[i].isEmpty())
-            words[i] = QFileInfo(words[i]).absoluteFilePath();
+        QString& word = words[i];
+        if (!argument.extensions.isEmpty()
+            && std::none_of(argument.extensions.begin(), argument.extensions.end(),
+                            [&word](const QString& e) { return word.endsWith(e, Qt::CaseInsensitive); })) {
+            return wrong(QStringLiteral("имя файла «%1» должно кончаться на %2")
+                             .arg(word, argument.extensions.join(QStringLiteral(" или "))));
+        }
+        if (argument.type == Argument::Type::Name)
+            word = templates::enteredName(word);
+        else if (argument.type == Argument::Type::Path && !word.isEmpty())
+            word = QFileInfo(word).absoluteFilePath();
     }
     invocation.arguments = words;
     return ToRun{&command, invocation};
@@ -127,7 +163,7 @@ QString Command::usage() const
     for (const Option& option : options)
         shownOptions << shown(option);
     // Alternatives as "[--a X | --b Y]", others each in brackets of its own.
-    const QString between = oneOptionAtMost ? QStringLiteral(" | ") : QStringLiteral("] [");
+    const QString between = choice == Choice::Any ? QStringLiteral("] [") : QStringLiteral(" | ");
     if (!shownOptions.isEmpty())
         line += QStringLiteral(" [%1]").arg(shownOptions.join(between));
     for (const Argument& argument : arguments) {
@@ -161,6 +197,8 @@ Parsed parseCommandLine(const QList<Command>& commands, const QStringList& args)
             break;
         if (isHelp(word))
             return Printed{overview(commands), 0};
+        if (word == QLatin1String("--version"))
+            return Printed{QStringLiteral("%1 %2").arg(kProgram, QStringLiteral(VORMID_VERSION)), 0};
         // The global options: each a value, given as "--name VALUE" or "--name=VALUE", once.
         const struct
         {

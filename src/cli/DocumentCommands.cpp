@@ -1,5 +1,7 @@
 #include "cli/DocumentCommands.h"
 
+#include "cli/Workplace.h"
+
 #include "docx/AnchorScan.h"
 #include "docx/WordApplication.h"
 #include "templates/AnchorReport.h"
@@ -9,6 +11,7 @@
 #include "templates/PdfConversion.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -22,13 +25,35 @@ bool isPdfPath(const QString& path)
     return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
 }
 
-// vormid-cli fill TEMPLATE.docx OUTPUT [VALUE...]: the k-th value fills anchor k, in
-// increasing k, as the filling window fills them. An OUTPUT ending in ".pdf" gets only the
-// PDF: the filled .docx lives in a temporary folder until LibreOffice has read it.
+const QString kOverwrite = QStringLiteral("--overwrite");
+const QString kAllowMissing = QStringLiteral("--allow-missing");
+
+// Where fill may write: never into the template folder of the working folder (its catalogue's
+// documents, whatever the path's spelling), and over an existing file only when asked to.
+void requireWritableOutput(const Invocation& invocation, const QString& output)
+{
+    Workplace place(invocation.workdir);
+    const QString templateFolder = place.templateFolderSetting();
+    if (!templateFolder.isEmpty() && templates::liesInFolder(templateFolder, output))
+        templates::refuse(QStringLiteral("«%1» — файл папки шаблонов «%2»: документ не записывается ни поверх "
+                                         "шаблонов, ни в их папку, даже с %3")
+                              .arg(output, templateFolder, kOverwrite));
+    const QFileInfo existing(output);
+    if ((existing.exists() || existing.isSymLink()) && !invocation.options.contains(kOverwrite))
+        templates::refuse(QStringLiteral("Файл «%1» уже есть; он не заменяется. Чтобы заменить его, добавьте %2.")
+                              .arg(output, kOverwrite));
+}
+
+// vormid-cli fill [--overwrite] [--allow-missing] TEMPLATE.docx OUTPUT [VALUE...]: the k-th
+// value fills anchor k, in increasing k, as the filling window fills them. The values must
+// match the document's anchors unless --allow-missing. An OUTPUT ending in ".pdf" gets only
+// the PDF: the filled .docx lives in a temporary folder until LibreOffice has read it.
 int fill(const Invocation& invocation, QTextStream&, QTextStream&)
 {
     const QStringList& args = invocation.arguments;
     const QString& output = args.at(1);
+    const QStringList values = args.mid(2);
+    requireWritableOutput(invocation, output);
     std::optional<QTemporaryDir> intermediate;
     QString document = output;
     if (isPdfPath(output)) {
@@ -40,7 +65,13 @@ int fill(const Invocation& invocation, QTextStream&, QTextStream&)
     }
     engine::WordApplication word;
     word.open(templates::toFsPath(args.at(0)));
-    templates::fillAnchors(word, args.mid(2));
+    if (!invocation.options.contains(kAllowMissing)) {
+        const templates::AnchorReport report = templates::compareValues(word.anchors(), values.size());
+        if (!report.agrees())
+            templates::refuse(QStringLiteral("%1\n%2\nДокумент не записан. Чтобы заполнить его всё равно, добавьте %3.")
+                                  .arg(report.problems.join(QLatin1Char('\n')), report.document, kAllowMissing));
+    }
+    templates::fillAnchors(word, values);
     word.saveAs(templates::toFsPath(document));
     word.quit();
     if (intermediate)
@@ -68,16 +99,23 @@ int anchors(const Invocation& invocation, QTextStream& out, QTextStream&)
 QList<Command> documentCommands()
 {
     using Count = Argument::Count;
+    using Type = Argument::Type;
     return {
         {QStringLiteral("fill"),
          QStringLiteral("заполнить якоря шаблона значениями и сохранить документ"),
          QStringLiteral("Открывает шаблон, заменяет каждый якорь <qK> K-м значением (K = 1, 2, ... по порядку,\n"
                         "как окно заполнения) везде, где Word показывает текст, и сохраняет документ.\n"
-                        "Документ с расширением .pdf сохраняется только в PDF (через LibreOffice).\n"
-                        "Шаблон не меняется; при ошибке документ не создаётся."),
-         {},
-         false,
-         {{QStringLiteral("ШАБЛОН.docx")}, {QStringLiteral("ДОКУМЕНТ.docx|.pdf")}, {QStringLiteral("ЗНАЧЕНИЕ"), Count::Any}},
+                        "Значений должно быть столько, сколько якорей <q1>...<qN> в шаблоне; иначе ничего не\n"
+                        "записывается. Документ с расширением .pdf сохраняется только в PDF (через LibreOffice).\n"
+                        "Существующий файл не заменяется без --overwrite; файл в папке шаблонов рабочей папки не\n"
+                        "заменяется никогда. Шаблон не меняется; при ошибке документ не создаётся."),
+         {{kOverwrite, QString(), QStringLiteral("заменить уже существующий документ")},
+          {kAllowMissing, QString(),
+           QStringLiteral("заполнить, даже если значений меньше или больше, чем якорей")}},
+         Command::Choice::Any,
+         {{QStringLiteral("ШАБЛОН.docx")},
+          {QStringLiteral("ДОКУМЕНТ.docx|.pdf"), Count::One, Type::Text, {QStringLiteral(".docx"), QStringLiteral(".pdf")}},
+          {QStringLiteral("ЗНАЧЕНИЕ"), Count::Any}},
          fill},
         {QStringLiteral("anchors"),
          QStringLiteral("показать якоря <qK> документа и сколько раз каждый встречается"),
@@ -88,7 +126,7 @@ QList<Command> documentCommands()
                         "где он стоит (основной текст, верхний колонтитул, нижний колонтитул, сноска, концевая\n"
                         "сноска, надпись)."),
          {},
-         false,
+         Command::Choice::Any,
          {{QStringLiteral("ДОКУМЕНТ.docx")}},
          anchors},
     };

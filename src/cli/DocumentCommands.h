@@ -1,7 +1,8 @@
 #pragma once
 
 // The commands on documents alone: fill and anchors. They need the document engine and no
-// catalogue: no working folder, no store.
+// catalogue: no store. fill reads which template folder the working folder names, so as never
+// to write into it.
 
 #include "cli/Command.h"
 

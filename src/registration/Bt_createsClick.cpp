@@ -8,6 +8,7 @@
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
+#include "templates/PathRules.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QLabel>
@@ -73,7 +74,8 @@ int TForm2::enteredFieldCount() const
 
 templates::NewTemplate TForm2::enteredTemplate() const
 {
-    templates::NewTemplate entered{Ed_naz->text(), M_opis->toPlainText(), store::clientKind(), {}, Ed_way->text()};
+    templates::NewTemplate entered{templates::enteredName(Ed_naz->text()), M_opis->toPlainText(), store::clientKind(), {},
+                                   Ed_way->text()};
     for (QObject* child : P_cat->children()) {
         auto* block = qobject_cast<ui::Panel*>(child);
         if (!block)

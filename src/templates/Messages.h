@@ -36,6 +36,12 @@ inline QString occupiedFileMessage(const QString& documentPath)
         .arg(documentPath);
 }
 
+// No template of the name given is in the catalogue.
+inline QString templateNotFoundMessage(const QString& name)
+{
+    return QStringLiteral("Шаблон «%1» не найден").arg(name);
+}
+
 // The template being edited or deleted is no longer in the catalogue.
 inline QString templateGoneMessage()
 {

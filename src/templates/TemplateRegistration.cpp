@@ -64,6 +64,12 @@ QString registerTemplate(store::TemplateStore& store, const QString& templateFol
     checkedFileName(added.name);
     if (templateFolder.isEmpty())
         refuse(noTemplateFolderMessage());
+    // A copy made byte for byte is of a document the engine has read, as a saved one is: a
+    // file that is no Word document never becomes a template's document.
+    if (copy == SourceCopy::Verbatim) {
+        engine::WordApplication word;
+        word.open(toFsPath(added.sourceDocument));
+    }
     const QString folder = templateDocumentFolder(templateFolder, added.kind);
     const QString document = templateDocumentPath(templateFolder, added.kind, added.name);
     const bool folderExisted = folder == templateFolder || QFileInfo(folder).isDir();
