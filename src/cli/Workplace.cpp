@@ -1,5 +1,8 @@
 #include "cli/Workplace.h"
 
+#include "store/TemplateStore.h"
+#include "templates/CatalogueSetting.h"
+#include "templates/DocumentBatch.h"
 #include "templates/Messages.h"
 #include "templates/Settings.h"
 
@@ -8,10 +11,13 @@
 
 namespace vormid::cli {
 
-Workplace::Workplace(std::optional<QString> workdir)
+Workplace::Workplace(std::optional<QString> workdir, std::optional<QString> database)
     : m_workdir(std::move(workdir))
+    , m_database(std::move(database))
 {
 }
+
+Workplace::~Workplace() = default;
 
 const QString& Workplace::folder()
 {
@@ -60,6 +66,41 @@ QString Workplace::configuredFolder(const QString& settingFile, const QString& w
     if (!QFileInfo(folder).isDir())
         templates::refuse(QStringLiteral("%1 «%2» (из файла %3) не найдена").arg(what, folder, settingFile));
     return folder;
+}
+
+store::StoreLocation Workplace::catalogueLocation()
+{
+    return m_database ? templates::catalogueLocation(*m_database, folder()) : templates::chosenCatalogue(folder());
+}
+
+std::unique_ptr<store::TemplateStore> Workplace::catalogueToRead()
+{
+    const store::StoreLocation location = catalogueLocation();
+    if (!location.isServer() && !QFileInfo::exists(location.text()) && !QFileInfo(location.text()).isSymLink())
+        return nullptr;
+    return std::make_unique<store::TemplateStore>(location);
+}
+
+std::unique_ptr<store::TemplateStore> Workplace::catalogueToChange()
+{
+    preparedFolder();
+    return std::make_unique<store::TemplateStore>(catalogueLocation());
+}
+
+QList<qint64> keysOf(store::TemplateStore* store, const QString& name)
+{
+    const QList<qint64> keys = store ? store->template_keys(name) : QList<qint64>();
+    if (keys.isEmpty())
+        templates::refuse(templates::templateNotFoundMessage(name));
+    return keys;
+}
+
+QStringList Workplace::fieldColumns(const QString& templateName)
+{
+    const std::unique_ptr<store::TemplateStore> store = catalogueToRead();
+    if (!store)
+        templates::refuse(templates::templateNotFoundMessage(templateName));
+    return templates::fieldColumns(*store, templateName);
 }
 
 } // namespace vormid::cli

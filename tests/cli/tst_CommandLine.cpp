@@ -1,9 +1,8 @@
 // vormid-cli's one argument handling, over its real commands: what the words ask for, before
 // anything runs.
 
-#include "cli/CatalogueCommands.h"
 #include "cli/CommandLine.h"
-#include "cli/DocumentCommands.h"
+#include "cli/Commands.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -22,8 +21,10 @@ QString describe(const ToRun& run)
     if (run.invocation.database)
         parts << QStringLiteral("database=") + *run.invocation.database;
     QStringList options;
-    for (auto it = run.invocation.options.begin(); it != run.invocation.options.end(); ++it)
-        options << it.key() + QLatin1Char('=') + it.value();
+    for (const Option* option : run.command->options) {
+        if (run.invocation.isSet(*option))
+            options << option->name + QLatin1Char('=') + run.invocation.value(*option);
+    }
     if (!options.isEmpty())
         parts << options.join(QLatin1Char(' '));
     parts << run.invocation.arguments.join(QLatin1Char('|'));
@@ -124,7 +125,7 @@ void tst_CommandLine::parse()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, expected);
-    const QList<Command> commands = catalogueCommands() + documentCommands();
+    const QList<const Command*> commands = allCommands();
 
     const Parsed parsed = parseCommandLine(commands, args);
     if (exitCode < 0) {
@@ -138,8 +139,8 @@ void tst_CommandLine::parse()
     QCOMPARE(printed.exitCode, exitCode);
     // The overview names every command apart from its summary, the longest name too.
     if (printed.text.contains(QStringLiteral("\nКоманды:\n"))) {
-        for (const Command& command : commands)
-            QVERIFY2(printed.text.contains(QStringLiteral("\n  %1  ").arg(command.name)), qPrintable(command.name));
+        for (const Command* command : commands)
+            QVERIFY2(printed.text.contains(QStringLiteral("\n  %1  ").arg(command->name)), qPrintable(command->name));
     }
     QVERIFY2(printed.text.contains(expected), qPrintable(printed.text));
     // A wrong word of a command is followed by that command's usage.
@@ -170,10 +171,10 @@ void tst_CommandLine::usageLines()
 {
     QFETCH(QString, command);
     QFETCH(QString, usage);
-    for (const Command& c : catalogueCommands() + documentCommands()) {
-        if (c.name == command) {
-            QCOMPARE(c.usage(), usage);
-            QVERIFY(c.help().startsWith(usage + QLatin1Char('\n')));
+    for (const Command* c : allCommands()) {
+        if (c->name == command) {
+            QCOMPARE(c->usage(), usage);
+            QVERIFY(c->help().startsWith(usage + QLatin1Char('\n')));
             return;
         }
     }

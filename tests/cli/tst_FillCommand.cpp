@@ -47,8 +47,6 @@ private Q_SLOTS:
     void neverOverACatalogueFile();
     void anchors_data();
     void anchors();
-    void loadsNoStore_data();
-    void loadsNoStore();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -353,30 +351,6 @@ void tst_FillCommand::anchors()
     const Run none = run({QStringLiteral("anchors"), plain});
     QCOMPARE(none.exitCode, 0);
     QCOMPARE(none.outText(), QString());
-}
-
-// The commands on documents, and the help, start without the store's libraries: the dynamic
-// loader, asked to tell what it loads, names Qt Core and neither Qt Sql nor SQLite.
-void tst_FillCommand::loadsNoStore_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::newRow("fill") << QStringList{"fill", "--allow-missing", "TEMPLATE", "OUT", "значение"};
-    QTest::newRow("anchors") << QStringList{"anchors", "TEMPLATE"};
-    QTest::newRow("help") << QStringList{"--help"};
-}
-
-void tst_FillCommand::loadsNoStore()
-{
-    QFETCH(QStringList, args);
-    args.replaceInStrings(QStringLiteral("TEMPLATE"), m_template);
-    args.replaceInStrings(QStringLiteral("OUT"), m_dir->filePath(QStringLiteral("готово.docx")));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
-    const Run result = run(args, env);
-    QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.err.contains(QStringLiteral("libQt6Core.so")), qPrintable(result.err.left(2000)));
-    QVERIFY2(!result.err.contains(QStringLiteral("libQt6Sql")), "Qt Sql loaded");
-    QVERIFY2(!result.err.contains(QStringLiteral("libsqlite3")), "SQLite loaded");
 }
 
 QTEST_GUILESS_MAIN(tst_FillCommand)

@@ -82,7 +82,7 @@ private Q_SLOTS:
     void databaseThatIsNoFile();
     void checkCommand_data();
     void checkCommand();
-    void catalogueModuleMissing();
+    void oneProgram();
 
 private:
     QString path(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
@@ -766,20 +766,17 @@ void tst_StoreCommands::checkCommand()
     QCOMPARE(r.err, err);
 }
 
-// vormid-cli without its catalogue module beside it (a copy elsewhere): the catalogue
-// commands say what is missing and change nothing; the help still lists them.
-void tst_StoreCommands::catalogueModuleMissing()
+// vormid-cli is one program: a copy of it elsewhere, with nothing beside it, runs the
+// catalogue commands as well as the help.
+void tst_StoreCommands::oneProgram()
 {
     QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
     const QString copy = path(QStringLiteral("bin/vormid-cli"));
     QVERIFY(QFile::copy(QStringLiteral(VORMID_CLI_PATH), copy));
 
     const Run r = runIn(m_dir->path(), {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("init")}, 60000, copy);
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli init: не удалось загрузить модуль команд каталога «")),
-             qPrintable(r.err));
-    QVERIFY(r.err.contains(QStringLiteral("vormid-cli-catalogue.so")));
-    QVERIFY(!QFile::exists(path(defaultDatabaseName())));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(QFile::exists(path(defaultDatabaseName())));
 
     const Run help = runIn(m_dir->path(), {QStringLiteral("--help")}, 60000, copy);
     QCOMPARE(help.exitCode, 0);
