@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "app/Ui.h"
 #include "app/Widgets.h"
+#include "base/QtReason.h"
 #include "store/TemplateStore.h"
 #include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
@@ -44,9 +45,10 @@ TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
         m_store = std::make_unique<store::TemplateStore>(templates::chosenCatalogue(workingDirectory));
     } catch (const std::exception& e) {
         // The window still opens, on the embedded file, and says so once it is on the screen.
-        m_catalogueProblem = QStringLiteral("%1\nОткрыта база %2 этого компьютера; другую базу можно выбрать в "
-                                            "разделе «Настройки».")
-                                 .arg(QString::fromUtf8(e.what()), store::defaultDatabaseName());
+        m_catalogueProblem = base::beforeDetail(QString::fromUtf8(e.what()),
+                                                QStringLiteral("\nОткрыта база %1 этого компьютера; другую базу можно "
+                                                               "выбрать в разделе «Настройки».")
+                                                    .arg(store::defaultDatabaseName()));
         m_store = std::make_unique<store::TemplateStore>(templates::catalogueLocation({}, workingDirectory));
     }
     setObjectName(QStringLiteral("Form1"));
@@ -308,7 +310,11 @@ void TForm1::FormCreate()
     try {
         B_ollClick();
     } catch (const std::exception& e) {
-        showLater(QString::fromUtf8(e.what()));
+        const QString text = QString::fromUtf8(e.what());
+        if (holdsAccessCatalogue())
+            QTimer::singleShot(0, this, [this, text] { ui::guarded([this, &text] { offerAccessMove(text); }); });
+        else
+            showLater(text);
     }
     setBevels(1);
 }
@@ -410,7 +416,8 @@ void TForm1::Button_dbClick()
     try {
         chosen = templates::connectCatalogue(m_workingDirectory, *entered);
     } catch (const std::exception& e) {
-        ui::showMessage(QStringLiteral("%1\nНастройка базы шаблонов не изменилась.").arg(QString::fromUtf8(e.what())));
+        ui::showMessage(
+            base::beforeDetail(QString::fromUtf8(e.what()), QStringLiteral("\nНастройка базы шаблонов не изменилась.")));
         return;
     }
     m_store = std::move(chosen);

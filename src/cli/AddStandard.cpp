@@ -1,4 +1,5 @@
-// vormid-cli add-standard NAME DESCRIPTION FILE.docx: a document into the standard set.
+// vormid-cli add-standard NAME DESCRIPTION FILE: a document into the standard set; a .doc, .odt or
+// .rtf is made into a .docx first.
 
 #include "cli/Command.h"
 #include "cli/Workplace.h"
@@ -7,6 +8,7 @@
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateRegistration.h"
+#include "templates/TemplateSource.h"
 
 #include <QFileInfo>
 
@@ -28,16 +30,18 @@ public:
             "Название должно годиться в имя файла и не совпадать (без учёта регистра) с\n"
             "названием уже существующего шаблона; чужой файл с этим именем не перезаписывается.\n"
             "При любой ошибке, даже при внезапной остановке, не остаётся ни записи в базе, ни\n"
-            "скопированного файла.");
+            "скопированного файла. Документ .doc, .odt или .rtf сначала преобразуется в .docx\n"
+            "с помощью LibreOffice, и в набор попадает преобразованный документ; исходный файл\n"
+            "не меняется.");
         arguments = {{QStringLiteral("НАЗВАНИЕ"), Argument::Count::One, Argument::Type::Name},
                      {QStringLiteral("ОПИСАНИЕ")},
-                     {QStringLiteral("ФАЙЛ.docx"), Argument::Count::One, Argument::Type::Path}};
+                     {QStringLiteral("ФАЙЛ.docx|.doc|.odt|.rtf"), Argument::Count::One, Argument::Type::Path}};
     }
 
     int execute(Run& run) const override
     {
         const QStringList& args = run.invocation.arguments;
-        const templates::NewTemplate added{args.at(0), args.at(1), store::standardKind(), {}, args.at(2)};
+        templates::NewTemplate added{args.at(0), args.at(1), store::standardKind(), {}, args.at(2)};
         templates::checkedFileName(added.name);
 
         const QString folder = run.place.templateFolder();
@@ -49,6 +53,12 @@ public:
             templates::refuse(QStringLiteral("«%1» не является обычным файлом").arg(added.sourceDocument));
         if (!source.isReadable())
             templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
+
+        // A .doc, .odt or .rtf becomes a .docx first, which is what the template gets.
+        const templates::TemplateSource taken(added.sourceDocument);
+        if (taken.converted())
+            run.out << taken.convertedMessage() << '\n';
+        added.sourceDocument = taken.document();
 
         const QString document = templates::registerTemplate(*run.place.catalogueToChange(), folder, added,
                                                              templates::SourceCopy::Verbatim);

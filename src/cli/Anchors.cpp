@@ -3,6 +3,7 @@
 // tab and where it stands, one line per broken spelling. No working folder is needed.
 
 #include "cli/Command.h"
+#include "cli/Convert.h"
 #include "docx/AnchorScan.h"
 #include "docx/WordApplication.h"
 #include "templates/AnchorReport.h"
@@ -30,6 +31,7 @@ public:
 
     int execute(Run& run) const override
     {
+        requireWordDocument(run.invocation.arguments.at(0));
         const engine::AnchorScan scan = templates::scanDocument(run.invocation.arguments.at(0));
         for (const auto& [number, count] : scan.counts())
             run.out << QString::fromStdString(engine::anchorText(number)) << '\t' << count << '\n';

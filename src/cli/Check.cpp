@@ -76,7 +76,7 @@ public:
         bool agree = true;
         for (const store::TemplateRow& row : checked) {
             for (const QString& problem : templateProblems(*store, folder, row.name)) {
-                run.out << oneLine(row.name) << '\t' << problem << '\n';
+                run.out << oneLine(row.name) << '\t' << oneLine(problem) << '\n';
                 agree = false;
             }
         }

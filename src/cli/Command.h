@@ -26,6 +26,7 @@ struct Option
     // The values it takes, when they are few: any other is wrong (compared without regard to
     // letter case). Empty: any value.
     QStringList values = {};
+    bool path = false; // its value is a file or folder, read as Argument::Type::Path says
 };
 
 struct Argument

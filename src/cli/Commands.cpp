@@ -15,8 +15,10 @@
     COMMAND(sample)                  \
     COMMAND(table)                   \
     COMMAND(batch)                   \
+    COMMAND(importMdb)               \
     COMMAND(fill)                    \
-    COMMAND(anchors)
+    COMMAND(anchors)                 \
+    COMMAND(convert)
 
 namespace vormid::cli {
 

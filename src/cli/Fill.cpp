@@ -6,6 +6,7 @@
 // never to write into it.
 
 #include "cli/Command.h"
+#include "cli/Convert.h"
 #include "cli/Workplace.h"
 #include "docx/WordApplication.h"
 #include "templates/AnchorReport.h"
@@ -66,6 +67,7 @@ public:
                     QStringLiteral("Не удалось создать временную папку: %1").arg(intermediate->errorString()));
             document = intermediate->filePath(QStringLiteral("document.docx"));
         }
+        requireWordDocument(args.at(0));
         engine::WordApplication word;
         word.open(templates::toFsPath(args.at(0)));
         if (!run.invocation.isSet(kAllowMissing)) {

@@ -74,8 +74,10 @@ int TForm2::enteredFieldCount() const
 
 templates::NewTemplate TForm2::enteredTemplate() const
 {
+    // A loaded document of another format gives its conversion.
+    const QString document = m_source ? m_source->document() : Ed_way->text();
     templates::NewTemplate entered{templates::enteredName(Ed_naz->text()), M_opis->toPlainText(), store::clientKind(), {},
-                                   Ed_way->text()};
+                                   document};
     for (QObject* child : P_cat->children()) {
         auto* block = qobject_cast<ui::Panel*>(child);
         if (!block)

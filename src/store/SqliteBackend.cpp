@@ -1,5 +1,6 @@
 #include "store/SqliteBackend.h"
 
+#include "base/QtReason.h"
 #include "store/TemplateStore.h"
 
 #include <QAtomicInteger>
@@ -19,7 +20,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,17 +122,43 @@ QString busyTimeoutOption()
     return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kWriterWaitMs);
 }
 
+int sqliteCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+// What SQLite's result code means for the user; SQLite's own words go to the detail line.
+QString sqliteReason(int code, const QString& sqliteText)
+{
+    QString reason;
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        reason = QStringLiteral("база занята: в неё сейчас пишет другая программа или другое рабочее место; "
+                                "повторите действие немного позже");
+        break;
+    case SQLITE_READONLY: reason = QStringLiteral("нет прав на запись в файл базы или в его папку"); break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: reason = QStringLiteral("нет прав доступа к файлу базы"); break;
+    case SQLITE_CANTOPEN:
+        reason = QStringLiteral("файл базы не открывается: нет прав на него или на его папку, либо папки нет");
+        break;
+    case SQLITE_FULL: reason = QStringLiteral("на диске нет места"); break;
+    case SQLITE_IOERR: reason = QStringLiteral("ошибка чтения или записи диска"); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: reason = QStringLiteral("файл повреждён"); break;
+    case SQLITE_NOMEM: reason = QStringLiteral("недостаточно памяти"); break;
+    default: reason = QStringLiteral("ошибка SQLite"); break;
+    }
+    return base::withDetail(reason, QStringLiteral("SQLite: ") + sqliteText);
+}
+
 QString errorText(const QSqlError& error)
 {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
-    return text;
-}
-
-int sqliteCode(const QSqlError& error)
-{
-    return error.nativeErrorCode().toInt() & 0xff;
+    return sqliteReason(sqliteCode(error), text);
 }
 
 // Why a path that is no regular file cannot be the database.
@@ -199,7 +225,7 @@ void SqliteBackend::moveTo(const QString& path)
                              .toStdString());
     if (error != 0)
         throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: %3")
-                             .arg(m_path, path, QString::fromLocal8Bit(std::strerror(error)))
+                             .arg(m_path, path, base::systemReasonText(error))
                              .toStdString());
     m_path = path;
 }
@@ -282,13 +308,16 @@ QString SqliteBackend::fieldOrder() const
 
 void SqliteBackend::fail(const char* operation, const QString& reason) const
 {
-    throw StoreError(QStringLiteral("Ошибка базы данных «%1» (%2): %3").arg(m_path, QLatin1String(operation), reason).toStdString());
+    // The operation is for support: its name is the program's, not the user's.
+    throw StoreError(base::withDetail(QStringLiteral("Ошибка базы данных «%1»: %2").arg(m_path, reason),
+                                      QLatin1String(operation))
+                         .toStdString());
 }
 
 void SqliteBackend::refuse(const QString& reason) const
 {
-    throw StoreError(QStringLiteral("Файл «%1» не является базой данных Vormid: %2.%3")
-                         .arg(m_path, reason, moveAsideAdvice())
+    throw StoreError(base::beforeDetail(QStringLiteral("Файл «%1» не является базой данных Vormid: %2").arg(m_path, reason),
+                                        QLatin1Char('.') + moveAsideAdvice())
                          .toStdString());
 }
 
@@ -305,7 +334,7 @@ void SqliteBackend::checkForeignFile() const
     const QByteArray native = QFile::encodeName(m_path);
     struct stat status {};
     if (::stat(native.constData(), &status) != 0)
-        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        cannotOpen(base::systemReasonText(errno));
     if (!S_ISREG(status.st_mode))
         refuse(notAFileReason(status.st_mode));
     // Without blocking: a file swapped for a pipe meanwhile cannot hang the open.
@@ -316,7 +345,7 @@ void SqliteBackend::checkForeignFile() const
     };
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        cannotOpen(base::systemReasonText(errno));
     const Descriptor closer{fd};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         refuse(notAFileReason(status.st_mode));
@@ -327,7 +356,7 @@ void SqliteBackend::checkForeignFile() const
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+            cannotOpen(base::systemReasonText(errno));
         if (n == 0)
             break;
         got += n;
@@ -390,7 +419,7 @@ void SqliteBackend::installFold(QSqlDatabase& db) const
                                               SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                               nullptr, foldFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        cannotOpen(QString::fromUtf8(sqlite3_errstr(rc)));
+        cannotOpen(sqliteReason(rc & 0xff, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 // Only a damaged or non-database file is foreign; a lock held too long, a read error or
@@ -399,7 +428,7 @@ void SqliteBackend::schemaReadFailed(const QSqlError& error) const
 {
     const int code = sqliteCode(error);
     if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-        refuse(QStringLiteral("файл повреждён (%1)").arg(errorText(error)));
+        refuse(errorText(error));
     cannotOpen(errorText(error));
 }
 
@@ -459,7 +488,7 @@ bool SqliteBackend::createFile()
         QFile::remove(temp);
         if (error == EEXIST)
             return false;
-        failure = QString::fromLocal8Bit(std::strerror(error));
+        failure = base::systemReasonText(error);
     }
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));

@@ -97,6 +97,9 @@ public:
     // Beyond them: what the command-line tool and the all-or-nothing saves need.
     // Adds a template row of any kind (the standard set comes in through the tool).
     qint64 add_template_of_kind(const QString& name, const QString& description, const QString& kind);
+    // Adds a field whose type_pole is type (add_field gives every field "Текст"): a catalogue
+    // taken over from the Windows program keeps its own.
+    void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
 

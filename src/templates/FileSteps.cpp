@@ -1,11 +1,11 @@
 #include "templates/FileSteps.h"
 
+#include "base/QtReason.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +20,7 @@ std::string nativePath(const QString& path)
 
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return base::systemReasonText(error);
 }
 
 void removeFile(const QString& path)

@@ -1,5 +1,6 @@
 #include "templates/TemplateEditing.h"
 
+#include "base/QtReason.h"
 #include "store/TemplateStore.h"
 #include "templates/CrashPoints.h"
 #include "templates/FileSteps.h"
@@ -240,8 +241,8 @@ void deleteTemplate(store::TemplateStore& store, const QString& templateFolder, 
         requireFolderInside(templateFolder, QFileInfo(document).path());
         QFile file(document);
         if (!file.moveToTrash())
-            refuse(QStringLiteral("Не удалось переместить документ шаблона «%1» в корзину: %2")
-                       .arg(document, file.errorString()));
+            refuse(base::withDetail(QStringLiteral("Не удалось переместить документ шаблона «%1» в корзину").arg(document),
+                                    file.errorString()));
         inTrash = file.fileName();
     }
     try {

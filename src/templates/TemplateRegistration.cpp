@@ -1,5 +1,6 @@
 #include "templates/TemplateRegistration.h"
 
+#include "base/QtReason.h"
 #include "docx/WordApplication.h"
 #include "store/TemplateStore.h"
 #include "templates/CrashPoints.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -23,24 +23,23 @@ void copyFileVerbatim(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(source, in.errorString()));
+        refuse(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(source, base::fileReason(in)));
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, out.errorString()));
+        refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, base::fileReason(out)));
     char buffer[64 * 1024];
     for (;;) {
         const qint64 got = in.read(buffer, sizeof buffer);
         if (got < 0)
-            refuse(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(source, in.errorString()));
+            refuse(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(source, base::fileReason(in)));
         if (got == 0)
             break;
         if (out.write(buffer, got) != got || !out.flush())
-            refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, out.errorString()));
+            refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, base::fileReason(out)));
         crashPoint("writing");
     }
     if (::fsync(out.handle()) != 0)
-        refuse(QStringLiteral("Не удалось записать файл «%1»: %2")
-                   .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(target, base::systemReasonText(errno)));
     out.close();
     crashPoint("written");
 }

@@ -1,5 +1,6 @@
 #include "templates/TemplateRename.h"
 
+#include "base/QtReason.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
@@ -64,15 +65,16 @@ void renameTemplate(store::TemplateStore& store, const QString& templateFolder, 
     QFile file(oldFile);
     if (!file.rename(newFile))
         refuse(QStringLiteral("Не удалось переименовать файл «%1» в «%2»: %3")
-                 .arg(oldFile, newFile, file.errorString()));
+                 .arg(oldFile, newFile, base::fileReason(file)));
     try {
         store.rename_template(oldName, newName);
         transaction.commit();
     } catch (const std::exception& error) {
         QFile renamed(newFile);
         if (!renamed.rename(oldFile))
-            refuse(QStringLiteral("%1\nФайл шаблона остался под новым именем «%2»: %3")
-                     .arg(QString::fromUtf8(error.what()), newFile, renamed.errorString()));
+            refuse(base::beforeDetail(QString::fromUtf8(error.what()),
+                                      QStringLiteral("\nФайл шаблона остался под новым именем «%1»: %2")
+                                          .arg(newFile, base::fileReason(renamed))));
         throw;
     }
 }

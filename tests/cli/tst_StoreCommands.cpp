@@ -2,9 +2,11 @@
 // working folder of its own.
 
 #include "util/CliRun.h"
+#include "util/TestData.h"
 
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
 #include "templates/Messages.h"
 #include "templates/Settings.h"
 
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void listCommand();
     void addStandard_data();
     void addStandard();
+    void addStandardConverts_data();
+    void addStandardConverts();
     void workingFolder_data();
     void workingFolder();
     void addStandardCrashLeavesBothOrNeither_data();
@@ -364,6 +368,57 @@ void tst_StoreCommands::addStandard()
     }
     if (exitCode == 1)
         QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli add-standard: ")), qPrintable(r.err));
+}
+
+void tst_StoreCommands::addStandardConverts_data()
+{
+    QTest::addColumn<bool>("withOffice"); // LibreOffice on PATH
+    QTest::newRow("converted") << true;
+    QTest::newRow("without LibreOffice") << false;
+}
+
+// An .rtf goes into the standard set as the .docx LibreOffice makes of it; the user's file
+// stays as it was.
+void tst_StoreCommands::addStandardConverts()
+{
+    QFETCH(bool, withOffice);
+    const QString db = path(defaultDatabaseName());
+    QVERIFY(QDir().mkpath(templates()));
+    writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
+    TemplateStore(db).add_template(QStringLiteral("Договор"), QString());
+    const QString rtf = path(QStringLiteral("бланк.rtf"));
+    QVERIFY(vormid::test::copyTestData(QStringLiteral("договор.rtf"), rtf));
+    const QByteArray source = readBytes(rtf);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    if (!withOffice)
+        env.insert(QStringLiteral("PATH"), path(QStringLiteral("bin")));
+    const Run r = vormid::test::runCli(QStringLiteral(VORMID_CLI_PATH),
+                                       {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("add-standard"),
+                                        QStringLiteral("Бланк"), QStringLiteral("Описание"), rtf},
+                                       m_dir->path(), env);
+    QCOMPARE(readBytes(rtf), source);
+    const QString target = package() + QStringLiteral("/Бланк.docx");
+    if (!withOffice) {
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(vormid::templates::noLibreOfficeForDocxMessage(rtf)), qPrintable(r.err));
+        QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 1);
+        QVERIFY(!QFileInfo::exists(package()));
+        return;
+    }
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.outText().contains(QStringLiteral("«бланк.rtf»")) && r.outText().contains(QStringLiteral("преобразовал")),
+             qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(target), qPrintable(r.outText()));
+    try {
+        QCOMPARE(vormid::templates::scanDocument(target).counts(), (std::map<unsigned, std::size_t>{{1, 1}, {2, 1}}));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(TemplateStore(db).get_template_kind(QStringLiteral("Бланк")), standardKind());
+    QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Бланк.docx")});
 }
 
 void tst_StoreCommands::workingFolder_data()
