@@ -8,6 +8,7 @@
 #include "app/Widgets.h"
 #include "base/QtReason.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
 
@@ -307,6 +308,12 @@ void TForm1::FormCreate()
     const auto showLater = [this](const QString& text) { QTimer::singleShot(0, this, [text] { ui::showMessage(text); }); };
     if (!m_catalogueProblem.isEmpty())
         showLater(m_catalogueProblem);
+    try {
+        // What a change of the catalogue cut short left in the template folder.
+        templates::finishChanges(*m_store, templateFolder());
+    } catch (const std::exception&) {
+        // A store that cannot be read: the listing says so next, and the leftovers wait.
+    }
     try {
         B_ollClick();
     } catch (const std::exception& e) {

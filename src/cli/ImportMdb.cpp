@@ -7,6 +7,7 @@
 #include "cli/Workplace.h"
 #include "mdb/AccessCatalogue.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
 #include "templates/CatalogueImport.h"
 #include "templates/Messages.h"
 
@@ -66,6 +67,9 @@ public:
         // A dry run creates no catalogue: a missing one has no templates.
         const std::unique_ptr<store::TemplateStore> store =
             dryRun ? run.place.catalogueToRead() : run.place.catalogueToChange();
+        // What a dead change left in the template folder is cleared before the plan looks at it.
+        if (!dryRun && !templateFolder.isEmpty())
+            templates::finishChanges(*store, templateFolder);
         const QList<store::TemplateRow> existing =
             store ? store->list_templates(store::TemplateFilter::all()) : QList<store::TemplateRow>();
         const templates::ImportPlan plan = templates::planImport(existing, old, templateFolder, options);

@@ -38,8 +38,10 @@ public:
                                              "удалите нужный в окне программы vormid (кнопка «Редактировать»)")
                                   .arg(name)
                                   .arg(keys.size()));
-        templates::deleteTemplate(*store, run.place.templateFolderSetting(), keys.constFirst());
+        const QString trashed = templates::deleteTemplate(*store, run.place.templateFolderSetting(), keys.constFirst());
         run.out << QStringLiteral("Шаблон «%1» удалён.").arg(name) << '\n';
+        if (!trashed.isEmpty())
+            run.out << QStringLiteral("Его документ в корзине: %1").arg(trashed) << '\n';
         return 0;
     }
 };

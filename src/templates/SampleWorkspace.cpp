@@ -2,10 +2,12 @@
 
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
+#include "templates/FileSteps.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
 #include "templates/Settings.h"
-#include "templates/TemplateAddition.h"
+#include "templates/TemplateRegistration.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,26 +177,18 @@ std::vector<SampleTemplate> sampleTemplates()
 
 // The sample's templates added: their documents where none is (a document the user already
 // has there, an earlier sample perhaps edited, stays), their rows in store order.
-void addSamples(TemplateAddition& adding, SampleWorkspace& made)
+void addSamples(CatalogueChange& change, SampleWorkspace& made)
 {
     const std::vector<SampleTemplate> samples = sampleTemplates();
-    std::vector<QString> paths;
-    std::vector<bool> kept;
     for (const SampleTemplate& sample : samples) {
-        paths.push_back(templateDocumentPath(made.templateFolder, sample.rows.kind, sample.rows.name));
-        kept.push_back(isOccupied(paths.back()));
-        if (!kept.back())
-            adding.reserve(sample.rows.name, paths.back());
-    }
-    for (const SampleTemplate& sample : samples)
-        adding.addRows(sample.rows);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (kept[i]) {
-            made.keptTemplates.append(paths[i]);
+        const QString path = templateDocumentPath(made.templateFolder, sample.rows.kind, sample.rows.name);
+        if (exists(path)) {
+            change.addTemplate(sample.rows);
+            made.keptTemplates.append(path);
             continue;
         }
-        adding.place(paths[i], [&sample = samples[i]](const QString& path) { sample.document().save(toFsPath(path)); });
-        made.createdTemplates.append(paths[i]);
+        addTemplate(change, sample.rows, [&sample](const QString& pending) { sample.document().save(toFsPath(pending)); });
+        made.createdTemplates.append(path);
     }
 }
 
@@ -259,22 +253,22 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
         // templates meanwhile. The settings come before the commit: a crash between them
         // leaves the sample's settings over an empty catalogue, which the next run completes.
         store::TemplateStore store(made.database);
-        TemplateAddition adding(store);
+        CatalogueChange change(store, made.templateFolder);
         if (!store.list_templates(store::TemplateFilter::all()).isEmpty())
             notMade(QStringLiteral("в базе %1 уже есть шаблоны").arg(QDir::toNativeSeparators(made.database)));
         requireNoOtherFolders();
         makeFolders(made);
-        addSamples(adding, made);
+        addSamples(change, made);
         writeSettings();
-        adding.commit();
+        change.commit();
         return made;
     }
 
     requireNoOtherFolders();
     makeFolders(made);
     // The database is built aside and moved into place last: while it is missing, the
-    // workspace counts as not prepared, and the documents of a run that died are the next
-    // run's leftovers, which it replaces.
+    // workspace counts as not prepared, and what a run that died left of its change the next
+    // run undoes.
     const QString building = workspace.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName()
                                                         + QStringLiteral(".sample"));
     const auto discardBuilding = [&building] {
@@ -284,9 +278,10 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
     discardBuilding();
     try {
         store::TemplateStore store(building);
-        TemplateAddition adding(store);
-        addSamples(adding, made);
-        adding.commit([&] {
+        // Committed once the database is in its place.
+        CatalogueChange change(store, made.templateFolder, made.database);
+        addSamples(change, made);
+        change.commit([&] {
             writeSettings();
             store.moveTo(made.database);
         });

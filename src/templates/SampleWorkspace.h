@@ -20,7 +20,7 @@ struct SampleWorkspace
 // Creates the template and document folders in `folder`, the template documents in them
 // (a document already there is kept), and in `workingFolder` the two settings files naming
 // the folders and the catalogue listing the four templates, all or nothing, a crash included
-// (templates/TemplateAddition.h). A catalogue file that is not there is built aside and comes
+// (templates/CatalogueChange.h). A catalogue file that is not there is built aside and comes
 // last, so a failure leaves none; one that is there but holds no template (made by an earlier
 // start, or by vormid-cli init) gets the templates in one transaction. Throws
 // std::runtime_error, changing nothing, when the working folder's catalogue holds templates
