@@ -4,6 +4,7 @@
 #include "app/TForm1.h"
 #include "app/Ui.h"
 #include "catalogue/EntryControls.h"
+#include "templates/PathRules.h"
 #include "templates/TemplateRename.h"
 
 #include <QApplication>
@@ -577,7 +578,7 @@ void CatalogueList::renameTyped(QLineEdit* edit)
     QLabel* label = nameLabel(edit);
     if (!label)
         return;
-    const QString newName = edit->text();
+    const QString newName = templates::enteredName(edit->text());
     try {
         templates::renameTemplate(m_form.store(), m_form.templateFolder(), label->text(), newName);
     } catch (const std::exception& error) {

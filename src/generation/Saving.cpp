@@ -9,6 +9,7 @@
 #include "base/QtReason.h"
 #include "templates/Catalogue.h"
 #include "templates/DocumentProduction.h"
+#include "templates/PathRules.h"
 #include "templates/Printing.h"
 
 #include <QFileInfo>
@@ -59,7 +60,7 @@ void TForm3::print(const QString& document)
 
 std::optional<QString> TForm3::save()
 {
-    const QString documentName = Ed_naz->text();
+    const QString documentName = templates::enteredName(Ed_naz->text());
     if (documentName.isEmpty()) {
         ui::showMessage(QStringLiteral("Введите название шаблона"));
         return std::nullopt;

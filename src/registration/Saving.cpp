@@ -8,6 +8,7 @@
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
+#include "templates/PathRules.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QLineEdit>

@@ -8,6 +8,7 @@
 #include "app/Widgets.h"
 #include "docx/AnchorScan.h"
 #include "store/TemplateStore.h"
+#include "templates/PathRules.h"
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
 #include "templates/DocxConversion.h"
@@ -377,7 +378,8 @@ templates::NewTemplate TForm2::enteredTemplate() const
 {
     // A loaded document of another format gives its conversion.
     const QString document = m_source ? m_source->document() : Ed_way->text();
-    templates::NewTemplate entered{Ed_naz->text(), M_opis->toPlainText(), store::clientKind(), {}, document};
+    templates::NewTemplate entered{templates::enteredName(Ed_naz->text()), M_opis->toPlainText(), store::clientKind(), {},
+                                   document};
     for (QObject* child : P_cat->children()) {
         auto* block = qobject_cast<ui::Panel*>(child);
         if (!block)

@@ -134,21 +134,24 @@ void tst_FillingSave::savesTheFilledDocument_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("Сохранить") << "Button3" << false;
-    QTest::newRow("Сохранить и открыть") << "Button1" << true;
+    QTest::addColumn<QString>("documentName"); // as typed
+    QTest::newRow("Сохранить") << "Button3" << false << "Договор № 7";
+    QTest::newRow("Сохранить и открыть") << "Button1" << true << "Договор № 7";
+    QTest::newRow("a name with blanks around it") << "Button3" << false << " Договор № 7 ";
 }
 
 void tst_FillingSave::savesTheFilledDocument()
 {
     QFETCH(QString, button);
     QFETCH(bool, opened);
+    QFETCH(QString, documentName);
 
     GenerationFixture f;
     f.addClientTemplate(templateName, contractCategories(), contractDocument());
     const QString templatePath = f.templates() + QStringLiteral("/Договор.docx");
     const QString templateText = test::docxText(templatePath);
     f.showFillingWindow(templateName);
-    fill(f, contractValues, QStringLiteral("Договор № 7"));
+    fill(f, contractValues, documentName);
     const QHash<QString, QRect> placed = placesOf(f.form3());
 
     f.click(button.toLatin1().constData());
