@@ -191,9 +191,9 @@ void TForm2::ScrollBar1Change()
 void TForm2::blocksChanged()
 {
     updateAnchorLine();
-    // Tab as the window reads: the header, the blocks from the top, each row by row from the
-    // left, then the footer's two rows.
-    QList<QWidget*> order{Ed_naz, M_opis};
+    // Tab runs through the header, then the footer (the buttons first, then the document's
+    // row), then the blocks from the top, each row by row from the left.
+    QList<QWidget*> order{Ed_naz, M_opis, Bt_creates, Bt_delete, Bt_exit, Ed_way, Bt_podg, Bt_obzor};
     for (ui::Panel* block : m_blocks->blocks()) {
         QList<QWidget*> controls;
         for (QWidget* control : ui::childrenOfKind<QWidget>(block)) {
@@ -205,7 +205,6 @@ void TForm2::blocksChanged()
         });
         order.append(controls);
     }
-    order.append({Ed_way, Bt_obzor, Bt_podg, Bt_creates, Bt_delete, Bt_exit});
     ui::chainFocus(order);
 }
 

@@ -114,28 +114,28 @@ void tst_RegistrationWindow::windowAndStacking()
     QCOMPARE(scroll->maximum(), 0);
 }
 
-// Tab runs as the window reads: the header, the blocks from the top (each row from the
-// left), the footer's two rows.
+// Tab runs through the header, the footer (its buttons, then the document's row), then the
+// blocks from the top (each row from the left).
 void tst_RegistrationWindow::keyboardOrder()
 {
     RegistrationFixture f;
     f.form2->show();
     const auto order = [&f] { return test::objectNames(test::tabOrder(*f.control("Ed_naz"))); };
-    const QStringList footer{"Ed_way", "Bt_obzor", "Bt_podg", "Bt_creates", "Bt_exit"};
-    QCOMPARE(order(), QStringList({"Ed_naz", "M_opis", "create_category"}) + footer);
+    const QStringList header{"Ed_naz", "M_opis", "Bt_creates", "Bt_exit", "Ed_way", "Bt_podg", "Bt_obzor"};
+    QCOMPARE(order(), header + QStringList({"create_category"}));
 
     // A finished category (its type box stays enabled) and one with two fields.
     f.addCategory("A", {"a1"});
     f.startCategory("B");
     f.addField("b1");
     f.addField("b2");
-    QCOMPARE(order(), QStringList({"Ed_naz", "M_opis", "type_pole", "ed_pole", "type_pole", "ed_pole", "type_pole",
-                                   "add_pole", "exit_category"})
-                          + footer);
+    QCOMPARE(order(), header
+                          + QStringList({"type_pole", "ed_pole", "type_pole", "ed_pole", "type_pole", "add_pole",
+                                         "exit_category"}));
     // The keys themselves follow it, and a block that Tab reaches is scrolled into view.
     f.control<QScrollBar>("ScrollBar1")->setValue(f.control<QScrollBar>("ScrollBar1")->maximum());
-    f.control("M_opis")->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(f.control("M_opis"), Qt::Key_Tab);
+    f.control("Bt_obzor")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(f.control("Bt_obzor"), Qt::Key_Tab);
     QVERIFY(f.form2->focusWidget());
     QCOMPARE(f.form2->focusWidget()->objectName(), QStringLiteral("type_pole"));
     const QWidget* first = f.blocks().first();
