@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -157,10 +158,12 @@ bool parseReference(const char* reference, std::uint64_t& column, std::uint64_t&
 
 bool parseNumber(const char* text, double& value)
 {
-    char* end = nullptr;
-    // The file writes numbers with a point, whatever the locale; strtod reads the C locale's.
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0';
+    // The file writes numbers with a point, whatever the locale; strtod would read the C
+    // locale's, which the application takes from the system (a comma on a Russian desktop).
+    const char* const last = text + std::strlen(text);
+    const char* first = *text == '+' ? text + 1 : text;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last && first != last;
 }
 
 // Whether bytes read as text (what a CSV file is): no control characters but tabs and line

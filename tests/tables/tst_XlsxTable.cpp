@@ -10,9 +10,12 @@
 
 #include "tables/ShownRows.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <clocale>
 #include <stdexcept>
 
 using namespace vormid::tables;
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void formatCodes_data();
     void formatCodes();
     void workbook();
+    void numbersUnderACommaLocale();
     void date1904();
     void controlCharacterReferences_data();
     void controlCharacterReferences();
@@ -170,6 +174,31 @@ void tst_XlsxTable::workbook()
     QCOMPARE(vormid::test::shownRows(table), (QStringList{QStringLiteral("1:Документ|Стороны: Покупатель||Цена|Дата"),
                                         QStringLiteral("3: Договор\r1 |ООО \"Ромашка\"||150000,00|05.03.2024"),
                                         QStringLiteral("4:ИСТИНА|007||31.12.2024|0,5")}));
+}
+
+// A Russian desktop reads numbers with a comma in the C library; the file's numbers keep
+// their point.
+void tst_XlsxTable::numbersUnderACommaLocale()
+{
+    QTemporaryDir locales;
+    QVERIFY(locales.isValid());
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("ru_RU"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     locales.filePath(QStringLiteral("ru_RU.UTF-8"))});
+    QVERIFY2(localedef.waitForFinished(60000) && localedef.exitCode() == 0,
+             "localedef could not build ru_RU.UTF-8: install Debian's locales package (scripts/install-deps)");
+    qputenv("LOCPATH", locales.path().toLocal8Bit());
+    QVERIFY(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"));
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    const auto restore = qScopeGuard([] {
+        std::setlocale(LC_NUMERIC, "C");
+        qunsetenv("LOCPATH");
+    });
+    const std::string rows = "<row r=\"1\"><c r=\"A1\"><v>0.5</v></c><c r=\"B1\" s=\"3\"><v>1234.567</v></c>"
+                             "<c r=\"C1\" s=\"2\"><v>45356.75</v></c></row>";
+    QCOMPARE(vormid::test::shownRows(readXlsx(workbookWith(rows))),
+             QStringList{QStringLiteral("1:0,5|1234,57|05.03.2024")});
 }
 
 void tst_XlsxTable::date1904()
