@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -156,13 +157,32 @@ int remove(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
-// The problems of one client template: its fields against its document's anchors, or why
-// its document cannot be read.
-QStringList templateProblems(store::TemplateStore& store, const QString& folder, const QString& name)
+// How many fields the templates of this name have, as the filling window numbers them: over
+// the categories of every template of the name (list_categories).
+int fieldCount(store::TemplateStore& store, const QString& name)
 {
     int fields = 0;
     for (const store::CategoryRow& category : store.list_categories(name))
         fields += int(store.list_fields(category.id).size());
+    return fields;
+}
+
+// fieldCount of every name in the catalogue, keyed by comparableText: one pass over it.
+QHash<QString, int> fieldCounts(store::TemplateStore& store)
+{
+    QHash<QString, int> counts;
+    for (const store::TemplateContents& contents : store.list_contents()) {
+        int& fields = counts[store::comparableText(contents.name)];
+        for (const store::CategoryFields& category : contents.categories)
+            fields += int(category.fields.size());
+    }
+    return counts;
+}
+
+// The problems of one client template: its fields against its document's anchors, or why
+// its document cannot be read.
+QStringList templateProblems(const QString& folder, const QString& name, int fields)
+{
     try {
         const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
         return templates::compareAnchors(templates::scanDocument(document), fields).problems;
@@ -177,8 +197,10 @@ int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
 {
     store::TemplateStore store(catalogue(invocation));
     QList<store::TemplateRow> checked;
+    QHash<QString, int> fields;
     if (invocation.arguments.isEmpty()) {
         checked = store.list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+        fields = fieldCounts(store);
     } else {
         // The template as the store finds a name, shown as it was stored.
         const QString name = invocation.arguments.constFirst();
@@ -193,13 +215,14 @@ int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
         if (found->kind != store::clientKind())
             return 0;
         checked.append({found->name, found->description, found->key});
+        fields.insert(store::comparableText(found->name), fieldCount(store, name));
     }
     if (checked.isEmpty())
         return 0;
     const QString folder = configuredTemplateFolder();
     bool agree = true;
     for (const store::TemplateRow& row : checked) {
-        for (const QString& problem : templateProblems(store, folder, row.name)) {
+        for (const QString& problem : templateProblems(folder, row.name, fields.value(store::comparableText(row.name)))) {
             out << oneLine(row.name) << '\t' << problem << '\n';
             agree = false;
         }
