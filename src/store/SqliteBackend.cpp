@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -112,6 +113,8 @@ public:
     }
     ~SqliteConnection()
     {
+        for (sqlite3_stmt* statement : std::as_const(m_statements))
+            sqlite3_finalize(statement); // else the connection would not close
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -128,10 +131,30 @@ public:
             return *static_cast<sqlite3* const*>(handle.constData());
         return nullptr;
     }
+    // The statement of this text, compiled at its first use and kept: adding many rows parses
+    // each statement once. nullptr when it does not compile. Our texts are a fixed few (every
+    // value is bound), so the statements kept are too.
+    sqlite3_stmt* statement(const QString& text)
+    {
+        if (sqlite3_stmt* kept = m_statements.value(text)) {
+            Q_ASSERT(!sqlite3_stmt_busy(kept)); // not run again while its rows are being taken
+            return kept;
+        }
+        sqlite3_stmt* compiled = nullptr;
+        if (sqlite3_prepare16_v3(handle(), text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+                                 &compiled, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(compiled);
+            return nullptr;
+        }
+        m_statements.insert(text, compiled);
+        return compiled;
+    }
 
 private:
     QString m_name;
     QSqlDatabase m_db;
+    QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 namespace {
@@ -231,11 +254,16 @@ void SqliteBackend::each(const char* operation, const QString& statement, const 
                          const std::function<void(Row& row)>& take)
 {
     open();
-    sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare16_v2(m_handle, statement.utf16(), int(statement.size() * sizeof(char16_t)), &prepared, nullptr) != SQLITE_OK)
+    sqlite3_stmt* prepared = m_connection->statement(statement);
+    if (!prepared)
         fail(operation, lastError());
-    // Ends the statement when done: an insert that returned its key commits here, not later.
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finished(prepared, sqlite3_finalize);
+    // Ends the statement when done, whatever happens: an insert that returned its key commits
+    // here, not later, and a reading statement holds no lock afterwards.
+    const auto reset = [](sqlite3_stmt* done) {
+        sqlite3_reset(done);
+        sqlite3_clear_bindings(done);
+    };
+    const std::unique_ptr<sqlite3_stmt, decltype(reset)> finished(prepared, reset);
     for (int i = 0; i < int(values.size()); ++i) {
         const QVariant& value = values[i];
         int rc = SQLITE_OK;
@@ -326,12 +354,13 @@ void SqliteBackend::prepareWrite()
 void SqliteBackend::nameWritten(qint64 key)
 {
     Q_ASSERT(m_writePrepared);
-    run("nameWritten", QStringLiteral("DELETE FROM vormid_name_index WHERE id = ?"), {key});
     run("nameWritten",
         QStringLiteral("INSERT OR REPLACE INTO vormid_name_index (id, name_examp, folded)"
                        " SELECT id, name_examp, %1 FROM inform_examp WHERE id = ?")
             .arg(fold(QStringLiteral("name_examp"))),
         {key});
+    if (sqlite3_changes(m_handle) == 0) // the template is gone
+        run("nameWritten", QStringLiteral("DELETE FROM vormid_name_index WHERE id = ?"), {key});
 }
 
 void SqliteBackend::rowsCopied()
