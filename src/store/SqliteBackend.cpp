@@ -393,9 +393,9 @@ bool SqliteBackend::namesUsable()
 
 // The rule that makes the name index trustworthy: it holds one row for every row of
 // inform_examp, of its key and its exact name, and no other. The comparison is plain (no
-// folding): one look up by key per template, and two counts. (Templates of one repeated key
-// share one row here, which agrees with one name at most: such a file is looked up the slow
-// way.)
+// folding): two counts, and a join by key that counts the templates whose row here bears
+// their exact name. (Templates of one repeated key share one row here, which agrees with one
+// name at most: such a file is looked up the slow way.)
 bool SqliteBackend::namesAgree()
 {
     const Rows table = run("names",
@@ -404,9 +404,11 @@ bool SqliteBackend::namesAgree()
     if (table.value(0).value(0) == QLatin1String("0"))
         return false;
     return run("names",
-               QStringLiteral("SELECT (SELECT count(*) FROM vormid_name_index) = (SELECT count(*) FROM inform_examp)"
-                              " AND NOT EXISTS (SELECT 1 FROM inform_examp i WHERE NOT EXISTS"
-                              " (SELECT 1 FROM vormid_name_index n WHERE n.id = i.id AND n.name_examp IS i.name_examp))"),
+               QStringLiteral("SELECT templates = indexed AND templates = agreeing FROM"
+                              " (SELECT (SELECT count(*) FROM inform_examp) AS templates,"
+                              " (SELECT count(*) FROM vormid_name_index) AS indexed,"
+                              " (SELECT count(*) FROM inform_examp i JOIN vormid_name_index n ON n.id = i.id"
+                              " WHERE n.name_examp IS i.name_examp) AS agreeing)"),
                {})
                .value(0)
                .value(0)
