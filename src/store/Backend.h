@@ -63,6 +63,10 @@ public:
     // them, and the name index takes them in.
     virtual void rowsCopied() = 0;
 
+    // Which catalogue this is, the same text wherever it is reached from (TemplateStore::
+    // catalogueIdentity). Outside a transaction.
+    virtual QString identity() = 0;
+
     // SQL expressions of the dialect.
     // The condition that a row of inform_examp bears the name bound to its one "?", as the
     // store compares names; through an index wherever the index can be trusted.

@@ -37,6 +37,7 @@ public:
     QString sameName() override;
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
+    QString identity() override;
     QString fieldOrder() const override;
 
 private:
@@ -66,6 +67,7 @@ private:
     bool m_inTransaction = false;
     bool m_transactionLost = false; // the connection went while a transaction was open
     bool m_ownObjectsThere = false; // the name index (OwnObject) is known to be there
+    QString m_identity;
 };
 
 // The SQL expression that folds the text expression on PostgreSQL exactly as

@@ -36,14 +36,16 @@ public:
     QString sameName() override;
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
+    QString identity() override;
     QString fieldOrder() const override;
 
     // Gives the file the name path, never over a file that is there already.
     void moveTo(const QString& path);
 
 private:
-    void checkForeignFile() const;
-    void checkSchemaReadOnly() const;
+    bool checkForeignFile() const;
+    void checkSchemaReadOnly(bool walMode) const;
+    void checkSchemaOnReadOnlyConnection() const;
     void openConnection();
     void installFold() const;
     QString lastError() const;

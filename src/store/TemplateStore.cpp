@@ -102,6 +102,11 @@ QString TemplateStore::databasePath() const
     return m_impl->m_location.text();
 }
 
+QString TemplateStore::catalogueIdentity()
+{
+    return m_impl->m_backend->identity();
+}
+
 void TemplateStore::moveTo(const QString& path)
 {
     Q_ASSERT(m_impl->m_sqlite);
@@ -187,10 +192,15 @@ qint64 TemplateStore::add_category(qint64 templateKey, const QString& name)
 
 void TemplateStore::add_field(qint64 categoryKey, const QString& name)
 {
+    add_field_of_type(categoryKey, name, QStringLiteral("Текст"));
+}
+
+void TemplateStore::add_field_of_type(qint64 categoryKey, const QString& name, const QString& type)
+{
     Backend& db = *m_impl->m_backend;
     Writing writing(db);
     db.run("add_field", QStringLiteral("INSERT INTO poles (id_category, name_pole, type_pole) VALUES (?, ?, ?)"),
-           {categoryKey, name, QStringLiteral("Текст")});
+           {categoryKey, name, type});
     writing.done();
 }
 
