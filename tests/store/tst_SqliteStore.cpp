@@ -5,6 +5,7 @@
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
 #include "util/ReleasedTogether.h"
+#include "util/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,11 @@ void tst_SqliteStore::failingStatementNamesFileAndCause()
         const QString text = QString::fromUtf8(e.what());
         QVERIFY2(text.contains(dbPath()), e.what());
         QVERIFY2(text.contains(QStringLiteral("no such table: categories")), e.what());
+        // The user's words first; SQLite's own and the operation's name on the line for support.
+        QCOMPARE(vormid::test::userWords(text), QStringLiteral("Ошибка базы данных «%1»: ошибка SQLite").arg(dbPath()));
+        const QString detail = vormid::test::detailLine(text);
+        QVERIFY2(detail.contains(QStringLiteral("no such table: categories")) && detail.contains(QStringLiteral("add_category")),
+                 e.what());
     }
 }
 
