@@ -54,10 +54,10 @@ QString libreOfficeWords(const QString& output)
 }
 
 // How many LibreOffice processes convert side by side: a LibreOffice waits for much of a
-// conversion, so two pay even on one core, and each takes a few hundred MB.
+// conversion, so two a core pay, and each takes a couple of hundred MB.
 qsizetype parallelProcesses()
 {
-    return std::clamp(QThread::idealThreadCount(), 2, 4);
+    return std::clamp(2 * QThread::idealThreadCount(), 2, 4);
 }
 
 // Fewer documents than this do not pay for the start of another LibreOffice.
