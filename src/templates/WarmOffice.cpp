@@ -33,6 +33,7 @@ struct Instance
     QString soffice; // the program it was started with
     pid_t group = 0; // its launcher, leader of its process group; 0 while none runs
     QString log;     // what it writes
+    QString failed;  // a program it could not be kept running with: not tried again
 
     QString document() const { return profile->folder() + QStringLiteral("/warm.txt"); }
     // LibreOffice writes this beside a document it has opened for editing: it is ready.
@@ -224,8 +225,15 @@ std::optional<ProgramRun> convertWithWarmOffice(const QString& soffice, const QS
     Instance& instance = *g_instance;
     if (isRunning(instance) && instance.soffice != soffice)
         killGroup(instance);
-    if (!isRunning(instance) && !start(instance, soffice, deadline))
-        return std::nullopt;
+    if (!isRunning(instance)) {
+        // Each try may take startLimit: one that failed is not made again for every conversion.
+        if (instance.failed == soffice)
+            return std::nullopt;
+        if (!start(instance, soffice, deadline)) {
+            instance.failed = soffice;
+            return std::nullopt;
+        }
+    }
 
     const qint64 said = QFileInfo(instance.log).size();
     QStringList arguments{instance.profile->userInstallation(), QStringLiteral("--headless"),

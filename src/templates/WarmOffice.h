@@ -38,8 +38,9 @@ public:
 // Hands a conversion, soffice's arguments after the profile's, to the LibreOffice a WarmOffice
 // keeps running, starting it when none runs, and waits for it until deadline; the soffice that
 // hands it over runs in workingFolder with environment. Nothing when no WarmOffice lives or
-// LibreOffice could not be kept running: the caller converts with a LibreOffice of its own. The
-// run's output holds what LibreOffice said while converting.
+// LibreOffice could not be kept running (it is not tried again with the same soffice): the
+// caller converts with a LibreOffice of its own. The run's output holds what LibreOffice said
+// while converting.
 std::optional<ProgramRun> convertWithWarmOffice(const QString& soffice, const QStringList& conversion,
                                                 const QString& workingFolder, const Environment& environment,
                                                 Deadline deadline);
