@@ -43,7 +43,7 @@ struct Reader
     {
         if (!fieldsInRow) {
             const bool secondHalf = terminator == '\n' && afterCarriageReturn;
-            afterCarriageReturn = false;
+            afterCarriageReturn = !secondHalf && terminator == '\r';
             if (!secondHalf)
                 ++number;
             return;
