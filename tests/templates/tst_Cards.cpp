@@ -1,16 +1,19 @@
 // The rules of cards without a window: requisite rows checked as their kinds, a block filled
 // from a card, the cards a block is offered in their order, the own card a category remembers,
-// "Запомнить", and counterparties from a table and back, on a real catalogue file.
+// "Запомнить", and counterparties from a table and back; on both engines, the catalogue file
+// and a server.
 
 #include "store/CardStore.h"
 #include "tables/CsvTable.h"
 #include "templates/CardFill.h"
 #include "templates/CardRules.h"
 #include "templates/CardTable.h"
+#include "util/PostgresTestServer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <list>
 #include <memory>
 
 using namespace vormid;
@@ -58,6 +61,7 @@ class tst_Cards : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data();
     void init();
     void cleanup();
 
@@ -81,21 +85,45 @@ private Q_SLOTS:
 
 private:
     store::CardStore& cards() { return m_store->cards(); }
+    // A new empty catalogue: a file in the test's folder, or a schema of its own on the server.
+    void openCatalogue(const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::list<vormid::test::PostgresSchema> m_schemas;
     std::unique_ptr<store::TemplateStore> m_store;
 };
+
+void tst_Cards::initTestCase_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgres") << true;
+}
+
+void tst_Cards::openCatalogue(const QString& name)
+{
+    QFETCH_GLOBAL(bool, server);
+    m_store.reset();
+    if (server) {
+        const vormid::test::PostgresSchema& schema = m_schemas.emplace_back();
+        QVERIFY2(schema.error().isEmpty(), qPrintable(schema.error()));
+        m_store = std::make_unique<store::TemplateStore>(store::StoreLocation::server(schema.connection()));
+    } else {
+        m_store = std::make_unique<store::TemplateStore>(m_dir->filePath(name));
+    }
+}
 
 void tst_Cards::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_store = std::make_unique<store::TemplateStore>(m_dir->filePath(QStringLiteral("Vormid_DB.mdb")));
+    openCatalogue(QStringLiteral("Vormid_DB.mdb"));
 }
 
 void tst_Cards::cleanup()
 {
     m_store.reset();
+    m_schemas.clear();
     m_dir.reset();
 }
 
@@ -435,7 +463,7 @@ void tst_Cards::exportedTableImportsBack()
                                        {"А", "1", "", ""},
                                        {"Б; с точкой с запятой", "", kInn, "Москва,\nдом 1"}}));
     // Into an empty catalogue, through the CSV that export writes.
-    m_store = std::make_unique<store::TemplateStore>(m_dir->filePath(QStringLiteral("other.mdb")));
+    openCatalogue(QStringLiteral("other.mdb"));
     CardImportPlan plan = planCardImport(cards(), tables::readCsv(tables::csvText(rows).toStdString()), false);
     QVERIFY2(plan.problems.isEmpty(), qPrintable(plan.problems.join('\n')));
     storeCardImport(cards(), plan);
