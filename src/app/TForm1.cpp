@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "app/Ui.h"
 #include "app/Widgets.h"
+#include "cards/OrganisationPage.h"
 #include "store/TemplateStore.h"
 #include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
@@ -167,10 +168,11 @@ void TForm1::buildPages()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
     P_examp_act->hide();
 
-    // Organisation page: a header and nothing else.
+    // Organisation page: its header, and the cards below it.
     P_org_act = makePanel(this, "P_org_act", {191, 0, 449, 481});
     makeBackground(P_org_act, "Panel11", {0, 0, 449, 41});
     makeLabel(P_org_act, "Label3", QStringLiteral("Данные об организации"), QRect(8, 16, 137, 17));
+    m_organisation = new cards::OrganisationPage(*this, P_org_act);
 
     // Settings page.
     P_nastr_act = makePanel(this, "P_nastr_act", {191, 0, 449, 481});
@@ -331,6 +333,7 @@ void TForm1::P_orgClick()
     hidePagesAndEntries();
     P_org_act->show();
     setBevels(2);
+    m_organisation->refresh();
 }
 
 void TForm1::P_nastrClick()
