@@ -2,7 +2,7 @@
 
 namespace vormid::cards {
 
-void CardListModel::setCards(QList<store::Card> cards)
+void CardListModel::setCards(QList<store::CardHead> cards)
 {
     beginResetModel();
     m_search.setCards(std::move(cards));
@@ -20,7 +20,7 @@ void CardListModel::setFilter(const QString& text)
 
 const store::Card& CardListModel::cardAt(int row) const
 {
-    return m_search.cards().at(m_shown.at(row));
+    return m_search.cards().at(m_shown.at(row)).card;
 }
 
 int CardListModel::rowCount(const QModelIndex& parent) const

@@ -16,7 +16,7 @@ class CardListModel : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setCards(QList<store::Card> cards);
+    void setCards(QList<store::CardHead> cards);
     // Shows the cards that hold text; all of them for an empty text.
     void setFilter(const QString& text);
     const QString& filter() const { return m_filter; }

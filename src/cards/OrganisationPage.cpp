@@ -83,11 +83,13 @@ store::CardStore& OrganisationPage::cards()
 
 void OrganisationPage::refresh()
 {
-    m_own = cards().list_card_titles(store::CardKind::Own);
+    m_own.clear();
     List_own->clear();
-    for (const store::Card& card : std::as_const(m_own))
-        List_own->addItem(card.isDefault ? card.title + QStringLiteral(" — основная") : card.title);
-    m_counterparties->setCards(cards().list_cards(store::CardKind::Counterparty));
+    for (const store::CardHead& head : cards().list_card_heads(store::CardKind::Own)) {
+        m_own.append(head.card);
+        List_own->addItem(head.card.isDefault ? head.card.title + QStringLiteral(" — основная") : head.card.title);
+    }
+    m_counterparties->setCards(cards().list_card_heads(store::CardKind::Counterparty));
 }
 
 void OrganisationPage::Ed_contr_searchChanged()

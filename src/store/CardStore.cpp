@@ -24,10 +24,46 @@ QString nonNull(const QString& text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-// Titles in the order a person looks them up: letter case and "ё" aside.
+// A title in the order a person looks titles up (letter case and "ё" aside), on one line.
 QString titleOrder(const QString& title)
 {
-    return comparableText(title).replace(QChar(0x451), QChar(0x435));
+    return cardSearchKey(title).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// What lists read of a card instead of its rows (CardHead): the title as titleOrder makes it
+// first, so that it sorts the list.
+struct HeadKeys
+{
+    QString searchKey;
+    QString valueKeys;
+};
+
+HeadKeys headKeys(const Card& card)
+{
+    HeadKeys keys{titleOrder(card.title.trimmed()), QStringLiteral("\n")};
+    for (const CardRow& row : card.rows) {
+        keys.searchKey += QLatin1Char('\n') + cardSearchKey(row.value);
+        const QString key = cardRowKey(row.name);
+        if (!row.value.trimmed().isEmpty() && !key.isEmpty() && !keys.valueKeys.contains(QLatin1Char('\n') + key + QLatin1Char('\n')))
+            keys.valueKeys += key + QLatin1Char('\n');
+    }
+    return keys;
+}
+
+// The list in title order; order gives each item's titleOrder.
+template <class Item, class Order>
+QList<Item> byTitle(QList<Item> items, Order order)
+{
+    QList<std::pair<QString, qsizetype>> keyed;
+    keyed.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keyed.append({order(items[i]), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Item> sorted;
+    sorted.reserve(items.size());
+    for (const auto& [key, i] : keyed)
+        sorted.append(std::move(items[i]));
+    return sorted;
 }
 
 Card cardOf(const Row& row)
@@ -57,6 +93,11 @@ std::optional<CardKind> cardKindNamed(const QString& text)
     if (key == kCounterparty)
         return CardKind::Counterparty;
     return std::nullopt;
+}
+
+QString cardSearchKey(const QString& text)
+{
+    return comparableText(text).replace(QChar(0x451), QChar(0x435));
 }
 
 QString cardTitleKey(const QString& title)
@@ -153,7 +194,7 @@ void CardStore::Transaction::commit()
 
 // ---------------------------------------------------------------- reading
 
-QList<Card> CardStore::cardsWhere(const QString& condition, const QVariantList& values, bool withRows)
+QList<Card> CardStore::cardsWhere(const QString& condition, const QVariantList& values)
 {
     if (!tablesThere())
         return {};
@@ -166,7 +207,7 @@ QList<Card> CardStore::cardsWhere(const QString& condition, const QVariantList& 
         cards.append(cardOf(row));
         at.insert(cards.last().key, cards.size() - 1);
     }
-    if (cards.isEmpty() || !withRows)
+    if (cards.isEmpty())
         return cards;
     const QString rowsWhere =
         condition.isEmpty() ? QString() : QStringLiteral(" WHERE id_card IN (SELECT id FROM vormid_cards%1)").arg(where);
@@ -189,32 +230,34 @@ QList<Card> CardStore::list_cards(std::optional<CardKind> kind, const QString& s
         values << cardKindName(*kind);
     }
     if (!search.isEmpty()) {
-        const QString needle = m_backend.fold(QStringLiteral("?"));
-        conditions << QStringLiteral("(%1 OR id IN (SELECT id_card FROM vormid_card_rows WHERE %2))")
-                          .arg(m_backend.contains(m_backend.fold(QStringLiteral("title")), needle),
-                               m_backend.contains(m_backend.fold(QStringLiteral("value")), needle));
-        values << search << search;
+        conditions << m_backend.contains(QStringLiteral("search_key"), QStringLiteral("?"));
+        values << cardSearchKey(search);
     }
-    return byTitle(cardsWhere(conditions.join(QStringLiteral(" AND ")), values));
+    return byTitle(cardsWhere(conditions.join(QStringLiteral(" AND ")), values),
+                   [](const Card& card) { return titleOrder(card.title); });
 }
 
-QList<Card> CardStore::list_card_titles(std::optional<CardKind> kind)
+QList<CardHead> CardStore::list_card_heads(std::optional<CardKind> kind, bool withSearch)
 {
-    return byTitle(kind ? cardsWhere(QStringLiteral("kind = ?"), {cardKindName(*kind)}, false) : cardsWhere({}, {}, false));
-}
-
-QList<Card> CardStore::byTitle(QList<Card> cards)
-{
-    QList<std::pair<QString, qsizetype>> order;
-    order.reserve(cards.size());
-    for (qsizetype i = 0; i < cards.size(); ++i)
-        order.append({titleOrder(cards[i].title), i});
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<Card> sorted;
-    sorted.reserve(cards.size());
-    for (const auto& [key, i] : order)
-        sorted.append(std::move(cards[i]));
-    return sorted;
+    if (!tablesThere())
+        return {};
+    QList<std::pair<QString, CardHead>> keyed;
+    const QString columns =
+        kCardColumns + (withSearch ? QStringLiteral(", search_key") : QStringLiteral(", ''")) + QStringLiteral(", value_keys, title_key");
+    for (Row& row : m_backend.run("list_card_heads",
+                                  QStringLiteral("SELECT %1 FROM vormid_cards%2 ORDER BY id")
+                                      .arg(columns, kind ? QStringLiteral(" WHERE kind = ?") : QString()),
+                                  kind ? QVariantList{cardKindName(*kind)} : QVariantList{})) {
+        // The title as titleOrder makes it, from the folded title kept: no folding here.
+        QString order = std::move(row[8]).replace(QChar(0x451), QChar(0x435)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        keyed.append({std::move(order), CardHead{cardOf(row), row.value(6), row.value(7)}});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<CardHead> heads;
+    heads.reserve(keyed.size());
+    for (auto& [order, head] : keyed)
+        heads.append(std::move(head));
+    return heads;
 }
 
 std::optional<Card> CardStore::find_card(qint64 key)
@@ -240,26 +283,6 @@ bool CardStore::card_title_taken(const QString& title, qint64 key)
     return !m_backend.run("card_title_taken", QStringLiteral("SELECT 1 FROM vormid_cards WHERE title_key = ? AND id <> ?"),
                           {cardTitleKey(title), key})
                 .isEmpty();
-}
-
-QHash<qint64, QSet<QString>> CardStore::cards_with_values(const QSet<QString>& rowKeys)
-{
-    QHash<qint64, QSet<QString>> found;
-    if (rowKeys.isEmpty() || !tablesThere())
-        return found;
-    QStringList marks;
-    QVariantList values;
-    for (const QString& key : rowKeys) {
-        marks << QStringLiteral("?");
-        values << key;
-    }
-    for (const Row& row : m_backend.run("cards_with_values",
-                                        QStringLiteral("SELECT id_card, name_key FROM vormid_card_rows WHERE name_key IN (%1)"
-                                                       " AND value <> '' GROUP BY id_card, name_key")
-                                            .arg(marks.join(QStringLiteral(", "))),
-                                        values))
-        found[row.value(0).toLongLong()].insert(row.value(1));
-    return found;
 }
 
 std::optional<qint64> CardStore::remembered_card(qint64 templateKey, const QString& category)
@@ -311,11 +334,13 @@ qint64 CardStore::add_card(const Card& card)
                           && m_backend.run("add_card", QStringLiteral("SELECT 1 FROM vormid_cards WHERE kind = ? LIMIT 1"),
                                            {kOwn})
                                  .isEmpty();
+    const HeadKeys keys = headKeys(card);
     const qint64 key = m_backend
                            .run("add_card",
-                                QStringLiteral("INSERT INTO vormid_cards (kind, title, title_key, is_default, version, used_at)"
-                                               " VALUES (?, ?, ?, ?, 1, 0) RETURNING id"),
-                                {cardKindName(card.kind), card.title.trimmed(), cardTitleKey(card.title), firstOwn ? 1 : 0})
+                                QStringLiteral("INSERT INTO vormid_cards (kind, title, title_key, search_key, value_keys,"
+                                               " is_default, version, used_at) VALUES (?, ?, ?, ?, ?, ?, 1, 0) RETURNING id"),
+                                {cardKindName(card.kind), card.title.trimmed(), cardTitleKey(card.title), keys.searchKey,
+                                 keys.valueKeys, firstOwn ? 1 : 0})
                            .value(0)
                            .value(0)
                            .toLongLong();
@@ -335,9 +360,11 @@ void CardStore::update_card(Card& card)
     if (now.first().value(0).toLongLong() != card.version)
         throw CardConflict(cardChangedMessage().toStdString());
     checkTitle(card.title, card.key);
+    const HeadKeys keys = headKeys(card);
     m_backend.run("update_card",
-                  QStringLiteral("UPDATE vormid_cards SET title = ?, title_key = ?, version = version + 1 WHERE id = ?"),
-                  {card.title.trimmed(), cardTitleKey(card.title), card.key});
+                  QStringLiteral("UPDATE vormid_cards SET title = ?, title_key = ?, search_key = ?, value_keys = ?,"
+                                 " version = version + 1 WHERE id = ?"),
+                  {card.title.trimmed(), cardTitleKey(card.title), keys.searchKey, keys.valueKeys, card.key});
     m_backend.run("update_card", QStringLiteral("DELETE FROM vormid_card_rows WHERE id_card = ?"), {card.key});
     insertRows(card.key, card.rows);
     transaction.commit();
@@ -420,15 +447,16 @@ qint64 CardStore::copyFrom(CardStore& source)
     // New keys, given in the source's order: the order stays, the links follow the map.
     QHash<qint64, qint64> keyOf;
     const Rows cards = source.m_backend.run(
-        "copy", QStringLiteral("SELECT id, kind, title, title_key, is_default, version, used_at FROM vormid_cards ORDER BY id"));
+        "copy", QStringLiteral("SELECT id, kind, title, title_key, search_key, value_keys, is_default, version, used_at"
+                               " FROM vormid_cards ORDER BY id"));
     for (const Row& row : cards) {
         keyOf.insert(row.value(0).toLongLong(),
                      m_backend
                          .run("copy",
-                              QStringLiteral("INSERT INTO vormid_cards (kind, title, title_key, is_default, version, used_at)"
-                                             " VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-                              {row.value(1), row.value(2), row.value(3), row.value(4).toLongLong(), row.value(5).toLongLong(),
-                               row.value(6).toLongLong()})
+                              QStringLiteral("INSERT INTO vormid_cards (kind, title, title_key, search_key, value_keys,"
+                                             " is_default, version, used_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                              {row.value(1), row.value(2), row.value(3), row.value(4), row.value(5), row.value(6).toLongLong(),
+                               row.value(7).toLongLong(), row.value(8).toLongLong()})
                          .value(0)
                          .value(0)
                          .toLongLong());

@@ -30,6 +30,10 @@ std::optional<CardKind> cardKindNamed(const QString& text);
 // A card's title as the store compares titles (comparableText, blanks at its ends aside).
 QString cardTitleKey(const QString& title);
 
+// A text as cards are searched: letter case and "ё" aside (a card holds the search text when
+// this form of its title or of one of its values contains this form of the text).
+QString cardSearchKey(const QString& text);
+
 // A card's row name, or a field's name, as rows and fields are matched: letter case, "ё" for
 // "е" and every blank aside ("Расчётный  счёт" is "расчетныйсчет").
 QString cardRowKey(const QString& name);
@@ -51,6 +55,22 @@ struct Card
     bool isDefault = false; // the default own card
     qint64 version = 0;     // as it was read; a save names it
     qint64 usedAt = 0;      // larger for a card used later; 0 for one never used
+};
+
+// A card as long lists read it: without its rows, with what searching and offering look at.
+struct CardHead
+{
+    Card card; // without its rows
+    // Its title and its values, one per line, as cards are searched (cardSearchKey).
+    QString searchKey;
+    // The keys (cardRowKey) of its rows that hold a value, each between line breaks.
+    QString valueKeys;
+
+    bool holdsSearched(const QString& searchedKey) const { return searchKey.contains(searchedKey); }
+    bool holdsValue(const QString& rowKey) const
+    {
+        return valueKeys.contains(QLatin1Char('\n') + rowKey + QLatin1Char('\n'));
+    }
 };
 
 // A save refused because the card is no longer as it was read.
@@ -80,11 +100,11 @@ public:
     explicit CardStore(Backend& backend);
 
     // The cards, with their rows, ordered by title (letter case and "ё" aside); of one kind
-    // when given, and when search is not empty, those whose title or one of whose values
-    // contains it (letter case aside).
+    // when given, and when search is not empty, those that hold it (cardSearchKey).
     QList<Card> list_cards(std::optional<CardKind> kind = {}, const QString& search = {});
-    // The same without their rows (Card::rows empty): quicker, for long lists.
-    QList<Card> list_card_titles(std::optional<CardKind> kind = {});
+    // The same as heads, in the same order: one quick query for lists of thousands. Without
+    // withSearch, their searchKey stays empty (read only what offering needs).
+    QList<CardHead> list_card_heads(std::optional<CardKind> kind = {}, bool withSearch = true);
     // The card of this key, or of this title (as the store compares names); nothing when there
     // is none.
     std::optional<Card> find_card(qint64 key);
@@ -108,10 +128,6 @@ public:
     void set_default_card(qint64 key);
     // The card of key was used now: it comes first among the cards used before.
     void mark_card_used(qint64 key);
-
-    // For each card that holds a value under one of these row keys (cardRowKey), the keys it
-    // holds a value under.
-    QHash<qint64, QSet<QString>> cards_with_values(const QSet<QString>& rowKeys);
 
     // Which own card filled a template's category, so that it fills it again: by the template's
     // key and the category's name (as the store compares names). Nothing when none.
@@ -145,8 +161,7 @@ private:
     bool tablesThere();
     // Makes the tables when missing; within a transaction.
     void makeTables();
-    QList<Card> cardsWhere(const QString& condition, const QVariantList& values, bool withRows = true);
-    static QList<Card> byTitle(QList<Card> cards);
+    QList<Card> cardsWhere(const QString& condition, const QVariantList& values);
     void insertRows(qint64 cardKey, const QList<CardRow>& rows);
     void checkTitle(const QString& title, qint64 key);
 

@@ -6,9 +6,9 @@ const QList<OwnTable>& cardTables()
 {
     static const QList<OwnTable> tables = {
         {"vormid_cards",
-         {"id", "kind", "title", "title_key", "is_default", "version", "used_at"},
-         {"CREATE TABLE IF NOT EXISTS vormid_cards (id %1, kind text, title text, title_key text,"
-          " is_default bigint, version bigint, used_at bigint)",
+         {"id", "kind", "title", "title_key", "search_key", "value_keys", "is_default", "version", "used_at"},
+         {"CREATE TABLE IF NOT EXISTS vormid_cards (id %1, kind text, title text, title_key text, search_key text,"
+          " value_keys text, is_default bigint, version bigint, used_at bigint)",
           "CREATE UNIQUE INDEX IF NOT EXISTS vormid_cards_title ON vormid_cards (title_key)"}},
         {"vormid_card_rows",
          {"id", "id_card", "name", "name_key", "value"},

@@ -72,29 +72,20 @@ void orderOffers(QList<CardOffer>& offers)
 
 QList<CardOffer> offeredCards(store::CardStore& cards, const QStringList& fieldNames)
 {
-    QSet<QString> keys;
+    QStringList keys;
     for (const QString& name : fieldNames)
-        keys.insert(store::cardRowKey(name));
-    keys.remove(QString());
-    if (keys.isEmpty())
-        return {};
+        keys << store::cardRowKey(name);
     const QString titleKey = store::cardRowKey(cardTitleRow());
-    const bool askedForTitle = keys.contains(titleKey);
-    const QHash<qint64, QSet<QString>> withValues = cards.cards_with_values(keys);
-    if (withValues.isEmpty() && !askedForTitle)
-        return {};
     QList<CardOffer> offers;
-    for (store::Card& card : cards.list_card_titles()) {
-        const QSet<QString> held = withValues.value(card.key);
+    for (store::CardHead& head : cards.list_card_heads({}, false)) {
         int matches = 0;
-        for (const QString& name : fieldNames) {
-            const QString key = store::cardRowKey(name);
+        for (const QString& key : std::as_const(keys)) {
             // Every card has a title.
-            if (held.contains(key) || key == titleKey)
+            if (!key.isEmpty() && (key == titleKey || head.holdsValue(key)))
                 ++matches;
         }
         if (matches > 0)
-            offers.append({std::move(card), matches});
+            offers.append({std::move(head.card), matches});
     }
     orderOffers(offers);
     return offers;

@@ -57,7 +57,7 @@ private Q_SLOTS:
     void oneOwnCardIsTheDefault();
     void rowKeysMatchFieldNames_data();
     void rowKeysMatchFieldNames();
-    void cardsWithValues();
+    void headsOfLongLists();
     void memoryOfACategory();
     void usedLastComesLast();
     void tablesAreMadeByTheFirstWrite();
@@ -187,6 +187,8 @@ void tst_CardStore::listing_data()
     QTest::newRow("counterparties") << counterparty << QString()
                                     << QStringList{"ёж и Ко", "ооо Ёлка", "ООО Енот", "Фонд 100%"};
     QTest::newRow("title, any case") << any << QStringLiteral("ооо") << QStringList{"ООО «Ромашка»", "ооо Ёлка", "ООО Енот"};
+    QTest::newRow("е finds ё") << any << QStringLiteral("ЕЛКА") << QStringList{"ооо Ёлка"};
+    QTest::newRow("ё finds е") << any << QStringLiteral("ёнот") << QStringList{"ООО Енот"};
     QTest::newRow("a value") << any << QStringLiteral("7707083893") << QStringList{"ООО Енот"};
     QTest::newRow("a value, any case") << counterparty << QStringLiteral("МОСКВА") << QStringList{"ёж и Ко"};
     QTest::newRow("kind and value") << own << QStringLiteral("москва") << QStringList();
@@ -211,8 +213,12 @@ void tst_CardStore::listing()
     const std::optional<CardKind> wanted = kind < 0 ? std::nullopt : std::optional(CardKind(kind));
     const QList<Card> listed = cards.list_cards(wanted, search);
     QCOMPARE(titlesOf(listed), expected);
-    if (search.isEmpty())
-        QCOMPARE(titlesOf(cards.list_card_titles(wanted)), expected);
+    if (search.isEmpty()) {
+        QStringList heads;
+        for (const CardHead& head : cards.list_card_heads(wanted))
+            heads << head.card.title;
+        QCOMPARE(heads, expected);
+    }
     for (const Card& c : listed) {
         if (c.title == QStringLiteral("ООО Енот"))
             QCOMPARE(c.rows, (QList<CardRow>{{"ИНН", "7707083893"}}));
@@ -299,7 +305,8 @@ void tst_CardStore::removing()
     const qint64 b = cards.add_card(card(CardKind::Counterparty, QStringLiteral("Б"), {{"ИНН", "2"}}));
     cards.remove_card(a, 1);
     QCOMPARE(titlesOf(cards.list_cards()), QStringList{"Б"});
-    QVERIFY(cards.cards_with_values({QStringLiteral("инн")}).keys() == QList<qint64>{b}); // its rows went with it
+    QCOMPARE(cards.list_card_heads().size(), 1);
+    QCOMPARE(cards.list_card_heads().first().card.key, b);
     // Its title is free again.
     cards.add_card(card(CardKind::Counterparty, QStringLiteral("а")));
 }
@@ -360,21 +367,37 @@ void tst_CardStore::rowKeysMatchFieldNames()
     // The store finds the row by the field's name as it would be matched.
     TemplateStore store(location());
     const qint64 key = store.cards().add_card(card(CardKind::Own, QStringLiteral("К"), {{row, "значение"}}));
-    QCOMPARE(store.cards().cards_with_values({cardRowKey(field)}).contains(key), same);
+    const CardHead head = store.cards().list_card_heads().first();
+    QCOMPARE(head.card.key, key);
+    QCOMPARE(head.holdsValue(cardRowKey(field)), same);
 }
 
-void tst_CardStore::cardsWithValues()
+void tst_CardStore::headsOfLongLists()
 {
     TemplateStore store(location());
     CardStore& cards = store.cards();
-    const qint64 full = cards.add_card(card(CardKind::Own, QStringLiteral("Полная"), {{"ИНН", "1"}, {"КПП", "2"}, {"Банк", "3"}}));
-    const qint64 part = cards.add_card(card(CardKind::Counterparty, QStringLiteral("Часть"), {{"инн", "1"}, {"КПП", ""}}));
-    cards.add_card(card(CardKind::Counterparty, QStringLiteral("Чужая"), {{"Телефон", "5"}}));
-    const QHash<qint64, QSet<QString>> found = cards.cards_with_values({cardRowKey("ИНН"), cardRowKey("КПП"), cardRowKey("ОГРН")});
-    QCOMPARE(found.size(), 2);
-    QCOMPARE(found.value(full), (QSet<QString>{cardRowKey("ИНН"), cardRowKey("КПП")}));
-    QCOMPARE(found.value(part), QSet<QString>{cardRowKey("ИНН")}); // an empty value holds nothing
-    QVERIFY(cards.cards_with_values({}).isEmpty());
+    cards.add_card(card(CardKind::Own, QStringLiteral("Полная"), {{"ИНН", "1"}, {"КПП", "2"}, {"Адрес", "Ёлкино"}}));
+    const qint64 part = cards.add_card(card(CardKind::Counterparty, QStringLiteral("Часть"), {{"инн", "1"}, {"КПП", " "}}));
+    QList<CardHead> heads = cards.list_card_heads();
+    QCOMPARE(heads.size(), 2);
+    const CardHead full = heads[0];
+    QCOMPARE(full.card.title, QStringLiteral("Полная"));
+    QVERIFY(full.card.rows.isEmpty());
+    QVERIFY(full.holdsValue(cardRowKey("ИНН")) && full.holdsValue(cardRowKey("кпп")));
+    QVERIFY(!full.holdsValue(cardRowKey("ОГРН")));
+    QVERIFY(!full.holdsValue(cardRowKey("ИН"))); // whole keys only
+    QVERIFY(heads[1].holdsValue(cardRowKey("ИНН")));
+    QVERIFY(!heads[1].holdsValue(cardRowKey("КПП"))); // a blank value holds nothing
+    QVERIFY(full.holdsSearched(cardSearchKey("ЕЛКИНО")));
+    QVERIFY(full.holdsSearched(cardSearchKey("полн")));
+    QVERIFY(!full.holdsSearched(cardSearchKey("часть")));
+    // Saved again, the head follows the rows.
+    Card saved = *cards.find_card(part);
+    saved.rows = {{"КПП", "2"}};
+    cards.update_card(saved);
+    heads = cards.list_card_heads(CardKind::Counterparty);
+    QCOMPARE(heads.size(), 1);
+    QVERIFY(heads[0].holdsValue(cardRowKey("КПП")) && !heads[0].holdsValue(cardRowKey("ИНН")));
 }
 
 void tst_CardStore::memoryOfACategory()
