@@ -4,16 +4,15 @@
 // VORMID_BENCH_POSTGRES holds a connection string (bench/README.md), in a schema of its own
 // that is dropped at the end.
 
+#include "ServerSchemas.h"
 #include "store/TemplateStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <map>
 #include <memory>
@@ -31,39 +30,6 @@ QTemporaryDir& folder()
     static QTemporaryDir dir;
     return dir;
 }
-
-// A server's schema for one catalogue, created now and dropped with the process.
-class ServerSchemas
-{
-public:
-    explicit ServerSchemas(QString server) : m_server(std::move(server)) {}
-    ~ServerSchemas()
-    {
-        for (const QString& schema : m_schemas)
-            sql(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
-    }
-    QString create()
-    {
-        const QString schema = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        sql(QStringLiteral("CREATE SCHEMA %1").arg(schema));
-        m_schemas << schema;
-        return m_server + QStringLiteral(" options='-csearch_path=%1'").arg(schema);
-    }
-
-private:
-    void sql(const QString& statement) const
-    {
-        PGconn* conn = PQconnectdb(m_server.toUtf8().constData());
-        PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr); // "drop cascades to ..."
-        PGresult* result = PQexec(conn, statement.toUtf8().constData());
-        if (PQresultStatus(result) != PGRES_COMMAND_OK)
-            qFatal("%s: %s", qPrintable(statement), PQerrorMessage(conn));
-        PQclear(result);
-        PQfinish(conn);
-    }
-    QString m_server;
-    QStringList m_schemas;
-};
 
 std::unique_ptr<ServerSchemas> g_server;
 

@@ -6,8 +6,10 @@
 #include "app/Startup.h"
 #include "app/Ui.h"
 #include "app/Widgets.h"
+#include "base/QtReason.h"
 #include "cards/OrganisationPage.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
 
@@ -45,9 +47,10 @@ TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
         m_store = std::make_unique<store::TemplateStore>(templates::chosenCatalogue(workingDirectory));
     } catch (const std::exception& e) {
         // The window still opens, on the embedded file, and says so once it is on the screen.
-        m_catalogueProblem = QStringLiteral("%1\nОткрыта база %2 этого компьютера; другую базу можно выбрать в "
-                                            "разделе «Настройки».")
-                                 .arg(QString::fromUtf8(e.what()), store::defaultDatabaseName());
+        m_catalogueProblem = base::beforeDetail(QString::fromUtf8(e.what()),
+                                                QStringLiteral("\nОткрыта база %1 этого компьютера; другую базу можно "
+                                                               "выбрать в разделе «Настройки».")
+                                                    .arg(store::defaultDatabaseName()));
         m_store = std::make_unique<store::TemplateStore>(templates::catalogueLocation({}, workingDirectory));
     }
     setObjectName(QStringLiteral("Form1"));
@@ -308,9 +311,19 @@ void TForm1::FormCreate()
     if (!m_catalogueProblem.isEmpty())
         showLater(m_catalogueProblem);
     try {
+        // What a change of the catalogue cut short left in the template folder.
+        templates::finishChanges(*m_store, templateFolder());
+    } catch (const std::exception&) {
+        // A store that cannot be read: the listing says so next, and the leftovers wait.
+    }
+    try {
         B_ollClick();
     } catch (const std::exception& e) {
-        showLater(QString::fromUtf8(e.what()));
+        const QString text = QString::fromUtf8(e.what());
+        if (holdsAccessCatalogue())
+            QTimer::singleShot(0, this, [this, text] { ui::guarded([this, &text] { offerAccessMove(text); }); });
+        else
+            showLater(text);
     }
     setBevels(1);
 }
@@ -413,7 +426,8 @@ void TForm1::Button_dbClick()
     try {
         chosen = templates::connectCatalogue(m_workingDirectory, *entered);
     } catch (const std::exception& e) {
-        ui::showMessage(QStringLiteral("%1\nНастройка базы шаблонов не изменилась.").arg(QString::fromUtf8(e.what())));
+        ui::showMessage(
+            base::beforeDetail(QString::fromUtf8(e.what()), QStringLiteral("\nНастройка базы шаблонов не изменилась.")));
         return;
     }
     m_store = std::move(chosen);

@@ -108,6 +108,10 @@ private:
     void chooseFolder(QLineEdit* edit, const QString& fileName);
     QString settingPath(const QString& fileName) const;
     void showCatalogue();
+    // The catalogue file is the Windows program's Access file: offers to take its templates
+    // over into a new catalogue in its place; refusal is the store's message (AccessMove.cpp).
+    bool holdsAccessCatalogue() const;
+    void offerAccessMove(const QString& refusal);
 
     QString m_workingDirectory;
     std::unique_ptr<store::TemplateStore> m_store;

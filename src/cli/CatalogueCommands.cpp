@@ -38,10 +38,14 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
                         "Название должно годиться в имя файла и не совпадать (без учёта регистра) с\n"
                         "названием уже существующего шаблона; чужой файл с этим именем не перезаписывается.\n"
                         "При любой ошибке, даже при внезапной остановке, не остаётся ни записи в базе, ни\n"
-                        "скопированного файла."),
+                        "скопированного файла. Документ .doc, .odt или .rtf сначала преобразуется в .docx\n"
+                        "с помощью LibreOffice, и в набор попадает преобразованный документ; исходный файл\n"
+                        "не меняется."),
          {},
          false,
-         {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ОПИСАНИЕ")}, {QStringLiteral("ФАЙЛ.docx"), Count::One, true}},
+         {{QStringLiteral("НАЗВАНИЕ")},
+          {QStringLiteral("ОПИСАНИЕ")},
+          {QStringLiteral("ФАЙЛ.docx|.doc|.odt|.rtf"), Count::One, true}},
          runOf(QStringLiteral("add-standard"))},
         {QStringLiteral("show"),
          QStringLiteral("показать шаблон: описание, документ, категории и поля"),
@@ -132,6 +136,27 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
          false,
          {{QStringLiteral("НАЗВАНИЕ")}, {QStringLiteral("ТАБЛИЦА"), Count::One, true}},
          runOf(QStringLiteral("batch"))},
+        {QStringLiteral("import-mdb"),
+         QStringLiteral("перенести шаблоны из базы Access программы для Windows"),
+         QStringLiteral("Читает базу Access (.mdb, формат Access 2000–2003) Windows-версии программы — таблицы\n"
+                        "inform_examp, categories и poles — и добавляет её шаблоны с категориями и полями в базу\n"
+                        "шаблонов в том же порядке. С --templates документы шаблонов копируются из старой папки\n"
+                        "шаблонов (клиентские: «НАЗВАНИЕ.docx», стандартные: «Стандартный пакет/НАЗВАНИЕ.docx»)\n"
+                        "в папку шаблонов из файла way.txt. Шаблон, название которого уже есть в каталоге или\n"
+                        "повторяется в файле (без учёта регистра), или не годится в имя файла, не переносится;\n"
+                        "шаблон без документа или с документом, который не открывается, переносится без\n"
+                        "документа. Сначала проверяется всё и печатаются все замечания; затем всё записывается\n"
+                        "одной транзакцией вместе с документами или не записывается ничего. Файл Access не\n"
+                        "меняется."),
+         {{QStringLiteral("--templates"), QStringLiteral("ПАПКА"), QStringLiteral("старая папка шаблонов: откуда копировать документы"), true},
+          {QStringLiteral("--rename"), QString(),
+           QStringLiteral("повторяющиеся названия переносить как «НАЗВАНИЕ (2)», «НАЗВАНИЕ (3)»…, с документом под новым именем")},
+          {QStringLiteral("--skip-missing"), QString(),
+           QStringLiteral("не переносить шаблоны без документа или с документом, который не открывается")},
+          {QStringLiteral("--dry-run"), QString(), QStringLiteral("только проверить и напечатать, что будет сделано")}},
+         false,
+         {{QStringLiteral("ФАЙЛ.mdb"), Count::One, true}},
+         runOf(QStringLiteral("import-mdb"))},
     };
 }
 

@@ -2,7 +2,7 @@
 
 // The commands on the catalogue of the working folder: init, list, add-standard, show, remove,
 // check, copy-catalogue and sample; table and batch, many documents from a table of a client
-// template.
+// template; import-mdb, the catalogue of the Windows program taken over.
 // Each makes the working folder (templates/WorkingFolder.h) the current directory before it
 // does anything, once its arguments are known to be right.
 //
@@ -27,6 +27,8 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
 Run catalogueRun(const QString& name);
 // The runs of table and batch (BatchRuns.cpp); empty for any other name.
 Run batchRun(const QString& name);
+// The run of import-mdb (ImportRun.cpp); empty for any other name.
+Run importRun(const QString& name);
 // The catalogue a command works on: --database when given, else the one db.txt names.
 store::StoreLocation catalogue(const Invocation& invocation);
 // The run, in the working folder.

@@ -1,5 +1,7 @@
 #include "cli/CatalogueModule.h"
 
+#include "base/QtReason.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,10 @@ namespace {
 
 [[noreturn]] void cannotLoad(const QString& path, const char* reason)
 {
-    throw std::runtime_error(QStringLiteral("не удалось загрузить модуль команд каталога «%1»: %2")
-                                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(reason))
+    throw std::runtime_error(base::withDetail(QStringLiteral("не удалось загрузить модуль команд каталога «%1»: "
+                                                             "программа установлена не полностью")
+                                                  .arg(QDir::toNativeSeparators(path)),
+                                              QString::fromLocal8Bit(reason))
                                  .toStdString());
 }
 

@@ -10,6 +10,7 @@
 #include "templates/Settings.h"
 #include "templates/TemplateEditing.h"
 #include "templates/TemplateRegistration.h"
+#include "templates/TemplateSource.h"
 #include "templates/WorkingFolder.h"
 
 #include <QDir>
@@ -71,8 +72,8 @@ int list(const Invocation& invocation, QTextStream& out, QTextStream&)
 // vormid-cli add-standard NAME DESCRIPTION FILE.docx: puts a document into the standard set.
 int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
-    const templates::NewTemplate added{invocation.arguments.at(0), invocation.arguments.at(1),
-                                       store::standardKind(), {}, invocation.arguments.at(2)};
+    templates::NewTemplate added{invocation.arguments.at(0), invocation.arguments.at(1), store::standardKind(), {},
+                                 invocation.arguments.at(2)};
     templates::checkedFileName(added.name);
 
     const QString folder = configuredTemplateFolder();
@@ -84,6 +85,12 @@ int addStandard(const Invocation& invocation, QTextStream& out, QTextStream&)
         templates::refuse(QStringLiteral("«%1» не является обычным файлом").arg(added.sourceDocument));
     if (!source.isReadable())
         templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
+
+    // A .doc, .odt or .rtf becomes a .docx first, which is what the template gets.
+    const templates::TemplateSource taken(added.sourceDocument);
+    if (taken.converted())
+        out << taken.convertedMessage() << '\n';
+    added.sourceDocument = taken.document();
 
     store::TemplateStore store(catalogue(invocation));
     const QString document = templates::registerTemplate(store, folder, added, templates::SourceCopy::Verbatim);
@@ -151,8 +158,10 @@ int remove(const Invocation& invocation, QTextStream& out, QTextStream&)
                                          "нужный в окне программы vormid (кнопка «Редактировать»)")
                               .arg(name)
                               .arg(keys.size()));
-    templates::deleteTemplate(store, templateFolderSetting(), keys.constFirst());
+    const QString trashed = templates::deleteTemplate(store, templateFolderSetting(), keys.constFirst());
     out << QStringLiteral("Шаблон «%1» удалён.").arg(name) << '\n';
+    if (!trashed.isEmpty())
+        out << QStringLiteral("Его документ в корзине: %1").arg(trashed) << '\n';
     return 0;
 }
 
@@ -200,7 +209,7 @@ int check(const Invocation& invocation, QTextStream& out, QTextStream& err)
     bool agree = true;
     for (const store::TemplateRow& row : checked) {
         for (const QString& problem : templateProblems(store, folder, row.name)) {
-            out << oneLine(row.name) << '\t' << problem << '\n';
+            out << oneLine(row.name) << '\t' << oneLine(problem) << '\n';
             agree = false;
         }
     }
@@ -301,6 +310,8 @@ Run catalogueRun(const QString& name)
     if (name == QLatin1String("copy-catalogue"))
         return inWorkingFolder(copyCatalogue);
     if (Run run = batchRun(name))
+        return run;
+    if (Run run = importRun(name))
         return run;
     if (name == QLatin1String("check"))
         return inWorkingFolder(check);

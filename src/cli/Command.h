@@ -20,6 +20,7 @@ struct Option
     QString name;      // "--kind"
     QString valueName; // "ВИД"; empty for an option without a value
     QString help;      // one line for the command's help
+    bool path = false; // its value is a file or folder, read as Argument::path says
 };
 
 struct Argument

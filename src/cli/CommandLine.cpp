@@ -86,6 +86,8 @@ Parsed parseCommand(const Command& command, QStringList words, Invocation invoca
         } else {
             return wrong(QStringLiteral("параметру %1 нужно значение %2").arg(name, option->valueName));
         }
+        if (option->path && !value.isEmpty())
+            value = QFileInfo(value).absoluteFilePath();
         invocation.options.insert(name, value);
     }
     if (command.oneOptionAtMost && invocation.options.size() > 1) {

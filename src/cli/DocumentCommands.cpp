@@ -4,11 +4,14 @@
 #include "docx/WordApplication.h"
 #include "templates/AnchorReport.h"
 #include "templates/DocumentProduction.h"
+#include "templates/DocxConversion.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/PdfConversion.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -20,6 +23,56 @@ namespace {
 bool isPdfPath(const QString& path)
 {
     return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+}
+
+// A word for a shell: as it is when it holds nothing a shell reads, else in single quotes.
+QString shellWord(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[\\w@%+=:,./-]+$"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    if (plain.match(word).hasMatch())
+        return word;
+    return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// A document of another word processor is refused before the engine reads it, with the
+// command that makes a .docx of it.
+void requireWordDocument(const QString& path)
+{
+    const engine::ForeignFormat format = templates::foreignFormatOfFile(path);
+    if (format == engine::ForeignFormat::None)
+        return;
+    QString docx = templates::docxBeside(path);
+    if (docx == path)
+        docx = path.chopped(QStringLiteral(".docx").size()) + QStringLiteral("-преобразованный.docx");
+    templates::refuse(QStringLiteral("Не удалось открыть документ «%1»: %2. Преобразуйте его в .docx командой: "
+                                     "vormid-cli convert %3 %4")
+                          .arg(path, QString::fromStdString(engine::foreignFormatReason(format)), shellWord(path),
+                               shellWord(docx)));
+}
+
+// vormid-cli convert DOCUMENT DOCUMENT.docx: a .docx made of a .doc, .odt or .rtf by LibreOffice.
+int convert(const Invocation& invocation, QTextStream& out, QTextStream&)
+{
+    const QString& source = invocation.arguments.at(0);
+    const QString& target = invocation.arguments.at(1);
+    if (!target.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive))
+        templates::refuse(QStringLiteral("Документ «%1» должен иметь расширение .docx").arg(target));
+    const QFileInfo info(source);
+    if (!info.exists())
+        templates::refuse(QStringLiteral("Файл «%1» не найден").arg(source));
+    if (templates::foreignFormatOfFile(source) == engine::ForeignFormat::None)
+        templates::refuse(QStringLiteral("«%1» не документ Word 97–2003 (.doc), OpenDocument (.odt) или RTF (.rtf): "
+                                         "преобразуются только такие документы")
+                              .arg(source));
+    const QFileInfo written(target);
+    if (written.exists() && written.canonicalFilePath() == info.canonicalFilePath())
+        templates::refuse(QStringLiteral("«%1» — сам преобразуемый документ: укажите другое имя для .docx").arg(target));
+    if (written.exists() && !invocation.options.contains(QStringLiteral("--overwrite")))
+        templates::refuse(QStringLiteral("Файл «%1» уже есть; чтобы заменить его, добавьте --overwrite").arg(target));
+    templates::convertToDocx(source, target);
+    out << QStringLiteral("Документ «%1» создан из «%2».").arg(target, source) << '\n';
+    return 0;
 }
 
 // vormid-cli fill TEMPLATE.docx OUTPUT [VALUE...]: the k-th value fills anchor k, in
@@ -38,6 +91,7 @@ int fill(const Invocation& invocation, QTextStream&, QTextStream&)
             templates::refuse(QStringLiteral("Не удалось создать временную папку: %1").arg(intermediate->errorString()));
         document = intermediate->filePath(QStringLiteral("document.docx"));
     }
+    requireWordDocument(args.at(0));
     engine::WordApplication word;
     word.open(templates::toFsPath(args.at(0)));
     templates::fillAnchors(word, args.mid(2));
@@ -53,6 +107,7 @@ int fill(const Invocation& invocation, QTextStream&, QTextStream&)
 // tab and where it stands, one line per broken spelling.
 int anchors(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
+    requireWordDocument(invocation.arguments.at(0));
     const engine::AnchorScan scan = templates::scanDocument(invocation.arguments.at(0));
     for (const auto& [number, count] : scan.counts())
         out << QString::fromStdString(engine::anchorText(number)) << '\t' << count << '\n';
@@ -91,6 +146,16 @@ QList<Command> documentCommands()
          false,
          {{QStringLiteral("ДОКУМЕНТ.docx")}},
          anchors},
+        {QStringLiteral("convert"),
+         QStringLiteral("сделать документ Word (.docx) из документа .doc, .odt или .rtf"),
+         QStringLiteral("Делает из ДОКУМЕНТА (Word 97–2003 .doc, OpenDocument .odt или RTF .rtf; формат\n"
+                        "узнаётся по содержимому файла) документ Word ДОКУМЕНТ.docx с помощью LibreOffice.\n"
+                        "Исходный документ не меняется. Новый документ записывается целиком или не\n"
+                        "записывается; существующий файл заменяется только с --overwrite."),
+         {{QStringLiteral("--overwrite"), QString(), QStringLiteral("заменить уже существующий ДОКУМЕНТ.docx")}},
+         false,
+         {{QStringLiteral("ДОКУМЕНТ.doc|.odt|.rtf"), Count::One, true}, {QStringLiteral("ДОКУМЕНТ.docx"), Count::One, true}},
+         convert},
     };
 }
 

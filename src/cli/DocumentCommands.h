@@ -1,6 +1,6 @@
 #pragma once
 
-// The commands on documents alone: fill and anchors. They need the document engine and no
+// The commands on documents alone: fill, anchors and convert. They need the document engine and no
 // catalogue: no working folder, no store.
 
 #include "cli/Command.h"

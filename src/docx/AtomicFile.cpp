@@ -1,12 +1,12 @@
 #include "docx/AtomicFile.h"
 
+#include "base/Reason.h"
 #include "docx/EngineError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kSuffixDigits = 16;
-
-std::string describe(int error)
-{
-    return std::strerror(error);
-}
 
 std::filesystem::path folderOf(const std::filesystem::path& target)
 {
@@ -110,9 +105,13 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
         std::filesystem::path candidate = folder / ("." + m_target.filename().string().substr(0, 200) + "." + suffix + ".tmp");
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno != EEXIST)
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR)
+                throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: папка «" + folder.string()
+                                  + "» не найдена");
+            if (error != EEXIST)
                 throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: не удаётся создать файл в папке «"
-                                  + folder.string() + "» (" + describe(errno) + ")");
+                                  + folder.string() + "»: " + base::systemReason(error));
             continue;
         }
         // Locked for as long as it is written (a file system without locks just goes without).
@@ -155,7 +154,7 @@ void AtomicFile::fail(const char* what, int error)
 {
     m_failed = true;
     discard();
-    throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: " + what + " (" + describe(error) + ")");
+    throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: " + what + ": " + base::systemReason(error));
 }
 
 void AtomicFile::write(const char* data, std::size_t size)

@@ -6,6 +6,7 @@
 
 #include "app/Busy.h"
 #include "app/Ui.h"
+#include "base/QtReason.h"
 #include "templates/Catalogue.h"
 #include "templates/DocumentProduction.h"
 #include "templates/Printing.h"
@@ -37,7 +38,8 @@ void TForm3::Button2Click()
     try {
         print(*saved);
     } catch (const std::exception& e) {
-        ui::showMessage(QStringLiteral("%1\n\nДокумент сохранён: %2").arg(QString::fromUtf8(e.what()), *saved));
+        ui::showMessage(
+            base::beforeDetail(QString::fromUtf8(e.what()), QStringLiteral("\n\nДокумент сохранён: %1").arg(*saved)));
     }
 }
 

@@ -73,7 +73,9 @@ int TForm2::enteredFieldCount() const
 
 templates::NewTemplate TForm2::enteredTemplate() const
 {
-    templates::NewTemplate entered{Ed_naz->text(), M_opis->toPlainText(), store::clientKind(), {}, Ed_way->text()};
+    // A loaded document of another format gives its conversion.
+    const QString document = m_source ? m_source->document() : Ed_way->text();
+    templates::NewTemplate entered{Ed_naz->text(), M_opis->toPlainText(), store::clientKind(), {}, document};
     for (QObject* child : P_cat->children()) {
         auto* block = qobject_cast<ui::Panel*>(child);
         if (!block)

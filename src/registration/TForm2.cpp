@@ -7,6 +7,7 @@
 #include "app/Widgets.h"
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
+#include "templates/DocxConversion.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -47,6 +48,18 @@ engine::AnchorScan scanAside(const QString& path)
     std::optional<engine::AnchorScan> scan;
     ui::runAside([&] { scan = templates::scanDocument(path); }, QEventLoop::ExcludeUserInputEvents);
     return std::move(*scan);
+}
+
+// The document at path as a template takes it in: a document of another word processor is
+// made into a .docx by LibreOffice meanwhile, which takes seconds, under a busy window.
+templates::TemplateSource takeIn(QWidget* window, const QString& path)
+{
+    std::optional<templates::TemplateSource> source;
+    if (templates::foreignFormatOfFile(path) == engine::ForeignFormat::None)
+        return templates::TemplateSource(path);
+    ui::runBusy(window, QStringLiteral("LibreOffice преобразует документ в формат Word (.docx)…"),
+                [&] { source.emplace(path); });
+    return std::move(*source);
 }
 
 } // namespace
@@ -203,16 +216,18 @@ void TForm2::clearWindow()
     m_cat_c = false;
     ++m_clears;
     setLoadedAnchors(std::nullopt);
+    m_source.reset();
 }
 
 void TForm2::Bt_obzorClick()
 {
-    const std::optional<QString> file = ui::chooseOpenFile(QStringLiteral("Документы (*.docx)"));
+    const std::optional<QString> file = ui::chooseOpenFile(QStringLiteral("Документы (*.docx *.doc *.odt *.rtf)"));
     if (!file)
         return;
     Ed_way->setText(*file);
     m_way_c = false;
     setLoadedAnchors(std::nullopt);
+    m_source.reset();
 }
 
 void TForm2::Bt_podgClick()
@@ -221,11 +236,21 @@ void TForm2::Bt_podgClick()
         ui::showMessage(QStringLiteral("Пожалуйста введите путь к документу"));
         return;
     }
-    // The load proves that the document opens, and reads its anchors for the anchor line.
+    // The load converts a document of another format, proves that the document opens, and
+    // reads its anchors for the anchor line.
     const unsigned clears = m_clears;
+    std::optional<templates::TemplateSource> source;
     std::optional<engine::AnchorScan> anchors;
     try {
-        anchors = scanAside(Ed_way->text());
+        source.emplace(takeIn(this, Ed_way->text()));
+    } catch (const std::exception& e) {
+        if (clears == m_clears)
+            ui::showMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    try {
+        if (clears == m_clears)
+            anchors = scanAside(source->document());
     } catch (const std::exception&) {
         if (clears == m_clears)
             ui::showMessage(QStringLiteral("Введите корректный путь - файл не найден"));
@@ -237,12 +262,16 @@ void TForm2::Bt_podgClick()
     Ed_way->setEnabled(false);
     m_way_c = true;
     setLoadedAnchors(std::move(anchors));
+    m_source = std::move(source);
+    if (m_source->converted())
+        ui::showMessage(m_source->convertedMessage());
 }
 
 void TForm2::Ed_wayEnter()
 {
     m_way_c = false;
     setLoadedAnchors(std::nullopt);
+    m_source.reset();
 }
 
 void TForm2::loadAnchorsOf(const QString& path)

@@ -11,6 +11,7 @@
 #include "app/ModalWindow.h"
 #include "docx/AnchorScan.h"
 #include "templates/NewTemplate.h"
+#include "templates/TemplateSource.h"
 
 #include <optional>
 
@@ -135,6 +136,8 @@ private:
     int m_skr = 0; // the scroll value seen last
     bool m_check = false; // the latest scroll increased the value
     std::optional<engine::AnchorScan> m_anchors; // of the document loaded, read once at its load
+    // The document loaded, as the template takes it in: a .doc, .odt or .rtf converted.
+    std::optional<templates::TemplateSource> m_source;
     unsigned m_clears = 0; // resets of the window, so that a load finishing late is dropped
 
     // The template being edited, as stored when the editing began.

@@ -1,5 +1,6 @@
 #include "store/PostgresBackend.h"
 
+#include "base/QtReason.h"
 #include "store/TemplateStore.h"
 
 #include <QRegularExpression>
@@ -122,16 +123,38 @@ QString connectFailureReason(PGconn* conn, const QString& message)
     if (state == QStringLiteral("57P03") || state == QStringLiteral("53300"))
         return QStringLiteral("сервер сейчас не принимает подключений");
     if (state.isEmpty())
-        return QStringLiteral("сервер недоступен");
+        return QStringLiteral("сервер недоступен: он не запущен, или в строке подключения неверен адрес");
     return QStringLiteral("сервер отказал в подключении");
 }
 
+// The server's or libpq's own words on a failed statement: for the detail line.
 QString resultMessage(const PGresult* result, PGconn* conn)
 {
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (primary)
         return QString::fromUtf8(primary);
     return readableMessage(QString::fromUtf8(PQerrorMessage(conn)));
+}
+
+// Why the server did not carry out a statement, in the user's words, with its own words as
+// the detail line.
+QString resultReason(const PGresult* result, PGconn* conn)
+{
+    const QString state = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    QString reason = QStringLiteral("сервер не выполнил запрос");
+    if (state == QLatin1String("42501"))
+        reason = QStringLiteral("нет прав на это действие в базе данных на сервере");
+    else if (state == QLatin1String("53100"))
+        reason = QStringLiteral("на сервере нет места на диске");
+    else if (state == QLatin1String("53200"))
+        reason = QStringLiteral("серверу не хватает памяти");
+    else if (state == QLatin1String("25006"))
+        reason = QStringLiteral("база данных на сервере открыта только для чтения");
+    else if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
+        reason = QStringLiteral("в то же время базу менял другой пользователь; повторите действие");
+    else if (state.startsWith(QLatin1String("57P")))
+        reason = QStringLiteral("сервер останавливается или перезапускается");
+    return base::withDetail(reason, resultMessage(result, conn));
 }
 
 // "?" placeholders become "$1", "$2", ... in order; our statements hold no other "?".
@@ -256,9 +279,10 @@ void PostgresBackend::connect()
                                   : connectFailureReason(conn, message);
         const QString detail = readableMessage(message);
         PQfinish(conn);
-        if (!detail.isEmpty())
-            reason += QStringLiteral(" (%1)").arg(detail);
-        throw StoreError(QStringLiteral("Не удалось подключиться к базе шаблонов «%1»: %2.").arg(m_connection, reason).toStdString());
+        throw StoreError(base::withDetail(QStringLiteral("Не удалось подключиться к базе шаблонов «%1»: %2.")
+                                              .arg(m_connection, reason),
+                                          detail)
+                             .toStdString());
     }
     PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     // libpq would print the server's notices and warnings on standard error.
@@ -283,9 +307,9 @@ void PostgresBackend::prepareDatabase()
     if (PQresultStatus(folded.get()) != PGRES_TUPLES_OK) {
         if (!folded || PQstatus(m_conn) == CONNECTION_BAD)
             lost("open", resultMessage(folded.get(), m_conn));
-        refuse(QStringLiteral("сервер не умеет сравнивать названия без учёта регистра для всех алфавитов: ему нужна "
-                              "поддержка ICU (%1)")
-                   .arg(resultMessage(folded.get(), m_conn)));
+        refuse(base::withDetail(QStringLiteral("сервер не умеет сравнивать названия без учёта регистра для всех "
+                                               "алфавитов: ему нужна поддержка ICU"),
+                                resultMessage(folded.get(), m_conn)));
     }
     if (QString::fromUtf8(PQgetvalue(folded.get(), 0, 0)) != comparableText(probe))
         refuse(QStringLiteral("сервер сравнивает буквы не так, как программа"));
@@ -389,10 +413,9 @@ PostgresBackend::Result PostgresBackend::execute(const char* operation, const QS
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return result;
-    const QString message = resultMessage(result.get(), m_conn);
     if (!result || PQstatus(m_conn) == CONNECTION_BAD)
-        lost(operation, message);
-    fail(operation, message);
+        lost(operation, resultMessage(result.get(), m_conn));
+    fail(operation, resultReason(result.get(), m_conn));
 }
 
 Rows PostgresBackend::run(const char* operation, const QString& statement, const QVariantList& values)
@@ -498,6 +521,29 @@ void PostgresBackend::keysGiven()
                 {QString::fromLatin1(table.name)});
 }
 
+QString PostgresBackend::identity()
+{
+    Q_ASSERT(!m_inTransaction);
+    if (!m_identity.isEmpty())
+        return m_identity;
+    open();
+    // The server's identifier tells two servers apart whose databases were made alike; a
+    // server that keeps it to itself leaves the database and the schema to say it.
+    QString server;
+    try {
+        server = QString::fromUtf8(PQgetvalue(execute("identity", QStringLiteral("SELECT system_identifier FROM pg_control_system()")).get(), 0, 0));
+    } catch (const StoreError&) {
+        open(); // a connection lost there is made again
+    }
+    Result result = execute("identity",
+                            QStringLiteral("SELECT current_database(), n.nspname FROM pg_class c JOIN pg_namespace n"
+                                           " ON n.oid = c.relnamespace WHERE c.oid = to_regclass('inform_examp')"));
+    const QString database = PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 0)) : QString();
+    const QString schema = PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 1)) : QString();
+    m_identity = QStringLiteral("server:%1/%2/%3").arg(server, database, schema);
+    return m_identity;
+}
+
 QString PostgresBackend::fieldOrder() const
 {
     return QStringLiteral("id");
@@ -508,23 +554,26 @@ void PostgresBackend::lost(const char* operation, const QString& detail)
     drop();
     if (m_inTransaction)
         m_transactionLost = true;
-    throw StoreError(QStringLiteral("Связь с сервером базы шаблонов «%1» прервалась (%2: %3). Это действие не "
-                                    "выполнено; следующее подключится к серверу заново.")
-                         .arg(m_connection, QLatin1String(operation), detail)
+    throw StoreError(base::withDetail(QStringLiteral("Связь с сервером базы шаблонов «%1» прервалась. Это действие не "
+                                                     "выполнено; следующее подключится к серверу заново.")
+                                          .arg(m_connection),
+                                      QStringLiteral("%1: %2").arg(QLatin1String(operation), detail))
                          .toStdString());
 }
 
 void PostgresBackend::fail(const char* operation, const QString& reason) const
 {
-    throw StoreError(
-        QStringLiteral("Ошибка базы данных «%1» (%2): %3").arg(m_connection, QLatin1String(operation), reason).toStdString());
+    // The operation is for support: its name is the program's, not the user's.
+    throw StoreError(base::withDetail(QStringLiteral("Ошибка базы данных «%1»: %2").arg(m_connection, reason),
+                                      QLatin1String(operation))
+                         .toStdString());
 }
 
 void PostgresBackend::refuse(const QString& reason) const
 {
-    throw StoreError(QStringLiteral("База данных «%1» на сервере не подходит для каталога Vormid: %2. Она оставлена "
-                                    "как есть.")
-                         .arg(m_connection, reason)
+    throw StoreError(base::beforeDetail(QStringLiteral("База данных «%1» на сервере не подходит для каталога Vormid: %2")
+                                            .arg(m_connection, reason),
+                                        QStringLiteral(". Она оставлена как есть."))
                          .toStdString());
 }
 

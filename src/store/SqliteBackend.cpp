@@ -1,5 +1,6 @@
 #include "store/SqliteBackend.h"
 
+#include "base/QtReason.h"
 #include "store/TemplateStore.h"
 
 #include <QAtomicInteger>
@@ -19,7 +20,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,17 +122,43 @@ QString busyTimeoutOption()
     return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kWriterWaitMs);
 }
 
+int sqliteCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+// What SQLite's result code means for the user; SQLite's own words go to the detail line.
+QString sqliteReason(int code, const QString& sqliteText)
+{
+    QString reason;
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        reason = QStringLiteral("база занята: в неё сейчас пишет другая программа или другое рабочее место; "
+                                "повторите действие немного позже");
+        break;
+    case SQLITE_READONLY: reason = QStringLiteral("нет прав на запись в файл базы или в его папку"); break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: reason = QStringLiteral("нет прав доступа к файлу базы"); break;
+    case SQLITE_CANTOPEN:
+        reason = QStringLiteral("файл базы не открывается: нет прав на него или на его папку, либо папки нет");
+        break;
+    case SQLITE_FULL: reason = QStringLiteral("на диске нет места"); break;
+    case SQLITE_IOERR: reason = QStringLiteral("ошибка чтения или записи диска"); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: reason = QStringLiteral("файл повреждён"); break;
+    case SQLITE_NOMEM: reason = QStringLiteral("недостаточно памяти"); break;
+    default: reason = QStringLiteral("ошибка SQLite"); break;
+    }
+    return base::withDetail(reason, QStringLiteral("SQLite: ") + sqliteText);
+}
+
 QString errorText(const QSqlError& error)
 {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
-    return text;
-}
-
-int sqliteCode(const QSqlError& error)
-{
-    return error.nativeErrorCode().toInt() & 0xff;
+    return sqliteReason(sqliteCode(error), text);
 }
 
 // Why a path that is no regular file cannot be the database.
@@ -180,10 +206,8 @@ void SqliteBackend::open()
     bool created = false;
     if (!info.exists() && !info.isSymLink())
         created = createFile(); // false: another process created it meanwhile
-    if (!created) {
-        checkForeignFile();
-        checkSchemaReadOnly();
-    }
+    if (!created)
+        checkSchemaReadOnly(checkForeignFile());
     openConnection();
 }
 
@@ -199,7 +223,7 @@ void SqliteBackend::moveTo(const QString& path)
                              .toStdString());
     if (error != 0)
         throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: %3")
-                             .arg(m_path, path, QString::fromLocal8Bit(std::strerror(error)))
+                             .arg(m_path, path, base::systemReasonText(error))
                              .toStdString());
     m_path = path;
 }
@@ -274,6 +298,13 @@ void SqliteBackend::keysGiven()
     // ever given): nothing to do.
 }
 
+QString SqliteBackend::identity()
+{
+    const QFileInfo info(m_path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QStringLiteral("file:") + QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
+}
+
 QString SqliteBackend::fieldOrder() const
 {
     // poles of an old catalogue may lack an id; rowid is that key when it is there.
@@ -282,13 +313,16 @@ QString SqliteBackend::fieldOrder() const
 
 void SqliteBackend::fail(const char* operation, const QString& reason) const
 {
-    throw StoreError(QStringLiteral("Ошибка базы данных «%1» (%2): %3").arg(m_path, QLatin1String(operation), reason).toStdString());
+    // The operation is for support: its name is the program's, not the user's.
+    throw StoreError(base::withDetail(QStringLiteral("Ошибка базы данных «%1»: %2").arg(m_path, reason),
+                                      QLatin1String(operation))
+                         .toStdString());
 }
 
 void SqliteBackend::refuse(const QString& reason) const
 {
-    throw StoreError(QStringLiteral("Файл «%1» не является базой данных Vormid: %2.%3")
-                         .arg(m_path, reason, moveAsideAdvice())
+    throw StoreError(base::beforeDetail(QStringLiteral("Файл «%1» не является базой данных Vormid: %2").arg(m_path, reason),
+                                        QLatin1Char('.') + moveAsideAdvice())
                          .toStdString());
 }
 
@@ -299,13 +333,14 @@ void SqliteBackend::cannotOpen(const QString& reason) const
 
 // Looks at the file before SQLite may touch it: only a regular file that starts as an
 // SQLite database is opened at all, so a foreign file stays exactly as it was. A pipe, a
-// device or a socket is refused by its type, before anything opens it.
-void SqliteBackend::checkForeignFile() const
+// device or a socket is refused by its type, before anything opens it. Returns whether the
+// file is in WAL mode.
+bool SqliteBackend::checkForeignFile() const
 {
     const QByteArray native = QFile::encodeName(m_path);
     struct stat status {};
     if (::stat(native.constData(), &status) != 0)
-        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        cannotOpen(base::systemReasonText(errno));
     if (!S_ISREG(status.st_mode))
         refuse(notAFileReason(status.st_mode));
     // Without blocking: a file swapped for a pipe meanwhile cannot hang the open.
@@ -316,7 +351,7 @@ void SqliteBackend::checkForeignFile() const
     };
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        cannotOpen(base::systemReasonText(errno));
     const Descriptor closer{fd};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         refuse(notAFileReason(status.st_mode));
@@ -327,7 +362,7 @@ void SqliteBackend::checkForeignFile() const
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+            cannotOpen(base::systemReasonText(errno));
         if (n == 0)
             break;
         got += n;
@@ -339,6 +374,8 @@ void SqliteBackend::checkForeignFile() const
         refuse(QStringLiteral("это база Microsoft Access, а программа работает с базой SQLite"));
     if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         refuse(QStringLiteral("это не файл базы данных SQLite"));
+    // The file format's read and write versions: 2 in WAL mode.
+    return header.at(18) == 2 || header.at(19) == 2;
 }
 
 // Checks our three tables on a read-only connection: a file we do not yet know as ours is
@@ -346,7 +383,35 @@ void SqliteBackend::checkForeignFile() const
 // at the first read; read-only SQLite refuses that instead, and then the file is read as
 // it stands, journal ignored. Only a connection that may write, once the file is known as
 // ours, rolls the journal back.
-void SqliteBackend::checkSchemaReadOnly() const
+// A file in WAL mode gets a -wal and a -shm file beside it from any connection, a read-only
+// one included. Without a -wal file the database is whole in its file and is read as it
+// stands, which opens nothing beside it; otherwise what the look made beside it goes again
+// when the file is refused.
+void SqliteBackend::checkSchemaReadOnly(bool walMode) const
+{
+    const QString wal = m_path + QStringLiteral("-wal");
+    const QString shm = m_path + QStringLiteral("-shm");
+    const bool walThere = QFileInfo::exists(wal) || QFileInfo(wal).isSymLink();
+    const bool shmThere = QFileInfo::exists(shm) || QFileInfo(shm).isSymLink();
+    if (walMode && !walThere) {
+        Connection asItStands(sqliteUri(m_path, "ro&immutable=1"), busyTimeoutOption());
+        if (!asItStands.db().open())
+            cannotOpen(errorText(asItStands.db().lastError()));
+        checkSchema(asItStands.db());
+        return;
+    }
+    try {
+        checkSchemaOnReadOnlyConnection();
+    } catch (...) {
+        if (!walThere)
+            QFile::remove(wal);
+        if (!shmThere)
+            QFile::remove(shm);
+        throw;
+    }
+}
+
+void SqliteBackend::checkSchemaOnReadOnlyConnection() const
 {
     Connection readOnly(sqliteUri(m_path, "ro"), busyTimeoutOption());
     if (!readOnly.db().open())
@@ -390,7 +455,7 @@ void SqliteBackend::installFold(QSqlDatabase& db) const
                                               SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                               nullptr, foldFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        cannotOpen(QString::fromUtf8(sqlite3_errstr(rc)));
+        cannotOpen(sqliteReason(rc & 0xff, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 // Only a damaged or non-database file is foreign; a lock held too long, a read error or
@@ -399,7 +464,7 @@ void SqliteBackend::schemaReadFailed(const QSqlError& error) const
 {
     const int code = sqliteCode(error);
     if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-        refuse(QStringLiteral("файл повреждён (%1)").arg(errorText(error)));
+        refuse(errorText(error));
     cannotOpen(errorText(error));
 }
 
@@ -459,7 +524,7 @@ bool SqliteBackend::createFile()
         QFile::remove(temp);
         if (error == EEXIST)
             return false;
-        failure = QString::fromLocal8Bit(std::strerror(error));
+        failure = base::systemReasonText(error);
     }
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));

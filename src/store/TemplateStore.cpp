@@ -78,6 +78,11 @@ QString TemplateStore::databasePath() const
     return m_impl->m_location.text();
 }
 
+QString TemplateStore::catalogueIdentity()
+{
+    return m_impl->m_backend->identity();
+}
+
 void TemplateStore::moveTo(const QString& path)
 {
     Q_ASSERT(m_impl->m_sqlite);
@@ -151,9 +156,14 @@ qint64 TemplateStore::add_category(qint64 templateKey, const QString& name)
 
 void TemplateStore::add_field(qint64 categoryKey, const QString& name)
 {
+    add_field_of_type(categoryKey, name, QStringLiteral("Текст"));
+}
+
+void TemplateStore::add_field_of_type(qint64 categoryKey, const QString& name, const QString& type)
+{
     m_impl->m_backend->run("add_field",
                            QStringLiteral("INSERT INTO poles (id_category, name_pole, type_pole) VALUES (?, ?, ?)"),
-                           {categoryKey, name, QStringLiteral("Текст")});
+                           {categoryKey, name, type});
 }
 
 QList<CategoryRow> TemplateStore::list_categories(const QString& templateName)

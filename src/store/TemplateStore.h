@@ -99,6 +99,9 @@ public:
     // Beyond them: what the command-line tool and the all-or-nothing saves need.
     // Adds a template row of any kind (the standard set comes in through the tool).
     qint64 add_template_of_kind(const QString& name, const QString& description, const QString& kind);
+    // Adds a field whose type_pole is type (add_field gives every field "Текст"): a catalogue
+    // taken over from the Windows program keeps its own.
+    void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
 
@@ -139,6 +142,12 @@ public:
     const StoreLocation& location() const;
     // The file's absolute path; for a server, its connection string.
     QString databasePath() const;
+    // Which catalogue this is, as the files of a change in its template folder name it: the
+    // same text for every path or connection string that reaches it. For a file, its path with
+    // every link resolved (the file need not exist yet); for a server, the server's system
+    // identifier, the database and the schema of our tables (connecting first). Not within a
+    // transaction.
+    QString catalogueIdentity();
     // Gives the database file the name path, never over a file that is there already (a
     // database built aside appears complete or not at all); the store then works on it at
     // its new place. Not within a transaction; a file catalogue only.

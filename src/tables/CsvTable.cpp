@@ -1,5 +1,7 @@
 #include "tables/CsvTable.h"
 
+#include "base/Reason.h"
+
 #include <QStringDecoder>
 
 #include <csv.h>
@@ -135,8 +137,13 @@ Table readCsv(std::string_view bytes, const TableLimits& limits)
 
     Reader reader{limits, {}, {}};
     if (csv_parse(&parser, bytes.data(), bytes.size(), onField, onRowEnd, &reader) != bytes.size()
-        || csv_fini(&parser, onField, onRowEnd, &reader) != 0)
-        throw std::runtime_error(std::string("ошибка разбора CSV: ") + csv_strerror(csv_error(&parser)));
+        || csv_fini(&parser, onField, onRowEnd, &reader) != 0) {
+        const int error = csv_error(&parser);
+        const std::string reason = error == CSV_ENOMEM ? "недостаточно памяти"
+                                   : error == CSV_ETOOBIG ? "в таблице слишком длинное значение"
+                                                          : "таблица не читается как CSV";
+        throw std::runtime_error(base::withDetail(reason, std::string("libcsv: ") + csv_strerror(error)));
+    }
     if (reader.tooMuch) {
         throw std::runtime_error(std::string("в таблице слишком много ") + reader.tooMuch + " (не больше "
                                  + std::to_string(limits.rows) + " строк и " + std::to_string(limits.cells) + " ячеек)");

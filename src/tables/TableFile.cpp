@@ -1,5 +1,6 @@
 #include "tables/TableFile.h"
 
+#include "base/QtReason.h"
 #include "docx/AtomicFile.h"
 #include "tables/CsvTable.h"
 #include "tables/XlsxTable.h"
@@ -50,12 +51,12 @@ Table readTableFile(const QString& path, const TableLimits& limits)
         fail(path, QStringLiteral("файл слишком большой (больше %1 МБ)").arg(limits.fileSize >> 20));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(path, QStringLiteral("файл не читается (%1)").arg(file.errorString()));
+        fail(path, QStringLiteral("файл не читается: %1").arg(base::fileReason(file)));
     const QByteArray bytes = file.read(qint64(limits.fileSize) + 1);
+    if (file.error() != QFileDevice::NoError)
+        fail(path, QStringLiteral("файл не читается: %1").arg(base::fileReason(file)));
     if (std::uint64_t(bytes.size()) > limits.fileSize)
         fail(path, QStringLiteral("файл слишком большой (больше %1 МБ)").arg(limits.fileSize >> 20));
-    if (file.error() != QFileDevice::NoError)
-        fail(path, QStringLiteral("файл не читается (%1)").arg(file.errorString()));
     try {
         if (*format == TableFormat::Csv)
             return readCsv(std::string_view(bytes.constData(), std::size_t(bytes.size())), limits);

@@ -1,5 +1,6 @@
 #include "tables/XlsxTable.h"
 
+#include "base/Reason.h"
 #include "docx/EngineError.h"
 #include "docx/Relationships.h"
 #include "docx/StringSink.h"
@@ -127,6 +128,26 @@ bool parseNumber(const char* text, double& value)
     return end != text && *end == '\0';
 }
 
+// Whether bytes read as text (what a CSV file is): no control characters but tabs and line
+// breaks near the start.
+bool looksLikeText(std::string_view bytes)
+{
+    return std::none_of(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 4096), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    });
+}
+
+// Why bytes that are no zip archive are not a workbook, in the user's words.
+std::string notAWorkbookReason(std::string_view bytes)
+{
+    if (bytes.starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+        return "это книга Excel старого формата (.xls), а программа читает книги .xlsx и таблицы .csv";
+    if (!bytes.empty() && looksLikeText(bytes))
+        return "это не книга Excel (.xlsx), а текстовый файл: если это таблица CSV, дайте файлу расширение .csv";
+    return {};
+}
+
 class WorkbookReader
 {
 public:
@@ -138,10 +159,12 @@ public:
 
     Table read()
     {
+        if (const std::string reason = notAWorkbookReason(m_bytes); !reason.empty())
+            throw std::runtime_error(reason);
         try {
             m_zip = std::make_unique<ZipReader>(m_bytes, m_limits.entries);
         } catch (const engine::EngineError& e) {
-            throw std::runtime_error(std::string("файл повреждён или это не книга Excel (") + e.what() + ")");
+            throw std::runtime_error(std::string("файл повреждён или это не книга Excel (.xlsx): ") + e.what());
         }
         const std::string workbookPart = officeDocument();
         const auto workbook = parse(workbookPart);
@@ -226,7 +249,7 @@ private:
         try {
             data = std::string(m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded).view());
         } catch (const engine::EngineError& e) {
-            throw std::runtime_error("часть «" + name + "» не читается (" + e.what() + ")");
+            throw std::runtime_error("часть «" + name + "» не читается: " + e.what());
         }
         if (exceeded)
             throw std::runtime_error("книга после распаковки слишком велика: файл похож на zip-бомбу");

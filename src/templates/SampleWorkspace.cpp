@@ -2,10 +2,12 @@
 
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
+#include "templates/FileSteps.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
 #include "templates/Settings.h"
-#include "templates/TemplateAddition.h"
+#include "templates/TemplateRegistration.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,8 +196,8 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
     }
 
     // The database is built aside and moved into place last: while it is missing, the
-    // workspace counts as not prepared, and the documents of a run that died are the next
-    // run's leftovers, which it replaces.
+    // workspace counts as not prepared, and what a run that died left of its change the next
+    // run undoes.
     const QString building = workspace.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName()
                                                         + QStringLiteral(".sample"));
     const auto discardBuilding = [&building] {
@@ -206,29 +208,20 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
     const std::vector<SampleTemplate> samples = sampleTemplates();
     try {
         store::TemplateStore store(building);
-        TemplateAddition adding(store);
-        std::vector<QString> paths;
-        std::vector<bool> kept;
+        // Committed once the database is in its place.
+        CatalogueChange change(store, made.templateFolder, made.database);
         for (const SampleTemplate& sample : samples) {
-            paths.push_back(templateDocumentPath(made.templateFolder, sample.rows.kind, sample.rows.name));
+            const QString path = templateDocumentPath(made.templateFolder, sample.rows.kind, sample.rows.name);
             // A document the user already has there (an earlier sample, perhaps edited) stays.
-            kept.push_back(isOccupied(paths.back()));
-            if (!kept.back())
-                adding.reserve(sample.rows.name, paths.back());
-        }
-        for (const SampleTemplate& sample : samples)
-            adding.addRows(sample.rows);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            if (kept[i]) {
-                made.keptTemplates.append(paths[i]);
+            if (exists(path)) {
+                change.addTemplate(sample.rows);
+                made.keptTemplates.append(path);
                 continue;
             }
-            adding.place(paths[i], [&sample = samples[i]](const QString& path) {
-                sample.document().save(toFsPath(path));
-            });
-            made.createdTemplates.append(paths[i]);
+            addTemplate(change, sample.rows, [&sample](const QString& pending) { sample.document().save(toFsPath(pending)); });
+            made.createdTemplates.append(path);
         }
-        adding.commit([&] {
+        change.commit([&] {
             writeSettingLine(workspace.absoluteFilePath(templateFolderSettingFile()), made.templateFolder);
             writeSettingLine(workspace.absoluteFilePath(documentFolderSettingFile()), made.documentFolder);
             store.moveTo(made.database);

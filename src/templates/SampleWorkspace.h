@@ -20,7 +20,7 @@ struct SampleWorkspace
 // Creates the template and document folders in `folder`, the template documents in them
 // (a document already there is kept), and in `workingFolder` the two settings files naming
 // the folders and the database listing the four templates, all or nothing, a crash included
-// (templates/TemplateAddition.h); the database comes last, so a failure leaves none. Throws
+// (templates/CatalogueChange.h); the database comes last, so a failure leaves none. Throws
 // std::runtime_error, changing nothing, when `workingFolder` already has a database; and with
 // the reason when a folder or file cannot be written.
 SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QString& folder);

@@ -1,5 +1,7 @@
 #include "templates/Settings.h"
 
+#include "base/QtReason.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,14 +29,14 @@ QString readFirstLine(const QString& path)
         throw unreadable(QStringLiteral("это не обычный файл"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw unreadable(file.errorString());
+        throw unreadable(base::fileReason(file));
     // Read only as far as the first line break: the rest of the file does not matter.
     QByteArray line;
     char chunk[4096];
     for (;;) {
         const qint64 got = file.read(chunk, sizeof chunk);
         if (got < 0)
-            throw unreadable(file.errorString());
+            throw unreadable(base::fileReason(file));
         if (got == 0)
             break;
         const QByteArrayView view(chunk, got);
@@ -73,11 +75,11 @@ void writeSettingLine(const QString& path, const QString& value)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                     .arg(path, file.errorString()).toStdString());
+                                     .arg(path, base::fileReason(file)).toStdString());
     const QByteArray bytes = value.toUtf8() + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                     .arg(path, file.errorString()).toStdString());
+                                     .arg(path, base::fileReason(file)).toStdString());
 }
 
 } // namespace vormid::templates

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <unistd.h>
+
 using namespace vormid;
 
 namespace {
@@ -118,6 +120,7 @@ private Q_SLOTS:
     void foldersAreReadable();
     void unwritableSettingIsReportedAndTheProgramGoesOn();
     void storeFailureAtStartUpStillShowsTheWindow();
+    void openingClearsWhatADeadChangeLeft();
 };
 
 void tst_MainWindow::startUp_data()
@@ -574,6 +577,28 @@ void tst_MainWindow::storeFailureAtStartUpStillShowsTheWindow()
     QCOMPARE(bevelState(*form), QStringLiteral("0111"));
     QTest::mouseClick(control(*form, "L_help"), Qt::LeftButton);
     QCOMPARE(visiblePages(*form), QStringLiteral("P_help_act"));
+}
+
+
+// A template's document added by a save that died (an older version's, here) and new content
+// that never took its place: the window, as it opens, clears them away.
+void tst_MainWindow::openingClearsWhatADeadChangeLeft()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addTemplates({{"Договор", "", store::clientKind()}});
+    workspace.chooseTemplateFolder();
+    workspace.writeFile(QStringLiteral("шаблоны/Договор.docx"), "договор");
+    workspace.writeFile(QStringLiteral("шаблоны/.Договор.docx.editing"), "не дописан");
+    workspace.writeFile(QStringLiteral("шаблоны/Брошенный.docx"), "без шаблона");
+    const QString dropped = workspace.filePath(QStringLiteral("шаблоны/Брошенный.docx"));
+    QVERIFY(::link(QFile::encodeName(dropped).constData(), QFile::encodeName(test::olderPendingPath(dropped)).constData()) == 0);
+
+    const auto form = test::openMainWindow(workspace);
+    QCOMPARE(QDir(workspace.templateFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Договор.docx")});
+    QCOMPARE(entryCount(*form), 1);
+    QTest::qWait(0);
+    QVERIFY(seams.messages.isEmpty());
 }
 
 VORMID_TEST_MAIN(tst_MainWindow)

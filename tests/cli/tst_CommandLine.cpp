@@ -138,9 +138,11 @@ void tst_CommandLine::usageLines_data()
     QTest::newRow("init") << "init" << "Использование: vormid-cli init";
     QTest::newRow("list") << "list" << "Использование: vormid-cli list [--kind ВИД | --search ТЕКСТ]";
     QTest::newRow("add-standard") << "add-standard"
-                                  << "Использование: vormid-cli add-standard НАЗВАНИЕ ОПИСАНИЕ ФАЙЛ.docx";
+                                  << "Использование: vormid-cli add-standard НАЗВАНИЕ ОПИСАНИЕ ФАЙЛ.docx|.doc|.odt|.rtf";
     QTest::newRow("fill") << "fill" << "Использование: vormid-cli fill ШАБЛОН.docx ДОКУМЕНТ.docx|.pdf [ЗНАЧЕНИЕ...]";
     QTest::newRow("anchors") << "anchors" << "Использование: vormid-cli anchors ДОКУМЕНТ.docx";
+    QTest::newRow("convert") << "convert"
+                             << "Использование: vormid-cli convert [--overwrite] ДОКУМЕНТ.doc|.odt|.rtf ДОКУМЕНТ.docx";
     QTest::newRow("sample") << "sample" << "Использование: vormid-cli sample [ПАПКА]";
     QTest::newRow("copy-catalogue") << "copy-catalogue"
                                     << "Использование: vormid-cli copy-catalogue [--to ПОДКЛЮЧЕНИЕ | --from ПОДКЛЮЧЕНИЕ]";

@@ -142,7 +142,7 @@ void tst_FillCommand::fillFails_data()
     QTest::newRow("missing template") << QStringList{"fill", "missing.docx", "OUT", "v"} << 1 << QStringLiteral("файл не найден") << false;
     QTest::newRow("not a document") << QStringList{"fill", "text.docx", "OUT", "v"} << 1 << QStringLiteral("это не zip-архив") << false;
     QTest::newRow("output folder missing") << QStringList{"fill", "TEMPLATE", "nowhere/out.docx", "v"} << 1
-                                           << QStringLiteral("не удаётся создать файл в папке") << false;
+                                           << QStringLiteral("/nowhere» не найдена") << false;
     QTest::newRow("output over the template") << QStringList{"fill", "TEMPLATE", "TEMPLATE", "v"} << 1
                                               << QStringLiteral("не записывается поверх шаблона") << false;
     QTest::newRow("an option it does not have") << QStringList{"fill", "--verbose", "TEMPLATE", "OUT"} << 2

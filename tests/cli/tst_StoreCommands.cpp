@@ -2,9 +2,11 @@
 // working folder of its own.
 
 #include "util/CliRun.h"
+#include "util/TestData.h"
 
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
 #include "templates/Messages.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 #include <cstring>
@@ -64,10 +67,16 @@ private Q_SLOTS:
     void listCommand();
     void addStandard_data();
     void addStandard();
+    void addStandardConverts_data();
+    void addStandardConverts();
     void workingFolder_data();
     void workingFolder();
     void addStandardCrashLeavesBothOrNeither_data();
     void addStandardCrashLeavesBothOrNeither();
+    void sampleKilledEndsWhole_data();
+    void sampleKilledEndsWhole();
+    void removeFindsOrMakesTheTrash_data();
+    void removeFindsOrMakesTheTrash();
     void sampleCommand();
     void showAndRemove_data();
     void showAndRemove();
@@ -88,12 +97,15 @@ private:
         return runIn(m_dir->path(), QStringList{QStringLiteral("--workdir"), m_dir->path()} + args, timeoutMs);
     }
     // vormid-cli started in a folder, with home/ and data/ of the test's folder as the user's.
+    // crashAt: the step where the build with crash points dies (exit code -1).
     Run runIn(const QString& folder, const QStringList& args, int timeoutMs = 60000,
-              const QString& program = QStringLiteral(VORMID_CLI_PATH))
+              const QString& program = QStringLiteral(VORMID_CLI_PATH), const QString& crashAt = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        if (!crashAt.isEmpty())
+            env.insert(QStringLiteral("VORMID_TEST_CRASH_AT"), crashAt);
         return vormid::test::runCli(program, args, folder, env, timeoutMs);
     }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -346,6 +358,57 @@ void tst_StoreCommands::addStandard()
         QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli add-standard: ")), qPrintable(r.err));
 }
 
+void tst_StoreCommands::addStandardConverts_data()
+{
+    QTest::addColumn<bool>("withOffice"); // LibreOffice on PATH
+    QTest::newRow("converted") << true;
+    QTest::newRow("without LibreOffice") << false;
+}
+
+// An .rtf goes into the standard set as the .docx LibreOffice makes of it; the user's file
+// stays as it was.
+void tst_StoreCommands::addStandardConverts()
+{
+    QFETCH(bool, withOffice);
+    const QString db = path(defaultDatabaseName());
+    QVERIFY(QDir().mkpath(templates()));
+    writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
+    TemplateStore(db).add_template(QStringLiteral("Договор"), QString());
+    const QString rtf = path(QStringLiteral("бланк.rtf"));
+    QVERIFY(vormid::test::copyTestData(QStringLiteral("договор.rtf"), rtf));
+    const QByteArray source = readBytes(rtf);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    if (!withOffice)
+        env.insert(QStringLiteral("PATH"), path(QStringLiteral("bin")));
+    const Run r = vormid::test::runCli(QStringLiteral(VORMID_CLI_PATH),
+                                       {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("add-standard"),
+                                        QStringLiteral("Бланк"), QStringLiteral("Описание"), rtf},
+                                       m_dir->path(), env);
+    QCOMPARE(readBytes(rtf), source);
+    const QString target = package() + QStringLiteral("/Бланк.docx");
+    if (!withOffice) {
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(vormid::templates::noLibreOfficeForDocxMessage(rtf)), qPrintable(r.err));
+        QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 1);
+        QVERIFY(!QFileInfo::exists(package()));
+        return;
+    }
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.outText().contains(QStringLiteral("«бланк.rtf»")) && r.outText().contains(QStringLiteral("преобразовал")),
+             qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(target), qPrintable(r.outText()));
+    try {
+        QCOMPARE(vormid::templates::scanDocument(target).counts(), (std::map<unsigned, std::size_t>{{1, 1}, {2, 1}}));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(TemplateStore(db).get_template_kind(QStringLiteral("Бланк")), standardKind());
+    QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Бланк.docx")});
+}
+
 void tst_StoreCommands::workingFolder_data()
 {
     // "@" is the test's folder; vormid-cli starts in @/home unless the row says @/old, which
@@ -413,17 +476,25 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither_data()
 {
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("committed");
-    QTest::newRow("row added") << "rows" << false;
-    QTest::newRow("copy begun") << "writing" << false;
-    QTest::newRow("copy written") << "written" << false;
-    QTest::newRow("copy in place") << "placed" << false;
-    QTest::newRow("row committed") << "committed" << true;
+    QTest::addColumn<bool>("sameName"); // the next write adds the same name again, or another
+    const QList<std::pair<const char*, const char*>> steps{
+        {"row added", "rows"},         {"copy begun", "writing"},       {"copy written", "written"},
+        {"change recorded", "recorded"}, {"copy in place", "placed"},   {"row committed", "committed"},
+        {"names published", "published"}};
+    for (const bool sameName : {true, false}) {
+        for (const auto& [row, step] : steps) {
+            const bool committed = qstrcmp(step, "committed") == 0 || qstrcmp(step, "published") == 0;
+            QTest::newRow(qPrintable(QStringLiteral("%1, then %2").arg(QLatin1String(row), sameName ? "the same name" : "another")))
+                << QString::fromLatin1(step) << committed << sameName;
+        }
+    }
 }
 
 void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
 {
     QFETCH(QString, step);
     QFETCH(bool, committed);
+    QFETCH(bool, sameName);
     const QString db = path(defaultDatabaseName());
     QVERIFY(QDir().mkpath(templates()));
     writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
@@ -443,11 +514,23 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
     QVERIFY2(dying.exitStatus() == QProcess::CrashExit, dying.readAllStandardError().constData());
 
     // Both the row and the whole copy, or no row; a copy without its row is a leftover that
-    // the next addition of the name takes for its own.
+    // the next change of the catalogue takes away.
     QCOMPARE(TemplateStore(db).template_exists(args[0]), committed);
     if (committed)
         QCOMPARE(readBytes(target), kSourceBytes);
 
+    if (!sameName) {
+        const Run other = run({QStringLiteral("add-standard"), QStringLiteral("Другой"), QStringLiteral("Описание"),
+                               QStringLiteral("источник.docx")});
+        QVERIFY2(other.exitCode == 0, qPrintable(other.err));
+        QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), committed ? 3 : 2);
+        QStringList expected{QStringLiteral("Другой.docx")};
+        if (committed)
+            expected.prepend(QStringLiteral("Акт сверки.docx"));
+        QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(QDir(templates()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
     const Run again = run(QStringList{QStringLiteral("add-standard")} + args);
     if (committed) {
         QCOMPARE(again.exitCode, 1);
@@ -458,6 +541,104 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
     QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 2);
     QCOMPARE(readBytes(target), kSourceBytes);
     QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Акт сверки.docx")});
+}
+
+void tst_StoreCommands::sampleKilledEndsWhole_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("made"); // the database in place
+    QTest::newRow("first document begun") << "rows" << false;
+    QTest::newRow("change recorded") << "recorded" << false;
+    QTest::newRow("documents in place") << "placed" << false;
+    QTest::newRow("rows committed aside") << "committed" << false;
+    QTest::newRow("names published") << "published" << true;
+}
+
+// The sample adds its four templates in one change, committed by the database taking its
+// place: killed at any step, the next run (the sample again, or a template added) ends with the
+// whole workspace and nothing else.
+void tst_StoreCommands::sampleKilledEndsWhole()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, made);
+    const QString folder = path(QStringLiteral("пример"));
+    const Run killed = runIn(m_dir->path(), {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("sample"), folder},
+                             60000, QStringLiteral(VORMID_CLI_CRASHING_PATH), step);
+    QCOMPARE(killed.exitCode, -1);
+    QCOMPARE(QFileInfo::exists(path(defaultDatabaseName())), made);
+
+    writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
+    const Run next = made ? run({QStringLiteral("add-standard"), QStringLiteral("Другой"), QStringLiteral("Описание"),
+                                 QStringLiteral("источник.docx")})
+                          : run({QStringLiteral("sample"), folder});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+    QCOMPARE(TemplateStore(path(defaultDatabaseName())).list_templates(TemplateFilter::all()).size(), made ? 5 : 4);
+    const QString sampleTemplates = folder + QStringLiteral("/templates");
+    QCOMPARE(QDir(sampleTemplates).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("Договор оказания услуг.docx"), QStringLiteral("Служебная записка.docx")}));
+    QStringList standard{QStringLiteral("Доверенность.docx"), QStringLiteral("Заявление на отпуск.docx")};
+    if (made)
+        standard.insert(1, QStringLiteral("Другой.docx"));
+    QCOMPARE(QDir(sampleTemplates + QStringLiteral("/Стандартный пакет")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             standard);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void tst_StoreCommands::removeFindsOrMakesTheTrash_data()
+{
+    QTest::addColumn<QString>("home");     // "@": the test's folder
+    QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME, unset when empty
+    QTest::addColumn<QString>("trash");    // where the document goes; empty: it stays
+    QTest::addColumn<QString>("message");  // a part of the error otherwise
+
+    QTest::newRow("data folder not made yet") << "@/home" << "@/нет/данные" << "@/нет/данные/Trash" << QString();
+    QTest::newRow("no ~/.local/share yet") << "@/home" << QString() << "@/home/.local/share/Trash" << QString();
+    QTest::newRow("data folder relative: ~/.local/share") << "@/home" << "данные" << "@/home/.local/share/Trash" << QString();
+    QTest::newRow("trash cannot be made") << "@/home" << "@/файл/данные" << QString() << "Не удалось создать папку";
+    QTest::newRow("no home folder") << "" << QString() << QString() << "не задана домашняя папка";
+}
+
+// The trash the desktop standard names, made when missing; the document never lands in the
+// working folder, and the output says where it went, or the template stays with its document.
+void tst_StoreCommands::removeFindsOrMakesTheTrash()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, dataHome);
+    QFETCH(QString, trash);
+    QFETCH(QString, message);
+    const auto at = [this](QString text) { return text.replace(QLatin1Char('@'), m_dir->path()); };
+    TemplateStore(path(defaultDatabaseName())).add_template(QStringLiteral("Договор"), QString());
+    QVERIFY(QDir().mkpath(templates()));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+    writeBytes(path(QStringLiteral("файл")), "не папка");
+    writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
+    writeBytes(templates() + QStringLiteral("/Договор.docx"), kSourceBytes);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), at(home));
+    if (dataHome.isEmpty())
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+    else
+        env.insert(QStringLiteral("XDG_DATA_HOME"), at(dataHome));
+    const Run r = vormid::test::runCli(QStringLiteral(VORMID_CLI_PATH),
+                                       {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("remove"), QStringLiteral("Договор")},
+                                       m_dir->path(), env);
+    const bool removed = !trash.isEmpty();
+    QVERIFY2(r.exitCode == (removed ? 0 : 1), qPrintable(r.err));
+    QCOMPARE(TemplateStore(path(defaultDatabaseName())).template_exists(QStringLiteral("Договор")), !removed);
+    QCOMPARE(readBytes(templates() + QStringLiteral("/Договор.docx")), removed ? QByteArray() : kSourceBytes);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("files"))) && !QFileInfo::exists(path(QStringLiteral("info"))));
+    if (!removed) {
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        return;
+    }
+    const QString file = at(trash) + QStringLiteral("/files/Договор.docx");
+    QCOMPARE(readBytes(file), kSourceBytes);
+    QVERIFY2(r.outText().endsWith(QStringLiteral("Его документ в корзине: %1\n").arg(file)), qPrintable(r.outText()));
+    const QByteArray info = readBytes(at(trash) + QStringLiteral("/info/Договор.docx.trashinfo"));
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(templates() + QStringLiteral("/Договор.docx"), "/")
+                             + "\nDeletionDate="),
+             info.constData());
 }
 
 void tst_StoreCommands::sampleCommand()
@@ -544,7 +725,9 @@ void tst_StoreCommands::showAndRemove_data()
                           "Документ\t%1/Договор.docx\nКатегория\tA\nПоле\ta1\nПоле\ta2\nКатегория\tB\nПоле\tb1\n")
         << all;
     QTest::newRow("show, none") << QStringList{"show", "Нет"} << 1 << "Шаблон «Нет» не найден" << all;
-    QTest::newRow("remove") << QStringList{"remove", "договор"} << 0 << "Шаблон «договор» удалён.\n"
+    // "@": the test's folder.
+    QTest::newRow("remove") << QStringList{"remove", "договор"} << 0
+                            << "Шаблон «договор» удалён.\nЕго документ в корзине: @/data/Trash/files/Договор.docx\n"
                             << QStringList{"Приказ", "Акт", "АКТ"};
     QTest::newRow("remove, none") << QStringList{"remove", "Нет"} << 1 << "Шаблон «Нет» не найден" << all;
     QTest::newRow("remove, several share the name") << QStringList{"remove", "акт"} << 1
@@ -581,7 +764,8 @@ void tst_StoreCommands::showAndRemove()
     const Run r = run(args);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode == 0)
-        QCOMPARE(r.outText(), output.contains(QLatin1String("%1")) ? output.arg(templates()) : output);
+        QCOMPARE(r.outText(), output.contains(QLatin1String("%1")) ? output.arg(templates())
+                                                                   : output.replace(QLatin1Char('@'), m_dir->path()));
     else
         QVERIFY2(r.err.contains(output), qPrintable(r.err));
     QStringList remaining;

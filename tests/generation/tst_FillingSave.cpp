@@ -4,6 +4,7 @@
 #include "util/DocxPackage.h"
 #include "util/PdfText.h"
 #include "util/ScopedEnv.h"
+#include "util/TestData.h"
 
 #include "app/TForm1.h"
 #include "docx/DocxBuilder.h"
@@ -252,7 +253,7 @@ void tst_FillingSave::printsTheSavedDocument_data()
     QTest::newRow("the test server's PDF printer") << "VormidTestPDF"
                                                   << "Документ «Договор № 7» отправлен на принтер «VormidTestPDF»";
     QTest::newRow("a printer CUPS does not know") << "Нет_такого"
-                                                  << "Принтер «Нет_такого» не принял документ: ";
+                                                  << "Принтер «Нет_такого» не принял документ\n\nДокумент сохранён: ";
 }
 
 // Through the real CUPS server of the tests (tests/util/cups-server): only the print dialog is
@@ -292,7 +293,10 @@ void tst_FillingSave::printsTheSavedDocument()
     QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
     QVERIFY(f.form3().isVisible());
     if (printer != QLatin1String("VormidTestPDF")) {
-        QVERIFY2(f.seams().lastMessage().endsWith(QStringLiteral("Документ сохранён: ") + saved),
+        // What lp said only on the line for support, below where the document is.
+        QVERIFY2(test::userWords(f.seams().lastMessage()).endsWith(QStringLiteral("Документ сохранён: ") + saved),
+                 qPrintable(f.seams().lastMessage()));
+        QVERIFY2(test::detailLine(f.seams().lastMessage()).startsWith(QStringLiteral("lp: ")),
                  qPrintable(f.seams().lastMessage()));
         return;
     }

@@ -5,8 +5,10 @@
 #include "registration/RegistrationFixture.h"
 #include "util/MainWindow.h"
 #include "util/RefuseStatements.h"
+#include "util/TestData.h"
 
 #include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
 #include "templates/TemplateEditing.h"
 #include "templates/TemplateRegistration.h"
 
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void deleting_data();
     void deleting();
     void standardTemplate();
+    void newDocumentOfAnotherFormat();
     void fromTheCatalogue();
 
 private:
@@ -289,6 +292,41 @@ void tst_EditingWindow::standardTemplate()
     QCOMPARE(document.readAll(), source.readAll());
     f.form2->finishEditing();
     QVERIFY(f.control("P_cat")->isEnabled());
+}
+
+// A new document of another word processor is converted as it is loaded, and its conversion
+// replaces the template's document; the user's file stays as it was.
+void tst_EditingWindow::newDocumentOfAnotherFormat()
+{
+    RegistrationFixture f;
+    const qint64 key = editContract(f);
+    const QString doc = f.dir.filePath(QStringLiteral("новый договор.doc"));
+    QVERIFY(test::copyTestData(QStringLiteral("договор.doc"), doc));
+    QFile original(doc);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    // Its two anchors for the first two fields: the third goes.
+    f.blocks().at(1)->findChild<QToolButton*>(QStringLiteral("remove_category"))->click();
+    RegistrationFixture::deleteLater();
+    f.seams.nextFiles.enqueue(doc);
+    f.control<QPushButton>("Bt_obzor")->click();
+    f.control<QPushButton>("Bt_podg")->click();
+    QCOMPARE(f.seams.messages.size(), 1);
+    QVERIFY2(f.seams.lastMessage().contains(QStringLiteral("преобразовал")), qPrintable(f.seams.lastMessage()));
+    f.control<QPushButton>("Bt_creates")->click();
+
+    QCOMPARE(f.seams.questions, QStringList());
+    QVERIFY(!f.form2->isVisible());
+    QCOMPARE(f.form2->editResult(), TForm2::EditResult::Saved);
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a1,a2"));
+    try {
+        QCOMPARE(templates::scanDocument(f.folder + QStringLiteral("/Договор.docx")).counts(),
+                 (std::map<unsigned, std::size_t>{{1, 1}, {2, 1}}));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    original.seek(0);
+    QCOMPARE(original.readAll(), bytes);
 }
 
 void tst_EditingWindow::fromTheCatalogue()

@@ -4,7 +4,11 @@
 #include "registration/RegistrationFixture.h"
 #include "util/MainWindow.h"
 #include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
+#include "templates/Messages.h"
+#include "util/ScopedEnv.h"
 #include "util/ShownText.h"
+#include "util/TestData.h"
 #include "util/TestMain.h"
 
 #include <QLabel>
@@ -36,6 +40,8 @@ private Q_SLOTS:
     void textsAreWhole();
     void anchorLine();
     void longAnchorReportFits();
+    void loadConvertsOtherFormats_data();
+    void loadConvertsOtherFormats();
 };
 
 void tst_RegistrationWindow::staticLayout_data()
@@ -193,7 +199,7 @@ void tst_RegistrationWindow::browse()
 
     f.seams.nextFiles.enqueue(QStringLiteral("/дом/а.docx"));
     f.control<QPushButton>("Bt_obzor")->click();
-    QCOMPARE(f.seams.fileFilters, QStringList{"Документы (*.docx)"});
+    QCOMPARE(f.seams.fileFilters, QStringList{"Документы (*.docx *.doc *.odt *.rtf)"});
     QCOMPARE(path->text(), QStringLiteral("/дом/а.docx"));
     QVERIFY(!f.form2->way_c());
 
@@ -416,6 +422,60 @@ void tst_RegistrationWindow::longAnchorReportFits()
     QVERIFY(line->toolTip().contains(QStringLiteral("Неверный якорь «< q10>» (верхний колонтитул)")));
     QVERIFY(line->toolTip().startsWith(QStringLiteral("Якоря в документе: <q1>, <q3>")));
     QVERIFY(line->geometry().bottom() < f.control("L_naz")->y());
+}
+
+void tst_RegistrationWindow::loadConvertsOtherFormats_data()
+{
+    QTest::addColumn<bool>("withOffice"); // LibreOffice on PATH
+    QTest::newRow("converted") << true;
+    QTest::newRow("without LibreOffice") << false;
+}
+
+// A document of another word processor is converted as it is loaded, the user is told so,
+// and the template gets the conversion; the user's file stays as it was.
+void tst_RegistrationWindow::loadConvertsOtherFormats()
+{
+    QFETCH(bool, withOffice);
+    RegistrationFixture f;
+    const QString odt = f.dir.filePath(QStringLiteral("Договор поставки.odt"));
+    QVERIFY(test::copyTestData(QStringLiteral("договор.odt"), odt));
+    QFile original(odt);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const QString emptyBin = f.dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(emptyBin));
+    const test::ScopedEnv path("PATH", withOffice ? qgetenv("PATH") : QFile::encodeName(emptyBin));
+
+    f.form2->show();
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Поставка"));
+    f.control<QPlainTextEdit>("M_opis")->setPlainText(QStringLiteral("Описание"));
+    f.addCategory(QStringLiteral("Стороны"), {QStringLiteral("Номер"), QStringLiteral("Покупатель")});
+    f.load(odt);
+
+    QCOMPARE(f.seams.messages.size(), 1);
+    QCOMPARE(f.control<QLineEdit>("Ed_way")->text(), odt);
+    if (!withOffice) {
+        QCOMPARE(f.seams.lastMessage(), templates::noLibreOfficeForDocxMessage(odt));
+        QVERIFY(!f.form2->way_c());
+        QVERIFY(f.control("Ed_way")->isEnabled());
+        return;
+    }
+    QVERIFY2(f.seams.lastMessage().contains(QStringLiteral("«Договор поставки.odt»"))
+                 && f.seams.lastMessage().contains(QStringLiteral("преобразовал")),
+             qPrintable(f.seams.lastMessage()));
+    QVERIFY(f.form2->way_c());
+    // The anchors of the conversion agree with the two fields: no question on saving.
+    f.control<QPushButton>("Bt_creates")->click();
+    QCOMPARE(f.seams.questions, QStringList());
+    QVERIFY(!f.form2->isVisible());
+    const QString document = templates::templateDocumentPath(f.folder, store::clientKind(), QStringLiteral("Поставка"));
+    try {
+        QCOMPARE(templates::scanDocument(document).counts(), (std::map<unsigned, std::size_t>{{1, 1}, {2, 1}}));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    original.seek(0);
+    QCOMPARE(original.readAll(), bytes);
 }
 
 VORMID_TEST_MAIN(tst_RegistrationWindow)

@@ -3,9 +3,9 @@
 
 #include "docx/WordApplication.h"
 #include "registration/RegistrationFixture.h"
+#include "util/TemplateWorkspace.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
-#include "templates/TemplateAddition.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -260,15 +260,16 @@ void tst_TemplateSaving::refusedName()
 void tst_TemplateSaving::leftoverOfAnUnfinishedSaveIsReplaced()
 {
     RegistrationFixture f;
-    // What a save that died before its commit leaves: the copy under its own name and its
-    // pending name, one file, and no row. Unlike a file the user put there, it is ours.
+    // What a save of an older version that died before its commit leaves: the copy under its
+    // own name and its pending name, one file, and no row. Unlike a file the user put there,
+    // it is ours.
     const QString document = f.folder + "/Оставленный.docx";
     QFile leftover(document);
     QVERIFY(leftover.open(QIODevice::WriteOnly));
     leftover.write("half a save");
     leftover.close();
     QVERIFY(::link(QFile::encodeName(document).constData(),
-                   QFile::encodeName(templates::pendingPath(document)).constData()) == 0);
+                   QFile::encodeName(test::olderPendingPath(document)).constData()) == 0);
 
     f.form2->show();
     f.fillIn("Оставленный");

@@ -7,6 +7,7 @@
 #include "store/TemplateStore.h"
 #include "util/PostgresTestServer.h"
 #include "util/ReleasedTogether.h"
+#include "util/TestData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -297,9 +298,12 @@ void tst_PostgresStore::failingStatementNamesCatalogueAndCause()
     const qint64 key = store.add_template(QStringLiteral("Акт"), QString());
     m_schema->sql(QStringLiteral("DROP TABLE categories"));
     const QString error = errorOf([&] { store.add_category(key, QStringLiteral("Стороны")); });
-    QVERIFY2(error.startsWith(QStringLiteral("Ошибка базы данных «%1» (add_category): ").arg(m_schema->connection())),
+    // The user's words first; the server's own and the operation's name on the line for support.
+    QCOMPARE(vormid::test::userWords(error),
+             QStringLiteral("Ошибка базы данных «%1»: сервер не выполнил запрос").arg(m_schema->connection()));
+    const QString detail = vormid::test::detailLine(error);
+    QVERIFY2(detail.contains(QStringLiteral("categories")) && detail.contains(QStringLiteral("add_category")),
              qPrintable(error));
-    QVERIFY2(error.contains(QStringLiteral("categories")), qPrintable(error));
 }
 
 void tst_PostgresStore::serverGoingAwayWhileIdle()

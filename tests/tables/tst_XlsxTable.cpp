@@ -181,7 +181,11 @@ void tst_XlsxTable::refusals_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no zip") << QByteArray("Документ;Поле\n") << QStringLiteral("не книга Excel");
+    // A table saved as CSV under the name of a workbook is told as such, in a spreadsheet's words.
+    QTest::newRow("CSV named .xlsx") << QByteArray("Документ;Поле\n") << QStringLiteral("не книга Excel (.xlsx), а текстовый файл");
+    QTest::newRow("old .xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12)
+                              << QStringLiteral("книга Excel старого формата (.xls)");
+    QTest::newRow("cut short") << QByteArray("PK\x03\x04\x14\0\0\0", 8) << QStringLiteral("это не zip-архив, либо файл обрезан");
     const std::string bomb(4 << 20, ' ');
     QTest::newRow("zip bomb") << QByteArray::fromStdString(workbookWith("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>"
                                                                         + bomb + "</t></is></c></row>"))
@@ -207,6 +211,7 @@ void tst_XlsxTable::refusals()
         QFAIL("the workbook was read");
     } catch (const std::runtime_error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+        QVERIFY2(!QString::fromUtf8(e.what()).contains(QStringLiteral("Word")), e.what());
     }
 }
 

@@ -1,6 +1,7 @@
 // The sample workspace: a new working folder with templates to try the program on.
 
 #include "util/DocxPackage.h"
+#include "util/TemplateWorkspace.h"
 
 #include "docx/WordApplication.h"
 #include "store/TemplateStore.h"
@@ -8,7 +9,6 @@
 #include "templates/PathRules.h"
 #include "templates/SampleWorkspace.h"
 #include "templates/Settings.h"
-#include "templates/TemplateAddition.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -199,7 +199,7 @@ void tst_SampleWorkspace::filesInTheWayOfANewWorkspace()
     QFETCH(bool, leftovers);
     QTemporaryDir dir;
     QVERIFY(runSample(dir.path()).made);
-    // The documents stay without a database: files of the user's, unless a run that died
+    // The documents stay without a database: files of the user's, unless a run (of an older version) that died
     // before its end left each under its pending name too, and the database it was building.
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Vormid_DB.mdb"))));
     const QString userFile = dir.filePath(QStringLiteral("templates/Договор оказания услуг.docx"));
@@ -212,7 +212,7 @@ void tst_SampleWorkspace::filesInTheWayOfANewWorkspace()
     if (leftovers) {
         for (const QString& document : documents) {
             QVERIFY(::link(QFile::encodeName(document).constData(),
-                           QFile::encodeName(templates::pendingPath(document)).constData()) == 0);
+                           QFile::encodeName(test::olderPendingPath(document)).constData()) == 0);
         }
         QFile building(dir.filePath(QStringLiteral(".Vormid_DB.mdb.sample")));
         QVERIFY(building.open(QIODevice::WriteOnly));

@@ -1,12 +1,18 @@
-// Documents turned into PDF by a real LibreOffice, read back with pdftotext; and what happens
-// when LibreOffice is missing, fails or hangs.
+// Documents converted by a real LibreOffice: into PDF, read back with pdftotext, and documents
+// of other word processors (.doc, .odt, .rtf) into .docx as a template takes them in, their
+// sources never changed; and what happens when LibreOffice is missing, fails or hangs.
 
 #include "docx/DocxBuilder.h"
+#include "templates/AnchorReport.h"
+#include "templates/DocxConversion.h"
 #include "templates/Messages.h"
 #include "templates/PdfConversion.h"
 #include "templates/Printing.h"
+#include "templates/TemplateSource.h"
+#include "util/LibreOfficeText.h"
 #include "util/PdfText.h"
 #include "util/ScopedEnv.h"
+#include "util/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +50,7 @@ QStringList entries(const QString& folder)
 
 } // namespace
 
-class tst_PdfConversion : public QObject
+class tst_OfficeConversion : public QObject
 {
     Q_OBJECT
 
@@ -59,6 +65,12 @@ private Q_SLOTS:
     void failingLibreOfficeWritesNothing();
     void pageSelection_data();
     void pageSelection();
+    void convertsOnTheWayIn_data();
+    void convertsOnTheWayIn();
+    void takesWordDocumentsAsTheyAre();
+    void withoutLibreOfficeNoConversion();
+    void docxBeside_data();
+    void docxBeside();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -66,7 +78,7 @@ private:
     std::unique_ptr<ScopedEnv> m_tmpdir;
 };
 
-void tst_PdfConversion::init()
+void tst_OfficeConversion::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_temp = m_dir->filePath(QStringLiteral("tmp"));
@@ -74,7 +86,7 @@ void tst_PdfConversion::init()
     m_tmpdir = std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(m_temp));
 }
 
-void tst_PdfConversion::pdfBeside_data()
+void tst_OfficeConversion::pdfBeside_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("pdf");
@@ -83,14 +95,14 @@ void tst_PdfConversion::pdfBeside_data()
     QTest::newRow("no extension") << "/d/акт" << "/d/акт.pdf";
 }
 
-void tst_PdfConversion::pdfBeside()
+void tst_OfficeConversion::pdfBeside()
 {
     QFETCH(QString, document);
     QFETCH(QString, pdf);
     QCOMPARE(templates::pdfBeside(document), pdf);
 }
 
-void tst_PdfConversion::convertsSeveralWithOneProcess()
+void tst_OfficeConversion::convertsSeveralWithOneProcess()
 {
     QString soffice;
     try {
@@ -143,7 +155,7 @@ void tst_PdfConversion::convertsSeveralWithOneProcess()
 
 // A stand-in for soffice that "converts" each input by writing "%PDF-" and the input's
 // text under the input's name in --outdir, and counts its starts.
-void tst_PdfConversion::longListsTakeSeveralProcesses()
+void tst_OfficeConversion::longListsTakeSeveralProcesses()
 {
     const QString bin = m_dir->filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
@@ -177,7 +189,7 @@ void tst_PdfConversion::longListsTakeSeveralProcesses()
     QCOMPARE(entries(m_temp), QStringList());
 }
 
-void tst_PdfConversion::missingLibreOffice()
+void tst_OfficeConversion::missingLibreOffice()
 {
     const QString document = m_dir->filePath(QStringLiteral("акт.docx"));
     DocxBuilder().paragraph("текст").save(document.toStdString());
@@ -195,24 +207,31 @@ void tst_PdfConversion::missingLibreOffice()
     QCOMPARE(entries(m_dir->path()), (QStringList{"empty", "tmp", "акт.docx"}));
 }
 
-void tst_PdfConversion::failingLibreOfficeWritesNothing_data()
+void tst_OfficeConversion::failingLibreOfficeWritesNothing_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("limitMs");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail"); // LibreOffice's words, on the line for support
     // The launcher's child keeps running after the launcher is gone: the whole group must go.
     QTest::newRow("hangs") << QByteArray("sleep 300 &\necho $! > \"$PIDFILE\"\nwait\n") << 500
-                           << QStringLiteral("не закончил преобразование в PDF за 0 с и был остановлен");
-    QTest::newRow("fails") << QByteArray("echo 'Error: source file could not be loaded' >&2\nexit 1\n") << 60000
-                           << QStringLiteral("LibreOffice не смог преобразовать в PDF: «");
-    QTest::newRow("writes no PDF") << QByteArray("exit 0\n") << 60000 << QStringLiteral("не смог преобразовать");
+                           << QStringLiteral("не закончил преобразование в PDF за 0 с и был остановлен") << QString();
+    // The line it writes for every document names only the temporary copy: it is left out.
+    QTest::newRow("fails") << QByteArray("echo \"convert $PWD/documents/1.docx as a Writer document -> $PWD/converted/1.pdf "
+                                         "using filter : writer_pdf_Export\"\n"
+                                         "echo 'Error: source file could not be loaded' >&2\nexit 1\n")
+                           << 60000 << QStringLiteral("LibreOffice не смог преобразовать в PDF: «")
+                           << QStringLiteral("LibreOffice: Error: source file could not be loaded");
+    QTest::newRow("writes no PDF") << QByteArray("exit 0\n") << 60000 << QStringLiteral("не смог преобразовать")
+                                   << QString();
 }
 
-void tst_PdfConversion::failingLibreOfficeWritesNothing()
+void tst_OfficeConversion::failingLibreOfficeWritesNothing()
 {
     QFETCH(QByteArray, script);
     QFETCH(int, limitMs);
     QFETCH(QString, message);
+    QFETCH(QString, detail);
     const QString bin = m_dir->filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     writeScript(bin + QStringLiteral("/soffice"), script);
@@ -226,7 +245,10 @@ void tst_PdfConversion::failingLibreOfficeWritesNothing()
         templates::convertToPdf({{document, templates::pdfBeside(document)}}, std::chrono::milliseconds(limitMs));
         QFAIL("a failed conversion passed");
     } catch (const std::runtime_error& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
+        const QString shown = QString::fromUtf8(e.what());
+        QVERIFY2(shown.contains(message), e.what());
+        QVERIFY2(!test::hasEnglishPhrase(test::userWords(shown)), e.what());
+        QCOMPARE(test::detailLine(shown), detail);
     }
     QVERIFY(!QFileInfo::exists(templates::pdfBeside(document)));
     QCOMPARE(entries(m_temp), QStringList());
@@ -237,7 +259,7 @@ void tst_PdfConversion::failingLibreOfficeWritesNothing()
     }
 }
 
-void tst_PdfConversion::pageSelection_data()
+void tst_OfficeConversion::pageSelection_data()
 {
     QTest::addColumn<QString>("pages");
     QTest::addColumn<bool>("valid");
@@ -249,12 +271,97 @@ void tst_PdfConversion::pageSelection_data()
     QTest::newRow("an option") << "-o" << false;
 }
 
-void tst_PdfConversion::pageSelection()
+void tst_OfficeConversion::pageSelection()
 {
     QFETCH(QString, pages);
     QFETCH(bool, valid);
     QCOMPARE(templates::isValidPageSelection(pages), valid);
 }
 
-QTEST_GUILESS_MAIN(tst_PdfConversion)
-#include "tst_PdfConversion.moc"
+void tst_OfficeConversion::convertsOnTheWayIn_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("name"); // as the user has it
+    QTest::newRow(".doc") << "договор.doc" << "Договор поставки.doc";
+    QTest::newRow(".odt") << "договор.odt" << "Договор поставки.odt";
+    QTest::newRow(".rtf") << "договор.rtf" << "Договор поставки.rtf";
+    // Told by what it holds, not by its name.
+    QTest::newRow("an .odt named .docx") << "договор.odt" << "Договор поставки.docx";
+}
+
+void tst_OfficeConversion::convertsOnTheWayIn()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QVERIFY2(!test::LibreOfficeText::program().isEmpty(), "LibreOffice is missing: install libreoffice-writer-nogui "
+                                                          "(scripts/install-deps does)");
+    const QString source = m_dir->filePath(name);
+    QVERIFY(test::copyTestData(fixture, source));
+    const QByteArray original = readAll(source);
+    QString converted;
+    try {
+        const templates::TemplateSource taken(source);
+        QVERIFY(taken.converted());
+        converted = taken.document();
+        QCOMPARE(QFileInfo(converted).suffix(), QStringLiteral("docx"));
+        QVERIFY(QFileInfo(converted).path() != m_dir->path());
+        QVERIFY2(taken.convertedMessage().contains(QStringLiteral("«%1»").arg(name)), qPrintable(taken.convertedMessage()));
+        // The engine reads the conversion, anchors and all.
+        QCOMPARE(templates::scanDocument(converted).counts(), (std::map<unsigned, std::size_t>{{1, 1}, {2, 1}}));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    // The source as it was, nothing beside it; the conversion gone with the object.
+    QCOMPARE(readAll(source), original);
+    QCOMPARE(entries(m_dir->path()), (QStringList{"tmp", name}));
+    QVERIFY(!QFileInfo::exists(converted));
+    QCOMPARE(entries(m_temp), QStringList());
+}
+
+void tst_OfficeConversion::takesWordDocumentsAsTheyAre()
+{
+    const QString source = m_dir->filePath(QStringLiteral("акт.docx"));
+    engine::DocxBuilder().paragraph("<q1>").save(source.toStdString());
+    // Even with no LibreOffice to be found.
+    const ScopedEnv path("PATH", QFile::encodeName(m_temp));
+    const templates::TemplateSource taken(source);
+    QVERIFY(!taken.converted());
+    QCOMPARE(taken.document(), source);
+    QCOMPARE(entries(m_temp), QStringList());
+}
+
+void tst_OfficeConversion::withoutLibreOfficeNoConversion()
+{
+    const QString source = m_dir->filePath(QStringLiteral("акт.odt"));
+    QVERIFY(test::copyTestData(QStringLiteral("договор.odt"), source));
+    const ScopedEnv path("PATH", QFile::encodeName(m_temp));
+    try {
+        const templates::TemplateSource taken(source);
+        QFAIL("converted without LibreOffice");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), templates::noLibreOfficeForDocxMessage(source));
+    }
+    QVERIFY(templates::noLibreOfficeForDocxMessage(source).contains(QStringLiteral("libreoffice-writer")));
+    QCOMPARE(entries(m_dir->path()), (QStringList{"tmp", "акт.odt"}));
+    QCOMPARE(entries(m_temp), QStringList());
+}
+
+void tst_OfficeConversion::docxBeside_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("docx");
+    QTest::newRow(".odt") << "/d/Акт № 7.odt" << "/d/Акт № 7.docx";
+    QTest::newRow("no folder") << "акт.doc" << "акт.docx";
+    QTest::newRow("dots in the name") << "/d/v1.2 акт.RTF" << "/d/v1.2 акт.docx";
+    QTest::newRow("no extension") << "/d/акт" << "/d/акт.docx";
+}
+
+void tst_OfficeConversion::docxBeside()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, docx);
+    QCOMPARE(templates::docxBeside(path), docx);
+}
+
+QTEST_GUILESS_MAIN(tst_OfficeConversion)
+#include "tst_OfficeConversion.moc"
