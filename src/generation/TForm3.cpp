@@ -80,6 +80,7 @@ void TForm3::buildStatic()
     connect(Button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, guardedSlot([this] { Button3Click(); }));
+    buildCardLine();
 }
 
 void TForm3::setTemplateName(const QString& name)
@@ -135,11 +136,14 @@ void TForm3::FormShow()
             if (where.caption)
                 makeLabel(block, nullptr, fields.at(i), *where.caption)->setToolTip(fields.at(i));
         }
+        addCardButtons(block, category.name, fields);
         block->show();
 
         ScrollBar1->setMaximum(scrollMaximumFor(y + block->height()));
         previous = block;
     }
+
+    fillRememberedBlocks();
 
     // Tab leads from the document name through the fields in anchor order, then to the buttons.
     QWidget* before = Ed_naz;

@@ -27,6 +27,10 @@ namespace ui {
 class Panel;
 }
 
+namespace store {
+struct Card;
+}
+
 class TForm3 : public ui::ModalWindow
 {
     Q_OBJECT
@@ -51,6 +55,11 @@ public:
     void Button3Click();
     // "Из таблицы…": one document per row of a table the user chooses (TForm3Table.cpp).
     void B_tableClick();
+    // A category block's "Заполнить…" (its fields from a card the user chooses) and
+    // "Запомнить" (its values kept as a new counterparty, or in the card it was filled from);
+    // TForm3Cards.cpp.
+    void B_fillClick(ui::Panel* block);
+    void B_rememberClick(ui::Panel* block);
 
     void done(int result) override;
 
@@ -68,6 +77,14 @@ private:
     std::optional<QString> save();
     // The print dialog, then the saved document converted and sent to the printer chosen.
     void print(const QString& document);
+    // The cards of the blocks (TForm3Cards.cpp): the line that says what they were filled from,
+    // a block's two buttons, and the blocks filled from the own cards their categories remember.
+    void buildCardLine();
+    void addCardButtons(ui::Panel* block, const QString& category, const QStringList& fields);
+    void fillRememberedBlocks();
+    void forgetFilledCards();
+    void fillBlockFrom(ui::Panel* block, const store::Card& card);
+    void showCardLine();
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
@@ -90,6 +107,8 @@ private:
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* B_table = nullptr;
+    QLabel* L_fill = nullptr;
+    qint64 m_templateKey = 0; // the template shown, for the cards its categories remember
 };
 
 } // namespace vormid

@@ -249,8 +249,8 @@ void tst_FillingWindow::manyFieldsFitTheBlock()
         QList<QRect> taken;
         for (const QObject* child : block->children()) {
             auto* widget = qobject_cast<const QWidget*>(child);
-            if (widget->pos() == QPoint(40, 10))
-                continue; // the category's name
+            if (widget->pos() == QPoint(40, 10) || qobject_cast<const QPushButton*>(widget))
+                continue; // the category's name, and the card buttons left of it
             const QRect place = widget->geometry();
             QVERIFY2(place.left() >= 200 && place.right() < 600, qPrintable(widget->objectName()));
             QVERIFY(place.top() >= 0 && place.bottom() < block->height());
