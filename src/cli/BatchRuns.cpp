@@ -59,9 +59,10 @@ int batch(const Invocation& invocation, QTextStream& out, QTextStream& err)
     const QString documentFolder = configuredDocumentFolder();
     store::TemplateStore store(catalogue(invocation));
     const QStringList columns = templates::fieldColumns(store, name);
+    const templates::BatchCards cards = templates::batchCards(store, name);
     const tables::Table rows = tables::readTableFile(invocation.arguments.at(1));
     const templates::BatchPlan plan =
-        templates::planBatch(templateFolder, documentFolder, name, columns, rows, overwrite);
+        templates::planBatch(templateFolder, documentFolder, name, columns, rows, overwrite, &cards);
     if (!plan.problems.isEmpty()) {
         for (const QString& problem : plan.problems)
             err << problem << '\n';
