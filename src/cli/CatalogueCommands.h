@@ -29,6 +29,12 @@ Run catalogueRun(const QString& name);
 Run batchRun(const QString& name);
 // The run of import-mdb (ImportRun.cpp); empty for any other name.
 Run importRun(const QString& name);
+// The runs of cards, card, cards import and cards export (CardRuns.cpp); empty for any other.
+Run cardRun(const QString& name);
+// A value on one line of a listing: line breaks and tabs become spaces.
+QString oneLine(QString text);
+// A value on one line of a key-and-value listing: a line break becomes "\n".
+QString escapedBreaks(QString text);
 // The catalogue a command works on: --database when given, else the one db.txt names.
 store::StoreLocation catalogue(const Invocation& invocation);
 // The run, in the working folder.

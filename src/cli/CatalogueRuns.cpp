@@ -47,12 +47,15 @@ int init(const Invocation& invocation, QTextStream& out, QTextStream&)
     return 0;
 }
 
-// One template, one line, two columns: line breaks and tabs inside become spaces.
+} // namespace
+
 QString oneLine(QString text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n\t]"));
     return text.replace(breaks, QStringLiteral(" "));
 }
+
+namespace {
 
 // vormid-cli list [--kind KIND | --search TEXT]: the templates, one a line, in store order.
 int list(const Invocation& invocation, QTextStream& out, QTextStream&)
@@ -113,12 +116,15 @@ QList<qint64> keysOrRefuse(store::TemplateStore& store, const QString& name)
     return keys;
 }
 
-// A value on one line: each line break inside it written as "\n".
+} // namespace
+
 QString escapedBreaks(QString text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n]"));
     return text.replace(breaks, QStringLiteral("\\n"));
 }
+
+namespace {
 
 // vormid-cli show NAME: the template, a key and a tab and a value a line; templates that
 // share the name (an older catalogue) one after the other, an empty line between them.
@@ -312,6 +318,8 @@ Run catalogueRun(const QString& name)
     if (Run run = batchRun(name))
         return run;
     if (Run run = importRun(name))
+        return run;
+    if (Run run = cardRun(name))
         return run;
     if (name == QLatin1String("check"))
         return inWorkingFolder(check);
