@@ -225,6 +225,15 @@ void TForm1::buildPages()
     label11->setWordWrap(true);
     makeLabel(P_help_act, "Label12", QStringLiteral("5) Подгрузить нужный шаблон и нажать на кнопку добавить;"),
               QRect(16, 216, 417, 17));
+    // Below the instructions: how the fields of a template meet the cards.
+    QLabel* cardsHelp = makeLabel(
+        P_help_act, "Label_cards",
+        QStringLiteral("Поля, названные как строки карточек (ИНН, КПП, Банк, Руководитель…), заполняются из "
+                       "карточек раздела «Данные об организации»: кнопка «Заполнить…» слева от названия "
+                       "категории в окне заполнения, а в таблице для «Из таблицы…» — столбец с названием "
+                       "категории и названием карточки в нём."),
+        QRect(16, 256, 417, 90));
+    cardsHelp->setWordWrap(true);
 
     ui::applyCataloguePageLook(P_examp_act, ScrollBar1);
     for (QWidget* page : {static_cast<QWidget*>(P_org_act), static_cast<QWidget*>(P_nastr_act),

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void secondSaveIsRefusedAndKeepsWhatWasTyped();
     void savingACardDeletedElsewhere();
     void closingAsksWhenSomethingChanged();
+    void helpPageNamesTheCards();
 
 private:
     store::CardStore& cards() { return m_store->cards(); }
@@ -419,6 +420,18 @@ void tst_OrganisationPage::closingAsksWhenSomethingChanged()
     click(*window, "B_card_cancel");
     QVERIFY(!window->isVisible());
     QCOMPARE(cards().find_card_titled(QStringLiteral("Клиент"))->rows.at(0).value, QStringLiteral("1"));
+}
+
+void tst_OrganisationPage::helpPageNamesTheCards()
+{
+    m_form = test::openMainWindow(*m_workspace);
+    QTest::mouseClick(m_form->findChild<QWidget*>(QStringLiteral("L_help")), Qt::LeftButton);
+    auto* help = m_form->findChild<QLabel*>(QStringLiteral("Label_cards"));
+    QVERIFY(help->isVisible());
+    QVERIFY(help->text().startsWith(QStringLiteral("Поля, названные как строки карточек")));
+    // Below the instructions, within the page.
+    QVERIFY(help->geometry().top() > m_form->findChild<QLabel*>(QStringLiteral("Label12"))->geometry().bottom());
+    QVERIFY(help->parentWidget()->rect().contains(help->geometry())); // whole: tst_MainWindow::textsAreWhole
 }
 
 VORMID_TEST_MAIN(tst_OrganisationPage)
