@@ -1,14 +1,20 @@
 // Cards with 10,000 counterparties (offscreen, like the tests): the organisation page opened,
-// a keystroke in its search with the list filtered and painted, and the cards a category block
-// is offered, best first.
+// a keystroke in its search with the list filtered and painted, the cards a category block is
+// offered, best first, and "Заполнить…" of a block in the filling window opened.
 
+#include "app/Controls.h"
 #include "app/TForm1.h"
+#include "cards/CardPicker.h"
+#include "generation/TForm3.h"
 #include "store/CardStore.h"
 #include "templates/CardFill.h"
 #include "templates/CardRules.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,13 +36,21 @@ void settle()
     }
 }
 
+// The fields of the block "Заказчик" of the template "Договор".
+const QStringList kFields{QStringLiteral("Наименование"), QStringLiteral("ИНН"), QStringLiteral("КПП"),
+                          QStringLiteral("Юридический адрес"), QStringLiteral("Руководитель")};
+
 // A working folder whose catalogue holds two own cards and kCounterparties counterparties,
-// each with the standard rows filled, made once.
+// each with the standard rows filled, and the template "Договор", made once.
 struct Workspace
 {
     Workspace()
     {
         store::TemplateStore store(dir.filePath(store::defaultDatabaseName()));
+        const qint64 category = store.add_category(store.add_template(QStringLiteral("Договор"), QString()),
+                                                   QStringLiteral("Заказчик"));
+        for (const QString& field : kFields)
+            store.add_field(category, field);
         store::CardStore& cards = store.cards();
         store::CardStore::Transaction transaction(cards);
         const QStringList rows = templates::standardCardRows();
@@ -116,17 +130,45 @@ void BM_FilterKeystroke(benchmark::State& state)
 void BM_OfferCards(benchmark::State& state)
 {
     store::TemplateStore store(workspace().dir.filePath(store::defaultDatabaseName()));
-    const QStringList fields{QStringLiteral("Наименование"), QStringLiteral("ИНН"), QStringLiteral("КПП"),
-                             QStringLiteral("Юридический адрес"), QStringLiteral("Руководитель")};
     qsizetype offered = 0;
     for (auto _ : state)
-        offered = templates::offeredCards(store.cards(), fields).size();
+        offered = templates::offeredCards(store.cards(), kFields).size();
+    state.counters["offered"] = double(offered);
+}
+
+// "Заполнить…" of the block: the offers read and ordered, the picker made, shown and painted
+// with the first of them marked; then it is closed (not measured apart: a few microseconds).
+void BM_OpenFillPicker(benchmark::State& state)
+{
+    TForm1& form = window();
+    static std::unique_ptr<TForm3> filling;
+    if (!filling) {
+        filling = std::make_unique<TForm3>(form);
+        filling->setDoc(QStringLiteral("Договор"));
+        filling->setTemplateName(QStringLiteral("Договор"));
+        filling->show();
+        settle();
+    }
+    auto* button = filling->findChild<QPushButton*>(QStringLiteral("B_fill"));
+    qsizetype offered = 0;
+    for (auto _ : state) {
+        QTimer::singleShot(0, filling.get(), [&offered] {
+            auto* picker = qobject_cast<cards::CardPicker*>(QApplication::activeModalWidget());
+            if (!picker)
+                qFatal("no card picker");
+            settle();
+            offered = picker->findChild<QAbstractItemView*>()->model()->rowCount();
+            picker->reject();
+        });
+        button->click();
+    }
     state.counters["offered"] = double(offered);
 }
 
 BENCHMARK(BM_OpenOrganisationPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(44);
 BENCHMARK(BM_OfferCards)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenFillPicker)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
