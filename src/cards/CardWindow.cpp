@@ -188,7 +188,7 @@ void CardWindow::B_card_saveClick()
     store::Card card = shown();
     const QStringList problems = templates::cardProblems(card);
     if (!problems.isEmpty()) {
-        ui::showMessage(QStringLiteral("Карточку нельзя сохранить:\n") + problems.join(QLatin1Char('\n')));
+        ui::showMessage(templates::cardProblemsMessage(problems));
         return;
     }
     try {

@@ -198,7 +198,7 @@ void TForm3::B_rememberClick(ui::Panel* block)
         store::Card updated = templates::tidiedCard(templates::cardUpdatedFromBlock(*stored, fields, values));
         const QStringList problems = templates::cardProblems(updated);
         if (!problems.isEmpty()) {
-            ui::showMessage(QStringLiteral("Карточку нельзя сохранить:\n") + problems.join(QLatin1Char('\n')));
+            ui::showMessage(templates::cardProblemsMessage(problems));
             return;
         }
         try {
@@ -220,7 +220,7 @@ void TForm3::B_rememberClick(ui::Panel* block)
     store::Card card = templates::tidiedCard(templates::cardFromBlock(*title, fields, values));
     const QStringList problems = templates::cardProblems(card);
     if (!problems.isEmpty()) {
-        ui::showMessage(QStringLiteral("Карточку нельзя сохранить:\n") + problems.join(QLatin1Char('\n')));
+        ui::showMessage(templates::cardProblemsMessage(problems));
         return;
     }
     card = *cards.find_card(cards.add_card(card));

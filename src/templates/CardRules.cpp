@@ -115,4 +115,9 @@ QStringList cardProblems(const store::Card& card)
     return problems;
 }
 
+QString cardProblemsMessage(const QStringList& problems)
+{
+    return QStringLiteral("Карточку нельзя сохранить:\n") + problems.join(QLatin1Char('\n'));
+}
+
 } // namespace vormid::templates

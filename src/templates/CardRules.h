@@ -45,5 +45,7 @@ store::Card tidiedCard(store::Card card);
 // does not fit its row's kind. Empty when
 // nothing does. The title taken by another card is the store's to say.
 QStringList cardProblems(const store::Card& card);
+// The message that a card with these problems is not saved.
+QString cardProblemsMessage(const QStringList& problems);
 
 } // namespace vormid::templates

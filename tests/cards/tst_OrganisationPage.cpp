@@ -7,6 +7,7 @@
 #include "cards/CardWindow.h"
 #include "store/CardStore.h"
 #include "templates/CardRules.h"
+#include "util/CardTestUtil.h"
 #include "util/FakeSeams.h"
 #include "util/MainWindow.h"
 #include "util/ShownText.h"
@@ -28,17 +29,9 @@ using cards::CardWindow;
 using store::Card;
 using store::CardKind;
 using store::CardRow;
+using vormid::test::card;
 
 namespace {
-
-Card card(CardKind kind, const QString& title, const QList<CardRow>& rows = {})
-{
-    Card c;
-    c.kind = kind;
-    c.title = title;
-    c.rows = rows;
-    return c;
-}
 
 QStringList shownRows(const QAbstractItemView& list)
 {

@@ -4,6 +4,7 @@
 // saved document.
 
 #include "generation/GenerationFixture.h"
+#include "util/CardTestUtil.h"
 #include "util/DocxPackage.h"
 #include "util/ShownText.h"
 #include "util/TestMain.h"
@@ -26,21 +27,13 @@ using namespace vormid;
 using store::Card;
 using store::CardKind;
 using store::CardRow;
+using vormid::test::card;
 using vormid::test::Category;
 using vormid::test::GenerationFixture;
 
 namespace {
 
 const QString kInn = QStringLiteral("7707083893");
-
-Card card(CardKind kind, const QString& title, const QList<CardRow>& rows)
-{
-    Card c;
-    c.kind = kind;
-    c.title = title;
-    c.rows = rows;
-    return c;
-}
 
 void typeText(QWidget* widget, const QString& text)
 {

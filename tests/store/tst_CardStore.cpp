@@ -3,40 +3,23 @@
 
 #include "store/CardStore.h"
 #include "store/StoreTestUtil.h"
+#include "util/CardTestUtil.h"
+#include "util/EmptyCatalogue.h"
 #include "util/PostgresTestServer.h"
 #include "util/ReleasedTogether.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace vormid::store;
+using vormid::test::card;
+using vormid::test::titlesOf;
+using vormid::test::EmptyCatalogue;
 using vormid::test::PostgresSchema;
 using vormid::test::writerLocation;
-
-namespace {
-
-Card card(CardKind kind, const QString& title, const QList<CardRow>& rows = {})
-{
-    Card c;
-    c.kind = kind;
-    c.title = title;
-    c.rows = rows;
-    return c;
-}
-
-QStringList titlesOf(const QList<Card>& cards)
-{
-    QStringList titles;
-    for (const Card& c : cards)
-        titles << c.title;
-    return titles;
-}
-
-} // namespace
 
 class tst_CardStore : public QObject
 {
@@ -66,49 +49,37 @@ private Q_SLOTS:
     void copiedWithTheCatalogue();
 
 private:
-    StoreLocation location() const
-    {
-        return m_schema ? StoreLocation::server(m_schema->connection())
-                        : StoreLocation::file(m_dir->filePath(QStringLiteral("Vormid_DB.mdb")));
-    }
+    StoreLocation location() const { return m_catalogue->location(); }
     // The catalogue's tables, as the engine itself lists them.
     QStringList tables() const;
     void execute(const QString& statement) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PostgresSchema> m_schema;
+    std::unique_ptr<EmptyCatalogue> m_catalogue;
 };
 
 void tst_CardStore::initTestCase_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgres") << true;
+    vormid::test::bothEngines();
 }
 
 void tst_CardStore::init()
 {
     QFETCH_GLOBAL(bool, server);
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    if (server) {
-        m_schema = std::make_unique<PostgresSchema>();
-        QVERIFY2(m_schema->error().isEmpty(), qPrintable(m_schema->error()));
-    }
+    m_catalogue = std::make_unique<EmptyCatalogue>(server);
+    QVERIFY2(m_catalogue->error().isEmpty(), qPrintable(m_catalogue->error()));
 }
 
 void tst_CardStore::cleanup()
 {
-    m_schema.reset();
-    m_dir.reset();
+    m_catalogue.reset();
 }
 
 QStringList tst_CardStore::tables() const
 {
     QStringList names;
-    if (m_schema) {
+    if (const PostgresSchema* schema = m_catalogue->schema()) {
         for (const QStringList& row :
-             m_schema->sql(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename")))
+             schema->sql(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename")))
             names << row.value(0);
         return names;
     }
@@ -129,8 +100,8 @@ QStringList tst_CardStore::tables() const
 
 void tst_CardStore::execute(const QString& statement) const
 {
-    if (m_schema) {
-        m_schema->sql(statement);
+    if (const PostgresSchema* schema = m_catalogue->schema()) {
+        schema->sql(statement);
         return;
     }
     {
@@ -508,13 +479,10 @@ void tst_CardStore::twoWorkstationsSaveOneCardAtOnce()
 
 void tst_CardStore::copiedWithTheCatalogue()
 {
-    std::unique_ptr<PostgresSchema> otherSchema;
-    if (!m_schema) {
-        otherSchema = std::make_unique<PostgresSchema>();
-        QVERIFY2(otherSchema->error().isEmpty(), qPrintable(otherSchema->error()));
-    }
-    const StoreLocation targetLocation = otherSchema ? StoreLocation::server(otherSchema->connection())
-                                                     : StoreLocation::file(m_dir->filePath(QStringLiteral("copy.mdb")));
+    // The other engine's catalogue.
+    const EmptyCatalogue target(m_catalogue->schema() == nullptr);
+    QVERIFY2(target.error().isEmpty(), qPrintable(target.error()));
+    const StoreLocation targetLocation = target.location();
     TemplateStore source(location());
     const qint64 contract = source.add_template(QStringLiteral("Договор"), QString());
     CardStore& cards = source.cards();
@@ -527,9 +495,9 @@ void tst_CardStore::copiedWithTheCatalogue()
     cards.remember_card(contract, QStringLiteral("Исполнитель"), own);
     cards.mark_card_used(own);
 
-    TemplateStore target(targetLocation);
-    QCOMPARE(target.copyFrom(source).cards, 3);
-    const QList<Card> copied = target.cards().list_cards();
+    TemplateStore copy(targetLocation);
+    QCOMPARE(copy.copyFrom(source).cards, 3);
+    const QList<Card> copied = copy.cards().list_cards();
     const QList<Card> original = cards.list_cards();
     QCOMPARE(titlesOf(copied), titlesOf(original));
     for (qsizetype i = 0; i < copied.size(); ++i) {
@@ -538,10 +506,10 @@ void tst_CardStore::copiedWithTheCatalogue()
         QCOMPARE(copied[i].isDefault, original[i].isDefault);
         QCOMPARE(copied[i].usedAt, original[i].usedAt);
     }
-    QCOMPARE(target.cards().find_card(*target.cards().remembered_card(contract, QStringLiteral("Исполнитель")))->title,
+    QCOMPARE(copy.cards().find_card(*copy.cards().remembered_card(contract, QStringLiteral("Исполнитель")))->title,
              QStringLiteral("ООО"));
     // Added after the copy, a card comes after the copied ones.
-    const qint64 next = target.cards().add_card(card(CardKind::Counterparty, QStringLiteral("Новый")));
+    const qint64 next = copy.cards().add_card(card(CardKind::Counterparty, QStringLiteral("Новый")));
     for (const Card& c : copied)
         QVERIFY(next > c.key);
 }

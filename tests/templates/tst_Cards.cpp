@@ -8,9 +8,9 @@
 #include "templates/CardFill.h"
 #include "templates/CardRules.h"
 #include "templates/CardTable.h"
-#include "util/PostgresTestServer.h"
+#include "util/CardTestUtil.h"
+#include "util/EmptyCatalogue.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <list>
@@ -21,6 +21,8 @@ using namespace vormid::templates;
 using store::Card;
 using store::CardKind;
 using store::CardRow;
+using vormid::test::card;
+using vormid::test::titlesOf;
 
 namespace {
 
@@ -31,23 +33,6 @@ const QString kOgrn = QStringLiteral("1027700132195");
 const QString kBik = QStringLiteral("044525225");
 const QString kCorr = QStringLiteral("30101810400000000225");
 const QString kAccount = QStringLiteral("40702810200000012345");
-
-Card card(CardKind kind, const QString& title, const QList<CardRow>& rows = {})
-{
-    Card c;
-    c.kind = kind;
-    c.title = title;
-    c.rows = rows;
-    return c;
-}
-
-QStringList titlesOf(const QList<Card>& cards)
-{
-    QStringList titles;
-    for (const Card& c : cards)
-        titles << c.title;
-    return titles;
-}
 
 tables::Table csv(const QString& text)
 {
@@ -85,46 +70,36 @@ private Q_SLOTS:
 
 private:
     store::CardStore& cards() { return m_store->cards(); }
-    // A new empty catalogue: a file in the test's folder, or a schema of its own on the server.
-    void openCatalogue(const QString& name);
+    // A new empty catalogue, on the engine of the test's row, for the store to work on.
+    void openCatalogue();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::list<vormid::test::PostgresSchema> m_schemas;
+    std::list<vormid::test::EmptyCatalogue> m_catalogues;
     std::unique_ptr<store::TemplateStore> m_store;
 };
 
 void tst_Cards::initTestCase_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgres") << true;
+    vormid::test::bothEngines();
 }
 
-void tst_Cards::openCatalogue(const QString& name)
+void tst_Cards::openCatalogue()
 {
     QFETCH_GLOBAL(bool, server);
     m_store.reset();
-    if (server) {
-        const vormid::test::PostgresSchema& schema = m_schemas.emplace_back();
-        QVERIFY2(schema.error().isEmpty(), qPrintable(schema.error()));
-        m_store = std::make_unique<store::TemplateStore>(store::StoreLocation::server(schema.connection()));
-    } else {
-        m_store = std::make_unique<store::TemplateStore>(m_dir->filePath(name));
-    }
+    const vormid::test::EmptyCatalogue& catalogue = m_catalogues.emplace_back(server);
+    QVERIFY2(catalogue.error().isEmpty(), qPrintable(catalogue.error()));
+    m_store = std::make_unique<store::TemplateStore>(catalogue.location());
 }
 
 void tst_Cards::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    openCatalogue(QStringLiteral("Vormid_DB.mdb"));
+    openCatalogue();
 }
 
 void tst_Cards::cleanup()
 {
     m_store.reset();
-    m_schemas.clear();
-    m_dir.reset();
+    m_catalogues.clear();
 }
 
 void tst_Cards::requisiteRows_data()
@@ -463,7 +438,7 @@ void tst_Cards::exportedTableImportsBack()
                                        {"А", "1", "", ""},
                                        {"Б; с точкой с запятой", "", kInn, "Москва,\nдом 1"}}));
     // Into an empty catalogue, through the CSV that export writes.
-    openCatalogue(QStringLiteral("other.mdb"));
+    openCatalogue();
     CardImportPlan plan = planCardImport(cards(), tables::readCsv(tables::csvText(rows).toStdString()), false);
     QVERIFY2(plan.problems.isEmpty(), qPrintable(plan.problems.join('\n')));
     storeCardImport(cards(), plan);

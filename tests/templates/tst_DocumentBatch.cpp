@@ -86,6 +86,16 @@ tables::Table contracts(int n)
     return tableOf(rows);
 }
 
+// The client template "Договор" of kFields in the store.
+void addContract(store::TemplateStore& store)
+{
+    const qint64 contract = store.add_template(QStringLiteral("Договор"), QString());
+    const qint64 parties = store.add_category(contract, QStringLiteral("Стороны"));
+    store.add_field(parties, QStringLiteral("Покупатель"));
+    store.add_field(parties, QStringLiteral("Продавец"));
+    store.add_field(store.add_category(contract, QStringLiteral("Цена")), QStringLiteral("Сумма"));
+}
+
 QString bodyOf(const QString& path)
 {
     return test::docxBodyText(path).trimmed();
@@ -148,11 +158,7 @@ void tst_DocumentBatch::headerOfATemplate()
 {
     QTemporaryDir dir;
     store::TemplateStore store(dir.filePath(store::defaultDatabaseName()));
-    const qint64 contract = store.add_template(QStringLiteral("Договор"), QString());
-    const qint64 parties = store.add_category(contract, QStringLiteral("Стороны"));
-    store.add_field(parties, QStringLiteral("Покупатель"));
-    store.add_field(parties, QStringLiteral("Продавец"));
-    store.add_field(store.add_category(contract, QStringLiteral("Цена")), QStringLiteral("Сумма"));
+    addContract(store);
     store.add_template_of_kind(QStringLiteral("Бланк"), QString(), store::standardKind());
 
     const QStringList columns = fieldColumns(store, QStringLiteral("Договор"));
@@ -250,11 +256,7 @@ void tst_DocumentBatch::cardColumns()
     Folders folders;
     QTemporaryDir dir;
     store::TemplateStore store(dir.filePath(store::defaultDatabaseName()));
-    const qint64 contract = store.add_template(QStringLiteral("Договор"), QString());
-    const qint64 parties = store.add_category(contract, QStringLiteral("Стороны"));
-    store.add_field(parties, QStringLiteral("Покупатель"));
-    store.add_field(parties, QStringLiteral("Продавец"));
-    store.add_field(store.add_category(contract, QStringLiteral("Цена")), QStringLiteral("Сумма"));
+    addContract(store);
     store::Card forest;
     forest.title = QStringLiteral("ООО Лес");
     forest.rows = {{"Покупатель", "ООО «Лес»"}, {"продавец", "ИП Бор"}, {"Сумма", "не отсюда"}};
