@@ -36,10 +36,7 @@ int table(const Invocation& invocation, QTextStream& out, QTextStream&)
         return 0;
     }
     const QString path = invocation.arguments.at(1);
-    if (!tables::tableFormatOf(path))
-        templates::refuse(QStringLiteral("Имя файла таблицы должно кончаться на .csv или .xlsx: «%1»").arg(path));
-    if (QFileInfo::exists(path))
-        templates::refuse(QStringLiteral("Файл «%1» уже есть; он не заменяется. Укажите другое имя.").arg(path));
+    requireNewTable(path);
     tables::writeTableFile(path, {header});
     out << QStringLiteral("Таблица для шаблона «%1» записана: %2").arg(name, QDir::toNativeSeparators(path)) << '\n';
     return 0;
@@ -96,6 +93,14 @@ int batch(const Invocation& invocation, QTextStream& out, QTextStream& err)
 }
 
 } // namespace
+
+void requireNewTable(const QString& path)
+{
+    if (!tables::tableFormatOf(path))
+        templates::refuse(QStringLiteral("Имя файла таблицы должно кончаться на .csv или .xlsx: «%1»").arg(path));
+    if (QFileInfo::exists(path))
+        templates::refuse(QStringLiteral("Файл «%1» уже есть; он не заменяется. Укажите другое имя.").arg(path));
+}
 
 Run batchRun(const QString& name)
 {

@@ -9,7 +9,6 @@
 #include "templates/Messages.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace vormid::cli {
 
@@ -81,10 +80,7 @@ int cardsImport(const Invocation& invocation, QTextStream& out, QTextStream& err
 int cardsExport(const Invocation& invocation, QTextStream& out, QTextStream&)
 {
     const QString path = invocation.arguments.at(0);
-    if (!tables::tableFormatOf(path))
-        templates::refuse(QStringLiteral("Имя файла таблицы должно кончаться на .csv или .xlsx: «%1»").arg(path));
-    if (QFileInfo::exists(path))
-        templates::refuse(QStringLiteral("Файл «%1» уже есть; он не заменяется. Укажите другое имя.").arg(path));
+    requireNewTable(path);
     store::TemplateStore store(catalogue(invocation));
     const QList<store::Card> counterparties = store.cards().list_cards(store::CardKind::Counterparty);
     tables::writeTableFile(path, templates::cardTableRows(counterparties));

@@ -27,6 +27,9 @@ QList<Command> catalogueCommands(const std::function<Run(const QString& name)>& 
 Run catalogueRun(const QString& name);
 // The runs of table and batch (BatchRuns.cpp); empty for any other name.
 Run batchRun(const QString& name);
+// Throws std::runtime_error with the message for the user unless path may be a new table: a
+// name ending in .csv or .xlsx, and no file there (a filled table is never replaced).
+void requireNewTable(const QString& path);
 // The run of import-mdb (ImportRun.cpp); empty for any other name.
 Run importRun(const QString& name);
 // The runs of cards, card, cards import and cards export (CardRuns.cpp); empty for any other.
