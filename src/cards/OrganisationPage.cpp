@@ -52,6 +52,7 @@ OrganisationPage::OrganisationPage(templates::Catalogue& catalogue, QWidget* pag
 
     ui::makeLabel(this, "Label_own", QStringLiteral("Своя организация"), QPoint(8, 8));
     auto* addOwn = addButton(this, "B_own_add", QStringLiteral("Добавить свою организацию"), QRect(400, 2, 41, 25));
+    B_own_add = addOwn;
     connect(addOwn, &QPushButton::clicked, this, guardedSlot([this] { B_own_addClick(); }));
     List_own = new QListWidget(this);
     List_own->setObjectName(QStringLiteral("List_own"));
@@ -61,6 +62,7 @@ OrganisationPage::OrganisationPage(templates::Catalogue& catalogue, QWidget* pag
 
     ui::makeLabel(this, "Label_contr", QStringLiteral("Контрагенты"), QPoint(8, 136));
     auto* addCounterparty = addButton(this, "B_contr_add", QStringLiteral("Добавить контрагента"), QRect(400, 130, 41, 25));
+    B_contr_add = addCounterparty;
     connect(addCounterparty, &QPushButton::clicked, this, guardedSlot([this] { B_contr_addClick(); }));
     Ed_contr_search = ui::makeEdit(this, "Ed_contr_search", QRect(8, 160, 433, 22));
     Ed_contr_search->setPlaceholderText(QStringLiteral("Поиск по названию, ИНН, адресу…"));
@@ -74,6 +76,11 @@ OrganisationPage::OrganisationPage(templates::Catalogue& catalogue, QWidget* pag
     List_contr->setModel(m_counterparties);
     connect(List_contr, &QListView::activated, this,
             [this](const QModelIndex& index) { ui::guarded([this, index] { openCounterparty(index.row()); }); });
+}
+
+QList<QWidget*> OrganisationPage::focusOrder() const
+{
+    return {B_own_add, List_own, B_contr_add, Ed_contr_search, List_contr};
 }
 
 store::CardStore& OrganisationPage::cards()

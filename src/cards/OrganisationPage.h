@@ -31,6 +31,8 @@ public:
 
     // Reads the cards again (the search text stays).
     void refresh();
+    // Its controls in the order Tab takes them, as the page reads.
+    QList<QWidget*> focusOrder() const;
 
     // --- handlers
     void B_own_addClick();
@@ -46,6 +48,8 @@ private:
 
     templates::Catalogue& m_catalogue;
     QList<store::Card> m_own;
+    QWidget* B_own_add = nullptr;
+    QWidget* B_contr_add = nullptr;
     QListWidget* List_own = nullptr;
     QLineEdit* Ed_contr_search = nullptr;
     QListView* List_contr = nullptr;

@@ -9,14 +9,22 @@ namespace vormid::store {
 
 namespace {
 
-const QString kOwn = QStringLiteral("own");
-const QString kCounterparty = QStringLiteral("counterparty");
+// The stored kinds, as functions: other files' constants are made of them before main.
+QString ownKind()
+{
+    return QStringLiteral("own");
+}
+
+QString counterpartyKind()
+{
+    return QStringLiteral("counterparty");
+}
 
 // Rows of a card go in by the hundred: one statement each, well inside every engine's limit
 // on bound values.
 constexpr qsizetype kRowsPerInsert = 100;
 
-const QString kCardColumns = QStringLiteral("id, kind, title, is_default, version, used_at");
+const char* const kCardColumns = "id, kind, title, is_default, version, used_at";
 
 // A text to bind where the tables keep no NULL.
 QString nonNull(const QString& text)
@@ -82,15 +90,15 @@ Card cardOf(const Row& row)
 
 QString cardKindName(CardKind kind)
 {
-    return kind == CardKind::Own ? kOwn : kCounterparty;
+    return kind == CardKind::Own ? ownKind() : counterpartyKind();
 }
 
 std::optional<CardKind> cardKindNamed(const QString& text)
 {
     const QString key = text.trimmed().toLower();
-    if (key == kOwn)
+    if (key == ownKind())
         return CardKind::Own;
-    if (key == kCounterparty)
+    if (key == counterpartyKind())
         return CardKind::Counterparty;
     return std::nullopt;
 }
@@ -202,7 +210,7 @@ QList<Card> CardStore::cardsWhere(const QString& condition, const QVariantList& 
     QList<Card> cards;
     QHash<qint64, qsizetype> at;
     for (const Row& row : m_backend.run("list_cards",
-                                        QStringLiteral("SELECT %1 FROM vormid_cards%2 ORDER BY id").arg(kCardColumns, where),
+                                        QStringLiteral("SELECT %1 FROM vormid_cards%2 ORDER BY id").arg(QLatin1String(kCardColumns), where),
                                         values)) {
         cards.append(cardOf(row));
         at.insert(cards.last().key, cards.size() - 1);
@@ -243,7 +251,7 @@ QList<CardHead> CardStore::list_card_heads(std::optional<CardKind> kind, bool wi
         return {};
     QList<std::pair<QString, CardHead>> keyed;
     const QString columns =
-        kCardColumns + (withSearch ? QStringLiteral(", search_key") : QStringLiteral(", ''")) + QStringLiteral(", value_keys, title_key");
+        QLatin1String(kCardColumns) + (withSearch ? QStringLiteral(", search_key") : QStringLiteral(", ''")) + QStringLiteral(", value_keys, title_key");
     for (Row& row : m_backend.run("list_card_heads",
                                   QStringLiteral("SELECT %1 FROM vormid_cards%2 ORDER BY id")
                                       .arg(columns, kind ? QStringLiteral(" WHERE kind = ?") : QString()),
@@ -332,7 +340,7 @@ qint64 CardStore::add_card(const Card& card)
     checkTitle(card.title, 0);
     const bool firstOwn = card.kind == CardKind::Own
                           && m_backend.run("add_card", QStringLiteral("SELECT 1 FROM vormid_cards WHERE kind = ? LIMIT 1"),
-                                           {kOwn})
+                                           {ownKind()})
                                  .isEmpty();
     const HeadKeys keys = headKeys(card);
     const qint64 key = m_backend
@@ -389,7 +397,7 @@ void CardStore::remove_card(qint64 key, qint64 version)
         m_backend.run("remove_card",
                       QStringLiteral("UPDATE vormid_cards SET is_default = 1 WHERE id = (SELECT min(id) FROM vormid_cards"
                                      " WHERE kind = ?)"),
-                      {kOwn});
+                      {ownKind()});
     transaction.commit();
 }
 
@@ -397,12 +405,12 @@ void CardStore::set_default_card(qint64 key)
 {
     Transaction transaction(*this);
     if (!tablesThere()
-        || m_backend.run("set_default_card", QStringLiteral("SELECT 1 FROM vormid_cards WHERE id = ? AND kind = ?"), {key, kOwn})
+        || m_backend.run("set_default_card", QStringLiteral("SELECT 1 FROM vormid_cards WHERE id = ? AND kind = ?"), {key, ownKind()})
                .isEmpty())
         throw CardGone(cardGoneMessage().toStdString());
     m_backend.run("set_default_card",
                   QStringLiteral("UPDATE vormid_cards SET is_default = CASE WHEN id = ? THEN 1 ELSE 0 END WHERE kind = ?"),
-                  {key, kOwn});
+                  {key, ownKind()});
     transaction.commit();
 }
 

@@ -52,6 +52,23 @@ struct CategoryRow
     QString name;        // name_category
 };
 
+// A category with its fields, in store order.
+struct CategoryFields
+{
+    qint64 id = 0;       // categories.id
+    QString name;        // name_category
+    QStringList fields;  // name_pole
+};
+
+// A template with its categories and their fields, in store order.
+struct TemplateContents
+{
+    qint64 key = 0;      // id
+    QString name;        // name_examp
+    QString kind;        // type_examp
+    QList<CategoryFields> categories;
+};
+
 // Which templates list_templates returns.
 class TemplateFilter
 {
@@ -104,6 +121,10 @@ public:
     void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
+    // Every template with its categories and their fields (what list_categories_of and
+    // list_fields give for each), templates by key: one pass over each table, however
+    // large the catalogue.
+    QList<TemplateContents> list_contents();
 
     // Editing and deleting one template, found by its key (TemplateRow::key), never by its
     // name: several rows of an older catalogue may share a name.

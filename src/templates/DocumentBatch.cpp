@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -76,6 +77,18 @@ QString rowPrefix(int number)
     return QStringLiteral("Строка %1: ").arg(number);
 }
 
+// The first character of a value that a document cannot hold: a control character other
+// than the tab and the line breaks, which a value may hold.
+std::optional<QChar> controlCharacterIn(const QString& value)
+{
+    for (const QChar c : value) {
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+            && c != QLatin1Char('\r'))
+            return c;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString documentColumn()
@@ -91,7 +104,7 @@ QString fieldColumn(const QString& category, const QString& field)
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)
 {
     if (!store.template_exists(templateName))
-        refuse(QStringLiteral("Шаблон «%1» не найден").arg(templateName));
+        refuse(templateNotFoundMessage(templateName));
     if (store.get_template_kind(templateName) != store::clientKind())
         refuse(QStringLiteral("«%1» — не клиентский шаблон: в нём нет полей для заполнения").arg(templateName));
     QStringList columns;
@@ -214,8 +227,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         const QString prefix = rowPrefix(row.number);
         BatchRow batchRow;
         batchRow.number = row.number;
-        // Blanks at the ends of a name are what the eye misses in a cell.
-        batchRow.documentName = row.cells.value(nameColumn).trimmed();
+        batchRow.documentName = enteredName(row.cells.value(nameColumn));
         bool named = false;
         if (batchRow.documentName.isEmpty()) {
             plan.problems.append(prefix + QStringLiteral("не указано название документа (столбец «%1»)").arg(documentColumn()));
@@ -249,6 +261,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         };
         QStringList empty;
         QStringList notInCard;
+        QStringList controls;
         for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
             QString value;
             if (cardColumns.at(k) >= 0) {
@@ -269,6 +282,12 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
             if (value.trimmed().isEmpty()) {
                 if (!empty.contains(fieldColumns.at(k)))
                     empty.append(fieldColumns.at(k));
+            } else if (const std::optional<QChar> c = controlCharacterIn(value); c && !controls.contains(fieldColumns.at(k))) {
+                controls.append(fieldColumns.at(k));
+                plan.problems.append(prefix + QStringLiteral("в поле «%1» управляющий символ U+%2, которого не может быть в "
+                                                             "документе")
+                                                  .arg(fieldColumns.at(k),
+                                                       QString::number(c->unicode(), 16).toUpper().rightJustified(4, u'0')));
             }
             batchRow.values.append(value);
         }

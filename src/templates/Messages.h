@@ -36,6 +36,12 @@ inline QString occupiedFileMessage(const QString& documentPath)
         .arg(documentPath);
 }
 
+// No template of the name given is in the catalogue.
+inline QString templateNotFoundMessage(const QString& name)
+{
+    return QStringLiteral("Шаблон «%1» не найден").arg(name);
+}
+
 // A file lies where a renamed template's document would go.
 inline QString renameOccupiedMessage(const QString& documentPath)
 {

@@ -47,6 +47,12 @@ QString registerTemplate(store::TemplateStore& store, const QString& templateFol
     checkedFileName(added.name);
     if (templateFolder.isEmpty())
         refuse(noTemplateFolderMessage());
+    // A copy made byte for byte is of a document the engine has read, as a saved one is: a
+    // file that is no Word document never becomes a template's document.
+    if (copy == SourceCopy::Verbatim) {
+        engine::WordApplication word;
+        word.open(toFsPath(added.sourceDocument));
+    }
     CatalogueChange change(store, templateFolder);
     const QString document = addTemplate(change, added, [&added, copy](const QString& path) {
         writeSource(added.sourceDocument, path, copy);

@@ -25,7 +25,8 @@ enum class SourceCopy {
 // Registers added in the catalogue of store and templateFolder: its rows (the template, its
 // categories and their fields, in order) and its document, made from added.sourceDocument at
 // templateDocumentPath(templateFolder, added.kind, added.name). Refuses, before anything is
-// stored, a name that is no valid file name, an empty template folder, a name the store has
+// stored, a name that is no valid file name, an empty template folder, a source that the
+// document engine cannot open as a Word document, a name the store has
 // already (checked inside the write transaction, so two registrations of one name at once
 // cannot both pass), a file of somebody else's in the document's place, and a folder that
 // leads outside the template folder. The "Стандартный пакет" subfolder of a standard template

@@ -186,6 +186,10 @@ void tst_OrganisationPage::pageUnderItsHeader()
         QVERIFY2(cardsArea->rect().contains(child->geometry()), qPrintable(child->objectName()));
     QCOMPARE(cardsArea->findChild<QLabel*>(QStringLiteral("Label_contr"))->text(), QStringLiteral("Контрагенты"));
     QCOMPARE(test::cutTexts(*m_form), QStringList());
+    // Tab as the page reads, after the menu.
+    QCOMPARE(test::objectNames(test::tabOrder(*m_form->findChild<QWidget*>(QStringLiteral("P_examp")))),
+             (QStringList{"P_examp", "P_org", "P_nastr", "P_help", "B_own_add", "List_own", "B_contr_add",
+                          "Ed_contr_search", "List_contr"}));
 }
 
 void tst_OrganisationPage::listsShowTheCards()

@@ -151,7 +151,7 @@ void tst_CardCommands::wrongWords_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown kind") << QStringList{"cards", "--kind", "своя"}
-                                  << "vormid-cli cards: вид карточки — own или counterparty, а не «своя»";
+                                  << "vormid-cli cards: у параметра --kind нет значения «своя»; возможные значения: own, counterparty";
     QTest::newRow("card without a title") << QStringList{"card"} << "vormid-cli card: не хватает аргументов";
     QTest::newRow("import without a file") << QStringList{"cards", "import"} << "vormid-cli cards import: не хватает аргументов";
     QTest::newRow("update after the file") << QStringList{"cards", "import", "in.csv", "--update"}

@@ -8,6 +8,7 @@
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
 #include "templates/Messages.h"
+#include "templates/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,9 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 const QByteArray kForeign("Это не база\r\n");
-const QByteArray kSourceBytes("PK\x03\x04 не настоящий docx, но копируется байт в байт", 60);
+// A Word document, which add-standard copies byte for byte; and a file that only looks like one.
+const QByteArray kSourceBytes = QByteArray::fromStdString(vormid::engine::DocxBuilder().paragraph("Бланк").build());
+const QByteArray kNotADocument("PK\x03\x04 не настоящий docx", 31);
 
 } // namespace
 
@@ -78,13 +81,17 @@ private Q_SLOTS:
     void removeFindsOrMakesTheTrash_data();
     void removeFindsOrMakesTheTrash();
     void sampleCommand();
+    void sampleOnACatalogueWithoutTemplates_data();
+    void sampleOnACatalogueWithoutTemplates();
+    void readingCreatesNoCatalogue_data();
+    void readingCreatesNoCatalogue();
     void showAndRemove_data();
     void showAndRemove();
     void databaseThatIsNoFile_data();
     void databaseThatIsNoFile();
     void checkCommand_data();
     void checkCommand();
-    void catalogueModuleMissing();
+    void oneProgram();
 
 private:
     QString path(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
@@ -199,6 +206,8 @@ void tst_StoreCommands::listCommand_data()
     QTest::newRow("kind without value") << QStringList{"--kind"} << 2 << QStringLiteral("Использование: vormid-cli list");
     QTest::newRow("both filters") << QStringList{"--kind", "стандарт", "--search", "а"} << 2 << QStringLiteral("Использование");
     QTest::newRow("unknown option") << QStringList{"--all"} << 2 << QStringLiteral("Использование");
+    QTest::newRow("unknown kind") << QStringList{"--kind", "client"} << 2
+                                  << QStringLiteral("у параметра --kind нет значения «client»");
     QTest::newRow("foreign database") << QStringList{"foreign"} << 1 << QStringLiteral("не является базой данных Vormid");
 }
 
@@ -257,6 +266,13 @@ void tst_StoreCommands::addStandard_data()
     QTest::newRow("source missing") << QString() << QStringList{"Акт сверки", desc, "нет.docx"} << 1 << QStringLiteral("/нет.docx» не найден") << false;
     QTest::newRow("source is a folder") << QString() << QStringList{"Акт сверки", desc, "шаблоны"} << 1
                                         << QStringLiteral("не является обычным файлом") << false;
+    QTest::newRow("source is no Word document") << QString() << QStringList{"Акт сверки", desc, "заметки.txt"} << 1
+                                                << QStringLiteral("не является документом Word") << false;
+    QTest::newRow("source only looks like one") << QString() << QStringList{"Акт сверки", desc, "не документ.docx"} << 1
+                                                << QStringLiteral("не является документом Word") << false;
+    QTest::newRow("blanks around the name") << QString() << QStringList{" Акт сверки\t", desc, src} << 0 << QString() << true;
+    QTest::newRow("blanks around a taken name") << QString() << QStringList{" Договор ", desc, src} << 1
+                                                << vormid::templates::duplicateNameMessage() << false;
     QTest::newRow("file of that name exists") << QStringLiteral("occupied") << QStringList{"Занятый", desc, src} << 1
                                               << QStringLiteral("уже есть файл") << false;
     QTest::newRow("package folder links outside") << QStringLiteral("package-links-outside") << ok << 1
@@ -279,6 +295,8 @@ void tst_StoreCommands::addStandard()
     const QString db = path(defaultDatabaseName());
     QVERIFY(QDir().mkpath(templates()));
     writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
+    writeBytes(path(QStringLiteral("заметки.txt")), "просто заметки\n");
+    writeBytes(path(QStringLiteral("не документ.docx")), kNotADocument);
     if (setup == QLatin1String("foreign")) {
         writeBytes(db, kForeign);
     } else {
@@ -320,7 +338,7 @@ void tst_StoreCommands::addStandard()
 
     const Run r = run(QStringList{QStringLiteral("add-standard")} + args);
     QCOMPARE(r.exitCode, exitCode);
-    const QString name = args.value(0);
+    const QString name = args.value(0).trimmed(); // as typed, without the blanks around it
     const QString target = package() + QLatin1Char('/') + name + QStringLiteral(".docx");
     if (added) {
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
@@ -342,6 +360,8 @@ void tst_StoreCommands::addStandard()
         QCOMPARE(files, expectedFiles);
         return;
     }
+    // Files of the working folder are named by their whole path.
+    message.replace(QStringLiteral("файл way.txt"), QStringLiteral("файл ") + path(QStringLiteral("way.txt")));
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.outText().isEmpty());
     // Neither row nor file: the database is as it was, and so is the template folder.
@@ -441,8 +461,15 @@ void tst_StoreCommands::workingFolder_data()
         << QStringList{"@/old/шаблоны/Стандартный пакет/Бланк.docx", "@/old/Vormid_DB.mdb"};
     QTest::newRow("sample folder from here") << home << QStringList{workdir, "@/other", "sample", "../Документы"} << 0
         << QStringList{"@/Документы/templates/Договор оказания услуг.docx", "@/other/way.txt", "@/other/Vormid_DB.mdb"};
-    QTest::newRow("anchors needs no working folder") << home << QStringList{"anchors", "бланк.docx"} << 1
-        << QStringList{"бланк.docx"};
+    QTest::newRow("anchors needs no working folder") << home << QStringList{"anchors", "не документ.docx"} << 1
+        << QStringList{"не документ.docx"};
+    // Commands that only read create no data folder, and no catalogue in it.
+    for (const QStringList& reading : {QStringList{"list"}, QStringList{"show", "Акт"}, QStringList{"check"},
+                                       QStringList{"table", "Акт"}}) {
+        QTest::newRow(qPrintable(reading.first() + QStringLiteral(" in a new account")))
+            << home << reading << (reading.first() == QLatin1String("list") || reading.first() == QLatin1String("check") ? 0 : 1)
+            << QStringList{reading.size() > 1 ? QStringLiteral("Шаблон «Акт» не найден") : QStringLiteral("@/home")};
+    }
 }
 
 void tst_StoreCommands::workingFolder()
@@ -456,6 +483,7 @@ void tst_StoreCommands::workingFolder()
         QVERIFY(QDir().mkpath(path(QString::fromUtf8(folder))));
     writeBytes(path(QStringLiteral("old/way.txt")), (path(QStringLiteral("old/шаблоны")) + QStringLiteral("\r\n")).toUtf8());
     writeBytes(path(QStringLiteral("home/бланк.docx")), kSourceBytes);
+    writeBytes(path(QStringLiteral("home/не документ.docx")), kNotADocument);
     for (QString& arg : args)
         arg = at(arg);
 
@@ -546,12 +574,16 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
 void tst_StoreCommands::sampleKilledEndsWhole_data()
 {
     QTest::addColumn<QString>("step");
-    QTest::addColumn<bool>("made"); // the database in place
-    QTest::newRow("first document begun") << "rows" << false;
-    QTest::newRow("change recorded") << "recorded" << false;
-    QTest::newRow("documents in place") << "placed" << false;
-    QTest::newRow("rows committed aside") << "committed" << false;
-    QTest::newRow("names published") << "published" << true;
+    QTest::addColumn<bool>("made");           // the templates in the database in place
+    QTest::addColumn<bool>("emptyCatalogue"); // made by init before: the templates go into it
+    QTest::newRow("first document begun") << "rows" << false << false;
+    QTest::newRow("change recorded") << "recorded" << false << false;
+    QTest::newRow("documents in place") << "placed" << false << false;
+    QTest::newRow("rows committed aside") << "committed" << false << false;
+    QTest::newRow("names published") << "published" << true << false;
+    QTest::newRow("empty catalogue, first document begun") << "rows" << false << true;
+    QTest::newRow("empty catalogue, change recorded") << "recorded" << false << true;
+    QTest::newRow("empty catalogue, rows committed") << "committed" << true << true;
 }
 
 // The sample adds its four templates in one change, committed by the database taking its
@@ -561,11 +593,14 @@ void tst_StoreCommands::sampleKilledEndsWhole()
 {
     QFETCH(QString, step);
     QFETCH(bool, made);
+    QFETCH(bool, emptyCatalogue);
     const QString folder = path(QStringLiteral("пример"));
+    if (emptyCatalogue)
+        QCOMPARE(run({QStringLiteral("init")}).exitCode, 0);
     const Run killed = runIn(m_dir->path(), {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("sample"), folder},
                              60000, QStringLiteral(VORMID_CLI_CRASHING_PATH), step);
     QCOMPARE(killed.exitCode, -1);
-    QCOMPARE(QFileInfo::exists(path(defaultDatabaseName())), made);
+    QCOMPARE(QFileInfo::exists(path(defaultDatabaseName())), made || emptyCatalogue);
 
     writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
     const Run next = made ? run({QStringLiteral("add-standard"), QStringLiteral("Другой"), QStringLiteral("Описание"),
@@ -664,6 +699,93 @@ void tst_StoreCommands::sampleCommand()
     QVERIFY2(again.err.startsWith(QStringLiteral("vormid-cli sample: ")) && again.err.contains(defaultDatabaseName()),
              qPrintable(again.err));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("templates"))));
+}
+
+// A catalogue that holds no template, and settings that choose no folder, are a workspace
+// still to prepare: an earlier start, or vormid-cli init, may have made the empty file.
+void tst_StoreCommands::sampleOnACatalogueWithoutTemplates_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("refusal"); // empty: the sample is made
+    QTest::newRow("made by init") << "init" << QString();
+    QTest::newRow("an empty file, no catalogue") << "empty file" << QStringLiteral("не является базой данных Vormid");
+    QTest::newRow("way.txt without a folder") << "blank way.txt" << QString();
+    QTest::newRow("a folder of the sample's chosen") << "sample's way.txt" << QString();
+    QTest::newRow("another template folder chosen") << "other way.txt" << QStringLiteral("уже выбрана папка шаблонов");
+    QTest::newRow("another document folder chosen") << "other way_doc.txt" << QStringLiteral("уже выбрана папка документов");
+    QTest::newRow("a template in it") << "template" << QStringLiteral("уже есть шаблоны");
+}
+
+void tst_StoreCommands::sampleOnACatalogueWithoutTemplates()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, refusal);
+    const QString db = path(defaultDatabaseName());
+    if (setup == QLatin1String("init"))
+        QCOMPARE(run({QStringLiteral("init")}).exitCode, 0);
+    else if (setup == QLatin1String("empty file"))
+        writeBytes(db, QByteArray());
+    else if (setup == QLatin1String("blank way.txt"))
+        TemplateStore(db).open();
+    else if (setup == QLatin1String("template"))
+        TemplateStore(db).add_template(QStringLiteral("Акт"), QString());
+    if (setup == QLatin1String("blank way.txt"))
+        writeBytes(path(QStringLiteral("way.txt")), "\r\n");
+    else if (setup == QLatin1String("sample's way.txt"))
+        writeBytes(path(QStringLiteral("way.txt")), (path(QStringLiteral("templates")) + QStringLiteral("\r\n")).toUtf8());
+    else if (setup == QLatin1String("other way.txt"))
+        writeBytes(path(QStringLiteral("way.txt")), (path(QStringLiteral("мои шаблоны")) + QStringLiteral("\r\n")).toUtf8());
+    else if (setup == QLatin1String("other way_doc.txt"))
+        writeBytes(path(QStringLiteral("way_doc.txt")), (path(QStringLiteral("мои документы")) + QStringLiteral("\r\n")).toUtf8());
+    const QByteArray dbBefore = readBytes(db);
+
+    const Run r = run({QStringLiteral("sample")});
+    if (!refusal.isEmpty()) {
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli sample: ")) && r.err.contains(refusal), qPrintable(r.err));
+        QCOMPARE(readBytes(db), dbBefore);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("templates"))));
+        return;
+    }
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 4);
+    QCOMPARE(vormid::templates::readSettingLine(path(QStringLiteral("way.txt"))), path(QStringLiteral("templates")));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("templates/Договор оказания услуг.docx"))));
+    // What it reads back is what the window shows: the templates are there to fill.
+    const Run listed = run({QStringLiteral("check")});
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.outText() + listed.err));
+}
+
+// In a working folder without a catalogue, commands that only read find nothing and make
+// nothing: no Vormid_DB.mdb appears to block the first start.
+void tst_StoreCommands::readingCreatesNoCatalogue_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err"); // a part of it
+    const QString missing = QStringLiteral("Шаблон «Акт» не найден");
+    QTest::newRow("list") << QStringList{"list"} << 0 << QString();
+    QTest::newRow("list --kind") << QStringList{"list", "--kind", "стандарт"} << 0 << QString();
+    QTest::newRow("show") << QStringList{"show", "Акт"} << 1 << missing;
+    QTest::newRow("remove") << QStringList{"remove", "Акт"} << 1 << missing;
+    QTest::newRow("check") << QStringList{"check"} << 0 << QString();
+    QTest::newRow("check NAME") << QStringList{"check", "Акт"} << 2 << QStringLiteral("шаблона «Акт» нет в каталоге");
+    QTest::newRow("table") << QStringList{"table", "Акт"} << 1 << missing;
+    QTest::newRow("copy-catalogue --to") << QStringList{"copy-catalogue", "--to", "host=/nowhere dbname=x"} << 1
+                                         << QStringLiteral("нет базы Vormid_DB.mdb");
+}
+
+void tst_StoreCommands::readingCreatesNoCatalogue()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    const QString work = path(QStringLiteral("работа"));
+    QVERIFY(QDir().mkpath(work));
+    const Run r = runIn(m_dir->path(), QStringList{QStringLiteral("--workdir"), work} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 
 void tst_StoreCommands::databaseThatIsNoFile_data()
@@ -835,20 +957,17 @@ void tst_StoreCommands::checkCommand()
     QCOMPARE(r.err, err);
 }
 
-// vormid-cli without its catalogue module beside it (a copy elsewhere): the catalogue
-// commands say what is missing and change nothing; the help still lists them.
-void tst_StoreCommands::catalogueModuleMissing()
+// vormid-cli is one program: a copy of it elsewhere, with nothing beside it, runs the
+// catalogue commands as well as the help.
+void tst_StoreCommands::oneProgram()
 {
     QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
     const QString copy = path(QStringLiteral("bin/vormid-cli"));
     QVERIFY(QFile::copy(QStringLiteral(VORMID_CLI_PATH), copy));
 
     const Run r = runIn(m_dir->path(), {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("init")}, 60000, copy);
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli init: не удалось загрузить модуль команд каталога «")),
-             qPrintable(r.err));
-    QVERIFY(r.err.contains(QStringLiteral("vormid-cli-catalogue.so")));
-    QVERIFY(!QFile::exists(path(defaultDatabaseName())));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(QFile::exists(path(defaultDatabaseName())));
 
     const Run help = runIn(m_dir->path(), {QStringLiteral("--help")}, 60000, copy);
     QCOMPARE(help.exitCode, 0);

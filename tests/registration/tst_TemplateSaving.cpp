@@ -6,6 +6,7 @@
 #include "util/TemplateWorkspace.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
+#include "util/TestMain.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -227,6 +228,8 @@ void tst_TemplateSaving::refusedName_data()
     QTest::newRow("backslash") << "a\\b" << invalid;
     QTest::newRow("too long") << QString(130, QChar(0x0416)) << invalid;
     QTest::newRow("existing, other case") << "СУЩЕСТВУЮЩИЙ" << templates::duplicateNameMessage();
+    // The blanks around a typed name are no part of it.
+    QTest::newRow("existing, blanks around it") << "  Существующий " << templates::duplicateNameMessage();
     QTest::newRow("leftover file") << "Оставленный"
                                    << "В папке шаблонов уже есть файл «%1/Оставленный.docx». Выберите другое "
                                       "название шаблона или уберите этот файл из папки.";
@@ -367,5 +370,5 @@ void tst_TemplateSaving::failureLeavesNothing()
     }
 }
 
-QTEST_MAIN(tst_TemplateSaving)
+VORMID_TEST_MAIN(tst_TemplateSaving)
 #include "tst_TemplateSaving.moc"

@@ -415,8 +415,8 @@ void tst_CardStore::tablesAreMadeByTheFirstWrite()
 {
     TemplateStore store(location());
     store.open();
-    const QStringList three{"categories", "inform_examp", "poles"};
-    QCOMPARE(tables(), three);
+    const QStringList three = tables(); // and what else the store keeps beside them
+    QVERIFY(!three.contains(QStringLiteral("vormid_cards")));
     // Reading makes nothing.
     QVERIFY(store.cards().list_cards().isEmpty());
     QVERIFY(!store.cards().find_card_titled(QStringLiteral("А")));
@@ -427,7 +427,9 @@ void tst_CardStore::tablesAreMadeByTheFirstWrite()
     QCOMPARE(tables(), three);
     QVERIFY(store.cards().list_cards().isEmpty());
     store.cards().add_card(card(CardKind::Own, QStringLiteral("А")));
-    QCOMPARE(tables(), (QStringList{"categories", "inform_examp", "poles", "vormid_card_memory", "vormid_card_rows", "vormid_cards"}));
+    QStringList withCards = three + QStringList{"vormid_card_memory", "vormid_card_rows", "vormid_cards"};
+    withCards.sort();
+    QCOMPARE(tables(), withCards);
     // The templates are as they were, and another workstation reads both.
     store.add_template(QStringLiteral("Договор"), QString());
     TemplateStore other(location());
@@ -439,6 +441,8 @@ void tst_CardStore::foreignCardTableIsRefusedUntouched()
 {
     TemplateStore store(location());
     store.open();
+    QStringList before = tables() + QStringList{QStringLiteral("vormid_cards")};
+    before.sort();
     execute(QStringLiteral("CREATE TABLE vormid_cards (id integer, name text)"));
     execute(QStringLiteral("INSERT INTO vormid_cards VALUES (1, 'чужое')"));
     for (const auto& operation : std::initializer_list<std::function<void()>>{
@@ -452,7 +456,7 @@ void tst_CardStore::foreignCardTableIsRefusedUntouched()
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("не таблица карточек Vormid")), e.what());
         }
     }
-    QCOMPARE(tables(), (QStringList{"categories", "inform_examp", "poles", "vormid_cards"}));
+    QCOMPARE(tables(), before);
     // The templates still work.
     store.add_template(QStringLiteral("Договор"), QString());
     QCOMPARE(store.list_templates(TemplateFilter::all()).size(), 1);

@@ -7,6 +7,7 @@
 #include "util/ScopedEnv.h"
 #include "util/TemplateWorkspace.h"
 
+#include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
 #include "templates/CatalogueChange.h"
 #include "templates/FileSteps.h"
@@ -57,8 +58,12 @@ public:
             store = std::make_unique<store::TemplateStore>(file);
         }
         folder = workspace.templateFolder();
-        workspace.writeFile(QStringLiteral("новый.docx"), "новый");
-        workspace.writeFile(QStringLiteral("старый.docx"), "старый");
+        // New documents come from Word documents, as registration takes only such; the state
+        // shows their bytes by the source's name.
+        for (const QString& name : {QStringLiteral("новый"), QStringLiteral("старый")}) {
+            engine::DocxBuilder().paragraph(name.toStdString()).save(templates::toFsPath(source(name)));
+            m_labels.insert(workspace.readFile(name + QStringLiteral(".docx")), name);
+        }
         workspace.writeFile(QStringLiteral("приказ.docx"), "приказ");
         const qint64 contract = store->add_template(QStringLiteral("Договор"), QStringLiteral("услуги"));
         store->add_field(store->add_category(contract, QStringLiteral("A")), QStringLiteral("a1"));
@@ -112,7 +117,8 @@ public:
                 const QString path = it.next();
                 // A trash record holds the time of the deletion.
                 const QByteArray content = path.endsWith(QLatin1String(".trashinfo")) ? "запись" : contentOf(path);
-                files << QDir(root).relativeFilePath(path) + QLatin1Char('=') + QString::fromUtf8(content);
+                files << QDir(root).relativeFilePath(path) + QLatin1Char('=')
+                             + m_labels.value(content, QString::fromUtf8(content));
             }
             files.sort();
             lines += files;
@@ -130,6 +136,7 @@ public:
 private:
     test::ScopedEnv m_env;
     std::unique_ptr<test::PostgresSchema> m_schema;
+    QHash<QByteArray, QString> m_labels; // the contents of the Word documents, by what the state shows
 };
 
 // The state once the operation is done, from the state of a new fixture.
