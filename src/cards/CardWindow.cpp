@@ -129,6 +129,34 @@ QList<QWidget*> CardWindow::rows() const
     return found;
 }
 
+QList<QWidget*> CardWindow::edits() const
+{
+    QList<QWidget*> found{Ed_title};
+    for (QWidget* row : rows()) {
+        found << row->findChild<QLineEdit*>(QStringLiteral("Ed_row_name"))
+              << row->findChild<QLineEdit*>(QStringLiteral("Ed_row_value"));
+    }
+    return found;
+}
+
+bool CardWindow::enterInField(QWidget* field)
+{
+    const QList<QWidget*> order = edits();
+    const qsizetype at = order.indexOf(field);
+    if (at < 0)
+        return false;
+    QWidget* next = order.at((at + 1) % order.size());
+    next->setFocus(Qt::TabFocusReason);
+    focusMovedByKeyboard(next);
+    return true;
+}
+
+void CardWindow::focusMovedByKeyboard(QWidget* focused)
+{
+    if (m_rowsWidget->isAncestorOf(focused))
+        P_rows->ensureWidgetVisible(focused);
+}
+
 store::Card CardWindow::shown() const
 {
     store::Card card = m_card;

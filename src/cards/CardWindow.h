@@ -40,9 +40,17 @@ public:
     // "Отмена" and the close button: asked first when something was changed.
     void reject() override;
 
+protected:
+    // Enter in the title or a row's edit: on to the next edit, round to the title.
+    bool enterInField(QWidget* field) override;
+    // A row reached from the keyboard is scrolled into view.
+    void focusMovedByKeyboard(QWidget* focused) override;
+
 private:
     void addRow(const QString& name, const QString& value);
     QList<QWidget*> rows() const;
+    // The title's edit, then each row's name and value, as they read.
+    QList<QWidget*> edits() const;
     // The card as the window shows it now, tidied.
     store::Card shown() const;
     // Marks every value that does not fit its row's kind.

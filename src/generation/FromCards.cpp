@@ -19,7 +19,6 @@
 #include "templates/CardRules.h"
 #include "templates/Catalogue.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -71,7 +70,7 @@ void forgetCard(ui::Panel* block)
 
 void TForm3::buildCardLine()
 {
-    L_fill = ui::makeLabel(P_glav, "L_fill", QString(), kCardLine);
+    L_fill = ui::makeElidedLabel(P_glav, "L_fill", QString(), kCardLine);
 }
 
 void TForm3::showCardLine()
@@ -81,9 +80,7 @@ void TForm3::showCardLine()
         if (const QString part = block->property("cardLine").toString(); !part.isEmpty())
             parts << part;
     }
-    const QString text = parts.join(QStringLiteral("; "));
-    L_fill->setToolTip(text);
-    L_fill->setText(QFontMetrics(L_fill->font()).elidedText(text, Qt::ElideRight, L_fill->width()));
+    L_fill->setText(parts.join(QStringLiteral("; ")));
 }
 
 void TForm3::addCardButtons(ui::Panel* block, const QString& category, const QStringList& fields)

@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void secondSaveIsRefusedAndKeepsWhatWasTyped();
     void savingACardDeletedElsewhere();
     void closingAsksWhenSomethingChanged();
+    void enterGoesOnToTheNextEdit();
     void helpPageNamesTheCards();
 
 private:
@@ -417,6 +419,30 @@ void tst_OrganisationPage::closingAsksWhenSomethingChanged()
     click(*window, "B_card_cancel");
     QVERIFY(!window->isVisible());
     QCOMPARE(cards().find_card_titled(QStringLiteral("Клиент"))->rows.at(0).value, QStringLiteral("1"));
+}
+
+void tst_OrganisationPage::enterGoesOnToTheNextEdit()
+{
+    QList<CardRow> rows;
+    for (const QString& row : templates::standardCardRows())
+        rows.append({row, QString()});
+    cards().add_card(card(CardKind::Own, QStringLiteral("ООО"), rows));
+    auto window = cardWindow(QStringLiteral("ООО"));
+    QWidget* title = window->findChild<QWidget*>(QStringLiteral("Ed_title"));
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Return);
+    const QList<QWidget*> rowWidgets = window->findChildren<QWidget*>(QStringLiteral("P_row"));
+    QCOMPARE(window->focusWidget(), rowWidgets.first()->findChild<QWidget*>(QStringLiteral("Ed_row_name")));
+    // Through every row to the last value, which is scrolled into view, and round to the title.
+    for (int i = 0; i < 2 * rowWidgets.size() - 1; ++i)
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    QWidget* last = rowWidgets.last()->findChild<QWidget*>(QStringLiteral("Ed_row_value"));
+    QCOMPARE(window->focusWidget(), last);
+    auto* area = window->findChild<QScrollArea*>(QStringLiteral("P_rows"));
+    QVERIFY(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint()), last->size())));
+    QTest::keyClick(last, Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), title);
+    QVERIFY(window->isVisible()); // Enter saves nothing
 }
 
 void tst_OrganisationPage::helpPageNamesTheCards()

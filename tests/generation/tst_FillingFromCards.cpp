@@ -78,7 +78,7 @@ public:
     }
 
     QPushButton* button(int block, const char* name) { return blocks().at(block)->findChild<QPushButton*>(QLatin1String(name)); }
-    QString line() { return control<QLabel>("L_fill")->toolTip(); }
+    QString line() { return control<QLabel>("L_fill")->text(); }
 
     // Presses "Заполнить…" of the block; act runs on the card picker once it is open.
     void fill(int block, const std::function<void(cards::CardPicker&)>& act)
