@@ -77,6 +77,12 @@ public:
     virtual QString contains(const QString& haystack, const QString& needle) const = 0;
     // The column of poles that gives its store order.
     virtual QString fieldOrder() const = 0;
+
+    // For the tables of our own beside the three (store/CardTables.h): the columns of the
+    // table of this name, in lower case; none when there is no such table.
+    virtual QStringList columnsOf(const QString& table) = 0;
+    // The definition of a table's key column: given by the store on insert, in insert order.
+    virtual QString keyColumn() const = 0;
 };
 
 } // namespace vormid::store

@@ -39,6 +39,8 @@ public:
     QString contains(const QString& haystack, const QString& needle) const override;
     QString identity() override;
     QString fieldOrder() const override;
+    QStringList columnsOf(const QString& table) override;
+    QString keyColumn() const override;
 
 private:
     struct ResultDeleter

@@ -38,6 +38,8 @@ public:
     QString contains(const QString& haystack, const QString& needle) const override;
     QString identity() override;
     QString fieldOrder() const override;
+    QStringList columnsOf(const QString& table) override;
+    QString keyColumn() const override;
 
     // Gives the file the name path, never over a file that is there already.
     void moveTo(const QString& path);

@@ -1,6 +1,7 @@
 #include "store/TemplateStore.h"
 
 #include "store/Backend.h"
+#include "store/CardStore.h"
 #include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
 
@@ -27,6 +28,7 @@ public:
     StoreLocation m_location;
     std::unique_ptr<Backend> m_backend;
     SqliteBackend* m_sqlite = nullptr; // the backend, when it is a file
+    std::unique_ptr<CardStore> m_cards;
 };
 
 namespace {
@@ -86,6 +88,13 @@ TemplateStore::TemplateStore(QString databasePath) : TemplateStore(StoreLocation
 TemplateStore::TemplateStore(const StoreLocation& location) : m_impl(std::make_unique<Impl>(location)) {}
 
 TemplateStore::~TemplateStore() = default;
+
+CardStore& TemplateStore::cards()
+{
+    if (!m_impl->m_cards)
+        m_impl->m_cards = std::make_unique<CardStore>(*m_impl->m_backend);
+    return *m_impl->m_cards;
+}
 
 void TemplateStore::open()
 {
@@ -341,6 +350,7 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
                {keyValue(row[0]), keyValue(row[1]), row[2], row[3]});
         ++copied.fields;
     }
+    copied.cards = cards().copyFrom(source.cards());
     to.rowsCopied();
     writing.commit();
     return copied;

@@ -12,6 +12,8 @@
 
 namespace vormid::store {
 
+class CardStore;
+
 // Every failure of the store: the text says what failed and on which file.
 class StoreError : public std::runtime_error
 {
@@ -142,15 +144,19 @@ public:
     void remove_template(qint64 key);
     // Copies every template, category and field of source into this catalogue in one
     // transaction, with their keys, so that store order and the links between the tables stay
-    // as they were; keys added afterwards come after the copied ones. This catalogue must hold
-    // no rows (missing tables are created): otherwise throws StoreError and changes nothing.
+    // as they were; keys added afterwards come after the copied ones; the cards too, in their
+    // order. This catalogue must hold no rows and no cards (missing tables are created):
+    // otherwise throws StoreError and changes nothing.
     struct CopiedRows
     {
         qint64 templates = 0;
         qint64 categories = 0;
         qint64 fields = 0;
+        qint64 cards = 0;
     };
     CopiedRows copyFrom(TemplateStore& source);
+    // The cards of this catalogue (store/CardStore.h).
+    CardStore& cards();
     // Opens the database now, creating it with the empty schema when the file is missing or
     // the server's database has none of our tables.
     void open();
