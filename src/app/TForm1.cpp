@@ -6,7 +6,10 @@
 #include "app/Startup.h"
 #include "app/Ui.h"
 #include "app/Widgets.h"
+#include "base/QtReason.h"
+#include "cards/OrganisationPage.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
 
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 
 namespace vormid {
@@ -44,9 +48,10 @@ TForm1::TForm1(const QString& workingDirectory, QWidget* parent)
         m_store = std::make_unique<store::TemplateStore>(templates::chosenCatalogue(workingDirectory));
     } catch (const std::exception& e) {
         // The window still opens, on the embedded file, and says so once it is on the screen.
-        m_catalogueProblem = QStringLiteral("%1\nОткрыта база %2 этого компьютера; другую базу можно выбрать в "
-                                            "разделе «Настройки».")
-                                 .arg(QString::fromUtf8(e.what()), store::defaultDatabaseName());
+        m_catalogueProblem = base::beforeDetail(QString::fromUtf8(e.what()),
+                                                QStringLiteral("\nОткрыта база %1 этого компьютера; другую базу можно "
+                                                               "выбрать в разделе «Настройки».")
+                                                    .arg(store::defaultDatabaseName()));
         m_store = std::make_unique<store::TemplateStore>(templates::catalogueLocation({}, workingDirectory));
     }
     setObjectName(QStringLiteral("Form1"));
@@ -95,6 +100,42 @@ void TForm1::buildShell()
 
     buildBars();
     buildCatalogueList(icon);
+    buildKeyboard();
+}
+
+void TForm1::buildKeyboard()
+{
+    // Tab as the window reads: the menu down the left, then the catalogue's header, its kind
+    // bar and its list; the organisation page's cards, or the settings page's buttons, when it
+    // is shown.
+    QList<QWidget*> order{P_examp,
+                          P_org,
+                          P_nastr,
+                          P_help,
+                          Ed_search,
+                          findChild<QWidget*>(QStringLiteral("B_search")),
+                          findChild<QWidget*>(QStringLiteral("B_add")),
+                          findChild<QWidget*>(QStringLiteral("B_oll")),
+                          findChild<QWidget*>(QStringLiteral("B_standart")),
+                          findChild<QWidget*>(QStringLiteral("B_client")),
+                          P_examp_act,
+                          findChild<QWidget*>(QStringLiteral("Button1")),
+                          findChild<QWidget*>(QStringLiteral("Button2")),
+                          findChild<QWidget*>(QStringLiteral("Button_db"))};
+    // The organisation page's last: Tab passes over the pages hidden, so after the menu come the
+    // controls of the page shown, whichever it is.
+    order += m_organisation->focusOrder();
+    ui::chainFocus(order);
+    // Ctrl+1 … Ctrl+4: the four pages of the menu.
+    void (TForm1::*const pages[])() = {&TForm1::P_exampClick, &TForm1::P_orgClick, &TForm1::P_nastrClick,
+                                       &TForm1::P_helpClick};
+    for (int i = 0; i < 4; ++i) {
+        const auto handler = pages[i];
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        connect(shortcut, &QShortcut::activated, this, guardedSlot([this, handler] { (this->*handler)(); }));
+    }
+    // A clerk starts by looking for a template.
+    Ed_search->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::buildMenu()
@@ -137,6 +178,7 @@ void TForm1::buildMenu()
     for (const Entry& e : entries) {
         e.panel = makePanel(P_menu, e.name, {0, e.y, 193, 49});
         ui::applyStyle(e.panel, ui::Style::PushPanel);
+        e.panel->setFocusPolicy(Qt::TabFocus); // Enter or Space opens its page
         auto* background = new ui::GlowPanel(ui::lightGray(), 0.4, Qt::black, 0.5, e.panel);
         background->setObjectName(QLatin1String(e.background));
         background->setGeometry(0, 0, 193, 49);
@@ -161,16 +203,15 @@ void TForm1::buildPages()
     P_examp_act = makePanel(this, "P_examp_act", {191, 0, 449, 481});
     P_examp_act->setMouseTracking(true);
     connect(P_examp_act, &ui::Panel::mouseMoved, this, guardedSlot([this] { P_examp_actMouseMove(); }));
-    ScrollBar1 = new QScrollBar(Qt::Vertical, P_examp_act);
-    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setGeometry(430, 104, 18, 369);
+    ScrollBar1 = ui::makeScrollBar(P_examp_act, {430, 104, 18, 369});
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
     P_examp_act->hide();
 
-    // Organisation page: a header and nothing else.
+    // Organisation page: its header, and the cards below it.
     P_org_act = makePanel(this, "P_org_act", {191, 0, 449, 481});
     makeBackground(P_org_act, "Panel11", {0, 0, 449, 41});
     makeLabel(P_org_act, "Label3", QStringLiteral("Данные об организации"), QRect(8, 16, 137, 17));
+    m_organisation = new cards::OrganisationPage(*this, P_org_act);
 
     // Settings page.
     P_nastr_act = makePanel(this, "P_nastr_act", {191, 0, 449, 481});
@@ -220,6 +261,15 @@ void TForm1::buildPages()
     label11->setWordWrap(true);
     makeLabel(P_help_act, "Label12", QStringLiteral("5) Подгрузить нужный шаблон и нажать на кнопку добавить;"),
               QRect(16, 216, 417, 17));
+    // Below the instructions: how the fields of a template meet the cards.
+    QLabel* cardsHelp = makeLabel(
+        P_help_act, "Label_cards",
+        QStringLiteral("Поля, названные как строки карточек (ИНН, КПП, Банк, Руководитель…), заполняются из "
+                       "карточек раздела «Данные об организации»: кнопка «Заполнить…» слева от названия "
+                       "категории в окне заполнения, а в таблице для «Из таблицы…» — столбец с названием "
+                       "категории и названием карточки в нём."),
+        QRect(16, 256, 417, 90));
+    cardsHelp->setWordWrap(true);
 
     ui::applyCataloguePageLook(P_examp_act, ScrollBar1);
     for (QWidget* page : {static_cast<QWidget*>(P_org_act), static_cast<QWidget*>(P_nastr_act),
@@ -285,11 +335,22 @@ void TForm1::buildBars()
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Ed_search && event->type() == QEvent::KeyPress) {
-        const int key = ui::virtualKey(*static_cast<QKeyEvent*>(event));
+        auto* press = static_cast<QKeyEvent*>(event);
+        // Down leaves the search for the list it gave.
+        if (press->key() == Qt::Key_Down && enterListFromSearch())
+            return true;
+        const Qt::Key key = ui::pressedKey(*press);
         ui::guarded([this, key] { Ed_searchKeyDown(key); });
         return false; // the key still reaches the edit
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    if (ui::pressFocusedButton(this, *event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- start-up and the menu
@@ -306,9 +367,19 @@ void TForm1::FormCreate()
     if (!m_catalogueProblem.isEmpty())
         showLater(m_catalogueProblem);
     try {
+        // What a change of the catalogue cut short left in the template folder.
+        templates::finishChanges(*m_store, templateFolder());
+    } catch (const std::exception&) {
+        // A store that cannot be read: the listing says so next, and the leftovers wait.
+    }
+    try {
         B_ollClick();
     } catch (const std::exception& e) {
-        showLater(QString::fromUtf8(e.what()));
+        const QString text = QString::fromUtf8(e.what());
+        if (holdsAccessCatalogue())
+            QTimer::singleShot(0, this, [this, text] { ui::guarded([this, &text] { offerAccessMove(text); }); });
+        else
+            showLater(text);
     }
     setBevels(1);
 }
@@ -331,6 +402,7 @@ void TForm1::P_orgClick()
     hidePagesAndEntries();
     P_org_act->show();
     setBevels(2);
+    m_organisation->refresh();
 }
 
 void TForm1::P_nastrClick()
@@ -410,7 +482,8 @@ void TForm1::Button_dbClick()
     try {
         chosen = templates::connectCatalogue(m_workingDirectory, *entered);
     } catch (const std::exception& e) {
-        ui::showMessage(QStringLiteral("%1\nНастройка базы шаблонов не изменилась.").arg(QString::fromUtf8(e.what())));
+        ui::showMessage(
+            base::beforeDetail(QString::fromUtf8(e.what()), QStringLiteral("\nНастройка базы шаблонов не изменилась.")));
         return;
     }
     m_store = std::move(chosen);

@@ -408,7 +408,7 @@ void DocxDocument::saveInto(AtomicFile& file) const
                 if (reread->entries().size() != m_parsed->parts().zip->entries().size())
                     throw EngineError("в нём не все части");
             } catch (const EngineError& e) {
-                throw EngineError(std::string("записанный файл не читается (") + e.what() + ")");
+                throw EngineError(std::string("записанный файл не читается: ") + e.what());
             }
         });
     } catch (const EngineError& e) {

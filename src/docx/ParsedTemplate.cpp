@@ -1,5 +1,7 @@
 #include "docx/ParsedTemplate.h"
 
+#include "base/Reason.h"
+#include "docx/DocumentFormat.h"
 #include "docx/DocxDocument.h"
 #include "docx/TemplateParts.h"
 #include "docx/TextIndex.h"
@@ -14,7 +16,6 @@
 #include "package/ZipReader.h"
 
 #include <cerrno>
-#include <cstring>
 #include <set>
 
 #include <fcntl.h>
@@ -40,7 +41,7 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
             throw EngineError("файл не найден");
         if (error == EACCES || error == EPERM)
             throw EngineError("нет прав на чтение файла");
-        throw EngineError(std::string("файл не читается (") + std::strerror(error) + ")");
+        throw EngineError("файл не читается: " + base::systemReason(error));
     }
     struct Closer
     {
@@ -49,7 +50,7 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
     } closer{fd};
     struct stat info{};
     if (::fstat(fd, &info) != 0)
-        throw EngineError(std::string("файл не читается (") + std::strerror(errno) + ")");
+        throw EngineError("файл не читается: " + base::systemReason(errno));
     if (S_ISDIR(info.st_mode))
         throw EngineError("это папка, а не файл");
     // A pipe or a device could block for ever or never end.
@@ -64,7 +65,7 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
-            throw EngineError(std::string("файл не читается (") + std::strerror(errno) + ")");
+            throw EngineError("файл не читается: " + base::systemReason(errno));
         }
         if (got == 0)
             break;
@@ -151,21 +152,23 @@ void ParsedTemplate::load()
 {
     if (m_bytes.empty())
         throw EngineError("файл пуст");
-    static constexpr std::string_view kCompoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    if (std::string_view(m_bytes).substr(0, kCompoundFile.size()) == kCompoundFile) {
-        throw EngineError("это документ старого формата Word (.doc) или документ, защищённый паролем; "
-                          "сохраните его в Word как документ .docx без пароля");
-    }
+    if (const ForeignFormat foreign = foreignFormatOf(m_bytes); foreign != ForeignFormat::None)
+        throw EngineError(foreignFormatReason(foreign));
     if (m_bytes.size() > m_limits.fileSize)
         throw EngineError("файл слишком большой (больше " + sizeText(m_limits.fileSize) + ")");
     m_parts = std::make_unique<TemplateParts>();
     TemplateParts& parts = *m_parts;
-    parts.zip = std::make_unique<ZipReader>(m_bytes, m_limits.entries);
+    try {
+        parts.zip = std::make_unique<ZipReader>(m_bytes, m_limits.entries);
+    } catch (const EngineError& e) {
+        throw EngineError(std::string("файл не является документом Word (.docx): ") + e.what());
+    }
     const ZipReader& zip = *parts.zip;
     PartReader reader(zip, m_limits);
 
     if (!zip.find("[Content_Types].xml"))
-        throw EngineError("это не документ Word: в архиве нет описания типов частей ([Content_Types].xml)");
+        throw EngineError(base::withDetail("это не документ Word (.docx), а zip-архив другого рода",
+                                           "в архиве нет части [Content_Types].xml"));
     parts.contentTypesPart = reader.parse("[Content_Types].xml");
     parts.contentTypes = std::make_unique<package::ContentTypes>(*parts.contentTypesPart);
 

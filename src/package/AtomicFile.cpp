@@ -1,12 +1,12 @@
 #include "package/AtomicFile.h"
 
+#include "base/Reason.h"
 #include "package/PackageError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kSuffixDigits = 16;
-
-std::string describe(int error)
-{
-    return std::strerror(error);
-}
 
 std::filesystem::path folderOf(const std::filesystem::path& target)
 {
@@ -116,9 +111,13 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
         std::filesystem::path candidate = folder / name;
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno != EEXIST)
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR)
+                throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: папка «" + folder.string()
+                                  + "» не найдена");
+            if (error != EEXIST)
                 throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: не удаётся создать файл в папке «"
-                                  + folder.string() + "» (" + describe(errno) + ")");
+                                  + folder.string() + "»: " + base::systemReason(error));
             continue;
         }
         // Locked for as long as it is written (a file system without locks just goes without).
@@ -161,7 +160,7 @@ void AtomicFile::fail(const char* what, int error)
 {
     m_failed = true;
     discard();
-    throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: " + what + " (" + describe(error) + ")");
+    throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: " + what + ": " + base::systemReason(error));
 }
 
 void AtomicFile::write(const char* data, std::size_t size)

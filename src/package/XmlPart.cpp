@@ -1,5 +1,6 @@
 #include "package/XmlPart.h"
 
+#include "base/Reason.h"
 #include "package/PackageError.h"
 
 #ifdef __SSE2__
@@ -41,8 +42,9 @@ XmlPart::XmlPart(std::string name, std::string data)
                              | pugi::parse_pi | pugi::parse_doctype;
     const pugi::xml_parse_result result = m_document.load_buffer_inplace(m_data.data(), m_data.size(), options);
     if (!result) {
-        throw PackageError("ошибка XML в части «" + m_name + "»: " + result.description() + " (позиция "
-                          + std::to_string(result.offset) + ")");
+        throw PackageError(base::withDetail("ошибка XML в части «" + m_name + "»: файл повреждён",
+                                           std::string("pugixml: ") + result.description() + ", позиция "
+                                               + std::to_string(result.offset)));
     }
     m_encoding = result.encoding;
     for (const pugi::xml_node child : m_document.children()) {

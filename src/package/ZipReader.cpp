@@ -1,5 +1,6 @@
 #include "package/ZipReader.h"
 
+#include "base/Reason.h"
 #include "package/PackageError.h"
 #include "package/ZipWriter.h"
 
@@ -148,8 +149,8 @@ ZipReader::ZipReader(zip_source_t* source, std::uint64_t maxEntries)
         const int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
         if (code == ZIP_ER_NOZIP)
-            throw PackageError("файл не является документом Word (.docx): это не zip-архив, либо файл обрезан");
-        throw PackageError("файл повреждён (" + zipErrorText(code) + ")");
+            throw PackageError("это не zip-архив, либо файл обрезан");
+        throw PackageError(base::withDetail("файл повреждён", "libzip: " + zipErrorText(code)));
     }
     zip_error_fini(&error);
 
@@ -255,7 +256,7 @@ std::string ZipReader::inflateWithLibzip(const ZipEntry& entry, std::uint64_t li
     const std::lock_guard lock(m_mutex);
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, 0));
     if (!file)
-        throw PackageError("не удаётся распаковать часть «" + entry.name + "» (" + zip_strerror(m_archive) + ")");
+        throw PackageError(base::withDetail("не удаётся распаковать часть «" + entry.name + "»", std::string("libzip: ") + zip_strerror(m_archive)));
     std::string data;
     // The declared size is only a hint, and no bigger than deflate could ever produce.
     const std::uint64_t plausible = entry.method == ZIP_CM_STORE ? entry.compressedSize : entry.compressedSize * 1032 + 1024;
@@ -264,7 +265,7 @@ std::string ZipReader::inflateWithLibzip(const ZipEntry& entry, std::uint64_t li
     for (;;) {
         const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
         if (read < 0)
-            throw PackageError("часть «" + entry.name + "» повреждена (" + zip_file_strerror(file.get()) + ")");
+            throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена", std::string("libzip: ") + zip_file_strerror(file.get())));
         if (read == 0)
             break;
         if (data.size() + static_cast<std::uint64_t>(read) > limit) {
@@ -301,13 +302,13 @@ void ZipReader::copyRaw(const ZipEntry& entry, ZipWriter& writer) const
         const std::lock_guard lock(m_mutex);
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, ZIP_FL_COMPRESSED));
         if (!file)
-            throw PackageError("не удаётся прочитать часть «" + entry.name + "» (" + zip_strerror(m_archive) + ")");
+            throw PackageError(base::withDetail("не удаётся прочитать часть «" + entry.name + "»", std::string("libzip: ") + zip_strerror(m_archive)));
         char buffer[64 * 1024];
         std::uint64_t copied = 0;
         for (;;) {
             const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
             if (read < 0)
-                throw PackageError("часть «" + entry.name + "» повреждена (" + zip_file_strerror(file.get()) + ")");
+                throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена", std::string("libzip: ") + zip_file_strerror(file.get())));
             if (read == 0)
                 break;
             copied += static_cast<std::uint64_t>(read);

@@ -1,7 +1,9 @@
 #include "store/PostgresBackend.h"
 
+#include "base/QtReason.h"
 #include "store/TemplateStore.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -44,6 +46,17 @@ const char* const kSchema[] = {
     " name_pole text, type_pole text)",
     "CREATE INDEX ON categories (id_examp)",
     "CREATE INDEX ON poles (id_category)",
+};
+
+// What the store keeps beside the three tables: made with them, and by the first write that
+// finds it missing (a catalogue of an older Vormid lacks it).
+struct OwnObject
+{
+    QString name;
+    QString statement;
+    // An index on this table is made only by a role that owns the table; for another, lookups
+    // stay as they were (slower) and its writes go on.
+    QString indexedTable;
 };
 
 // ICU's lowercase makes "İ" two characters, where case folding keeps it; a noncharacter
@@ -122,16 +135,38 @@ QString connectFailureReason(PGconn* conn, const QString& message)
     if (state == QStringLiteral("57P03") || state == QStringLiteral("53300"))
         return QStringLiteral("сервер сейчас не принимает подключений");
     if (state.isEmpty())
-        return QStringLiteral("сервер недоступен");
+        return QStringLiteral("сервер недоступен: он не запущен, или в строке подключения неверен адрес");
     return QStringLiteral("сервер отказал в подключении");
 }
 
+// The server's or libpq's own words on a failed statement: for the detail line.
 QString resultMessage(const PGresult* result, PGconn* conn)
 {
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (primary)
         return QString::fromUtf8(primary);
     return readableMessage(QString::fromUtf8(PQerrorMessage(conn)));
+}
+
+// Why the server did not carry out a statement, in the user's words, with its own words as
+// the detail line.
+QString resultReason(const PGresult* result, PGconn* conn)
+{
+    const QString state = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    QString reason = QStringLiteral("сервер не выполнил запрос");
+    if (state == QLatin1String("42501"))
+        reason = QStringLiteral("нет прав на это действие в базе данных на сервере");
+    else if (state == QLatin1String("53100"))
+        reason = QStringLiteral("на сервере нет места на диске");
+    else if (state == QLatin1String("53200"))
+        reason = QStringLiteral("серверу не хватает памяти");
+    else if (state == QLatin1String("25006"))
+        reason = QStringLiteral("база данных на сервере открыта только для чтения");
+    else if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
+        reason = QStringLiteral("в то же время базу менял другой пользователь; повторите действие");
+    else if (state.startsWith(QLatin1String("57P")))
+        reason = QStringLiteral("сервер останавливается или перезапускается");
+    return base::withDetail(reason, resultMessage(result, conn));
 }
 
 // "?" placeholders become "$1", "$2", ... in order; our statements hold no other "?".
@@ -163,6 +198,28 @@ QString postgresFold(const QString& expression)
     return QStringLiteral("translate(lower(translate(normalize(%1, NFC), E'%2', E'%3') COLLATE \"und-x-icu\"), E'%4', E'%5')")
         .arg(expression, escaped(kDottedCapitalI), escaped(kCarrier), fixups.from, fixups.to);
 }
+
+namespace {
+
+// Names are looked up by their folded form, in store order: an index on the fold (all of
+// whose functions the server holds immutable) and the key. The server keeps it on every
+// write, whoever writes. Its name carries a digest of the expression, so that a program whose
+// folding differs (another Unicode version) makes and uses an index of its own, never a
+// stale one.
+OwnObject nameIndex()
+{
+    const QString fold = postgresFold(QStringLiteral("name_examp"));
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(fold.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    const QString name = QStringLiteral("inform_examp_name_") + digest;
+    return {name, QStringLiteral("CREATE INDEX %1 ON inform_examp ((%2), id)").arg(name, fold), QStringLiteral("inform_examp")};
+}
+
+QList<OwnObject> ownObjects()
+{
+    return {nameIndex()};
+}
+
+} // namespace
 
 void PostgresBackend::ResultDeleter::operator()(pg_result* result) const
 {
@@ -256,14 +313,16 @@ void PostgresBackend::connect()
                                   : connectFailureReason(conn, message);
         const QString detail = readableMessage(message);
         PQfinish(conn);
-        if (!detail.isEmpty())
-            reason += QStringLiteral(" (%1)").arg(detail);
-        throw StoreError(QStringLiteral("Не удалось подключиться к базе шаблонов «%1»: %2.").arg(m_connection, reason).toStdString());
+        throw StoreError(base::withDetail(QStringLiteral("Не удалось подключиться к базе шаблонов «%1»: %2.")
+                                              .arg(m_connection, reason),
+                                          detail)
+                             .toStdString());
     }
     PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     // libpq would print the server's notices and warnings on standard error.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     m_conn = conn;
+    m_ownObjectsThere = false;
 }
 
 void PostgresBackend::prepareDatabase()
@@ -283,9 +342,9 @@ void PostgresBackend::prepareDatabase()
     if (PQresultStatus(folded.get()) != PGRES_TUPLES_OK) {
         if (!folded || PQstatus(m_conn) == CONNECTION_BAD)
             lost("open", resultMessage(folded.get(), m_conn));
-        refuse(QStringLiteral("сервер не умеет сравнивать названия без учёта регистра для всех алфавитов: ему нужна "
-                              "поддержка ICU (%1)")
-                   .arg(resultMessage(folded.get(), m_conn)));
+        refuse(base::withDetail(QStringLiteral("сервер не умеет сравнивать названия без учёта регистра для всех "
+                                               "алфавитов: ему нужна поддержка ICU"),
+                                resultMessage(folded.get(), m_conn)));
     }
     if (QString::fromUtf8(PQgetvalue(folded.get(), 0, 0)) != comparableText(probe))
         refuse(QStringLiteral("сервер сравнивает буквы не так, как программа"));
@@ -308,6 +367,8 @@ void PostgresBackend::checkOrCreateSchema()
     case SchemaState::None:
         for (const char* statement : kSchema)
             execute("open", QString::fromLatin1(statement));
+        for (const OwnObject& object : ownObjects())
+            execute("open", object.statement);
         break;
     case SchemaState::Foreign:
         refuse(reason);
@@ -389,13 +450,13 @@ PostgresBackend::Result PostgresBackend::execute(const char* operation, const QS
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return result;
-    const QString message = resultMessage(result.get(), m_conn);
     if (!result || PQstatus(m_conn) == CONNECTION_BAD)
-        lost(operation, message);
-    fail(operation, message);
+        lost(operation, resultMessage(result.get(), m_conn));
+    fail(operation, resultReason(result.get(), m_conn));
 }
 
-Rows PostgresBackend::run(const char* operation, const QString& statement, const QVariantList& values)
+void PostgresBackend::each(const char* operation, const QString& statement, const QVariantList& values,
+                           const std::function<void(Row& row)>& take)
 {
     if (m_transactionLost)
         lost(operation, QStringLiteral("действие прервано"));
@@ -403,8 +464,6 @@ Rows PostgresBackend::run(const char* operation, const QString& statement, const
     Result result = execute(operation, statement, values);
     const int rowCount = PQntuples(result.get());
     const int columns = PQnfields(result.get());
-    Rows rows;
-    rows.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         Row row;
         row.reserve(columns);
@@ -413,9 +472,8 @@ Rows PostgresBackend::run(const char* operation, const QString& statement, const
                            ? QString()
                            : QString::fromUtf8(PQgetvalue(result.get(), r, c), PQgetlength(result.get(), r, c)));
         }
-        rows.append(std::move(row));
+        take(row);
     }
-    return rows;
 }
 
 void PostgresBackend::takeWriteLock(const char* operation)
@@ -475,6 +533,41 @@ void PostgresBackend::rollback() noexcept
     }
     m_inTransaction = false;
     m_transactionLost = false;
+    m_ownObjectsThere = false; // what the transaction made went with it
+}
+
+bool PostgresBackend::inTransaction() const
+{
+    return m_inTransaction;
+}
+
+void PostgresBackend::prepareWrite()
+{
+    Q_ASSERT(m_inTransaction);
+    if (m_ownObjectsThere)
+        return;
+    for (const OwnObject& object : ownObjects()) {
+        // Whether it is missing, and this role may make it.
+        Result makeIt = object.indexedTable.isEmpty()
+                            ? execute("prepareWrite", QStringLiteral("SELECT to_regclass(?) IS NULL"), {object.name})
+                            : execute("prepareWrite",
+                                      QStringLiteral("SELECT to_regclass(?) IS NULL AND pg_has_role(relowner, 'USAGE')"
+                                                     " FROM pg_class WHERE oid = to_regclass(?)"),
+                                      {object.name, object.indexedTable});
+        if (PQntuples(makeIt.get()) == 1 && qstrcmp(PQgetvalue(makeIt.get(), 0, 0), "t") == 0)
+            execute("prepareWrite", object.statement);
+    }
+    m_ownObjectsThere = true;
+}
+
+void PostgresBackend::nameWritten(qint64)
+{
+    // The server keeps the name index itself.
+}
+
+QString PostgresBackend::sameName()
+{
+    return fold(QStringLiteral("name_examp")) + QStringLiteral(" = ") + fold(QStringLiteral("?"));
 }
 
 QString PostgresBackend::fold(const QString& expression) const
@@ -488,14 +581,37 @@ QString PostgresBackend::contains(const QString& haystack, const QString& needle
     return QStringLiteral("strpos(%1, %2) > 0").arg(haystack, needle);
 }
 
-void PostgresBackend::keysGiven()
+void PostgresBackend::rowsCopied()
 {
     // The identity columns' sequences go on from the largest key; an empty table's stays.
     for (const RequiredTable& table : kRequiredTables)
-        execute("keysGiven",
+        execute("rowsCopied",
                 QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), max(id)) FROM %1 HAVING max(id) IS NOT NULL")
                     .arg(QLatin1String(table.name)),
                 {QString::fromLatin1(table.name)});
+}
+
+QString PostgresBackend::identity()
+{
+    Q_ASSERT(!m_inTransaction);
+    if (!m_identity.isEmpty())
+        return m_identity;
+    open();
+    // The server's identifier tells two servers apart whose databases were made alike; a
+    // server that keeps it to itself leaves the database and the schema to say it.
+    QString server;
+    try {
+        server = QString::fromUtf8(PQgetvalue(execute("identity", QStringLiteral("SELECT system_identifier FROM pg_control_system()")).get(), 0, 0));
+    } catch (const StoreError&) {
+        open(); // a connection lost there is made again
+    }
+    Result result = execute("identity",
+                            QStringLiteral("SELECT current_database(), n.nspname FROM pg_class c JOIN pg_namespace n"
+                                           " ON n.oid = c.relnamespace WHERE c.oid = to_regclass('inform_examp')"));
+    const QString database = PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 0)) : QString();
+    const QString schema = PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 1)) : QString();
+    m_identity = QStringLiteral("server:%1/%2/%3").arg(server, database, schema);
+    return m_identity;
 }
 
 QString PostgresBackend::fieldOrder() const
@@ -508,24 +624,43 @@ void PostgresBackend::lost(const char* operation, const QString& detail)
     drop();
     if (m_inTransaction)
         m_transactionLost = true;
-    throw StoreError(QStringLiteral("Связь с сервером базы шаблонов «%1» прервалась (%2: %3). Это действие не "
-                                    "выполнено; следующее подключится к серверу заново.")
-                         .arg(m_connection, QLatin1String(operation), detail)
+    throw StoreError(base::withDetail(QStringLiteral("Связь с сервером базы шаблонов «%1» прервалась. Это действие не "
+                                                     "выполнено; следующее подключится к серверу заново.")
+                                          .arg(m_connection),
+                                      QStringLiteral("%1: %2").arg(QLatin1String(operation), detail))
                          .toStdString());
 }
 
 void PostgresBackend::fail(const char* operation, const QString& reason) const
 {
-    throw StoreError(
-        QStringLiteral("Ошибка базы данных «%1» (%2): %3").arg(m_connection, QLatin1String(operation), reason).toStdString());
+    // The operation is for support: its name is the program's, not the user's.
+    throw StoreError(base::withDetail(QStringLiteral("Ошибка базы данных «%1»: %2").arg(m_connection, reason),
+                                      QLatin1String(operation))
+                         .toStdString());
 }
 
 void PostgresBackend::refuse(const QString& reason) const
 {
-    throw StoreError(QStringLiteral("База данных «%1» на сервере не подходит для каталога Vormid: %2. Она оставлена "
-                                    "как есть.")
-                         .arg(m_connection, reason)
+    throw StoreError(base::beforeDetail(QStringLiteral("База данных «%1» на сервере не подходит для каталога Vormid: %2")
+                                            .arg(m_connection, reason),
+                                        QStringLiteral(". Она оставлена как есть."))
                          .toStdString());
+}
+
+QStringList PostgresBackend::columnsOf(const QString& table)
+{
+    QStringList columns;
+    for (const Row& row : run("columnsOf",
+                              QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?)"
+                                             " AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                              {table}))
+        columns << row.value(0).toLower();
+    return columns;
+}
+
+QString PostgresBackend::keyColumn() const
+{
+    return QStringLiteral("bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
 }
 
 } // namespace vormid::store

@@ -1,11 +1,13 @@
 #include "store/SqliteBackend.h"
 
+#include "base/QtReason.h"
 #include "store/TemplateStore.h"
 
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -19,7 +21,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,29 +46,42 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
 }
 
-// The empty schema. poles gets a key of its own so that its store order survives a VACUUM;
-// listings order it by rowid, which that key is, so a poles table without it works as well.
-const char* const kSchema[] = {
-    "CREATE TABLE inform_examp (id INTEGER PRIMARY KEY AUTOINCREMENT, name_examp TEXT,"
-    " inf_name_examp TEXT, type_examp TEXT)",
-    "CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, id_examp INTEGER,"
-    " name_category TEXT)",
-    "CREATE TABLE poles (id INTEGER PRIMARY KEY AUTOINCREMENT, id_category INTEGER,"
-    " name_pole TEXT, type_pole TEXT)",
-    "CREATE INDEX categories_id_examp ON categories (id_examp)",
-    "CREATE INDEX poles_id_category ON poles (id_category)",
-};
-
-struct RequiredTable
+// A table of the catalogue: the columns the store relies on, and the statements that make it
+// with its indexes. The three tables must be there. A table of our own beside them is made
+// by the first write that finds it missing (a file of an older Vormid lacks it); a file whose
+// table of that name lacks those columns is not ours.
+struct Table
 {
     const char* name;
     QStringList columns;
+    QList<const char*> statements;
+    bool ours = false;
 };
 
-const RequiredTable kRequiredTables[] = {
-    {"inform_examp", {"id", "name_examp", "inf_name_examp", "type_examp"}},
-    {"categories", {"id", "id_examp", "name_category"}},
-    {"poles", {"id_category", "name_pole", "type_pole"}},
+// poles gets a key of its own so that its store order survives a VACUUM; listings order it by
+// rowid, which that key is, so a poles table without it works as well.
+const Table kTables[] = {
+    {"inform_examp",
+     {"id", "name_examp", "inf_name_examp", "type_examp"},
+     {"CREATE TABLE inform_examp (id INTEGER PRIMARY KEY AUTOINCREMENT, name_examp TEXT,"
+      " inf_name_examp TEXT, type_examp TEXT)"}},
+    {"categories",
+     {"id", "id_examp", "name_category"},
+     {"CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, id_examp INTEGER, name_category TEXT)",
+      "CREATE INDEX categories_id_examp ON categories (id_examp)"}},
+    {"poles",
+     {"id_category", "name_pole", "type_pole"},
+     {"CREATE TABLE poles (id INTEGER PRIMARY KEY AUTOINCREMENT, id_category INTEGER, name_pole TEXT, type_pole TEXT)",
+      "CREATE INDEX poles_id_category ON poles (id_category)"}},
+    // The name index: each template's key, its name as indexed and that name as
+    // comparableText makes it, so that a lookup by name reads an index instead of folding
+    // every row's name. Only the store writes it, with every write that adds, renames or
+    // removes a template; namesAgree says when it may be trusted.
+    {"vormid_name_index",
+     {"id", "name_examp", "folded"},
+     {"CREATE TABLE IF NOT EXISTS vormid_name_index (id INTEGER PRIMARY KEY, name_examp, folded TEXT)",
+      "CREATE INDEX IF NOT EXISTS vormid_name_index_folded ON vormid_name_index (folded)"},
+     true},
 };
 
 QString moveAsideAdvice()
@@ -99,6 +113,8 @@ public:
     }
     ~SqliteConnection()
     {
+        for (sqlite3_stmt* statement : std::as_const(m_statements))
+            sqlite3_finalize(statement); // else the connection would not close
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -107,10 +123,38 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     QSqlDatabase& db() { return m_db; }
+    // SQLite's own handle of the open connection; nullptr when there is none.
+    sqlite3* handle() const
+    {
+        const QVariant handle = m_db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            return *static_cast<sqlite3* const*>(handle.constData());
+        return nullptr;
+    }
+    // The statement of this text, compiled at its first use and kept: adding many rows parses
+    // each statement once. nullptr when it does not compile. Our texts are a fixed few (every
+    // value is bound), so the statements kept are too.
+    sqlite3_stmt* statement(const QString& text)
+    {
+        if (sqlite3_stmt* kept = m_statements.value(text)) {
+            Q_ASSERT(!sqlite3_stmt_busy(kept)); // not run again while its rows are being taken
+            return kept;
+        }
+        sqlite3_stmt* compiled = nullptr;
+        if (sqlite3_prepare16_v3(handle(), text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+                                 &compiled, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(compiled);
+            return nullptr;
+        }
+        m_statements.insert(text, compiled);
+        return compiled;
+    }
 
 private:
     QString m_name;
     QSqlDatabase m_db;
+    QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 namespace {
@@ -122,17 +166,43 @@ QString busyTimeoutOption()
     return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kWriterWaitMs);
 }
 
+int sqliteCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+// What SQLite's result code means for the user; SQLite's own words go to the detail line.
+QString sqliteReason(int code, const QString& sqliteText)
+{
+    QString reason;
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        reason = QStringLiteral("база занята: в неё сейчас пишет другая программа или другое рабочее место; "
+                                "повторите действие немного позже");
+        break;
+    case SQLITE_READONLY: reason = QStringLiteral("нет прав на запись в файл базы или в его папку"); break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: reason = QStringLiteral("нет прав доступа к файлу базы"); break;
+    case SQLITE_CANTOPEN:
+        reason = QStringLiteral("файл базы не открывается: нет прав на него или на его папку, либо папки нет");
+        break;
+    case SQLITE_FULL: reason = QStringLiteral("на диске нет места"); break;
+    case SQLITE_IOERR: reason = QStringLiteral("ошибка чтения или записи диска"); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: reason = QStringLiteral("файл повреждён"); break;
+    case SQLITE_NOMEM: reason = QStringLiteral("недостаточно памяти"); break;
+    default: reason = QStringLiteral("ошибка SQLite"); break;
+    }
+    return base::withDetail(reason, QStringLiteral("SQLite: ") + sqliteText);
+}
+
 QString errorText(const QSqlError& error)
 {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
-    return text;
-}
-
-int sqliteCode(const QSqlError& error)
-{
-    return error.nativeErrorCode().toInt() & 0xff;
+    return sqliteReason(sqliteCode(error), text);
 }
 
 // Why a path that is no regular file cannot be the database.
@@ -180,10 +250,8 @@ void SqliteBackend::open()
     bool created = false;
     if (!info.exists() && !info.isSymLink())
         created = createFile(); // false: another process created it meanwhile
-    if (!created) {
-        checkForeignFile();
-        checkSchemaReadOnly();
-    }
+    if (!created)
+        checkSchemaReadOnly(checkForeignFile());
     openConnection();
 }
 
@@ -192,6 +260,7 @@ void SqliteBackend::moveTo(const QString& path)
     Q_ASSERT(!m_inTransaction);
     open();
     m_connection.reset();
+    m_handle = nullptr;
     const int error = placeNoReplace(m_path, path);
     if (error == EEXIST)
         throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: файл с этим именем уже есть")
@@ -199,36 +268,62 @@ void SqliteBackend::moveTo(const QString& path)
                              .toStdString());
     if (error != 0)
         throw StoreError(QStringLiteral("Не удалось переместить базу данных «%1» в «%2»: %3")
-                             .arg(m_path, path, QString::fromLocal8Bit(std::strerror(error)))
+                             .arg(m_path, path, base::systemReasonText(error))
                              .toStdString());
     m_path = path;
 }
 
-Rows SqliteBackend::run(const char* operation, const QString& statement, const QVariantList& values)
+// Straight through SQLite's own interface: a long listing costs no QSqlQuery values.
+void SqliteBackend::each(const char* operation, const QString& statement, const QVariantList& values,
+                         const std::function<void(Row& row)>& take)
 {
     open();
-    QSqlQuery query(m_connection->db());
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        fail(operation, errorText(query.lastError()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        fail(operation, errorText(query.lastError()));
-    Rows rows;
-    const int columns = query.record().count();
-    while (query.next()) {
+    sqlite3_stmt* prepared = m_connection->statement(statement);
+    if (!prepared)
+        fail(operation, lastError());
+    // Ends the statement when done, whatever happens: an insert that returned its key commits
+    // here, not later, and a reading statement holds no lock afterwards.
+    const auto reset = [](sqlite3_stmt* done) {
+        sqlite3_reset(done);
+        sqlite3_clear_bindings(done);
+    };
+    const std::unique_ptr<sqlite3_stmt, decltype(reset)> finished(prepared, reset);
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QVariant& value = values[i];
+        int rc = SQLITE_OK;
+        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+            rc = sqlite3_bind_null(prepared, i + 1);
+        } else if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            rc = sqlite3_bind_text16(prepared, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        } else {
+            Q_ASSERT(value.canConvert<qint64>());
+            rc = sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
+        }
+        if (rc != SQLITE_OK)
+            fail(operation, lastError());
+    }
+    const int columns = sqlite3_column_count(prepared);
+    for (;;) {
+        const int rc = sqlite3_step(prepared);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(operation, lastError());
         Row row;
         row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(query.value(i).toString());
-        rows.append(std::move(row));
+        for (int c = 0; c < columns; ++c) {
+            // As UTF-8, which our files hold: Qt decodes it faster than SQLite converts it.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared, c));
+            row.append(text ? QString::fromUtf8(text, sqlite3_column_bytes(prepared, c)) : QString());
+        }
+        take(row);
     }
-    if (query.lastError().isValid())
-        fail(operation, errorText(query.lastError()));
-    // Ends the statement now: an insert that returned its key commits here, not later.
-    query.finish();
-    return rows;
+}
+
+QString SqliteBackend::lastError() const
+{
+    return sqliteReason(sqlite3_errcode(m_handle) & 0xff, QString::fromUtf8(sqlite3_errmsg(m_handle)));
 }
 
 void SqliteBackend::begin()
@@ -239,6 +334,7 @@ void SqliteBackend::begin()
     // could fail on another writer instead of waiting for it.
     run("begin", QStringLiteral("BEGIN IMMEDIATE"), {});
     m_inTransaction = true;
+    m_writePrepared = false;
 }
 
 void SqliteBackend::commit()
@@ -255,6 +351,104 @@ void SqliteBackend::rollback() noexcept
         // SQLite has already rolled back when a statement's failure ended the transaction.
     }
     m_inTransaction = false;
+    m_namesVersion = kNamesUnchecked; // a rebuilt name index may have gone with the rest
+}
+
+bool SqliteBackend::inTransaction() const
+{
+    return m_inTransaction;
+}
+
+void SqliteBackend::prepareWrite()
+{
+    Q_ASSERT(m_inTransaction);
+    if (m_writePrepared)
+        return;
+    for (const Table& table : kTables) {
+        if (!table.ours)
+            continue;
+        for (const char* statement : table.statements)
+            run("prepareWrite", QString::fromLatin1(statement), {});
+    }
+    if (!namesUsable())
+        rebuildNames();
+    m_writePrepared = true;
+}
+
+void SqliteBackend::nameWritten(qint64 key)
+{
+    Q_ASSERT(m_writePrepared);
+    run("nameWritten",
+        QStringLiteral("INSERT OR REPLACE INTO vormid_name_index (id, name_examp, folded)"
+                       " SELECT id, name_examp, %1 FROM inform_examp WHERE id = ?")
+            .arg(fold(QStringLiteral("name_examp"))),
+        {key});
+    if (sqlite3_changes(m_handle) == 0) // the template is gone
+        run("nameWritten", QStringLiteral("DELETE FROM vormid_name_index WHERE id = ?"), {key});
+}
+
+void SqliteBackend::rowsCopied()
+{
+    // SQLite's keys go on from the largest key there is (with AUTOINCREMENT, from the largest
+    // ever given).
+    Q_ASSERT(m_writePrepared);
+    rebuildNames();
+}
+
+QString SqliteBackend::sameName()
+{
+    if (namesUsable())
+        return QStringLiteral("id IN (SELECT id FROM vormid_name_index WHERE folded = %1)").arg(fold(QStringLiteral("?")));
+    return fold(QStringLiteral("name_examp")) + QStringLiteral(" = ") + fold(QStringLiteral("?"));
+}
+
+// Whether the name index may be trusted now. Looked at again only when another connection
+// (another process or tool) has committed since the last look; this connection's own writes
+// keep the index as they change the names.
+bool SqliteBackend::namesUsable()
+{
+    const qint64 version = run("names", QStringLiteral("PRAGMA data_version"), {}).value(0).value(0).toLongLong();
+    if (version != m_namesVersion) {
+        m_namesCurrent = namesAgree();
+        m_namesVersion = version;
+    }
+    return m_namesCurrent;
+}
+
+// The rule that makes the name index trustworthy: it holds one row for every row of
+// inform_examp, of its key and its exact name, and no other. The comparison is plain (no
+// folding): two counts, and a join by key that counts the templates whose row here bears
+// their exact name. (Templates of one repeated key share one row here, which agrees with one
+// name at most: such a file is looked up the slow way.)
+bool SqliteBackend::namesAgree()
+{
+    const Rows table = run("names",
+                           QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'vormid_name_index'"),
+                           {});
+    if (table.value(0).value(0) == QLatin1String("0"))
+        return false;
+    return run("names",
+               QStringLiteral("SELECT templates = indexed AND templates = agreeing FROM"
+                              " (SELECT (SELECT count(*) FROM inform_examp) AS templates,"
+                              " (SELECT count(*) FROM vormid_name_index) AS indexed,"
+                              " (SELECT count(*) FROM inform_examp i JOIN vormid_name_index n ON n.id = i.id"
+                              " WHERE n.name_examp IS i.name_examp) AS agreeing)"),
+               {})
+               .value(0)
+               .value(0)
+           == QLatin1String("1");
+}
+
+// The name index made again from the template rows, in the open transaction.
+void SqliteBackend::rebuildNames()
+{
+    run("names", QStringLiteral("DELETE FROM vormid_name_index"), {});
+    run("names",
+        QStringLiteral("INSERT OR REPLACE INTO vormid_name_index (id, name_examp, folded)"
+                       " SELECT id, name_examp, %1 FROM inform_examp WHERE id IS NOT NULL")
+            .arg(fold(QStringLiteral("name_examp"))),
+        {});
+    m_namesCurrent = namesAgree();
 }
 
 QString SqliteBackend::fold(const QString& expression) const
@@ -268,10 +462,11 @@ QString SqliteBackend::contains(const QString& haystack, const QString& needle) 
     return QStringLiteral("instr(%1, %2) > 0").arg(haystack, needle);
 }
 
-void SqliteBackend::keysGiven()
+QString SqliteBackend::identity()
 {
-    // SQLite's keys go on from the largest key there is (with AUTOINCREMENT, from the largest
-    // ever given): nothing to do.
+    const QFileInfo info(m_path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QStringLiteral("file:") + QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
 }
 
 QString SqliteBackend::fieldOrder() const
@@ -282,13 +477,16 @@ QString SqliteBackend::fieldOrder() const
 
 void SqliteBackend::fail(const char* operation, const QString& reason) const
 {
-    throw StoreError(QStringLiteral("Ошибка базы данных «%1» (%2): %3").arg(m_path, QLatin1String(operation), reason).toStdString());
+    // The operation is for support: its name is the program's, not the user's.
+    throw StoreError(base::withDetail(QStringLiteral("Ошибка базы данных «%1»: %2").arg(m_path, reason),
+                                      QLatin1String(operation))
+                         .toStdString());
 }
 
 void SqliteBackend::refuse(const QString& reason) const
 {
-    throw StoreError(QStringLiteral("Файл «%1» не является базой данных Vormid: %2.%3")
-                         .arg(m_path, reason, moveAsideAdvice())
+    throw StoreError(base::beforeDetail(QStringLiteral("Файл «%1» не является базой данных Vormid: %2").arg(m_path, reason),
+                                        QLatin1Char('.') + moveAsideAdvice())
                          .toStdString());
 }
 
@@ -299,13 +497,14 @@ void SqliteBackend::cannotOpen(const QString& reason) const
 
 // Looks at the file before SQLite may touch it: only a regular file that starts as an
 // SQLite database is opened at all, so a foreign file stays exactly as it was. A pipe, a
-// device or a socket is refused by its type, before anything opens it.
-void SqliteBackend::checkForeignFile() const
+// device or a socket is refused by its type, before anything opens it. Returns whether the
+// file is in WAL mode.
+bool SqliteBackend::checkForeignFile() const
 {
     const QByteArray native = QFile::encodeName(m_path);
     struct stat status {};
     if (::stat(native.constData(), &status) != 0)
-        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        cannotOpen(base::systemReasonText(errno));
     if (!S_ISREG(status.st_mode))
         refuse(notAFileReason(status.st_mode));
     // Without blocking: a file swapped for a pipe meanwhile cannot hang the open.
@@ -316,7 +515,7 @@ void SqliteBackend::checkForeignFile() const
     };
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+        cannotOpen(base::systemReasonText(errno));
     const Descriptor closer{fd};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         refuse(notAFileReason(status.st_mode));
@@ -327,7 +526,7 @@ void SqliteBackend::checkForeignFile() const
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+            cannotOpen(base::systemReasonText(errno));
         if (n == 0)
             break;
         got += n;
@@ -339,6 +538,8 @@ void SqliteBackend::checkForeignFile() const
         refuse(QStringLiteral("это база Microsoft Access, а программа работает с базой SQLite"));
     if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         refuse(QStringLiteral("это не файл базы данных SQLite"));
+    // The file format's read and write versions: 2 in WAL mode.
+    return header.at(18) == 2 || header.at(19) == 2;
 }
 
 // Checks our three tables on a read-only connection: a file we do not yet know as ours is
@@ -346,7 +547,35 @@ void SqliteBackend::checkForeignFile() const
 // at the first read; read-only SQLite refuses that instead, and then the file is read as
 // it stands, journal ignored. Only a connection that may write, once the file is known as
 // ours, rolls the journal back.
-void SqliteBackend::checkSchemaReadOnly() const
+// A file in WAL mode gets a -wal and a -shm file beside it from any connection, a read-only
+// one included. Without a -wal file the database is whole in its file and is read as it
+// stands, which opens nothing beside it; otherwise what the look made beside it goes again
+// when the file is refused.
+void SqliteBackend::checkSchemaReadOnly(bool walMode) const
+{
+    const QString wal = m_path + QStringLiteral("-wal");
+    const QString shm = m_path + QStringLiteral("-shm");
+    const bool walThere = QFileInfo::exists(wal) || QFileInfo(wal).isSymLink();
+    const bool shmThere = QFileInfo::exists(shm) || QFileInfo(shm).isSymLink();
+    if (walMode && !walThere) {
+        Connection asItStands(sqliteUri(m_path, "ro&immutable=1"), busyTimeoutOption());
+        if (!asItStands.db().open())
+            cannotOpen(errorText(asItStands.db().lastError()));
+        checkSchema(asItStands.db());
+        return;
+    }
+    try {
+        checkSchemaOnReadOnlyConnection();
+    } catch (...) {
+        if (!walThere)
+            QFile::remove(wal);
+        if (!shmThere)
+            QFile::remove(shm);
+        throw;
+    }
+}
+
+void SqliteBackend::checkSchemaOnReadOnlyConnection() const
 {
     Connection readOnly(sqliteUri(m_path, "ro"), busyTimeoutOption());
     if (!readOnly.db().open())
@@ -374,23 +603,21 @@ void SqliteBackend::openConnection()
     auto connection = std::make_unique<Connection>(sqliteUri(m_path, "rw"), busyTimeoutOption());
     if (!connection->db().open())
         cannotOpen(errorText(connection->db().lastError()));
-    installFold(connection->db());
+    m_handle = connection->handle();
+    if (!m_handle)
+        cannotOpen(QStringLiteral("нет доступа к SQLite"));
+    installFold();
     m_connection = std::move(connection);
+    m_namesVersion = kNamesUnchecked; // data_version counts per connection
 }
 
-void SqliteBackend::installFold(QSqlDatabase& db) const
+void SqliteBackend::installFold() const
 {
-    const QVariant handle = db.driver()->handle();
-    sqlite3* sqlite = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        sqlite = *static_cast<sqlite3* const*>(handle.constData());
-    if (!sqlite)
-        cannotOpen(QStringLiteral("нет доступа к SQLite"));
-    const int rc = sqlite3_create_function_v2(sqlite, kFoldFunction, 1,
+    const int rc = sqlite3_create_function_v2(m_handle, kFoldFunction, 1,
                                               SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                               nullptr, foldFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        cannotOpen(QString::fromUtf8(sqlite3_errstr(rc)));
+        cannotOpen(sqliteReason(rc & 0xff, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 // Only a damaged or non-database file is foreign; a lock held too long, a read error or
@@ -399,13 +626,13 @@ void SqliteBackend::schemaReadFailed(const QSqlError& error) const
 {
     const int code = sqliteCode(error);
     if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-        refuse(QStringLiteral("файл повреждён (%1)").arg(errorText(error)));
+        refuse(errorText(error));
     cannotOpen(errorText(error));
 }
 
 void SqliteBackend::checkSchema(QSqlDatabase& db) const
 {
-    for (const RequiredTable& table : kRequiredTables) {
+    for (const Table& table : kTables) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         // pragma_table_info reads the schema only; a damaged file fails here.
@@ -417,6 +644,8 @@ void SqliteBackend::checkSchema(QSqlDatabase& db) const
         QStringList columns;
         while (query.next())
             columns << query.value(0).toString().toLower();
+        if (columns.isEmpty() && table.ours)
+            continue;
         if (columns.isEmpty())
             refuse(QStringLiteral("в нём нет таблицы «%1»").arg(QLatin1String(table.name)));
         for (const QString& column : table.columns) {
@@ -442,9 +671,11 @@ bool SqliteBackend::createFile()
         } else {
             QSqlQuery query(connection.db());
             bool ok = query.exec(QStringLiteral("BEGIN"));
-            for (const char* statement : kSchema) {
-                if (ok)
-                    ok = query.exec(QString::fromLatin1(statement));
+            for (const Table& table : kTables) {
+                for (const char* statement : table.statements) {
+                    if (ok)
+                        ok = query.exec(QString::fromLatin1(statement));
+                }
             }
             if (ok)
                 ok = query.exec(QStringLiteral("COMMIT"));
@@ -459,11 +690,25 @@ bool SqliteBackend::createFile()
         QFile::remove(temp);
         if (error == EEXIST)
             return false;
-        failure = QString::fromLocal8Bit(std::strerror(error));
+        failure = base::systemReasonText(error);
     }
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
     throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2").arg(m_path, failure).toStdString());
+}
+
+QStringList SqliteBackend::columnsOf(const QString& table)
+{
+    QStringList columns;
+    for (const Row& row : run("columnsOf", QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        columns << row.value(0).toLower();
+    return columns;
+}
+
+QString SqliteBackend::keyColumn() const
+{
+    // AUTOINCREMENT: a key once given is never given again, so store order is insert order.
+    return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
 } // namespace vormid::store

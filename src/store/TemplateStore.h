@@ -13,6 +13,8 @@
 
 namespace vormid::store {
 
+class CardStore;
+
 // Every failure of the store: the text says what failed and on which file.
 class StoreError : public std::runtime_error
 {
@@ -45,6 +47,23 @@ struct CategoryRow
 {
     qint64 id = 0;       // categories.id
     QString name;        // name_category
+};
+
+// A category with its fields, in store order.
+struct CategoryFields
+{
+    qint64 id = 0;       // categories.id
+    QString name;        // name_category
+    QStringList fields;  // name_pole
+};
+
+// A template with its categories and their fields, in store order.
+struct TemplateContents
+{
+    qint64 key = 0;      // id
+    QString name;        // name_examp
+    QString kind;        // type_examp
+    QList<CategoryFields> categories;
 };
 
 // Which templates list_templates returns.
@@ -94,8 +113,15 @@ public:
     // Beyond them: what the command-line tool and the all-or-nothing saves need.
     // Adds a template row of any kind (the standard set comes in through the tool).
     qint64 add_template_of_kind(const QString& name, const QString& description, const QString& kind);
+    // Adds a field whose type_pole is type (add_field gives every field "Текст"): a catalogue
+    // taken over from the Windows program keeps its own.
+    void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
+    // Every template with its categories and their fields (what list_categories_of and
+    // list_fields give for each), templates by key: one pass over each table, however
+    // large the catalogue.
+    QList<TemplateContents> list_contents();
 
     // Editing and deleting one template, found by its key (TemplateRow::key), never by its
     // name: several rows of an older catalogue may share a name.
@@ -115,21 +141,31 @@ public:
     void remove_template(qint64 key);
     // Copies every template, category and field of source into this catalogue in one
     // transaction, with their keys, so that store order and the links between the tables stay
-    // as they were; keys added afterwards come after the copied ones. This catalogue must hold
-    // no rows (missing tables are created): otherwise throws StoreError and changes nothing.
+    // as they were; keys added afterwards come after the copied ones; the cards too, in their
+    // order. This catalogue must hold no rows and no cards (missing tables are created):
+    // otherwise throws StoreError and changes nothing.
     struct CopiedRows
     {
         qint64 templates = 0;
         qint64 categories = 0;
         qint64 fields = 0;
+        qint64 cards = 0;
     };
     CopiedRows copyFrom(TemplateStore& source);
+    // The cards of this catalogue (store/CardStore.h).
+    CardStore& cards();
     // Opens the database now, creating it with the empty schema when the file is missing or
     // the server's database has none of our tables.
     void open();
     const StoreLocation& location() const;
     // The file's absolute path; for a server, its connection string.
     QString databasePath() const;
+    // Which catalogue this is, as the files of a change in its template folder name it: the
+    // same text for every path or connection string that reaches it. For a file, its path with
+    // every link resolved (the file need not exist yet); for a server, the server's system
+    // identifier, the database and the schema of our tables (connecting first). Not within a
+    // transaction.
+    QString catalogueIdentity();
     // Gives the database file the name path, never over a file that is there already (a
     // database built aside appears complete or not at all); the store then works on it at
     // its new place. Not within a transaction; a file catalogue only.

@@ -1,5 +1,7 @@
 #include "tables/CsvTable.h"
 
+#include "base/Reason.h"
+
 #include <QStringDecoder>
 
 #include <csv.h>
@@ -43,7 +45,7 @@ struct Reader
     {
         if (!fieldsInRow) {
             const bool secondHalf = terminator == '\n' && afterCarriageReturn;
-            afterCarriageReturn = false;
+            afterCarriageReturn = !secondHalf && terminator == '\r';
             if (!secondHalf)
                 ++number;
             return;
@@ -63,7 +65,7 @@ struct Reader
         if (empty || tooMuch)
             return;
         cellCount += std::uint64_t(cells.size());
-        if (std::uint64_t(table.rows.size()) >= limits.rows)
+        if (std::uint64_t(table.rows.size()) > limits.rows)
             tooMuch = "строк";
         else if (cellCount > limits.cells || std::uint64_t(cells.size()) > limits.columns)
             tooMuch = "ячеек";
@@ -135,11 +137,17 @@ Table readCsv(std::string_view bytes, const TableLimits& limits)
 
     Reader reader{limits, {}, {}};
     if (csv_parse(&parser, bytes.data(), bytes.size(), onField, onRowEnd, &reader) != bytes.size()
-        || csv_fini(&parser, onField, onRowEnd, &reader) != 0)
-        throw std::runtime_error(std::string("ошибка разбора CSV: ") + csv_strerror(csv_error(&parser)));
+        || csv_fini(&parser, onField, onRowEnd, &reader) != 0) {
+        const int error = csv_error(&parser);
+        const std::string reason = error == CSV_ENOMEM ? "недостаточно памяти"
+                                   : error == CSV_ETOOBIG ? "в таблице слишком длинное значение"
+                                                          : "таблица не читается как CSV";
+        throw std::runtime_error(base::withDetail(reason, std::string("libcsv: ") + csv_strerror(error)));
+    }
     if (reader.tooMuch) {
         throw std::runtime_error(std::string("в таблице слишком много ") + reader.tooMuch + " (не больше "
-                                 + std::to_string(limits.rows) + " строк и " + std::to_string(limits.cells) + " ячеек)");
+                                 + std::to_string(limits.rows) + " строк под заголовками и " + std::to_string(limits.cells)
+                                 + " ячеек)");
     }
     return std::move(reader.table);
 }

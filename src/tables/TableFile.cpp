@@ -1,5 +1,6 @@
 #include "tables/TableFile.h"
 
+#include "base/QtReason.h"
 #include "package/AtomicFile.h"
 #include "tables/CsvTable.h"
 #include "tables/XlsxTable.h"
@@ -25,13 +26,31 @@ QString unknownFormat()
 
 } // namespace
 
+namespace {
+
+struct Extension
+{
+    const char* text;
+    TableFormat format;
+};
+constexpr Extension kExtensions[] = {{".csv", TableFormat::Csv}, {".xlsx", TableFormat::Xlsx}};
+
+} // namespace
+
+QStringList tableExtensions()
+{
+    QStringList list;
+    for (const Extension& extension : kExtensions)
+        list.append(QLatin1String(extension.text));
+    return list;
+}
+
 std::optional<TableFormat> tableFormatOf(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("csv"))
-        return TableFormat::Csv;
-    if (suffix == QLatin1String("xlsx"))
-        return TableFormat::Xlsx;
+    for (const Extension& extension : kExtensions) {
+        if (path.endsWith(QLatin1String(extension.text), Qt::CaseInsensitive))
+            return extension.format;
+    }
     return std::nullopt;
 }
 
@@ -50,12 +69,12 @@ Table readTableFile(const QString& path, const TableLimits& limits)
         fail(path, QStringLiteral("файл слишком большой (больше %1 МБ)").arg(limits.fileSize >> 20));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(path, QStringLiteral("файл не читается (%1)").arg(file.errorString()));
+        fail(path, QStringLiteral("файл не читается: %1").arg(base::fileReason(file)));
     const QByteArray bytes = file.read(qint64(limits.fileSize) + 1);
+    if (file.error() != QFileDevice::NoError)
+        fail(path, QStringLiteral("файл не читается: %1").arg(base::fileReason(file)));
     if (std::uint64_t(bytes.size()) > limits.fileSize)
         fail(path, QStringLiteral("файл слишком большой (больше %1 МБ)").arg(limits.fileSize >> 20));
-    if (file.error() != QFileDevice::NoError)
-        fail(path, QStringLiteral("файл не читается (%1)").arg(file.errorString()));
     try {
         if (*format == TableFormat::Csv)
             return readCsv(std::string_view(bytes.constData(), std::size_t(bytes.size())), limits);

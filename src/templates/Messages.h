@@ -36,6 +36,18 @@ inline QString occupiedFileMessage(const QString& documentPath)
         .arg(documentPath);
 }
 
+// No template of the name given is in the catalogue.
+inline QString templateNotFoundMessage(const QString& name)
+{
+    return QStringLiteral("Шаблон «%1» не найден").arg(name);
+}
+
+// A file lies where a renamed template's document would go.
+inline QString renameOccupiedMessage(const QString& documentPath)
+{
+    return QStringLiteral("Не удалось переименовать шаблон: файл «%1» уже существует").arg(documentPath);
+}
+
 // The template being edited or deleted is no longer in the catalogue.
 inline QString templateGoneMessage()
 {
@@ -52,11 +64,26 @@ inline QString noDocumentFolderMessage()
     return QStringLiteral("Пожалуйста выберите папку для сохранения документов");
 }
 
+// What to install when LibreOffice is missing.
+inline QString installLibreOfficeAdvice()
+{
+    return QStringLiteral("Установите пакет libreoffice-writer (или libreoffice-writer-nogui): sudo apt install "
+                          "libreoffice-writer");
+}
+
 // PDF output and printing need LibreOffice, and it is not installed.
 inline QString noLibreOfficeMessage()
 {
-    return QStringLiteral("Для PDF и печати нужен LibreOffice, но он не установлен. Установите пакет "
-                          "libreoffice-writer (или libreoffice-writer-nogui): sudo apt install libreoffice-writer");
+    return QStringLiteral("Для PDF и печати нужен LibreOffice, но он не установлен. ") + installLibreOfficeAdvice();
+}
+
+// A document of another word processor is to become a .docx, and LibreOffice is not installed.
+inline QString noLibreOfficeForDocxMessage(const QString& document)
+{
+    return QStringLiteral("Чтобы преобразовать документ «%1» в формат Word (.docx), нужен LibreOffice, но он не "
+                          "установлен. ")
+               .arg(document)
+        + installLibreOfficeAdvice();
 }
 
 } // namespace vormid::templates

@@ -1,5 +1,6 @@
 #include "templates/Printing.h"
 
+#include "base/QtReason.h"
 #include "templates/ExternalProgram.h"
 #include "templates/Messages.h"
 #include "templates/PdfConversion.h"
@@ -53,14 +54,15 @@ void sendToPrinter(const QString& pdfPath, const PrintRequest& request)
         refuse(QStringLiteral("Система печати не ответила за минуту; документ не отправлен на принтер «%1»")
                    .arg(request.printer));
     if (!run.succeeded())
-        refuse(QStringLiteral("Принтер «%1» не принял документ: %2").arg(request.printer, outputTail(run.output)));
+        refuse(base::withDetail(QStringLiteral("Принтер «%1» не принял документ").arg(request.printer),
+                                QStringLiteral("lp: ") + outputTail(run.output)));
 }
 
 void printDocument(const QString& documentPath, const PrintRequest& request)
 {
     QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("vormid-print-XXXXXX")));
     if (!folder.isValid())
-        refuse(QStringLiteral("Не удалось создать временную папку для печати: %1").arg(folder.errorString()));
+        refuse(base::withDetail(QStringLiteral("Не удалось создать временную папку для печати"), folder.errorString()));
     const QString name = QFileInfo(documentPath).completeBaseName();
     const QString pdf = folder.filePath(QStringLiteral("document.pdf"));
     convertToPdf({{documentPath, pdf}});

@@ -1,5 +1,6 @@
 #include "templates/Settings.h"
 
+#include "base/QtReason.h"
 #include "package/AtomicFile.h"
 #include "templates/PathRules.h"
 
@@ -29,14 +30,14 @@ QString readFirstLine(const QString& path)
         throw unreadable(QStringLiteral("это не обычный файл"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw unreadable(file.errorString());
+        throw unreadable(base::fileReason(file));
     // Read only as far as the first line break: the rest of the file does not matter.
     QByteArray line;
     char chunk[4096];
     for (;;) {
         const qint64 got = file.read(chunk, sizeof chunk);
         if (got < 0)
-            throw unreadable(file.errorString());
+            throw unreadable(base::fileReason(file));
         if (got == 0)
             break;
         const QByteArrayView view(chunk, got);

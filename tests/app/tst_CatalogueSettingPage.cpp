@@ -7,6 +7,7 @@
 #include "util/FakeSeams.h"
 #include "util/MainWindow.h"
 #include "util/PostgresTestServer.h"
+#include "util/TestData.h"
 #include "util/TestMain.h"
 
 #include <QFileInfo>
@@ -100,22 +101,26 @@ void tst_CatalogueSettingPage::failureKeepsTheOldSetting_data()
     QTest::addColumn<QString>("entered");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("secret"); // must not be shown
+    QTest::addColumn<QString>("detail"); // a part of libpq's words, kept on the line for support
 
     const QString server = test::postgresServer();
     QTest::newRow("password in the string") << server + QStringLiteral(" dbname=vormid user=vormid password=тайна-1")
-                                            << QStringLiteral("~/.pgpass") << QStringLiteral("тайна-1");
+                                            << QStringLiteral("~/.pgpass") << QStringLiteral("тайна-1") << QString();
     QTest::newRow("password in the address") << QStringLiteral("postgresql://vormid:тайна-2@localhost/vormid")
-                                             << QStringLiteral("~/.pgpass") << QStringLiteral("тайна-2");
+                                             << QStringLiteral("~/.pgpass") << QStringLiteral("тайна-2") << QString();
     QTest::newRow("not a connection") << QStringLiteral("сервер где-то там") << QStringLiteral("не разобрана")
-                                      << QString();
+                                      << QString() << QString();
     QTest::newRow("server unreachable") << QStringLiteral("host=/nonexistent/vormid dbname=vormid user=vormid")
-                                        << QStringLiteral("сервер недоступен") << QString();
+                                        << QStringLiteral("сервер недоступен") << QString()
+                                        << QStringLiteral("/nonexistent/vormid/.s.PGSQL");
     QTest::newRow("database missing") << server + QStringLiteral(" dbname=vormid_missing user=vormid")
-                                      << QStringLiteral("на сервере нет такой базы данных") << QString();
+                                      << QStringLiteral("на сервере нет такой базы данных") << QString()
+                                      << QStringLiteral("vormid_missing");
     QTest::newRow("authentication failed") << server + QStringLiteral(" dbname=vormid user=vormid_nobody")
-                                           << QStringLiteral("сервер не принял вход") << QString();
+                                           << QStringLiteral("сервер не принял вход") << QString()
+                                           << QStringLiteral("vormid_nobody");
     QTest::newRow("password needed") << server + QStringLiteral(" dbname=vormid user=vormid_pw passfile=/nonexistent")
-                                     << QStringLiteral("серверу нужен пароль") << QString();
+                                     << QStringLiteral("серверу нужен пароль") << QString() << QStringLiteral("password");
 }
 
 void tst_CatalogueSettingPage::failureKeepsTheOldSetting()
@@ -123,6 +128,7 @@ void tst_CatalogueSettingPage::failureKeepsTheOldSetting()
     QFETCH(QString, entered);
     QFETCH(QString, reason);
     QFETCH(QString, secret);
+    QFETCH(QString, detail);
     m_workspace->addTemplates({{"Местный", ""}});
     m_workspace->writeFile(QStringLiteral("db.txt"), QByteArray("\r\n"));
     const auto form = test::openMainWindow(*m_workspace);
@@ -130,8 +136,12 @@ void tst_CatalogueSettingPage::failureKeepsTheOldSetting()
     clickConnect(*form, entered);
     QCOMPARE(m_seams->messages.size(), 1);
     const QString message = m_seams->messages.first();
-    QVERIFY2(message.contains(reason), qPrintable(message));
-    QVERIFY2(message.endsWith(QStringLiteral("Настройка базы шаблонов не изменилась.")), qPrintable(message));
+    // What happened in the user's words, then the setting kept; libpq's words only on the last line.
+    const QString words = test::userWords(message);
+    QVERIFY2(words.contains(reason), qPrintable(message));
+    QVERIFY2(words.endsWith(QStringLiteral("Настройка базы шаблонов не изменилась.")), qPrintable(message));
+    QVERIFY2(!test::hasEnglishPhrase(words), qPrintable(message));
+    QVERIFY2(test::detailLine(message).contains(detail), qPrintable(message));
     if (!secret.isEmpty())
         QVERIFY2(!message.contains(secret), qPrintable(message));
     QCOMPARE(m_workspace->readFile(QStringLiteral("db.txt")), QByteArray("\r\n"));

@@ -4,6 +4,7 @@
 #include "store/TemplateStore.h"
 #include "util/CliRun.h"
 #include "util/PostgresTestServer.h"
+#include "util/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,8 @@ void tst_ServerCommands::chosenCatalogue()
     QVERIFY2(r.outText().startsWith(out.replace(QStringLiteral("$SERVER"), connection)), qPrintable(r.outText()));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("тайна")), qPrintable(r.err));
+    // libpq's own words, if any, only on the line for support.
+    QVERIFY2(!vormid::test::hasEnglishPhrase(vormid::test::userWords(r.err)), qPrintable(r.err));
 }
 
 void tst_ServerCommands::copyCatalogue_data()
@@ -145,7 +148,7 @@ void tst_ServerCommands::copyCatalogue()
 
     Run r = run(args);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY2(r.outText().contains(QStringLiteral("шаблонов 2, категорий 1, полей 1")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QStringLiteral("шаблонов 2, категорий 1, полей 1, карточек 0")), qPrintable(r.outText()));
     TemplateStore target(targetLocation);
     QCOMPARE(target.list_templates(TemplateFilter::ofKind(standardKind())).value(0).description, QStringLiteral("Описание"));
     const QList<CategoryRow> categories = target.list_categories(QStringLiteral("Клиентский"));

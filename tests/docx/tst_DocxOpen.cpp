@@ -8,6 +8,7 @@
 #include "docx/WordApplication.h"
 #include "package/ZipWriter.h"
 #include "util/DocxPackage.h"
+#include "util/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,9 +180,17 @@ void tst_DocxOpen::refuses_data()
     row("empty file", "", "файл пуст");
     row("text file", "Это просто текст, а не документ.\n", "это не zip-архив");
     row("truncated", good.substr(0, good.size() / 2), "это не zip-архив, либо файл обрезан");
-    row("old .doc", compound, "старого формата Word (.doc)");
+    // Neither advice to save it in Word nor the words of the zip reader: what the file is.
+    row("old .doc", compound, "старого формата Word (.doc) или документ, защищённый паролем, а программа открывает "
+                              "только документы Word (.docx) без пароля");
     row("password-protected .docx", compound + "EncryptedPackage", "защищённый паролем");
-    row("zip without content types", DocxPackage::zip({{"word/document.xml", okBody}}), "нет описания типов частей");
+    row("zip without content types", DocxPackage::zip({{"word/document.xml", okBody}}),
+        "это не документ Word (.docx), а zip-архив другого рода");
+    row("OpenDocument text",
+        DocxPackage::zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<office:document-content/>"}},
+                         false),
+        "это документ OpenDocument (.odt), а не документ Word (.docx)");
+    row("RTF document", "{\\rtf1\\ansi Договор}", "это документ RTF (.rtf), а не документ Word (.docx)");
     row("no package relationships",
         DocxPackage::zip({{"[Content_Types].xml", contentTypes("word/document.xml", kDocumentType)}, {"word/document.xml", okBody}}),
         "нет основного документа");
@@ -258,6 +267,7 @@ void tst_DocxOpen::refuses()
         const QString message = QString::fromUtf8(e.what());
         QVERIFY2(message.startsWith(QStringLiteral("Не удалось открыть документ «") + path + QStringLiteral("»: ")), qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(!vormid::test::hasEnglishPhrase(vormid::test::userWords(message)), qPrintable(message));
     }
     QVERIFY(!word.hasDocument());
     QCOMPARE(listing(dir.path()), before);

@@ -6,6 +6,7 @@
 #include "docx/DocxDocument.h"
 #include "docx/WordApplication.h"
 #include "util/DocxPackage.h"
+#include "util/TestData.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -248,10 +249,10 @@ void tst_DocxSave::failedSaveLeavesNothing_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder missing") << "missing/out.docx" << QStringLiteral("No such file or directory");
-    QTest::newRow("folder is a file") << "file.txt/out.docx" << QStringLiteral("Not a directory");
-    QTest::newRow("target is a folder") << "folder" << QStringLiteral("не удаётся заменить файл");
-    QTest::newRow("read-only folder") << "readonly/out.docx" << QStringLiteral("Permission denied");
+    QTest::newRow("folder missing") << "missing/out.docx" << QStringLiteral("/missing» не найдена");
+    QTest::newRow("folder is a file") << "file.txt/out.docx" << QStringLiteral("/file.txt» не найдена");
+    QTest::newRow("target is a folder") << "folder" << QStringLiteral("не удаётся заменить файл: это папка, а не файл");
+    QTest::newRow("read-only folder") << "readonly/out.docx" << QStringLiteral("нет прав доступа");
     QTest::newRow("write fails midway over an existing file") << "existing.docx" << QStringLiteral("ошибка записи");
 }
 
@@ -287,6 +288,8 @@ void tst_DocxSave::failedSaveLeavesNothing()
     } catch (const EngineError& e) {
         const QString message = QString::fromUtf8(e.what());
         QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
+        // In the user's words: the system's English stays out.
+        QVERIFY2(!vormid::test::hasEnglishPhrase(message), qPrintable(message));
     }
     QCOMPARE(listing(dir.path()), before);
     QVERIFY(listing(dir.filePath(QStringLiteral("folder"))).isEmpty());

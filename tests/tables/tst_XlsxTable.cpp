@@ -10,9 +10,12 @@
 
 #include "tables/ShownRows.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <clocale>
 #include <stdexcept>
 
 using namespace vormid::tables;
@@ -28,7 +31,11 @@ private Q_SLOTS:
     void formatCodes_data();
     void formatCodes();
     void workbook();
+    void numbersUnderACommaLocale();
     void date1904();
+    void controlCharacterReferences_data();
+    void controlCharacterReferences();
+    void rowLimitLeavesTheHeaderOut();
     void refusals_data();
     void refusals();
     void writtenReadBack();
@@ -169,6 +176,31 @@ void tst_XlsxTable::workbook()
                                         QStringLiteral("4:ИСТИНА|007||31.12.2024|0,5")}));
 }
 
+// A Russian desktop reads numbers with a comma in the C library; the file's numbers keep
+// their point.
+void tst_XlsxTable::numbersUnderACommaLocale()
+{
+    QTemporaryDir locales;
+    QVERIFY(locales.isValid());
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("ru_RU"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     locales.filePath(QStringLiteral("ru_RU.UTF-8"))});
+    QVERIFY2(localedef.waitForFinished(60000) && localedef.exitCode() == 0,
+             "localedef could not build ru_RU.UTF-8: install Debian's locales package (scripts/install-deps)");
+    qputenv("LOCPATH", locales.path().toLocal8Bit());
+    QVERIFY(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"));
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    const auto restore = qScopeGuard([] {
+        std::setlocale(LC_NUMERIC, "C");
+        qunsetenv("LOCPATH");
+    });
+    const std::string rows = "<row r=\"1\"><c r=\"A1\"><v>0.5</v></c><c r=\"B1\" s=\"3\"><v>1234.567</v></c>"
+                             "<c r=\"C1\" s=\"2\"><v>45356.75</v></c></row>";
+    QCOMPARE(vormid::test::shownRows(readXlsx(workbookWith(rows))),
+             QStringList{QStringLiteral("1:0,5|1234,57|05.03.2024")});
+}
+
 void tst_XlsxTable::date1904()
 {
     const std::string rows = "<row r=\"1\"><c r=\"A1\" s=\"2\"><v>0</v></c><c r=\"B1\" s=\"2\"><v>43894</v></c></row>";
@@ -176,12 +208,55 @@ void tst_XlsxTable::date1904()
              QStringList{QStringLiteral("1:01.01.1904|05.03.2024")});
 }
 
+// A reference to a character XML cannot hold keeps its place in the cell's text, the NUL too
+// (which would end it), so that what reads the table can refuse it; other references stay.
+void tst_XlsxTable::controlCharacterReferences_data()
+{
+    QTest::addColumn<QString>("text"); // the cell's XML
+    QTest::addColumn<QString>("value");
+    QTest::newRow("NUL") << "до&#0;после" << QStringLiteral("до") + QChar(0) + QStringLiteral("после");
+    QTest::newRow("hexadecimal, leading zeros") << "a&#x001B;b" << QStringLiteral("a") + QChar(0x1B) + QStringLiteral("b");
+    QTest::newRow("two in a row") << "&#1;&#31;" << QString(QChar(1)) + QChar(31);
+    QTest::newRow("a tab and a line break stay") << "a&#9;b&#10;c" << QStringLiteral("a\tb\nc");
+    QTest::newRow("other references stay") << "&#1082;&#x43E;&amp;&#0" << QStringLiteral("ко&&#0");
+}
+
+void tst_XlsxTable::controlCharacterReferences()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    const std::string xml = text.toStdString();
+    const std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Документ</t></is></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>"
+                             + xml + "</t></is></c></row>";
+    const Table table = readXlsx(workbookWith(rows, {}, "<si><t>" + xml + "</t></si>"));
+    QCOMPARE(table.rows.size(), 2);
+    QCOMPARE(table.rows.at(1).cells, (QStringList{value, value}));
+}
+
+// The limit counts the rows below the header: exactly so many are read.
+void tst_XlsxTable::rowLimitLeavesTheHeaderOut()
+{
+    std::string rows;
+    for (int r = 1; r <= 4; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    TableLimits limits;
+    limits.rows = 3;
+    QCOMPARE(readXlsx(workbookWith(rows), limits).rows.size(), 4);
+    limits.rows = 2;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, readXlsx(workbookWith(rows), limits));
+}
+
 void tst_XlsxTable::refusals_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no zip") << QByteArray("Документ;Поле\n") << QStringLiteral("не книга Excel");
+    // A table saved as CSV under the name of a workbook is told as such, in a spreadsheet's words.
+    QTest::newRow("CSV named .xlsx") << QByteArray("Документ;Поле\n") << QStringLiteral("не книга Excel (.xlsx), а текстовый файл");
+    QTest::newRow("old .xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12)
+                              << QStringLiteral("книга Excel старого формата (.xls)");
+    QTest::newRow("cut short") << QByteArray("PK\x03\x04\x14\0\0\0", 8) << QStringLiteral("это не zip-архив, либо файл обрезан");
     const std::string bomb(4 << 20, ' ');
     QTest::newRow("zip bomb") << QByteArray::fromStdString(workbookWith("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>"
                                                                         + bomb + "</t></is></c></row>"))
@@ -207,6 +282,7 @@ void tst_XlsxTable::refusals()
         QFAIL("the workbook was read");
     } catch (const std::runtime_error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+        QVERIFY2(!QString::fromUtf8(e.what()).contains(QStringLiteral("Word")), e.what());
     }
 }
 

@@ -1,0 +1,93 @@
+#pragma once
+
+// Forms of a value: how an anchor "<qN:форма>" writes its field's value.
+//
+//   число                      150000 -> "150 000", 1234,5 -> "1 234,5" (groups apart by U+00A0)
+//   прописью                   21 -> "двадцать один", 1000 -> "одна тысяча" (whole numbers)
+//   сумма                      150000,5 -> "150 000,50"
+//   сумма прописью             21,01 -> "двадцать один рубль 01 копейка"
+//   дата                       5.3.2026 -> "05.03.2026"
+//   дата полностью             05.03.2026 -> "«05» марта 2026 г."
+//   родительный, дательный, винительный, творительный, предложный
+//                              a name or a phrase in that case (Declension.h)
+//   инициалы                   "Иванов Иван Иванович" -> "Иванов И. И."
+//   инициалы спереди           -> "И. И. Иванов"
+//   a case, then "инициалы" or "инициалы спереди"
+//                              "дательный инициалы" -> "Петровой М. С."
+//
+// A form's name is matched whatever its letter case and its blanks; when its first letter is
+// a capital, so is the result's first letter ("Сумма прописью" -> "Сто пятьдесят тысяч..."),
+// when the result starts with a letter. Numbers and amounts are read as Numbers.h says,
+// dates as Dates.h says. A value that is empty or blank stays as it is under every form.
+// The forms of text (cases, initials) work line by line and keep the line breaks; the forms of
+// numbers and dates refuse a value of several lines.
+//
+// Parse a form once (parseForm) and apply it to many values (Form::apply): the engine does
+// so for each anchor.
+
+#include "forms/Declension.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vormid::forms {
+
+// What a form makes of a value: the text to write, or why the form cannot take the value
+// ("не сумма"), in words that follow the value in a message (problemMessage).
+struct FormResult
+{
+    std::string text;
+    std::string reason;
+
+    bool ok() const { return reason.empty(); }
+};
+
+class Form
+{
+public:
+    enum class Kind { Number, NumberInWords, Amount, AmountInWords, Date, DateInFull, Declined };
+
+    Kind kind() const { return m_kind; }
+    // For Kind::Declined: the case (Nominative for initials alone) and where the initials go.
+    GrammaticalCase grammaticalCase() const { return m_case; }
+    Initials initials() const { return m_initials; }
+    // The form was written with a capital first letter.
+    bool capital() const { return m_capital; }
+    // The form as written, with its blanks collapsed ("Сумма прописью").
+    const std::string& text() const { return m_text; }
+
+    bool isNumeric() const
+    {
+        return m_kind == Kind::Number || m_kind == Kind::NumberInWords || m_kind == Kind::Amount
+            || m_kind == Kind::AmountInWords;
+    }
+    bool isDate() const { return m_kind == Kind::Date || m_kind == Kind::DateInFull; }
+
+    FormResult apply(std::string_view value) const;
+
+private:
+    friend std::optional<Form> parseForm(std::string_view text);
+
+    Kind m_kind = Kind::Number;
+    GrammaticalCase m_case = GrammaticalCase::Nominative;
+    Initials m_initials = Initials::None;
+    bool m_capital = false;
+    std::string m_text;
+};
+
+// The form a text names, or nothing when it names none ("прописю").
+std::optional<Form> parseForm(std::string_view text);
+
+// The reason for a form that does not exist, as the anchor check reports it.
+inline constexpr std::string_view kUnknownForm = "неизвестная форма";
+
+// parseForm and Form::apply in one step; an unknown form gives kUnknownForm as the reason.
+FormResult applyForm(std::string_view form, std::string_view value);
+
+// "Поле 3 «Сумма договора»: «12,3,4» — не сумма (форма «сумма прописью»)". Without a field
+// name, "Поле 3: ...". The value's line breaks show as blanks; a long value is cut short.
+std::string problemMessage(unsigned field, std::string_view fieldName, std::string_view value,
+                           std::string_view reason, std::string_view formText);
+
+} // namespace vormid::forms
