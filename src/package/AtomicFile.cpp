@@ -114,10 +114,10 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
             const int error = errno;
             if (error == ENOENT || error == ENOTDIR)
                 throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: папка «" + folder.string()
-                                  + "» не найдена");
+                                   + "» не найдена");
             if (error != EEXIST)
                 throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: не удаётся создать файл в папке «"
-                                  + folder.string() + "»: " + base::systemReason(error));
+                                   + folder.string() + "»: " + base::systemReason(error));
             continue;
         }
         // Locked for as long as it is written (a file system without locks just goes without).

@@ -43,8 +43,8 @@ XmlPart::XmlPart(std::string name, std::string data)
     const pugi::xml_parse_result result = m_document.load_buffer_inplace(m_data.data(), m_data.size(), options);
     if (!result) {
         throw PackageError(base::withDetail("ошибка XML в части «" + m_name + "»: файл повреждён",
-                                           std::string("pugixml: ") + result.description() + ", позиция "
-                                               + std::to_string(result.offset)));
+                                            std::string("pugixml: ") + result.description() + ", позиция "
+                                                + std::to_string(result.offset)));
     }
     m_encoding = result.encoding;
     for (const pugi::xml_node child : m_document.children()) {
