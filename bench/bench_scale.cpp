@@ -120,7 +120,9 @@ struct Processes
 
 Processes processes(const Document& document, const fs::path& dir, int pairs)
 {
-    std::vector<std::string> fillArgs = {VORMID_CLI_PATH, "fill", document.path.string(), (dir / "out-cli.docx").string()};
+    // Each run writes over the one before.
+    std::vector<std::string> fillArgs = {VORMID_CLI_PATH, "fill", "--overwrite", "--allow-missing", document.path.string(),
+                                         (dir / "out-cli.docx").string()};
     for (const std::string& value : values(document.values))
         fillArgs.push_back(value);
     std::vector<std::string> floorArgs = {VORMID_FILL_FLOOR_PATH, document.path.string(), (dir / "out-floor-cli.docx").string()};
