@@ -18,17 +18,9 @@
 //   vormid_card_memory  the own card that filled a template's category (by the template's key
 //                       and the category's name as the store compares names)
 
-#include <QList>
-#include <QStringList>
+#include "store/OwnTables.h"
 
 namespace vormid::store {
-
-struct OwnTable
-{
-    const char* name;
-    QStringList columns;
-    QList<const char*> statements;
-};
 
 const QList<OwnTable>& cardTables();
 

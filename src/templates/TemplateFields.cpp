@@ -9,8 +9,14 @@ namespace {
 QList<NewCategory> withFields(store::TemplateStore& store, const QList<store::CategoryRow>& categories)
 {
     QList<NewCategory> ordered;
-    for (const store::CategoryRow& category : categories)
-        ordered.append({category.name, store.list_fields(category.id)});
+    for (const store::CategoryRow& category : categories) {
+        NewCategory read{category.name, {}, {}, category.repeating};
+        for (const store::FieldRow& field : store.list_typed_fields(category.id)) {
+            read.fields.append(field.name);
+            read.types.append(field.type);
+        }
+        ordered.append(std::move(read));
+    }
     return ordered;
 }
 

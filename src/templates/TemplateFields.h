@@ -17,7 +17,7 @@ namespace vormid::templates {
 // The categories of the template of this name (or of this key), each with its fields, in
 // the order that numbers the anchors: the categories in store order, each one's fields in
 // store order; the k-th field of that order, counted across the categories from 1, fills
-// anchor k.
+// anchor k. Each field comes with its type as stored, and each category with its mark.
 QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, const QString& templateName);
 QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, qint64 templateKey);
 
