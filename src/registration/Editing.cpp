@@ -12,6 +12,7 @@
 #include "templates/Catalogue.h"
 #include "templates/TemplateEditing.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,7 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
     create_categoryclick(ui::childrenOfKind<QPushButton>(block).constFirst());
     QLineEdit* nameEdit = ui::childrenOfKind<QLineEdit>(block).constLast();
     nameEdit->setText(category.name);
+    block->findChild<QCheckBox*>(QStringLiteral("table_category"), Qt::FindDirectChildrenOnly)->setChecked(category.repeating);
     confirmCategoryName(block, nameEdit, ui::childrenOfKind<QPushButton>(block).constFirst());
     for (const QString& field : category.fields) {
         const QList<QPushButton*> buttons = ui::childrenOfKind<QPushButton>(block);

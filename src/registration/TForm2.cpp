@@ -13,6 +13,7 @@
 #include "templates/Catalogue.h"
 #include "templates/DocxConversion.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -399,6 +400,10 @@ templates::NewTemplate TForm2::enteredTemplate() const
                 Q_ASSERT(category); // a block has fields only once its name is confirmed
                 category->fields.append(edit->text());
             }
+        }
+        if (category) {
+            if (const auto* table = block->findChild<QCheckBox*>(QStringLiteral("table_category"), Qt::FindDirectChildrenOnly))
+                category->repeating = table->isChecked();
         }
         if (category)
             entered.categories.append(*category);
