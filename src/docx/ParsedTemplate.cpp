@@ -3,6 +3,7 @@
 #include "base/Reason.h"
 #include "docx/DocumentFormat.h"
 #include "docx/DocxDocument.h"
+#include "docx/RowRepetition.h"
 #include "docx/TemplateParts.h"
 #include "docx/TextIndex.h"
 #include "docx/TextReplacer.h"
@@ -235,7 +236,15 @@ void ParsedTemplate::fill(const std::vector<std::string>& values, const std::fil
 
 void ParsedTemplate::fillInto(const std::vector<std::string>& values, package::AtomicFile& file) const
 {
+    fillInto(values, {}, file);
+}
+
+void ParsedTemplate::fillInto(const std::vector<std::string>& values, const std::vector<RepeatedRows>& tables,
+                              package::AtomicFile& file) const
+{
     DocxDocument document(shared_from_this());
+    if (!tables.empty())
+        document.repeatRows(tables);
     fillAnchors(values.size(), [&](const std::string& anchor, std::size_t value) { document.replaceAll(anchor, values[value]); });
     document.saveInto(file);
 }

@@ -15,6 +15,7 @@ class AtomicFile;
 
 namespace vormid::engine {
 
+struct RepeatedRows;
 struct TemplateParts;
 
 // A .docx (or .dotx) package read once, to be filled any number of times. The whole file is
@@ -38,8 +39,12 @@ public:
     // Fills a copy as the filling window does (fillAnchors: values[k - 1] replaces every
     // "<qK>", for K = 1, 2, ... in turn) and writes it at output atomically; throws EngineError.
     void fill(const std::vector<std::string>& values, const std::filesystem::path& output) const;
-    // The same into file, up to AtomicFile::prepare(); the caller commits it.
+    // The same into file, up to AtomicFile::prepare(); the caller commits it. With tables, the
+    // template rows of their categories are written once per entered row first
+    // (docx/RowRepetition.h).
     void fillInto(const std::vector<std::string>& values, package::AtomicFile& file) const;
+    void fillInto(const std::vector<std::string>& values, const std::vector<RepeatedRows>& tables,
+                  package::AtomicFile& file) const;
     // Anchor number K -> occurrences of "<qK>" in the visible text.
     std::map<unsigned, std::size_t> anchors() const;
 

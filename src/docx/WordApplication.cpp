@@ -46,6 +46,12 @@ void WordApplication::saveAs(const std::filesystem::path& path)
     m_savedPath = path;
 }
 
+void WordApplication::repeatRows(const std::vector<RepeatedRows>& tables)
+{
+    requireDocument(m_document, "Не удалось заполнить таблицу");
+    m_document->repeatRows(tables);
+}
+
 std::size_t WordApplication::replaceAll(std::string_view find, std::string_view replacement)
 {
     requireDocument(m_document, "Не удалось заменить текст");

@@ -13,10 +13,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vormid::engine {
 
 class DocxDocument;
+struct RepeatedRows;
 
 // The anchor of field k: "<q" + k + ">".
 std::string anchorText(unsigned k);
@@ -42,6 +44,9 @@ public:
     void open(const std::filesystem::path& path);
     // ActiveDocument.SaveAs: writes the active document as .docx at path, atomically.
     void saveAs(const std::filesystem::path& path);
+    // The template rows of the categories of tables written once per entered row
+    // (docx/RowRepetition.h), before anything is replaced in the active document.
+    void repeatRows(const std::vector<RepeatedRows>& tables);
     // Selection.Find.Execute with Replace = 2: replaces every occurrence of find (UTF-8,
     // letters compared without case) by replacement (UTF-8, literal). Returns the count.
     std::size_t replaceAll(std::string_view find, std::string_view replacement);

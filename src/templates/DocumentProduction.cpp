@@ -1,5 +1,6 @@
 #include "templates/DocumentProduction.h"
 
+#include "docx/RowRepetition.h"
 #include "docx/WordApplication.h"
 #include "store/StoreNames.h"
 #include "templates/Messages.h"
@@ -36,8 +37,32 @@ void fillAnchors(engine::WordApplication& ww, const QStringList& values)
     });
 }
 
+std::vector<engine::RepeatedRows> repeatedRows(const DocumentValues& values)
+{
+    std::vector<engine::RepeatedRows> tables;
+    for (const TableRows& table : values.tables) {
+        engine::RepeatedRows rows{unsigned(table.firstField + 1), unsigned(table.fieldCount), {}};
+        rows.rows.reserve(std::size_t(table.rows.size()));
+        for (const QStringList& row : table.rows) {
+            std::vector<std::string> utf8;
+            utf8.reserve(std::size_t(row.size()));
+            for (const QString& value : row)
+                utf8.push_back(value.toStdString());
+            rows.rows.push_back(std::move(utf8));
+        }
+        tables.push_back(std::move(rows));
+    }
+    return tables;
+}
+
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                         const QString& documentName, const QStringList& values)
+{
+    return produceDocument(templateFolder, documentFolder, templateName, documentName, DocumentValues{values, {}});
+}
+
+QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
+                        const QString& documentName, const DocumentValues& values)
 {
     if (documentFolder.isEmpty())
         refuse(noDocumentFolderMessage());
@@ -48,7 +73,9 @@ QString produceDocument(const QString& templateFolder, const QString& documentFo
     const QString target = producedDocumentPath(documentFolder, templateName, documentName);
     engine::WordApplication ww;
     ww.open(toFsPath(source));
-    fillAnchors(ww, values);
+    if (!values.tables.isEmpty())
+        ww.repeatRows(repeatedRows(values));
+    fillAnchors(ww, values.values);
     saveInto(ww, documentFolder, target);
     ww.quit();
     return target;

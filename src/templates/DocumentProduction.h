@@ -4,11 +4,16 @@
 // and a standard template copied as it stands. Both write only into the document folder, each
 // document whole or not at all (the engine saves atomically).
 
+#include "templates/DocumentValues.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace vormid::engine {
 class WordApplication;
+struct RepeatedRows;
 }
 
 namespace vormid::templates {
@@ -28,6 +33,13 @@ void fillAnchors(engine::WordApplication& ww, const QStringList& values);
 // Returns the saved document's path.
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                         const QString& documentName, const QStringList& values);
+// The same with the rows of repeating categories: their template rows are written once per
+// row first (docx/RowRepetition.h), then the anchors are filled with values.values.
+QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
+                        const QString& documentName, const DocumentValues& values);
+
+// The rows of values.tables as the engine takes them.
+std::vector<engine::RepeatedRows> repeatedRows(const DocumentValues& values);
 
 // Copies the standard template templateName from the template folder's "Стандартный пакет"
 // to standardCopyPath(documentFolder, templateName), through the engine, its folder made when

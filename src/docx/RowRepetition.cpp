@@ -1,0 +1,402 @@
+#include "docx/RowRepetition.h"
+
+#include "docx/AnchorText.h"
+#include "docx/CaseFolding.h"
+#include "docx/EngineError.h"
+#include "docx/ParagraphText.h"
+#include "docx/Replacement.h"
+#include "docx/Utf8.h"
+#include "docx/WordNames.h"
+#include "package/PackageError.h"
+#include "package/StringSink.h"
+#include "package/XmlPart.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace vormid::engine {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// An anchor in a paragraph's case-folded text: its field and its whole text, as a find.
+struct FoundAnchor
+{
+    unsigned field = 0;
+    std::u32string text;  // "<q3>" or "<q3:№>", folded
+    std::u32string form;  // what stands after the colon, its blanks at either end dropped
+};
+
+bool isBlank(char32_t c)
+{
+    return c == U' ' || c == U'\t' || c == U'\u00A0';
+}
+
+// Every "<qK>" and "<qK:форма>" in text, in order.
+std::vector<FoundAnchor> anchorsIn(const std::u32string& text)
+{
+    std::vector<FoundAnchor> found;
+    for (std::size_t i = 0; i + 3 < text.size(); ++i) {
+        if (text[i] != U'<' || text[i + 1] != U'q')
+            continue;
+        std::size_t j = i + 2;
+        std::string digits;
+        while (j < text.size() && text[j] >= U'0' && text[j] <= U'9')
+            digits.push_back(static_cast<char>(text[j++]));
+        unsigned field = 0;
+        if (j >= text.size() || !AnchorText::number(digits, field))
+            continue;
+        std::u32string form;
+        if (text[j] == U':') {
+            std::size_t end = j + 1;
+            while (end < text.size() && text[end] != U'>' && text[end] != U'<' && text[end] != ParagraphText::kBreak)
+                ++end;
+            if (end >= text.size() || text[end] != U'>')
+                continue;
+            form = text.substr(j + 1, end - j - 1);
+            while (!form.empty() && isBlank(form.front()))
+                form.erase(form.begin());
+            while (!form.empty() && isBlank(form.back()))
+                form.pop_back();
+            j = end;
+        } else if (text[j] != U'>') {
+            continue;
+        }
+        found.push_back({field, text.substr(i, j + 1 - i), std::move(form)});
+        i = j;
+    }
+    return found;
+}
+
+std::u32string folded(const std::u32string& written)
+{
+    std::u32string result;
+    result.reserve(written.size());
+    for (const char32_t c : written)
+        result.push_back(c == ParagraphText::kBreak ? c : CaseFolding::fold(c));
+    return result;
+}
+
+std::u32string decoded(std::string_view utf8)
+{
+    std::u32string result;
+    for (std::size_t pos = 0; pos < utf8.size();)
+        result.push_back(Utf8::decode(utf8, pos));
+    return result;
+}
+
+// The category of tables whose fields include field, or -1.
+int tableOf(const std::vector<RepeatedRows>& tables, unsigned field)
+{
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (field >= tables[t].firstField && field - tables[t].firstField < tables[t].fieldCount)
+            return static_cast<int>(t);
+    }
+    return -1;
+}
+
+// A template row where the part's markup holds it.
+struct TemplateRow
+{
+    std::size_t begin = 0; // of its "<w:tr"
+    std::size_t end = 0;   // past its "</w:tr>"
+    std::size_t table = 0; // its category
+    std::vector<std::size_t> inner; // the template rows within it (indexes), in order
+};
+
+class PrintSink : public pugi::xml_writer
+{
+public:
+    explicit PrintSink(std::string& out) : m_out(out) {}
+    void write(const void* data, size_t size) override { m_out.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& m_out;
+};
+
+class Repetition
+{
+public:
+    Repetition(std::string_view xml, const std::string& partName, const std::vector<RepeatedRows>& tables,
+               const DocxLimits& limits)
+        : m_xml(xml)
+        , m_partName(partName)
+        , m_tables(tables)
+        , m_limits(limits)
+    {
+    }
+
+    std::optional<std::string> run()
+    {
+        package::XmlPart part(m_partName, std::string(m_xml));
+        if (part.encoding() != pugi::encoding_utf8) {
+            // Word writes UTF-8; a part in another encoding is read in UTF-8 first.
+            if (pugi::xml_node declaration = part.document().first_child();
+                declaration && declaration.type() == pugi::node_declaration)
+                declaration.remove_attribute("encoding");
+            package::StringSink sink;
+            package::XmlPart::save(part.document(), sink, pugi::encoding_utf8, false);
+            m_converted = sink.take();
+            m_xml = m_converted;
+            return Repetition(m_xml, m_partName, m_tables, m_limits).run();
+        }
+        m_names = WordNames(part.root());
+        if (!findRows(part))
+            return std::nullopt;
+        std::string out;
+        out.reserve(m_xml.size());
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < m_rows.size(); ++r) {
+            if (m_isInner[r])
+                continue;
+            out.append(m_xml.substr(at, m_rows[r].begin - at));
+            out += written(r);
+            checkSize(out.size());
+            at = m_rows[r].end;
+        }
+        out.append(m_xml.substr(at));
+        checkSize(out.size());
+        return out;
+    }
+
+private:
+    void checkSize(std::size_t size) const
+    {
+        if (size > m_limits.partSize)
+            throw EngineError("таблица строк в части «" + m_partName + "» вышла бы больше "
+                              + std::to_string(m_limits.partSize >> 20) + " МБ; столько строк программа не записывает");
+    }
+
+    // The template rows, each with its place in the markup; false when there is none.
+    bool findRows(package::XmlPart& part)
+    {
+        std::map<std::size_t, TemplateRow> byBegin;
+        forEachParagraph(m_names, part.root(), [&](pugi::xml_node p, bool, bool) {
+            std::uint64_t length = 0;
+            if (!ParagraphText::covers(ParagraphText::mask(m_names, p, length), anchorMask()))
+                return;
+            for (const FoundAnchor& anchor : anchorsIn(folded(ParagraphText::written(m_names, p)))) {
+                const int table = tableOf(m_tables, anchor.field);
+                if (table < 0)
+                    continue;
+                const pugi::xml_node row = rowOf(p);
+                if (!row)
+                    continue; // not in a table: filled as any anchor is
+                const std::size_t begin = beginOf(row);
+                if (byBegin.count(begin) == 0)
+                    byBegin[begin] = {begin, endOf(row, begin), static_cast<std::size_t>(table), {}};
+                else
+                    byBegin[begin].table = std::min(byBegin[begin].table, static_cast<std::size_t>(table));
+            }
+        });
+        if (byBegin.empty())
+            return false;
+        for (auto& [begin, row] : byBegin)
+            m_rows.push_back(row);
+        // Rows within rows: each under the nearest row that holds it.
+        m_isInner.assign(m_rows.size(), false);
+        for (std::size_t r = 0; r < m_rows.size(); ++r) {
+            for (std::size_t o = r; o-- > 0;) {
+                if (m_rows[o].begin < m_rows[r].begin && m_rows[r].end <= m_rows[o].end) {
+                    m_rows[o].inner.push_back(r);
+                    m_isInner[r] = true;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+
+    static const ParagraphText::Mask& anchorMask()
+    {
+        static const ParagraphText::Mask mask = ParagraphText::maskOf(U"<q>");
+        return mask;
+    }
+
+    pugi::xml_node rowOf(pugi::xml_node node) const
+    {
+        for (pugi::xml_node up = node.parent(); up; up = up.parent()) {
+            if (up.type() != pugi::node_element)
+                continue;
+            const char* local = m_names.wordLocal(up.name());
+            if (local && std::strcmp(local, "tr") == 0)
+                return up;
+        }
+        return {};
+    }
+
+    // Where the start tag of an element of the parsed markup begins.
+    std::size_t beginOf(pugi::xml_node element) const
+    {
+        const std::ptrdiff_t name = element.offset_debug();
+        if (name <= 0 || static_cast<std::size_t>(name) > m_xml.size() || m_xml[static_cast<std::size_t>(name) - 1] != '<')
+            throw EngineError("в части «" + m_partName + "» не удалось найти строку таблицы");
+        return static_cast<std::size_t>(name) - 1;
+    }
+
+    // Past the end tag of a row whose start tag begins at begin: its own "</w:tr>", after
+    // those of the rows of tables within it.
+    std::size_t endOf(pugi::xml_node row, std::size_t begin) const
+    {
+        const std::string name = row.name();
+        const std::string open = "<" + name;
+        const std::string close = "</" + name;
+        std::size_t depth = 0;
+        std::size_t at = begin;
+        for (;;) {
+            const std::size_t next = m_xml.find('<', at);
+            if (next == npos)
+                break;
+            if (m_xml.compare(next, 4, "<!--") == 0) {
+                const std::size_t end = m_xml.find("-->", next + 4);
+                at = end == npos ? m_xml.size() : end + 3;
+                continue;
+            }
+            if (m_xml.compare(next, 9, "<![CDATA[") == 0) {
+                const std::size_t end = m_xml.find("]]>", next + 9);
+                at = end == npos ? m_xml.size() : end + 3;
+                continue;
+            }
+            const std::size_t tagEnd = m_xml.find('>', next);
+            if (tagEnd == npos)
+                break;
+            const auto nameEnds = [&](std::size_t after) {
+                return after < m_xml.size() && (m_xml[after] == '>' || m_xml[after] == '/' || m_xml[after] == ' '
+                                                || m_xml[after] == '\t' || m_xml[after] == '\n' || m_xml[after] == '\r');
+            };
+            if (m_xml.compare(next, close.size(), close) == 0 && nameEnds(next + close.size())) {
+                if (--depth == 0)
+                    return tagEnd + 1;
+            } else if (m_xml.compare(next, open.size(), open) == 0 && nameEnds(next + open.size())) {
+                if (m_xml[tagEnd - 1] != '/')
+                    ++depth;
+                else if (depth == 0)
+                    return tagEnd + 1; // an empty row
+            }
+            at = tagEnd + 1;
+        }
+        throw EngineError("в части «" + m_partName + "» не удалось найти конец строки таблицы");
+    }
+
+    // The markup of template row r written once per entered row.
+    std::string written(std::size_t r)
+    {
+        const TemplateRow& row = m_rows[r];
+        // The row's markup with the rows within it written out first.
+        std::string fragment;
+        std::size_t at = row.begin;
+        for (const std::size_t inner : row.inner) {
+            fragment.append(m_xml.substr(at, m_rows[inner].begin - at));
+            fragment += written(inner);
+            at = m_rows[inner].end;
+        }
+        fragment.append(m_xml.substr(at, row.end - at));
+
+        pugi::xml_document parsed;
+        const pugi::xml_parse_result result =
+            parsed.load_buffer(fragment.data(), fragment.size(),
+                               pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi
+                                   | pugi::parse_fragment,
+                               pugi::encoding_utf8);
+        if (!result)
+            throw EngineError("в части «" + m_partName + "» не читается строка таблицы: " + result.description());
+        const pugi::xml_node source = parsed.first_child();
+
+        // The paragraphs that hold the category's anchors, in walk order, and the fields whose
+        // anchors each holds.
+        const RepeatedRows& table = m_tables[row.table];
+        std::vector<std::size_t> holders;
+        std::size_t index = 0;
+        forEachParagraph(m_names, source, [&](pugi::xml_node p, bool, bool) {
+            for (const FoundAnchor& anchor : anchorsIn(folded(ParagraphText::written(m_names, p)))) {
+                if (tableOf(m_tables, anchor.field) == static_cast<int>(row.table)) {
+                    holders.push_back(index);
+                    break;
+                }
+            }
+            ++index;
+        });
+
+        std::string out;
+        PrintSink sink(out);
+        const std::size_t copies = std::max<std::size_t>(1, table.rows.size());
+        for (std::size_t c = 0; c < copies; ++c) {
+            pugi::xml_document copy;
+            const pugi::xml_node made = copy.append_copy(source);
+            std::vector<pugi::xml_node> paragraphs;
+            std::size_t i = 0;
+            std::size_t next = 0;
+            forEachParagraph(m_names, made, [&](pugi::xml_node p, bool, bool) {
+                if (next < holders.size() && holders[next] == i) {
+                    paragraphs.push_back(p);
+                    ++next;
+                }
+                ++i;
+            });
+            static const std::vector<std::string> kNone;
+            const std::vector<std::string>& values = table.rows.empty() ? kNone : table.rows[c];
+            for (const pugi::xml_node p : paragraphs)
+                fillParagraph(p, table, values, c + 1);
+            made.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
+            checkSize(out.size());
+        }
+        return out;
+    }
+
+    // The category's anchors in one paragraph of a copy, field after field.
+    void fillParagraph(pugi::xml_node p, const RepeatedRows& table, const std::vector<std::string>& values,
+                       std::size_t number) const
+    {
+        for (unsigned f = 0; f < table.fieldCount; ++f) {
+            const unsigned field = table.firstField + f;
+            std::vector<std::u32string> finds;
+            for (const FoundAnchor& anchor : anchorsIn(ParagraphText(m_names, p).folded())) {
+                if (anchor.field == field && std::find(finds.begin(), finds.end(), anchor.text) == finds.end()
+                    && (anchor.form.empty() || anchor.form == rowNumberForm()))
+                    finds.push_back(anchor.text);
+            }
+            for (const std::u32string& find : finds) {
+                const bool numbered = find.find(U':') != std::u32string::npos;
+                const Replacement value(numbered ? std::to_string(number) : (f < values.size() ? values[f] : std::string()));
+                ParagraphText(m_names, p).replaceAll(find, value);
+            }
+        }
+    }
+
+    static const std::u32string& rowNumberForm()
+    {
+        static const std::u32string form = decoded(kRowNumberForm);
+        return form;
+    }
+
+    std::string_view m_xml;
+    std::string m_converted;
+    const std::string& m_partName;
+    const std::vector<RepeatedRows>& m_tables;
+    const DocxLimits& m_limits;
+    WordNames m_names;
+    std::vector<TemplateRow> m_rows; // in the order they begin
+    std::vector<bool> m_isInner;
+};
+
+} // namespace
+
+std::optional<std::string> repeatRows(std::string_view xml, const std::string& partName,
+                                      const std::vector<RepeatedRows>& tables, const DocxLimits& limits)
+{
+    if (tables.empty())
+        return std::nullopt;
+    // An anchor's '<' is written "&lt;" or as a character reference, or within CDATA (seen so
+    // in UTF-8; a part in UTF-16 holds NULs).
+    if (xml.find('\0') == npos && xml.find("&lt;") == npos && xml.find("&#") == npos && xml.find("<![CDATA[") == npos)
+        return std::nullopt;
+    try {
+        return Repetition(xml, partName, tables, limits).run();
+    } catch (const package::PackageError& e) {
+        throw EngineError(e.what());
+    }
+}
+
+} // namespace vormid::engine
