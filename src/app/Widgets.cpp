@@ -93,6 +93,16 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& geometry)
     return edit;
 }
 
+void markProblem(QLineEdit* edit, const QString& problem)
+{
+    const bool marked = edit->property("problem").toBool();
+    if (marked == !problem.isEmpty() && edit->toolTip() == problem)
+        return;
+    edit->setProperty("problem", !problem.isEmpty());
+    edit->setToolTip(problem);
+    edit->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 1px solid #c0392b; }"));
+}
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
     auto* button = named(new QPushButton(text, parent), name);

@@ -5,10 +5,13 @@
 #include "generation/TForm3.h"
 
 #include "app/Busy.h"
+#include "app/Controls.h"
 #include "app/Ui.h"
 #include "base/QtReason.h"
+#include "generation/RowGrid.h"
 #include "templates/Catalogue.h"
 #include "templates/DocumentProduction.h"
+#include "templates/EnteredRows.h"
 #include "templates/PathRules.h"
 #include "templates/Printing.h"
 
@@ -66,26 +69,60 @@ std::optional<QString> TForm3::save()
         return std::nullopt;
     }
     const QList<QLineEdit*> edits = fieldEdits();
-    QStringList values;
     for (const QLineEdit* edit : edits) {
         if (edit->text().isEmpty()) {
             ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
             return std::nullopt;
         }
-        values.append(edit->text());
     }
+    std::optional<templates::DocumentValues> values = enteredValues();
+    if (!values)
+        return std::nullopt;
 
-    // The k-th edit, in block order and within a block in edit order, fills anchor k.
+    // The k-th field, in block order and within a block in edit order (a grid's in column
+    // order), fills anchor k.
     const QString saved = templates::produceDocument(m_catalogue.templateFolder(), m_catalogue.documentFolder(),
-                                                     L_name->text(), documentName, values);
+                                                     L_name->text(), documentName, *values);
 
     // Only now that the document exists may what the user typed go.
     for (QLineEdit* edit : edits)
         edit->clear();
+    for (ui::Panel* block : blocks()) {
+        if (generation::RowGrid* grid = gridOf(block))
+            grid->setRows({});
+    }
     Ed_naz->clear();
     forgetFilledCards(); // emptied, no block holds a card's values any more
     showSaved(saved);
     return saved;
+}
+
+std::optional<templates::DocumentValues> TForm3::enteredValues() const
+{
+    templates::DocumentValues values;
+    QStringList problems;
+    for (const ui::Panel* block : blocks()) {
+        const generation::RowGrid* grid = gridOf(block);
+        if (!grid) {
+            for (const QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
+                values.values.append(edit->text());
+            continue;
+        }
+        const templates::NewCategory& category = grid->category();
+        const templates::CheckedRows checked = templates::checkRows(category, grid->rows());
+        for (const templates::RowProblem& problem : checked.problems)
+            problems << QStringLiteral("«%1», %2").arg(category.name, templates::rowProblemText(problem));
+        if (checked.kept.isEmpty())
+            problems << QStringLiteral("«%1»: нет ни одной заполненной строки").arg(category.name);
+        values.tables.append({values.values.size(), category.fields.size(), checked.kept});
+        for (qsizetype f = 0; f < category.fields.size(); ++f)
+            values.values.append(QString());
+    }
+    if (!problems.isEmpty()) {
+        ui::showMessage(QStringLiteral("Таблицы заполнены не до конца:\n") + problems.join(QLatin1Char('\n')));
+        return std::nullopt;
+    }
+    return values;
 }
 
 void TForm3::showSaved(const QString& document)

@@ -6,6 +6,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "generation/BlockLayout.h"
+#include "generation/RowGrid.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
 #include "templates/TemplateFields.h"
@@ -131,18 +132,22 @@ void TForm3::FormShow()
         ui::setTag(block, y);
 
         const QStringList& fields = category.fields;
-        const BlockPlan plan = planBlock(int(fields.size()));
-        // The category's name wraps within its column, on the lines the block holds.
-        ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
-        block->resize(blockWidth, plan.height);
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            const FieldPlace& where = plan.fields.at(i);
-            QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
-            edit->setToolTip(fields.at(i));
-            if (where.caption)
-                ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
+        if (category.repeating) {
+            addGridBlock(block, category);
+        } else {
+            const BlockPlan plan = planBlock(int(fields.size()));
+            // The category's name wraps within its column, on the lines the block holds.
+            ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
+            block->resize(blockWidth, plan.height);
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                const FieldPlace& where = plan.fields.at(i);
+                QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
+                edit->setToolTip(fields.at(i));
+                if (where.caption)
+                    ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
+            }
+            addCardButtons(block, category.name, fields);
         }
-        addCardButtons(block, category.name, fields);
         block->show();
 
         ScrollBar1->setMaximum(scrollMaximumFor(y + block->height()));
@@ -151,20 +156,77 @@ void TForm3::FormShow()
 
     fillRememberedBlocks();
 
-    // The keyboard starts at the document's name; Tab leads from it through the blocks as they
-    // read, each block's card buttons (left of its name) and then its fields in anchor order,
-    // which is the order they stand in, then to the footer.
+    // The keyboard starts at the document's name.
     if (!standard)
         Ed_naz->setFocus(Qt::OtherFocusReason);
+    chainFields();
+}
+
+void TForm3::chainFields()
+{
+    // Tab leads from the document's name through the blocks as they read, each block's buttons
+    // (a block's card buttons left of its name, a grid's beside it) and then its fields in
+    // anchor order, which is the order they stand in (a grid's cells row after row), then to
+    // the footer.
     QList<QWidget*> order{Ed_naz};
     for (ui::Panel* block : blocks()) {
         for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
             order.append(button);
         for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
             order.append(edit);
+        if (const generation::RowGrid* grid = gridOf(block))
+            order.append(grid->cells());
     }
     order.append(L_saved);
     ui::chainFocus(order);
+}
+
+generation::RowGrid* TForm3::gridOf(const ui::Panel* block)
+{
+    return block->findChild<generation::RowGrid*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TForm3::addGridBlock(ui::Panel* block, const templates::NewCategory& category)
+{
+    using namespace generation;
+    block->setProperty("category", category.name);
+    auto* grid = new RowGrid(category, block);
+    const GridBlockPlan plan = planGridBlock(grid->rowCount(), grid->hasTotals());
+    ui::makeElidedLabel(block, nullptr, category.name, plan.label);
+    const auto button = [&](const char* name, const QString& text, const QString& tip, const QRect& at, auto action) {
+        QPushButton* made = ui::makeButton(block, name, text, at);
+        made->setToolTip(tip);
+        // A click leaves the focus in the cell, whose row it acts on; Tab still reaches it.
+        made->setFocusPolicy(Qt::TabFocus);
+        connect(made, &QPushButton::clicked, this, guardedSlot(action));
+    };
+    button("add_row", QStringLiteral("Добавить строку"), QStringLiteral("Новая строка в конце (Enter в последней ячейке)"),
+           plan.addRow, [grid] { grid->addRow(); });
+    button("remove_row", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку (Ctrl+Delete)"), plan.removeRow,
+           [grid] { grid->removeCurrentRow(); });
+    button("row_up", QStringLiteral("Выше"), QStringLiteral("Поднять текущую строку"), plan.rowUp, [grid] { grid->moveCurrentRow(-1); });
+    button("row_down", QStringLiteral("Ниже"), QStringLiteral("Опустить текущую строку"), plan.rowDown,
+           [grid] { grid->moveCurrentRow(1); });
+    grid->setGeometry(QRect(plan.grid.topLeft(), QSize(plan.grid.width(), grid->height())));
+    block->resize(blockWidth, plan.height);
+    connect(grid, &RowGrid::rowsChanged, this, guardedSlot([this] { layoutBlocks(); }));
+    connect(grid, &RowGrid::cellFocused, this, [this](QWidget* cell) { focusMovedByKeyboard(cell); });
+}
+
+void TForm3::layoutBlocks()
+{
+    using namespace generation;
+    // A grid's block follows its rows; every block below moves with it.
+    int y = 0;
+    for (ui::Panel* block : blocks()) {
+        if (const RowGrid* grid = gridOf(block))
+            block->resize(blockWidth, planGridBlock(grid->rowCount(), grid->hasTotals()).height);
+        ui::setTag(block, y);
+        y += block->height() + blockGap;
+    }
+    ScrollBar1->setMaximum(scrollMaximumFor(y - blockGap));
+    m_blocks->placeBlocks();
+    chainFields();
 }
 
 bool TForm3::enterInField(QWidget* field)
