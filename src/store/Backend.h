@@ -38,6 +38,7 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
+    virtual bool inTransaction() const = 0;
 
     // Rows were added with keys the caller gave: keys made afterwards must come after them.
     virtual void keysGiven() = 0;
@@ -49,6 +50,15 @@ public:
     virtual QString contains(const QString& haystack, const QString& needle) const = 0;
     // The column of poles that gives its store order.
     virtual QString fieldOrder() const = 0;
+
+    // For the tables of our own beside the three (store/JournalTables.h): the columns of the
+    // table of this name, in lower case; none when there is no such table.
+    virtual QStringList columnsOf(const QString& table) = 0;
+    // The definition of a table's key column: given by the store on insert, in insert order.
+    virtual QString keyColumn() const = 0;
+    // Rows were copied into that table with the keys the caller gave: keys made afterwards
+    // must come after them.
+    virtual void tableKeysGiven(const QString& table) = 0;
 };
 
 } // namespace vormid::store

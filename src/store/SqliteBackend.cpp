@@ -495,4 +495,28 @@ bool SqliteBackend::createFile()
     throw StoreError(QStringLiteral("Не удалось создать базу данных «%1»: %2").arg(m_path, failure).toStdString());
 }
 
+bool SqliteBackend::inTransaction() const
+{
+    return m_inTransaction;
+}
+
+QStringList SqliteBackend::columnsOf(const QString& table)
+{
+    QStringList columns;
+    for (const Row& row : run("columnsOf", QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        columns << row.value(0).toLower();
+    return columns;
+}
+
+QString SqliteBackend::keyColumn() const
+{
+    // AUTOINCREMENT: a key once given is never given again, so store order is insert order.
+    return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+void SqliteBackend::tableKeysGiven(const QString&)
+{
+    // SQLite's keys go on from the largest key there is: nothing to do.
+}
+
 } // namespace vormid::store

@@ -24,10 +24,14 @@ public:
     void begin() override;
     void commit() override;
     void rollback() noexcept override;
+    bool inTransaction() const override;
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
     void keysGiven() override;
     QString fieldOrder() const override;
+    QStringList columnsOf(const QString& table) override;
+    QString keyColumn() const override;
+    void tableKeysGiven(const QString& table) override;
 
     // Gives the file the name path, never over a file that is there already.
     void moveTo(const QString& path);

@@ -1,6 +1,7 @@
 #include "store/TemplateStore.h"
 
 #include "store/Backend.h"
+#include "store/JournalStore.h"
 #include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
 
@@ -25,6 +26,7 @@ public:
     StoreLocation m_location;
     std::unique_ptr<Backend> m_backend;
     SqliteBackend* m_sqlite = nullptr; // the backend, when it is a file
+    std::unique_ptr<JournalStore> m_journal;
 };
 
 namespace {
@@ -53,6 +55,13 @@ TemplateStore::TemplateStore(QString databasePath) : TemplateStore(StoreLocation
 TemplateStore::TemplateStore(const StoreLocation& location) : m_impl(std::make_unique<Impl>(location)) {}
 
 TemplateStore::~TemplateStore() = default;
+
+JournalStore& TemplateStore::journal()
+{
+    if (!m_impl->m_journal)
+        m_impl->m_journal = std::make_unique<JournalStore>(*m_impl->m_backend, m_impl->m_location);
+    return *m_impl->m_journal;
+}
 
 void TemplateStore::open()
 {
@@ -177,6 +186,18 @@ QStringList TemplateStore::list_fields(qint64 categoryKey)
     return names;
 }
 
+QList<FieldRow> TemplateStore::list_field_rows(qint64 categoryKey)
+{
+    Backend& db = *m_impl->m_backend;
+    QList<FieldRow> fields;
+    for (const Row& row : db.run("list_fields",
+                                 QStringLiteral("SELECT name_pole, type_pole FROM poles WHERE id_category = ? ORDER BY %1")
+                                     .arg(db.fieldOrder()),
+                                 {categoryKey}))
+        fields.append({row[0], row[1]});
+    return fields;
+}
+
 bool TemplateStore::template_exists(const QString& name)
 {
     Backend& db = *m_impl->m_backend;
@@ -213,6 +234,12 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
                              .arg(m_impl->m_location.displayName(), counts.value(0).value(0), counts.value(0).value(1),
                                   counts.value(0).value(2))
                              .toStdString());
+    if (const qint64 documents = journal().count(); documents != 0)
+        throw StoreError(QStringLiteral("В журнале документов базы шаблонов «%1» уже есть записи (%2): копировать можно "
+                                        "только в пустую базу. Она оставлена как была.")
+                             .arg(m_impl->m_location.displayName())
+                             .arg(documents)
+                             .toStdString());
 
     CopiedRows copied;
     for (const Row& row : from.run("copy",
@@ -233,6 +260,7 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
                {keyValue(row[0]), keyValue(row[1]), row[2], row[3]});
         ++copied.fields;
     }
+    copied.documents = journal().copyFrom(source.journal());
     to.keysGiven();
     writing.commit();
     return copied;

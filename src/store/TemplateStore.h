@@ -12,6 +12,8 @@
 
 namespace vormid::store {
 
+class JournalStore;
+
 // Every failure of the store: the text says what failed and on which file.
 class StoreError : public std::runtime_error
 {
@@ -48,6 +50,12 @@ struct CategoryRow
 {
     qint64 id = 0;       // categories.id
     QString name;        // name_category
+};
+
+struct FieldRow
+{
+    QString name;        // name_pole
+    QString type;        // type_pole, as stored
 };
 
 // Which templates list_templates returns.
@@ -102,6 +110,8 @@ public:
     void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
+    // The fields of a category with their kinds, in store order (list_fields gives the names).
+    QList<FieldRow> list_field_rows(qint64 categoryKey);
 
     // Editing and deleting one template, found by its key (TemplateRow::key), never by its
     // name: several rows of an older catalogue may share a name.
@@ -123,13 +133,17 @@ public:
     // transaction, with their keys, so that store order and the links between the tables stay
     // as they were; keys added afterwards come after the copied ones. This catalogue must hold
     // no rows (missing tables are created): otherwise throws StoreError and changes nothing.
+    // The register of documents comes along, with its keys.
     struct CopiedRows
     {
         qint64 templates = 0;
         qint64 categories = 0;
         qint64 fields = 0;
+        qint64 documents = 0;
     };
     CopiedRows copyFrom(TemplateStore& source);
+    // The register of the documents made from this catalogue's templates (store/JournalStore.h).
+    JournalStore& journal();
     // Opens the database now, creating it with the empty schema when the file is missing or
     // the server's database has none of our tables.
     void open();

@@ -3,6 +3,7 @@
 // folding cannot come from the server's locale). What only one engine has is in
 // tst_SqliteStore and tst_PostgresStore.
 
+#include "store/JournalStore.h"
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
 #include "util/PostgresTestServer.h"
@@ -481,6 +482,23 @@ void tst_TemplateStore::copyToTheOtherEngine()
         source.add_field(sides, QString::fromUtf8(field));
     source.add_field(sum, QStringLiteral("Прописью"));
     source.add_field(sides, QStringLiteral("Свидетель")); // after a field of another category
+    // The register of documents comes along.
+    JournalEntry made;
+    made.madeAt = QDateTime(QDate(2026, 3, 5), QTime(14, 30, 1, 250));
+    made.templateKey = act;
+    made.templateName = QStringLiteral("Акт");
+    made.documentName = QStringLiteral("Акт 1");
+    made.documentPath = QStringLiteral("/документы/Акт/Акт 1.docx");
+    made.number = 7;
+    made.fields = {{"Стороны", "Заказчик", "ООО «Ромашка»"}};
+    {
+        TemplateStore::Transaction recording(source);
+        source.journal().record(made);
+        made.documentName = QStringLiteral("Акт 1, снова"); // replaces the first
+        made.number = 8;
+        source.journal().record(made);
+        recording.commit();
+    }
 
     TemplateStore target(targetLocation);
     if (targetHasTables)
@@ -489,6 +507,20 @@ void tst_TemplateStore::copyToTheOtherEngine()
     QCOMPARE(copied.templates, qint64(kSeed.size() + 1));
     QCOMPARE(copied.categories, 2);
     QCOMPARE(copied.fields, 5);
+    QCOMPARE(copied.documents, 2);
+    const QList<JournalEntry> copiedRows = target.journal().list({}, 10);
+    const QList<JournalEntry> sourceRows = source.journal().list({}, 10);
+    QCOMPARE(copiedRows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(copiedRows[i].id, sourceRows[i].id);
+        QCOMPARE(copiedRows[i].madeAt, sourceRows[i].madeAt);
+        QCOMPARE(copiedRows[i].documentName, sourceRows[i].documentName);
+        QCOMPARE(copiedRows[i].number, sourceRows[i].number);
+        QCOMPARE(copiedRows[i].replaced, sourceRows[i].replaced);
+        QCOMPARE(copiedRows[i].fields, sourceRows[i].fields);
+    }
+    QCOMPARE(target.journal().nextNumber(act, 2026), 9);
+    QCOMPARE(target.journal().list({QStringLiteral("ромашка"), {}, {}, {}}, 10).size(), 2);
 
     QCOMPARE(namesOf(target.list_templates(TemplateFilter::all())), namesOf(source.list_templates(TemplateFilter::all())));
     QCOMPARE(target.list_templates(TemplateFilter::all()).at(0).description, kSeed[0].description);
@@ -505,6 +537,13 @@ void tst_TemplateStore::copyToTheOtherEngine()
     const qint64 next = target.add_template(QStringLiteral("Новый"), QString());
     QVERIFY2(next > act, qPrintable(QStringLiteral("%1 after %2").arg(next).arg(act)));
     QVERIFY(target.add_category(next, QStringLiteral("Н")) > sum);
+    {
+        TemplateStore::Transaction recording(target);
+        made.documentPath = QStringLiteral("/документы/Акт/Акт 2.docx");
+        made.number = 9;
+        QVERIFY(target.journal().record(made) > copiedRows[0].id);
+        recording.commit();
+    }
 
     // A catalogue with rows is never copied into, and stays as it was.
     const QStringList before = namesOf(target.list_templates(TemplateFilter::all()));

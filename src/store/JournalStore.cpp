@@ -1,0 +1,319 @@
+#include "store/JournalStore.h"
+
+#include "store/Backend.h"
+#include "store/JournalTables.h"
+#include "store/StoreLocation.h"
+#include "store/TemplateStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+namespace vormid::store {
+
+namespace {
+
+const char* const kColumns = "id, made_at, user_name, host_name, template_id, template_name, template_kind,"
+                             " document_name, document_path, document_number, replaced, field_values";
+
+QString fieldsText(const QList<JournalField>& fields)
+{
+    QJsonArray array;
+    for (const JournalField& field : fields)
+        array.append(QJsonArray{field.category, field.name, field.value});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<JournalField> fieldsOf(const QString& text)
+{
+    QList<JournalField> fields;
+    const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
+    fields.reserve(array.size());
+    for (const QJsonValue& field : array) {
+        const QJsonArray parts = field.toArray();
+        fields.append({parts.at(0).toString(), parts.at(1).toString(), parts.at(2).toString()});
+    }
+    return fields;
+}
+
+// What the search looks in: the names and the values, as the store compares texts. The
+// lines keep a search text from running over from one value into the next.
+QString searchText(const JournalEntry& entry)
+{
+    QString text = entry.documentName + QLatin1Char('\n') + entry.templateName;
+    for (const JournalField& field : entry.fields)
+        text += QLatin1Char('\n') + field.value;
+    return comparableText(text);
+}
+
+JournalEntry entryOf(const Row& row)
+{
+    JournalEntry entry;
+    entry.id = row[0].toLongLong();
+    entry.madeAt = QDateTime::fromMSecsSinceEpoch(row[1].toLongLong());
+    entry.userName = row[2];
+    entry.hostName = row[3];
+    entry.templateKey = row[4].toLongLong();
+    entry.templateName = row[5];
+    entry.templateKind = row[6];
+    entry.documentName = row[7];
+    entry.documentPath = row[8];
+    if (!row[9].isEmpty())
+        entry.number = row[9].toLongLong();
+    entry.replaced = row[10] == QLatin1String("1");
+    entry.fields = fieldsOf(row[11]);
+    return entry;
+}
+
+// The first moment of a day of the local calendar, in milliseconds since the epoch.
+qint64 startOf(const QDate& day)
+{
+    return day.startOfDay().toMSecsSinceEpoch();
+}
+
+// A transaction of the journal's own, rolled back unless committed.
+class Writing
+{
+public:
+    explicit Writing(Backend& backend) : m_backend(backend) { m_backend.begin(); }
+    ~Writing()
+    {
+        if (!m_done)
+            m_backend.rollback();
+    }
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+    void commit()
+    {
+        m_backend.commit();
+        m_done = true;
+    }
+
+private:
+    Backend& m_backend;
+    bool m_done = false;
+};
+
+} // namespace
+
+JournalStore::JournalStore(Backend& backend, const StoreLocation& location)
+    : m_backend(backend), m_server(location.isServer()), m_catalogue(location.displayName())
+{
+}
+
+JournalCursor JournalStore::cursorOf(const JournalEntry& entry)
+{
+    return {entry.madeAt.toMSecsSinceEpoch(), entry.id};
+}
+
+bool JournalStore::tablesThere(bool create)
+{
+    if (m_there)
+        return true;
+    for (const OwnTable& table : journalTables()) {
+        const QString name = QString::fromLatin1(table.name);
+        const QStringList columns = m_backend.columnsOf(name);
+        if (columns.isEmpty()) {
+            if (!create)
+                return false;
+            Q_ASSERT(m_backend.inTransaction());
+            for (const char* statement : table.statements) {
+                m_backend.run("journal", QString::fromLatin1(statement)
+                                             .replace(QLatin1String("%1"), m_backend.keyColumn())
+                                             .replace(QLatin1String("%2"), m_server ? QString()
+                                                                                    : QStringLiteral(", template_id, search_text")));
+            }
+            continue;
+        }
+        for (const QString& column : table.columns) {
+            if (!columns.contains(column))
+                throw StoreError(QStringLiteral("Журнал документов в базе «%1» не ведётся: её таблица «%2» не от Vormid "
+                                                "(в ней нет столбца «%3»). Таблица оставлена как есть.")
+                                     .arg(m_catalogue, name, column)
+                                     .toStdString());
+        }
+    }
+    m_there = true;
+    return true;
+}
+
+qint64 JournalStore::nextNumber(qint64 templateKey, int year)
+{
+    if (!tablesThere(false))
+        return 1;
+    const Rows rows = m_backend.run(
+        "nextNumber",
+        QStringLiteral("SELECT max(document_number) FROM vormid_journal WHERE template_id = ? AND made_year = ?"),
+        {templateKey, year});
+    return rows.value(0).value(0).toLongLong() + 1;
+}
+
+std::optional<JournalEntry> JournalStore::numberHolder(qint64 templateKey, int year, qint64 number,
+                                                       const QString& exceptPath)
+{
+    if (!tablesThere(false))
+        return std::nullopt;
+    const Rows rows = m_backend.run(
+        "numberHolder",
+        QStringLiteral("SELECT %1 FROM vormid_journal WHERE template_id = ? AND made_year = ? AND document_number = ?"
+                       " AND replaced = 0 AND document_path <> ? ORDER BY id DESC LIMIT 1")
+            .arg(QLatin1String(kColumns)),
+        {templateKey, year, number, exceptPath.isNull() ? QStringLiteral("") : exceptPath});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return entryOf(rows[0]);
+}
+
+qint64 JournalStore::record(const JournalEntry& entry)
+{
+    Q_ASSERT(m_backend.inTransaction());
+    tablesThere(true);
+    m_backend.run("record", QStringLiteral("UPDATE vormid_journal SET replaced = 1 WHERE document_path = ? AND replaced = 0"),
+                  {entry.documentPath});
+    const Rows rows = m_backend.run(
+        "record",
+        QStringLiteral("INSERT INTO vormid_journal (made_at, made_year, user_name, host_name, template_id, template_name,"
+                       " template_kind, document_name, document_path, document_number, replaced, field_values,"
+                       " search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?) RETURNING id"),
+        {entry.madeAt.toMSecsSinceEpoch(), entry.madeAt.toLocalTime().date().year(), entry.userName, entry.hostName,
+         entry.templateKey, entry.templateName, entry.templateKind, entry.documentName, entry.documentPath,
+         entry.number ? QVariant(*entry.number) : QVariant(), fieldsText(entry.fields), searchText(entry)});
+    return rows.value(0).value(0).toLongLong();
+}
+
+QString JournalStore::where(const JournalFilter& filter, QVariantList& values) const
+{
+    QStringList conditions;
+    const QString search = comparableText(filter.search.trimmed());
+    if (!search.isEmpty()) {
+        conditions << m_backend.contains(QStringLiteral("search_text"), QStringLiteral("?"));
+        values << search;
+    }
+    if (filter.templateKey) {
+        conditions << QStringLiteral("template_id = ?");
+        values << *filter.templateKey;
+    }
+    if (filter.from.isValid()) {
+        conditions << QStringLiteral("made_at >= ?");
+        values << startOf(filter.from);
+    }
+    if (filter.to.isValid()) {
+        conditions << QStringLiteral("made_at < ?");
+        values << startOf(filter.to.addDays(1));
+    }
+    // A file's search reads the index that holds the texts, whatever else the filter asks.
+    QString from = QStringLiteral(" FROM vormid_journal");
+    if (!search.isEmpty() && !m_server)
+        from += QStringLiteral(" INDEXED BY vormid_journal_made");
+    return from + (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));
+}
+
+QList<JournalEntry> JournalStore::list(const JournalFilter& filter, int limit, const std::optional<JournalCursor>& after)
+{
+    QList<JournalEntry> entries;
+    if (!tablesThere(false))
+        return entries;
+    QVariantList values;
+    QString statement = QStringLiteral("SELECT %1").arg(QLatin1String(kColumns)) + where(filter, values);
+    if (after) {
+        statement += values.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        statement += QStringLiteral("(made_at, id) < (?, ?)");
+        values << after->madeAt << after->id;
+    }
+    statement += QStringLiteral(" ORDER BY made_at DESC, id DESC LIMIT ?");
+    values << limit;
+    const Rows rows = m_backend.run("journal", statement, values);
+    entries.reserve(rows.size());
+    for (const Row& row : rows)
+        entries.append(entryOf(row));
+    return entries;
+}
+
+void JournalStore::each(const JournalFilter& filter, const std::function<void(const JournalEntry&)>& take)
+{
+    // Page by page: a register of any size is never held whole.
+    constexpr int kPage = 2000;
+    std::optional<JournalCursor> after;
+    for (;;) {
+        const QList<JournalEntry> page = list(filter, kPage, after);
+        for (const JournalEntry& entry : page)
+            take(entry);
+        if (page.size() < kPage)
+            return;
+        after = cursorOf(page.last());
+    }
+}
+
+std::optional<JournalEntry> JournalStore::find(qint64 id)
+{
+    if (!tablesThere(false))
+        return std::nullopt;
+    const Rows rows = m_backend.run(
+        "journal", QStringLiteral("SELECT %1 FROM vormid_journal WHERE id = ?").arg(QLatin1String(kColumns)), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return entryOf(rows[0]);
+}
+
+QList<JournalTemplate> JournalStore::templates()
+{
+    QList<JournalTemplate> templates;
+    if (!tablesThere(false))
+        return templates;
+    for (const Row& row : m_backend.run(
+             "journal",
+             QStringLiteral("SELECT j.template_id, j.template_name FROM vormid_journal j JOIN"
+                            " (SELECT template_id, min(id) AS first_id, max(id) AS last_id FROM vormid_journal"
+                            " GROUP BY template_id) g ON j.id = g.last_id ORDER BY g.first_id")))
+        templates.append({row[0].toLongLong(), row[1]});
+    return templates;
+}
+
+qint64 JournalStore::count()
+{
+    if (!tablesThere(false))
+        return 0;
+    return m_backend.run("journal", QStringLiteral("SELECT count(*) FROM vormid_journal")).value(0).value(0).toLongLong();
+}
+
+qint64 JournalStore::removeMadeBefore(const QDate& day)
+{
+    if (!tablesThere(false))
+        return 0;
+    Writing writing(m_backend);
+    const QVariantList before{startOf(day)};
+    const qint64 removed =
+        m_backend.run("clear", QStringLiteral("SELECT count(*) FROM vormid_journal WHERE made_at < ?"), before)
+            .value(0)
+            .value(0)
+            .toLongLong();
+    m_backend.run("clear", QStringLiteral("DELETE FROM vormid_journal WHERE made_at < ?"), before);
+    writing.commit();
+    return removed;
+}
+
+qint64 JournalStore::copyFrom(JournalStore& source)
+{
+    Q_ASSERT(m_backend.inTransaction());
+    if (!source.tablesThere(false))
+        return 0;
+    const Rows rows = source.m_backend.run(
+        "copy", QStringLiteral("SELECT %1, made_year, search_text FROM vormid_journal ORDER BY id").arg(QLatin1String(kColumns)));
+    if (rows.isEmpty())
+        return 0;
+    tablesThere(true);
+    for (const Row& row : rows) {
+        m_backend.run("copy",
+                      QStringLiteral("INSERT INTO vormid_journal (id, made_at, user_name, host_name, template_id,"
+                                     " template_name, template_kind, document_name, document_path, document_number,"
+                                     " replaced, field_values, made_year, search_text)"
+                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {row[0].toLongLong(), row[1].toLongLong(), row[2], row[3], row[4].toLongLong(), row[5], row[6],
+                       row[7], row[8], row[9].isEmpty() ? QVariant() : QVariant(row[9].toLongLong()),
+                       row[10].toLongLong(), row[11], row[12].toLongLong(), row[13]});
+    }
+    m_backend.tableKeysGiven(QStringLiteral("vormid_journal"));
+    return rows.size();
+}
+
+} // namespace vormid::store
