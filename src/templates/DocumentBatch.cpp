@@ -1,5 +1,6 @@
 #include "templates/DocumentBatch.h"
 
+#include "base/QtReason.h"
 #include "docx/AtomicFile.h"
 #include "docx/ParsedTemplate.h"
 #include "store/TemplateStore.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -74,6 +76,34 @@ QString rowPrefix(int number)
     return QStringLiteral("Строка %1: ").arg(number);
 }
 
+// Gives the rows their numbers, in the open transaction: the rows that give one keep it
+// unless another document holds it; the others get consecutive numbers in row order, after
+// the next free one and after every number the table gives. Returns the problems.
+QStringList numberRows(store::JournalStore& journal, const TemplateFields& templ, int year, int field,
+                       QList<BatchRow>& rows)
+{
+    QStringList problems;
+    qint64 next = journal.nextNumber(templ.key, year);
+    for (BatchRow& row : rows) {
+        if (row.values.at(field).isEmpty())
+            continue;
+        const qint64 number = qint64(*forms::documentNumber(row.values.at(field).toStdString()));
+        row.documentNumber = number;
+        row.values[field] = QString::number(number);
+        next = std::max(next, number + 1);
+        if (const std::optional<store::JournalEntry> holder =
+                journal.numberHolder(templ.key, year, number, recordedPath(row.path)))
+            problems.append(rowPrefix(row.number) + numberTakenMessage(number, *holder));
+    }
+    for (BatchRow& row : rows) {
+        if (row.documentNumber)
+            continue;
+        row.documentNumber = next;
+        row.values[field] = QString::number(next++);
+    }
+    return problems;
+}
+
 } // namespace
 
 QString documentColumn()
@@ -88,15 +118,17 @@ QString fieldColumn(const QString& category, const QString& field)
 
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)
 {
-    if (!store.template_exists(templateName))
-        refuse(QStringLiteral("Шаблон «%1» не найден").arg(templateName));
-    if (store.get_template_kind(templateName) != store::clientKind())
+    const TemplateFields templ = templateFields(store, templateName);
+    if (templ.kind != store::clientKind())
         refuse(QStringLiteral("«%1» — не клиентский шаблон: в нём нет полей для заполнения").arg(templateName));
+    return fieldColumns(templ);
+}
+
+QStringList fieldColumns(const TemplateFields& templ)
+{
     QStringList columns;
-    for (const store::CategoryRow& category : store.list_categories(templateName)) {
-        for (const QString& field : store.list_fields(category.id))
-            columns.append(fieldColumn(category.name, field));
-    }
+    for (const TemplateField& field : templ.fields)
+        columns.append(fieldColumn(field.category, field.name));
     return columns;
 }
 
@@ -115,7 +147,8 @@ QStringList tableHeader(const QStringList& fieldColumns)
 }
 
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite)
+                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite,
+                    int numberField)
 {
     if (documentFolder.isEmpty())
         refuse(noDocumentFolderMessage());
@@ -126,6 +159,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
     plan.templatePath = templateDocumentPath(templateFolder, store::clientKind(), templateName);
     plan.documentFolder = documentFolder;
     plan.folder = producedDocumentFolder(documentFolder, templateName);
+    plan.numberField = numberField;
 
     if (table.rows.isEmpty()) {
         plan.problems.append(QStringLiteral("Таблица пуста: в её первой строке должны быть заголовки столбцов «%1» и "
@@ -181,6 +215,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
     }
 
     QHash<QString, int> rowOfName;
+    QHash<std::uint64_t, int> rowOfNumber;
     for (qsizetype r = 1; r < table.rows.size(); ++r) {
         const tables::TableRow& row = table.rows.at(r);
         const QString prefix = rowPrefix(row.number);
@@ -208,6 +243,24 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         QStringList empty;
         for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
             const QString value = row.cells.value(valueColumns.at(k));
+            if (k == numberField) {
+                // An empty number is the next free one, taken when the batch runs.
+                batchRow.values.append(value.trimmed());
+                if (value.trimmed().isEmpty())
+                    continue;
+                const std::optional<std::uint64_t> number = forms::documentNumber(value.toStdString());
+                if (!number) {
+                    plan.problems.append(prefix + QStringLiteral("«%1» в столбце «%2»: %3")
+                                                      .arg(value.trimmed(), fieldColumns.at(k),
+                                                           QString::fromStdString(*forms::valueProblem(
+                                                               forms::FieldKind::DocumentNumber, value.toStdString()))));
+                } else if (const auto first = rowOfNumber.constFind(*number); first != rowOfNumber.cend()) {
+                    plan.problems.append(prefix + QStringLiteral("номер %1 уже дан в строке %2").arg(*number).arg(*first));
+                } else {
+                    rowOfNumber.insert(*number, row.number);
+                }
+                continue;
+            }
             if (value.trimmed().isEmpty()) {
                 if (!empty.contains(fieldColumns.at(k)))
                     empty.append(fieldColumns.at(k));
@@ -244,6 +297,23 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
         return result;
 
     const TemplateSource source(plan.templatePath);
+    // The register: the numbers taken and every document recorded in one transaction, on a
+    // connection of this thread's own.
+    QList<BatchRow> rows = plan.rows;
+    std::unique_ptr<store::TemplateStore> journalStore;
+    std::unique_ptr<store::TemplateStore::Transaction> journalWriting;
+    QDateTime madeAt;
+    if (options.journal) {
+        journalStore = std::make_unique<store::TemplateStore>(options.journal->location);
+        journalWriting = std::make_unique<store::TemplateStore::Transaction>(*journalStore);
+        madeAt = options.journal->recording.at.isValid() ? options.journal->recording.at : QDateTime::currentDateTime();
+        if (plan.numberField >= 0) {
+            result.failures = numberRows(journalStore->journal(), options.journal->templ, madeAt.date().year(),
+                                         plan.numberField, rows);
+            if (!result.failures.isEmpty())
+                return result;
+        }
+    }
     makeFolder(plan.folder);
     requireFolderInside(plan.documentFolder, plan.folder);
     engine::FileGroup group(toFsPath(plan.folder));
@@ -267,9 +337,9 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     auto work = [&] {
         while (!stopped()) {
             const qsizetype i = next++;
-            if (i >= plan.rows.size())
+            if (i >= rows.size())
                 break;
-            const BatchRow& row = plan.rows.at(i);
+            const BatchRow& row = rows.at(i);
             Prepared prepared{&row, nullptr};
             try {
                 prepared.file = std::make_unique<engine::AtomicFile>(toFsPath(row.path), &group);
@@ -292,7 +362,7 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     };
 
     const int cores = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
-    const int count = int(std::min<qsizetype>(cores, plan.rows.size()));
+    const int count = int(std::min<qsizetype>(cores, rows.size()));
     std::vector<std::jthread> workers;
     working = count;
     for (int t = 0; t < count; ++t)
@@ -304,6 +374,23 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
         failed = true;
         taken.notify_all();
     });
+
+    // The register takes the documents in row order, as the commits let it: a document that
+    // is in place waits for those of the rows before it.
+    std::map<qsizetype, const BatchRow*> placed;
+    qsizetype recorded = 0;
+    const auto recordInOrder = [&](qsizetype index, bool rest) {
+        if (index >= 0)
+            placed.emplace(index, &rows.at(index));
+        while (!placed.empty() && (rest || placed.begin()->first == recorded)) {
+            const BatchRow& done = *placed.begin()->second;
+            recorded = placed.begin()->first + 1;
+            placed.erase(placed.begin());
+            journalStore->journal().record(journalEntry(options.journal->templ, done.documentName,
+                                                        recordedPath(done.path), done.values, done.documentNumber,
+                                                        options.journal->recording, madeAt));
+        }
+    };
 
     std::vector<Prepared> batch;
     for (;;) {
@@ -329,6 +416,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
                 prepared.file->commitSynced();
                 prepared.file.reset();
                 crashPoint("committed");
+                if (journalStore)
+                    recordInOrder(prepared.row - rows.constData(), false);
                 if (options.afterWriting)
                     options.afterWriting(row.path);
             } catch (const std::exception& e) {
@@ -345,6 +434,15 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     workers.clear();
     // Every document is on disk already; now their names are too, before the run ends.
     group.syncFolder();
+    if (journalWriting) {
+        try {
+            recordInOrder(-1, true); // the documents placed after a row that was not
+            journalWriting->commit();
+        } catch (const std::exception& e) {
+            result.failures.append(base::beforeDetail(QString::fromUtf8(e.what()),
+                                                      QStringLiteral("\n\nДокументы созданы, но в журнал документов не записаны.")));
+        }
+    }
     result.cancelled = result.failures.isEmpty() && result.written < result.total;
     return result;
 }
