@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ namespace vormid::store {
 namespace {
 
 const char* const kFoldFunction = "vormid_fold";
+const char* const kContainsFunction = "vormid_contains";
 
 // SQLite folds ASCII only; names and kinds must compare alike in any letter case of any
 // script ("ДОГОВОР" = "договор"), so every comparison goes through this function.
@@ -43,6 +45,22 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     const int bytes = sqlite3_value_bytes16(argv[0]);
     const QString folded = comparableText(QString::fromUtf16(text, bytes / 2));
     sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+// 1 when the first text holds the second, byte for byte (as UTF-8: a match of whole
+// characters), 0 when not, NULL for a NULL. SQLite's instr compares at every position; a
+// search through every row of the register must read tens of megabytes at memmem's speed.
+void containsFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void* haystack = sqlite3_value_text(argv[0]);
+    const int haystackBytes = sqlite3_value_bytes(argv[0]);
+    const void* needle = sqlite3_value_text(argv[1]);
+    const int needleBytes = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(context, ::memmem(haystack, std::size_t(haystackBytes), needle, std::size_t(needleBytes)) != nullptr);
 }
 
 // The empty schema. poles gets a key of its own so that its store order survives a VACUUM;
@@ -290,8 +308,8 @@ QString SqliteBackend::fold(const QString& expression) const
 
 QString SqliteBackend::contains(const QString& haystack, const QString& needle) const
 {
-    // instr, not LIKE: "%", "_" and quotes in the needle are plain characters.
-    return QStringLiteral("instr(%1, %2) > 0").arg(haystack, needle);
+    // Not LIKE: "%", "_" and quotes in the needle are plain characters.
+    return QStringLiteral("%1(%2, %3)").arg(QLatin1String(kContainsFunction), haystack, needle);
 }
 
 void SqliteBackend::keysGiven()
@@ -420,6 +438,11 @@ void SqliteBackend::installFold(QSqlDatabase& db) const
                                               nullptr, foldFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         cannotOpen(sqliteReason(rc & 0xff, QString::fromUtf8(sqlite3_errstr(rc))));
+    const int contains = sqlite3_create_function_v2(sqlite, kContainsFunction, 2,
+                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                    containsFunction, nullptr, nullptr, nullptr);
+    if (contains != SQLITE_OK)
+        cannotOpen(sqliteReason(contains & 0xff, QString::fromUtf8(sqlite3_errstr(contains))));
 }
 
 // Only a damaged or non-database file is foreign; a lock held too long, a read error or
