@@ -341,8 +341,9 @@ int main(int argc, char** argv)
     std::map<std::string, std::pair<long, std::uintmax_t>> peaks;
     for (const Size& size : kSizes) {
         const fs::path out = dir / (std::string(size.name) + "-cli-out.docx");
-        std::vector<std::string> fill = {"/proc/self/exe", "--peak-rss", VORMID_CLI_PATH, "fill", generated[size.name].anchors.string(),
-                                         out.string()};
+        // The same values for every document, the page having fewer anchors; over a kept run's output.
+        std::vector<std::string> fill = {"/proc/self/exe", "--peak-rss", VORMID_CLI_PATH, "fill", "--overwrite",
+                                         "--allow-missing", generated[size.name].anchors.string(), out.string()};
         for (int k = 1; k <= size.anchors; ++k)
             fill.push_back(value(k));
         std::string measured;

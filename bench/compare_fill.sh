@@ -32,7 +32,9 @@ peak() { /usr/bin/time -f %M -o "$dir/peak" "$@" >/dev/null && cat "$dir/peak"; 
 printf '%-12s %9s %12s %12s %10s %12s %10s\n' document "xml MB" "fill ms" "floor ms" fill/floor "fill peak MB" peak/xml
 while read -r document bytes; do
   name=$(basename "$document" .docx)
-  fill=("$cli" fill "$document" "$dir/out.docx" "${values[@]}")
+  # The same fifty values for every document (the page has twenty anchors of them), over the
+  # output of the run before.
+  fill=("$cli" fill --overwrite --allow-missing "$document" "$dir/out.docx" "${values[@]}")
   base=("$floor" "$document" "$dir/floor.docx" word/document.xml word/header1.xml)
   "${fill[@]}" && "${base[@]}" # warm the caches
   : >"$dir/fill" && : >"$dir/floor" && : >"$dir/ratio"

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QThread>
 #include <QVBoxLayout>
@@ -78,6 +80,37 @@ void runBusy(QWidget* parent, const QString& text, const std::function<void()>& 
         QApplication::restoreOverrideCursor();
     });
     runAside(work);
+}
+
+void runWithProgress(QWidget* parent, const char* objectName, const QString& text, int total,
+                     const std::function<void(const Progress&)>& work)
+{
+    QProgressDialog progress(text, QStringLiteral("Отмена"), 0, total, parent);
+    progress.setObjectName(QLatin1String(objectName));
+    progress.setWindowTitle(parent ? parent->windowTitle() : programTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    const auto close = qScopeGuard([&progress] { progress.close(); });
+
+    // The work reports through queued calls: the window is touched on this thread only.
+    std::atomic<bool> cancelled{false};
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] { cancelled = true; });
+    const QPointer<QProgressDialog> window(&progress);
+    const Progress seen{cancelled, [window](int done, const QString& label) {
+                            QMetaObject::invokeMethod(
+                                window,
+                                [window, done, label] {
+                                    if (window && !window->wasCanceled()) {
+                                        window->setValue(done);
+                                        window->setLabelText(label);
+                                    }
+                                },
+                                Qt::QueuedConnection);
+                        }};
+    runAside([&work, &seen] { work(seen); });
 }
 
 } // namespace vormid::ui

@@ -3,6 +3,7 @@
 // Small building blocks shared by the three windows.
 
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 #include <QPoint>
 #include <QVariant>
@@ -12,10 +13,9 @@ class QKeyEvent;
 
 namespace vormid::ui {
 
-// The virtual key code of a key press, as the handlers compare it: 13 for either Return
-// key (main keyboard and keypad), 9 Tab, 27 Escape, 8 Backspace, 46 Delete, the code of
-// A-Z and 0-9 for those keys; 0 for any other key.
-int virtualKey(const QKeyEvent& event);
+// The key of a key press as the handlers compare it: Qt::Key_Return for either Return key
+// (the main keyboard's and the keypad's Enter), Qt::Key_Tab for Shift+Tab too.
+Qt::Key pressedKey(const QKeyEvent& event);
 
 // The tags that mark a control's role where handlers look for it.
 inline constexpr int kDescriptionTag = 1000; // a catalogue entry's description label
@@ -55,7 +55,35 @@ inline void detachAndDelete(QWidget* control)
     control->deleteLater();
 }
 
-// A panel that reports clicks and pointer movement, as the toolkit's panels did.
+// Tab visits controls in this order (the focus chain runs through them one after the other;
+// the window's other controls follow).
+void chainFocus(const QList<QWidget*>& order);
+
+// Enter (either Return key) on a focused button of window presses it, as Space does; true
+// when it did. Buttons of ours are never a dialog's default, so Qt leaves Enter to us.
+bool pressFocusedButton(QWidget* window, const QKeyEvent& event);
+
+// A label whose text may not fit: it paints what fits, cut with "…" (on one line, or, when it
+// wraps, on the lines its height holds), and shows the whole text as its tool tip. Its text
+// stays the whole text, for whoever reads the label.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    // The text as painted, lines apart by "\n".
+    QString shownText() const;
+    bool isElided() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+};
+
+// A panel that reports clicks and pointer movement, as the toolkit's panels did. A panel
+// given the focus (a menu entry) is clicked by Enter or Space too, and repaints itself as
+// the focus comes and goes.
 class Panel : public QFrame
 {
     Q_OBJECT
@@ -70,6 +98,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool m_pressed = false;

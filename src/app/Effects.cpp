@@ -1,5 +1,7 @@
 #include "app/Effects.h"
 
+#include "app/Look.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -74,6 +76,11 @@ void GlowPanel::paintEvent(QPaintEvent*)
     const QRectF area = rect();
     const qreal depth = m_softness * 10; // softness 0.4: a glow four pixels deep
     paintEdges(&painter, area, depth, m_colour, m_colour);
+    // The entry it covers has the focus: the frame goes inside the glow.
+    if (parentWidget() && parentWidget()->hasFocus()) {
+        const int inset = int(depth) + 1;
+        drawFocusRing(painter, rect().adjusted(inset, inset, -inset, -inset), kPanelRingWidth);
+    }
 }
 
 } // namespace vormid::ui

@@ -2,7 +2,7 @@
 
 #include "app/Ui.h"
 #include "templates/SampleWorkspace.h"
-#include "templates/WorkingFolder.h"
+#include "templates/Settings.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -19,15 +19,22 @@ QString defaultSampleFolder()
 
 bool offerSampleWorkspace(const QString& workingFolder, const QString& sampleFolder)
 {
-    if (templates::holdsWorkingFiles(workingFolder))
+    if (!templates::isFirstStart(workingFolder))
         return false;
     const QString question =
         QStringLiteral("Создать образцы шаблонов в папке «%1»?\n\n"
                        "Это два стандартных и два клиентских шаблона и папка для готовых документов. "
                        "Если ответить «Нет», каталог шаблонов будет пустым.")
             .arg(QDir::toNativeSeparators(sampleFolder));
-    if (!askYesNo(question))
+    if (!askYesNo(question)) {
+        // The answer is kept as the choice of no template folder, so that the question comes
+        // once; should even that file not be written, the question comes again next time.
+        try {
+            templates::writeSettingLine(QDir(workingFolder).filePath(templates::templateFolderSettingFile()), QString());
+        } catch (const std::exception&) {
+        }
         return true;
+    }
     try {
         templates::createSampleWorkspace(workingFolder, sampleFolder);
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFrame>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -21,10 +23,73 @@ QString segmentSheet(const QString& radii)
                "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                " stop:0 #ffffff, stop:1 #d5e3f3); }"
                "QPushButton:pressed { background: #c4d2e2; }")
-        .arg(radii);
+               .arg(radii)
+           + focusRingSheet("QPushButton");
 }
 
+// Fusion, with the focus frame drawn over what Fusion draws for a focused control.
+class ProgramStyle : public QProxyStyle
+{
+public:
+    ProgramStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool framed = element == PE_PanelButtonCommand || element == PE_FrameLineEdit;
+        if (framed && (option->state & State_HasFocus) && (option->state & State_Enabled))
+            drawFocusRing(*painter, option->rect);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const bool framed = control == CC_ComboBox || control == CC_ToolButton;
+        if (framed && (option->state & State_HasFocus) && (option->state & State_Enabled))
+            drawFocusRing(*painter, option->rect);
+    }
+};
+
 } // namespace
+
+QStyle* makeProgramStyle()
+{
+    return new ProgramStyle;
+}
+
+QColor focusRingColour()
+{
+    return QColor(0x10, 0x2a, 0x5c);
+}
+
+void drawFocusRing(QPainter& painter, const QRect& outer, int width)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(focusRingColour());
+    const QRect r = outer;
+    painter.drawRect(QRect(r.left(), r.top(), r.width(), width));
+    painter.drawRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width));
+    painter.drawRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width));
+    painter.drawRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width));
+    painter.restore();
+}
+
+QString focusRingSheet(const char* widgetClass)
+{
+    // Square and a pixel wider than the style's frame: a style sheet's border may be overlapped
+    // by a neighbour (the kind bar's buttons share their edges) and rounds its corners away.
+    return QStringLiteral("%1:focus { border: %2px solid %3; border-radius: 0px; }")
+        .arg(QLatin1String(widgetClass))
+        .arg(kPanelRingWidth)
+        .arg(focusRingColour().name());
+}
 
 void applyStyle(QWidget* control, Style style)
 {
@@ -51,7 +116,8 @@ void applyStyle(QWidget* control, Style style)
         control->setStyleSheet(QStringLiteral(
             "QPushButton { border: 1px solid transparent; border-radius: 4px; background: transparent; }"
             "QPushButton:hover { border-color: #8a949f; background: #eef3f8; }"
-            "QPushButton:pressed { background: #c4d2e2; }"));
+            "QPushButton:pressed { background: #c4d2e2; }")
+            + focusRingSheet("QPushButton"));
         break;
     }
 }

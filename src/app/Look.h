@@ -8,6 +8,8 @@
 #include <QPushButton>
 
 class QFrame;
+class QPainter;
+class QStyle;
 
 namespace vormid::ui {
 
@@ -21,6 +23,23 @@ enum class Style {
 };
 
 void applyStyle(QWidget* control, Style style);
+
+// The program's style: Qt's Fusion, with a clear frame around the control that has the
+// keyboard focus (buttons, edits, combo boxes). The frame is focusRingColour(), a dark navy
+// with a contrast of at least 3:1 to every colour the windows show around and under their
+// controls, including the control's own unfocused edge, and it is kRingWidth pixels wide,
+// so that it is at least as large as the control's perimeter two pixels thick.
+QStyle* makeProgramStyle();
+QColor focusRingColour();
+inline constexpr int kRingWidth = 2;
+// Panels that take the focus (a catalogue entry, a menu entry) draw it a little inside their
+// own edges, where their shading lies, so three pixels wide.
+inline constexpr int kPanelRingWidth = 3;
+// Draws the frame inside outer, width pixels wide.
+void drawFocusRing(QPainter& painter, const QRect& outer, int width = kRingWidth);
+// The focus frame as a style sheet's rule for the named widget class ("QPushButton"), for
+// the controls whose look is a style sheet.
+QString focusRingSheet(const char* widgetClass);
 
 // The catalogue page: white, its entries pale grey (background role AlternateBase), and
 // the colours of "donetoolbutton", the entries' action buttons. Set once on the page, so

@@ -22,8 +22,8 @@ QFont programFont();
 // False when they are not installed (Debian package qt6-translations-l10n).
 bool installRussianTranslations(QCoreApplication& app);
 
-// The style, the program's font and Qt's Russian texts. No application display name is
-// set: the platform would append it to every window's caption.
+// The Russian locale, the style, the program's font and Qt's Russian texts. No application
+// display name is set: the platform would append it to every window's caption.
 void setUpApplication(QApplication& app);
 
 } // namespace vormid::ui

@@ -8,6 +8,7 @@
 #include "app/Widgets.h"
 #include "base/QtReason.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
 #include "templates/Settings.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 
 namespace vormid {
@@ -97,6 +99,38 @@ void TForm1::buildShell()
 
     buildBars();
     buildCatalogueList(icon);
+    buildKeyboard();
+}
+
+void TForm1::buildKeyboard()
+{
+    // Tab as the window reads: the menu down the left, then the catalogue's header, its kind
+    // bar and its list; the settings page's buttons when it is shown.
+    const QList<QWidget*> order{P_examp,
+                                P_org,
+                                P_nastr,
+                                P_help,
+                                Ed_search,
+                                findChild<QWidget*>(QStringLiteral("B_search")),
+                                findChild<QWidget*>(QStringLiteral("B_add")),
+                                findChild<QWidget*>(QStringLiteral("B_oll")),
+                                findChild<QWidget*>(QStringLiteral("B_standart")),
+                                findChild<QWidget*>(QStringLiteral("B_client")),
+                                P_examp_act,
+                                findChild<QWidget*>(QStringLiteral("Button1")),
+                                findChild<QWidget*>(QStringLiteral("Button2")),
+                                findChild<QWidget*>(QStringLiteral("Button_db"))};
+    ui::chainFocus(order);
+    // Ctrl+1 … Ctrl+4: the four pages of the menu.
+    void (TForm1::*const pages[])() = {&TForm1::P_exampClick, &TForm1::P_orgClick, &TForm1::P_nastrClick,
+                                       &TForm1::P_helpClick};
+    for (int i = 0; i < 4; ++i) {
+        const auto handler = pages[i];
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        connect(shortcut, &QShortcut::activated, this, guardedSlot([this, handler] { (this->*handler)(); }));
+    }
+    // A clerk starts by looking for a template.
+    Ed_search->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::buildMenu()
@@ -139,6 +173,7 @@ void TForm1::buildMenu()
     for (const Entry& e : entries) {
         e.panel = makePanel(P_menu, e.name, {0, e.y, 193, 49});
         ui::applyStyle(e.panel, ui::Style::PushPanel);
+        e.panel->setFocusPolicy(Qt::TabFocus); // Enter or Space opens its page
         auto* background = new ui::GlowPanel(ui::lightGray(), 0.4, Qt::black, 0.5, e.panel);
         background->setObjectName(QLatin1String(e.background));
         background->setGeometry(0, 0, 193, 49);
@@ -163,9 +198,7 @@ void TForm1::buildPages()
     P_examp_act = makePanel(this, "P_examp_act", {191, 0, 449, 481});
     P_examp_act->setMouseTracking(true);
     connect(P_examp_act, &ui::Panel::mouseMoved, this, guardedSlot([this] { P_examp_actMouseMove(); }));
-    ScrollBar1 = new QScrollBar(Qt::Vertical, P_examp_act);
-    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setGeometry(430, 104, 18, 369);
+    ScrollBar1 = ui::makeScrollBar(P_examp_act, {430, 104, 18, 369});
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
     P_examp_act->hide();
 
@@ -287,11 +320,22 @@ void TForm1::buildBars()
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Ed_search && event->type() == QEvent::KeyPress) {
-        const int key = ui::virtualKey(*static_cast<QKeyEvent*>(event));
+        auto* press = static_cast<QKeyEvent*>(event);
+        // Down leaves the search for the list it gave.
+        if (press->key() == Qt::Key_Down && enterListFromSearch())
+            return true;
+        const Qt::Key key = ui::pressedKey(*press);
         ui::guarded([this, key] { Ed_searchKeyDown(key); });
         return false; // the key still reaches the edit
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    if (ui::pressFocusedButton(this, *event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- start-up and the menu
@@ -307,6 +351,12 @@ void TForm1::FormCreate()
     const auto showLater = [this](const QString& text) { QTimer::singleShot(0, this, [text] { ui::showMessage(text); }); };
     if (!m_catalogueProblem.isEmpty())
         showLater(m_catalogueProblem);
+    try {
+        // What a change of the catalogue cut short left in the template folder.
+        templates::finishChanges(*m_store, templateFolder());
+    } catch (const std::exception&) {
+        // A store that cannot be read: the listing says so next, and the leftovers wait.
+    }
     try {
         B_ollClick();
     } catch (const std::exception& e) {

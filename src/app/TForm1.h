@@ -1,9 +1,11 @@
 #pragma once
 
 // The main window: side menu, the four content pages, the catalogue bars and the folder
-// settings. Its handlers are defined in the folder of the subsystem that owns them: app/
-// (shell, menu, settings) and catalogue/ (the list, renaming, "Формировать", "Добавить"); the
-// catalogue list's own state is a catalogue::CatalogueList. The window is the catalogue the
+// settings. Its handlers are defined in the folder of the subsystem that owns them, in a file
+// named after what the user does: app/TForm1.cpp (shell, menu, settings); catalogue/Listing
+// (the builders, scrolling, hover, keys), Renaming ("Изменить"), Editing ("Редактировать"),
+// Generating ("Формировать"), Adding ("Добавить"). The catalogue list's own state is a
+// catalogue::CatalogueList. The window is the catalogue the
 // other two windows work on: its store and the folders its settings page shows.
 
 #include "app/Controls.h"
@@ -15,6 +17,7 @@
 
 class QGraphicsEffect;
 class QImage;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -70,7 +73,7 @@ public:
     void B_standartClick();
     void B_clientClick();
     void B_searchClick();
-    void Ed_searchKeyDown(int key);
+    void Ed_searchKeyDown(Qt::Key key);
     void ScrollBar1Change();
     void move_pod(QWidget* entry);
     void P_examp_actMouseMove();
@@ -81,7 +84,7 @@ public:
     void izm_click(QWidget* button);
     void red_click(QWidget* button);
     void ed_izmexit(QLineEdit* edit);
-    void ed_izm_down(QLineEdit* edit, int key);
+    void ed_izm_down(QLineEdit* edit, Qt::Key key);
 
     // --- generation and registration, started from the catalogue
     void Form_click(QWidget* button);
@@ -89,16 +92,21 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildShell();
+    // Tab order, the menu's shortcuts and where the focus starts.
+    void buildKeyboard();
     void buildMenu();
     void buildPages();
     void buildBars();
     // The catalogue list over the catalogue page, its entries showing icon (defined with the
     // catalogue's handlers).
     void buildCatalogueList(const QImage& icon);
-    // skr and nill_el, in the cheaper order when nothing in an entry has the focus.
+    // Down in the search edit: the focus into the list; false when it is empty.
+    bool enterListFromSearch();
+    // skr, then nill_el.
     void hidePagesAndEntries();
     void setBevels(int flatEntry);
     void chooseFolder(QLineEdit* edit, const QString& fileName);

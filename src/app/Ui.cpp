@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageRanges>
@@ -29,6 +31,65 @@ QWidget* dialogParent()
 // language instead of Russian.
 constexpr QFileDialog::Options kDialogOptions = QFileDialog::DontUseNativeDialog;
 
+// A file's size as the file dialog shows it: "3 КБ", "1,3 МБ" (powers of 1024).
+QString shownSize(const QLocale& locale, qint64 bytes)
+{
+    static const char* const units[] = {"Б", "КБ", "МБ", "ГБ", "ТБ"};
+    double size = double(bytes);
+    int unit = 0;
+    while (size >= 1024 && unit < 4) {
+        size /= 1024;
+        ++unit;
+    }
+    const int decimals = unit > 0 && size < 10 ? 1 : 0;
+    return QStringLiteral("%1 %2").arg(locale.toString(size, 'f', decimals), QString::fromUtf8(units[unit]));
+}
+
+// The file dialog's columns of size, kind and date in the program's locale: Qt's file model
+// writes them in the system's, and names every folder "Folder".
+class RussianFileColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        const QLocale locale;
+        switch (index.column()) {
+        case 1:
+            return info.isDir() ? QString() : shownSize(locale, info.size());
+        case 2:
+            if (info.isDir())
+                return QStringLiteral("Папка");
+            return info.suffix().isEmpty() ? QStringLiteral("Файл") : QStringLiteral("Файл %1").arg(info.suffix());
+        case 3:
+            return locale.toString(info.lastModified(), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+// Qt's file dialog as the program shows it.
+std::optional<QString> runFileDialog(QFileDialog::FileMode mode, const QString& title, const QString& start,
+                                     const QString& filter)
+{
+    QFileDialog dialog(dialogParent(), title, start, filter);
+    dialog.setOptions(kDialogOptions | (mode == QFileDialog::Directory ? QFileDialog::ShowDirsOnly : QFileDialog::Options()));
+    dialog.setFileMode(mode);
+    dialog.setProxyModel(new RussianFileColumns(&dialog));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
 Seams& current()
 {
     static Seams seams;
@@ -50,8 +111,9 @@ void showMessage(const QString& text)
         current().message(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, programTitle(), text,
-                    QMessageBox::Ok, dialogParent());
+    QMessageBox box(QMessageBox::NoIcon, programTitle(), text, QMessageBox::NoButton, dialogParent());
+    // Qt's Russian words write it in Latin letters.
+    box.setDefaultButton(box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole));
     box.exec();
 }
 
@@ -73,21 +135,14 @@ std::optional<QString> chooseFolder(const QString& title, const QString& startFo
 {
     if (current().chooseFolder)
         return current().chooseFolder(title, startFolder);
-    const QString folder = QFileDialog::getExistingDirectory(dialogParent(), title, startFolder,
-                                                             QFileDialog::ShowDirsOnly | kDialogOptions);
-    if (folder.isEmpty())
-        return std::nullopt;
-    return folder;
+    return runFileDialog(QFileDialog::Directory, title, startFolder, QString());
 }
 
 std::optional<QString> chooseOpenFile(const QString& filter)
 {
     if (current().chooseOpenFile)
         return current().chooseOpenFile(filter);
-    const QString file = QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter, nullptr, kDialogOptions);
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
+    return runFileDialog(QFileDialog::ExistingFile, QString(), QString(), filter);
 }
 
 std::optional<QString> askText(const QString& title, const QString& label, const QString& text)

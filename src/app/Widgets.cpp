@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <cmath>
 #include <numbers>
@@ -72,6 +73,19 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     return makeLabel(parent, name, text, QRect(at, QSize()));
 }
 
+ElidedLabel* makeElidedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                             bool wrap)
+{
+    auto* label = named(new ElidedLabel(parent), name);
+    label->setText(text);
+    if (wrap) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    label->setGeometry(sized(geometry, label->sizeHint()));
+    return label;
+}
+
 QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* edit = named(new QLineEdit(parent), name);
@@ -90,6 +104,16 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QPoint& at)
 {
     return makeButton(parent, name, text, QRect(at, QSize()));
+}
+
+QScrollBar* makeScrollBar(QWidget* parent, const QRect& geometry)
+{
+    auto* bar = new QScrollBar(Qt::Vertical, parent);
+    bar->setObjectName(QStringLiteral("ScrollBar1"));
+    bar->setGeometry(geometry);
+    bar->setRange(0, 0);
+    bar->setSingleStep(0);
+    return bar;
 }
 
 } // namespace vormid::ui

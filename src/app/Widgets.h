@@ -11,10 +11,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 class QWidget;
 
 namespace vormid::ui {
 
+class ElidedLabel;
 class Panel;
 
 // A drop shadow as the windows' layouts give it: the offset's distance toward direction
@@ -45,9 +47,16 @@ Panel* makeBackground(QWidget* parent, const char* name, const QRect& geometry);
 // of a label's text, a button's or an edit's size hint.
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QPoint& at);
+// A label that may be too narrow (or too low) for its text: it shows what fits, with "…", and
+// the whole text as tool tip. Wrapped when wrap is set, from the top left.
+ElidedLabel* makeElidedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                             bool wrap = false);
 QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& geometry);
 // Enter in an edit never presses a button of ours: no button is a dialog's default.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QPoint& at);
+// The vertical scroll bar "ScrollBar1" of a page or a block area: its range 0 … 0 until its
+// owner sets it, no small step.
+QScrollBar* makeScrollBar(QWidget* parent, const QRect& geometry);
 
 } // namespace vormid::ui

@@ -1,39 +1,56 @@
 #include "catalogue/EntryControls.h"
 
+#include "app/Look.h"
+
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QToolTip>
 
 namespace vormid::catalogue {
-
-bool entryOutsidePage(const QWidget* entry)
-{
-    const QWidget* page = entry ? entry->parentWidget() : nullptr;
-    return page && !entry->geometry().intersects(page->rect());
-}
 
 EntryPanel::EntryPanel(QWidget* page)
     : ui::Panel(page)
 {
 }
 
+void EntryPanel::setCurrent(bool current)
+{
+    if (m_current == current)
+        return;
+    m_current = current;
+    update();
+}
+
+void EntryPanel::paintEvent(QPaintEvent* event)
+{
+    ui::Panel::paintEvent(event);
+    if (m_current && parentWidget() && parentWidget()->hasFocus()) {
+        QPainter painter(this);
+        // Inside the entry's frame, three pixels wide.
+        ui::drawFocusRing(painter, rect().adjusted(2, 2, -2, -2), ui::kPanelRingWidth);
+    }
+}
+
 bool EntryPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::UpdateLater && entryOutsidePage(this))
-        return true;
-    return ui::Panel::event(event);
-}
-
-EntryLabel::EntryLabel(QWidget* entry)
-    : QLabel(entry)
-{
-}
-
-bool EntryLabel::event(QEvent* event)
-{
-    if (event->type() == QEvent::UpdateLater && entryOutsidePage(parentWidget()))
-        return true;
-    return QLabel::event(event);
+    if (event->type() != QEvent::ToolTip)
+        return ui::Panel::event(event);
+    QStringList whole;
+    bool elided = false;
+    for (auto* label : ui::childrenOfKind<ui::ElidedLabel>(this)) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            whole << label->text();
+            elided = elided || label->isElided();
+        }
+    }
+    if (elided)
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), whole.join(QLatin1Char('\n')), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 RenameEdit::RenameEdit(QWidget* parent)
@@ -44,9 +61,13 @@ RenameEdit::RenameEdit(QWidget* parent)
 void RenameEdit::keyPressEvent(QKeyEvent* event)
 {
     QPointer<RenameEdit> self(this);
-    Q_EMIT keyDown(ui::virtualKey(*event));
-    if (self)
-        QLineEdit::keyPressEvent(event);
+    Q_EMIT keyDown(ui::pressedKey(*event));
+    if (!self)
+        return;
+    QLineEdit::keyPressEvent(event);
+    // Enter was the rename's: it goes no further, to the list that has the focus now.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        event->accept();
 }
 
 void RenameEdit::focusOutEvent(QFocusEvent* event)

@@ -2,35 +2,36 @@
 
 #include "app/Controls.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 namespace vormid::catalogue {
 
-// A catalogue entry's panel and labels. A list holds thousands of entries, nearly all of
-// them outside the page; Qt asks every widget it shows to repaint itself later, and each
-// such request costs time in proportion to the number of entries. An entry outside the
-// page drops that request: it is painted when scrolling brings it into the page.
-bool entryOutsidePage(const QWidget* entry);
-
+// A catalogue entry's panel. The list makes panels only for the entries that can be seen
+// and fills each with the template of one place in the list (its row); scrolling hands a
+// panel that leaves the page to the entry that comes in.
 class EntryPanel : public ui::Panel
 {
     Q_OBJECT
 public:
     explicit EntryPanel(QWidget* page);
 
-protected:
-    bool event(QEvent* event) override;
-};
+    // The entry's place in the list, from 0.
+    int row() const { return m_row; }
+    void setRow(int row) { m_row = row; }
 
-class EntryLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit EntryLabel(QWidget* entry);
+    // The current entry of the keyboard: framed while the list has the focus.
+    void setCurrent(bool current);
+    bool isCurrent() const { return m_current; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The name and description in whole, when they do not fit (the labels let the pointer
+    // through to the entry).
     bool event(QEvent* event) override;
+
+private:
+    int m_row = -1;
+    bool m_current = false;
 };
 
 // The rename edit of a catalogue entry. It reports each key press before the edit handles
@@ -44,7 +45,7 @@ public:
     explicit RenameEdit(QWidget* parent = nullptr);
 
 Q_SIGNALS:
-    void keyDown(int virtualKey);
+    void keyDown(Qt::Key key);
     void focusLeft();
 
 protected:

@@ -1,36 +1,49 @@
 #pragma once
 
-// A command of vormid-cli, described as data: its name, what it does, its options and its
-// positional arguments. CommandLine parses every command's words by this description, in one
-// place, and builds the usage and help texts from it.
+// A command of vormid-cli: its description as data (name, summary, options, positional
+// arguments) and its run, together in one file of its own (Fill.cpp, List.cpp, ...), listed
+// once in Commands.cpp. CommandLine parses every command's words by its description, in one
+// place, and builds the usage and help texts from it; a run reads its options through the
+// constants it declared them with, never by their spelling.
 
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
-#include <functional>
 #include <optional>
 
 namespace vormid::cli {
+
+class Workplace;
 
 struct Option
 {
     QString name;      // "--kind"
     QString valueName; // "ВИД"; empty for an option without a value
     QString help;      // one line for the command's help
-    bool path = false; // its value is a file or folder, read as Argument::path says
+    // The values it takes, when they are few: any other is wrong (compared without regard to
+    // letter case). Empty: any value.
+    QStringList values = {};
+    bool path = false; // its value is a file or folder, read as Argument::Type::Path says
 };
 
 struct Argument
 {
     enum class Count { One, Optional, Any };
+    enum class Type {
+        Text, // taken as given
+        Name, // a template's or a document's name: the blanks around it are dropped
+        // A file or folder: read relative to the folder vormid-cli was started in, whatever
+        // the working folder.
+        Path,
+    };
     QString name; // "ШАБЛОН.docx"
     Count count = Count::One;
-    // A file or folder: read relative to the folder vormid-cli was started in, whatever the
-    // working folder.
-    bool path = false;
+    Type type = Type::Text;
+    // A path's endings, when it must have one of them (".csv", ".xlsx"; any letter case).
+    QStringList extensions = {};
 };
 
 // A command's words, parsed.
@@ -38,28 +51,49 @@ struct Invocation
 {
     std::optional<QString> workdir;  // --workdir, given before the command's name
     std::optional<QString> database; // --database, given before the command's name
-    QMap<QString, QString> options; // by name; an option without a value has the empty text
-    QStringList arguments;          // the positional arguments, in order
+    QHash<const Option*, QString> options; // the command's own, given; without a value, the empty text
+    QStringList arguments;                 // the positional arguments, in order
+
+    bool isSet(const Option& option) const { return options.contains(&option); }
+    QString value(const Option& option) const { return options.value(&option); }
 };
 
-// Runs a command; returns the exit code. A failure throws std::exception, whose text
-// vormid-cli prints after the command's name, exiting with 1.
-using Run = std::function<int(const Invocation& invocation, QTextStream& out, QTextStream& err)>;
-
-struct Command
+// One run of a command: its words, where it works, and where it writes.
+struct Run
 {
-    QString name;
-    QString summary;     // one line for the overview of all commands
-    QString description; // the help below the usage line
-    QList<Option> options;
-    bool oneOptionAtMost = false; // the options are alternatives
-    QList<Argument> arguments;
-    Run run;
+    const Invocation& invocation;
+    Workplace& place;
+    QTextStream& out;
+    QTextStream& err;
+};
+
+class Command
+{
+public:
+    virtual ~Command() = default;
+
+    // Runs the command; returns the exit code. A failure throws std::exception, whose text
+    // vormid-cli prints after the command's name, exiting with 1.
+    virtual int execute(Run& run) const = 0;
 
     // "Использование: vormid-cli NAME [OPTIONS] ARGUMENTS"
     QString usage() const;
-    // The usage line, then the description.
+    // The usage line, then the description and a line per option.
     QString help() const;
+
+    QString name;
+    QString summary;     // one line for the overview of all commands
+    QString description; // the help below the usage line
+    QList<const Option*> options;
+    // How many of the options may be given: they are alternatives when at most or exactly one.
+    enum class Choice { Any, AtMostOne, ExactlyOne };
+    Choice choice = Choice::Any;
+    QList<Argument> arguments;
+
+protected:
+    Command() = default;
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
 };
 
 } // namespace vormid::cli

@@ -1,9 +1,13 @@
 #include "cli/CommandLine.h"
 
+#include "cli/Workplace.h"
+#include "templates/PathRules.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace vormid::cli {
 
@@ -19,6 +23,12 @@ bool isHelp(const QString& word)
     return word == QLatin1String("--help") || word == QLatin1String("-h");
 }
 
+// An option's value as the list of its values is compared with it.
+QString foldedValue(const QString& value)
+{
+    return value.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
 // A word that stands for an option: it starts with "-" and is more than "-" (which, like any
 // other word, is an argument).
 bool looksLikeOption(const QString& word)
@@ -26,7 +36,7 @@ bool looksLikeOption(const QString& word)
     return word.size() > 1 && word.startsWith(QLatin1Char('-'));
 }
 
-QString overview(const QList<Command>& commands)
+QString overview(const QList<const Command*>& commands)
 {
     QString text;
     QTextStream out(&text);
@@ -40,12 +50,13 @@ QString overview(const QList<Command>& commands)
         << "postgresql://…; пустая строка означает Vormid_DB.mdb. Пароль в строке не указывается:\n"
         << "он берётся из ~/.pgpass.\n"
         << "Параметры команды идут перед её аргументами; первый аргумент или «--» завершает\n"
-        << "параметры, так что аргумент может начинаться с «-».\n\nКоманды:\n";
+        << "параметры, так что аргумент может начинаться с «-».\n"
+        << "vormid-cli --version: версия программы.\n\nКоманды:\n";
     qsizetype width = 0;
-    for (const Command& command : commands)
-        width = std::max(width, command.name.size());
-    for (const Command& command : commands)
-        out << "  " << command.name.leftJustified(width + 2) << command.summary << '\n';
+    for (const Command* command : commands)
+        width = std::max(width, command->name.size());
+    for (const Command* command : commands)
+        out << "  " << command->name.leftJustified(width + 2) << command->summary << '\n';
     out << "\nvormid-cli КОМАНДА --help: справка по команде.";
     return text;
 }
@@ -53,6 +64,37 @@ QString overview(const QList<Command>& commands)
 Printed wrongWords(const QString& reason, const QString& help)
 {
     return {reason + QLatin1Char('\n') + help, 2};
+}
+
+// What is wrong with the options given, judged together once all are read: alternatives
+// given together or none of them, a value of an option that takes few that is none of them.
+std::optional<QString> wrongOptions(const Command& command, const Invocation& invocation)
+{
+    QStringList given; // in the order the command lists them
+    for (const Option* option : command.options) {
+        if (invocation.isSet(*option))
+            given << option->name;
+    }
+    if (command.choice != Command::Choice::Any && given.size() > 1)
+        return QStringLiteral("параметры %1 не указываются вместе").arg(given.join(QStringLiteral(", ")));
+    if (command.choice == Command::Choice::ExactlyOne && given.isEmpty()) {
+        QStringList names;
+        for (const Option* option : command.options)
+            names << option->name;
+        return QStringLiteral("укажите один из параметров %1").arg(names.join(QStringLiteral(", ")));
+    }
+    for (const Option* option : command.options) {
+        if (!invocation.isSet(*option) || option->values.isEmpty())
+            continue;
+        const QString text = invocation.value(*option);
+        const QString value = foldedValue(text);
+        if (std::none_of(option->values.begin(), option->values.end(),
+                         [&value](const QString& v) { return foldedValue(v) == value; })) {
+            return QStringLiteral("у параметра %1 нет значения «%2»; возможные значения: %3")
+                .arg(option->name, text, option->values.join(QStringLiteral(", ")));
+        }
+    }
+    return std::nullopt;
 }
 
 // The command's own words: options first, then the positional arguments.
@@ -69,14 +111,15 @@ Parsed parseCommand(const Command& command, QStringList words, Invocation invoca
             return Printed{command.help(), 0};
         const qsizetype equals = word.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? word : word.left(equals);
-        const auto option = std::find_if(command.options.begin(), command.options.end(),
-                                         [&name](const Option& o) { return o.name == name; });
-        if (option == command.options.end())
+        const auto found = std::find_if(command.options.begin(), command.options.end(),
+                                        [&name](const Option* o) { return o->name == name; });
+        if (found == command.options.end())
             return wrong(QStringLiteral("неизвестный параметр «%1»").arg(word));
-        if (invocation.options.contains(name))
+        const Option& option = **found;
+        if (invocation.isSet(option))
             return wrong(QStringLiteral("параметр %1 указан дважды").arg(name));
         QString value;
-        if (option->valueName.isEmpty()) {
+        if (option.valueName.isEmpty()) {
             if (equals >= 0)
                 return wrong(QStringLiteral("параметру %1 не нужно значение").arg(name));
         } else if (equals >= 0) {
@@ -84,16 +127,14 @@ Parsed parseCommand(const Command& command, QStringList words, Invocation invoca
         } else if (!words.isEmpty()) {
             value = words.takeFirst();
         } else {
-            return wrong(QStringLiteral("параметру %1 нужно значение %2").arg(name, option->valueName));
+            return wrong(QStringLiteral("параметру %1 нужно значение %2").arg(name, option.valueName));
         }
-        if (option->path && !value.isEmpty())
+        if (option.path && !value.isEmpty())
             value = QFileInfo(value).absoluteFilePath();
-        invocation.options.insert(name, value);
+        invocation.options.insert(&option, value);
     }
-    if (command.oneOptionAtMost && invocation.options.size() > 1) {
-        const QString given = invocation.options.keys().join(QStringLiteral(", "));
-        return wrong(QStringLiteral("параметры %1 не указываются вместе").arg(given));
-    }
+    if (const std::optional<QString> reason = wrongOptions(command, invocation))
+        return wrong(*reason);
 
     qsizetype required = 0;
     bool unbounded = false;
@@ -107,8 +148,17 @@ Parsed parseCommand(const Command& command, QStringList words, Invocation invoca
         return wrong(QStringLiteral("лишний аргумент «%1»").arg(words.at(command.arguments.size())));
     for (qsizetype i = 0; i < words.size(); ++i) {
         const Argument& argument = command.arguments.at(std::min(i, command.arguments.size() - 1));
-        if (argument.path && !words[i].isEmpty())
-            words[i] = QFileInfo(words[i]).absoluteFilePath();
+        QString& word = words[i];
+        if (!argument.extensions.isEmpty()
+            && std::none_of(argument.extensions.begin(), argument.extensions.end(),
+                            [&word](const QString& e) { return word.endsWith(e, Qt::CaseInsensitive); })) {
+            return wrong(QStringLiteral("имя файла «%1» должно кончаться на %2")
+                             .arg(word, argument.extensions.join(QStringLiteral(" или "))));
+        }
+        if (argument.type == Argument::Type::Name)
+            word = templates::enteredName(word);
+        else if (argument.type == Argument::Type::Path && !word.isEmpty())
+            word = QFileInfo(word).absoluteFilePath();
     }
     invocation.arguments = words;
     return ToRun{&command, invocation};
@@ -126,10 +176,10 @@ QString Command::usage() const
 {
     QString line = QStringLiteral("Использование: %1 %2").arg(kProgram, name);
     QStringList shownOptions;
-    for (const Option& option : options)
-        shownOptions << shown(option);
+    for (const Option* option : options)
+        shownOptions << shown(*option);
     // Alternatives as "[--a X | --b Y]", others each in brackets of its own.
-    const QString between = oneOptionAtMost ? QStringLiteral(" | ") : QStringLiteral("] [");
+    const QString between = choice == Choice::Any ? QStringLiteral("] [") : QStringLiteral(" | ");
     if (!shownOptions.isEmpty())
         line += QStringLiteral(" [%1]").arg(shownOptions.join(between));
     for (const Argument& argument : arguments) {
@@ -145,12 +195,12 @@ QString Command::usage() const
 QString Command::help() const
 {
     QString text = usage() + QLatin1Char('\n') + description;
-    for (const Option& option : options)
-        text += QStringLiteral("\n  %1 %2").arg(shown(option).leftJustified(16), option.help);
+    for (const Option* option : options)
+        text += QStringLiteral("\n  %1 %2").arg(shown(*option).leftJustified(16), option->help);
     return text;
 }
 
-Parsed parseCommandLine(const QList<Command>& commands, const QStringList& args)
+Parsed parseCommandLine(const QList<const Command*>& commands, const QStringList& args)
 {
     QStringList words = args;
     Invocation invocation;
@@ -163,6 +213,8 @@ Parsed parseCommandLine(const QList<Command>& commands, const QStringList& args)
             break;
         if (isHelp(word))
             return Printed{overview(commands), 0};
+        if (word == QLatin1String("--version"))
+            return Printed{QStringLiteral("%1 %2").arg(kProgram, QStringLiteral(VORMID_VERSION)), 0};
         // The global options: each a value, given as "--name VALUE" or "--name=VALUE", once.
         const struct
         {
@@ -189,23 +241,25 @@ Parsed parseCommandLine(const QList<Command>& commands, const QStringList& args)
     if (words.isEmpty())
         return Printed{overview(commands), 2};
     const QString name = words.takeFirst();
-    for (const Command& command : commands) {
-        if (command.name == name)
-            return parseCommand(command, words, invocation);
+    for (const Command* command : commands) {
+        if (command->name == name)
+            return parseCommand(*command, words, invocation);
     }
     return wrong(QStringLiteral("неизвестная команда «%1»").arg(name));
 }
 
-int runCommandLine(const QList<Command>& commands, const QStringList& args, QTextStream& out, QTextStream& err)
+int print(const Printed& printed, QTextStream& out, QTextStream& err)
 {
-    const Parsed parsed = parseCommandLine(commands, args);
-    if (const auto* printed = std::get_if<Printed>(&parsed)) {
-        (printed->exitCode == 0 ? out : err) << printed->text << '\n';
-        return printed->exitCode;
-    }
-    const ToRun& toRun = std::get<ToRun>(parsed);
+    (printed.exitCode == 0 ? out : err) << printed.text << '\n';
+    return printed.exitCode;
+}
+
+int run(const ToRun& toRun, QTextStream& out, QTextStream& err)
+{
     try {
-        return toRun.command->run(toRun.invocation, out, err);
+        Workplace place(toRun.invocation.workdir, toRun.invocation.database);
+        Run run{toRun.invocation, place, out, err};
+        return toRun.command->execute(run);
     } catch (const std::exception& e) {
         out.flush();
         err << kProgram << ' ' << toRun.command->name << ": " << QString::fromUtf8(e.what()) << '\n';

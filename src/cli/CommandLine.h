@@ -7,8 +7,9 @@
 // Options come first: the global ones before the command's name, the command's own before its
 // positional arguments. The first positional argument, or "--", ends the options, so a value
 // may be anything, "-h" included. "vormid-cli --help" lists the commands, "vormid-cli COMMAND
-// --help" gives the command's help; both exit 0. Wrong arguments print what is wrong and the
-// usage on standard error and exit 2, before anything else happens.
+// --help" gives the command's help, "vormid-cli --version" the version; they exit 0. Wrong
+// arguments print what is wrong and the usage on standard error and exit 2, before anything
+// else happens. Parsing needs no application object: what is only printed starts none.
 
 #include "cli/Command.h"
 
@@ -35,11 +36,15 @@ struct ToRun
 using Parsed = std::variant<Printed, ToRun>;
 
 // Parses args, the words after the program's name, against commands. Path arguments come back
-// absolute, resolved against the current directory.
-Parsed parseCommandLine(const QList<Command>& commands, const QStringList& args);
+// absolute, resolved against the current directory; names without the blanks around them.
+Parsed parseCommandLine(const QList<const Command*>& commands, const QStringList& args);
 
-// Parses args and runs what they ask for; returns the exit code. Help goes to out when asked
-// for and to err otherwise; a failure of the command goes to err as "vormid-cli NAME: reason".
-int runCommandLine(const QList<Command>& commands, const QStringList& args, QTextStream& out, QTextStream& err);
+// Prints what was parsed to be printed, help to out when asked for and to err otherwise;
+// returns its exit code.
+int print(const Printed& printed, QTextStream& out, QTextStream& err);
+
+// Runs the command in the working folder its invocation names; returns the exit code. A
+// failure goes to err as "vormid-cli NAME: reason", with exit code 1.
+int run(const ToRun& toRun, QTextStream& out, QTextStream& err);
 
 } // namespace vormid::cli

@@ -1,18 +1,21 @@
 // vormid-cli: the catalogue of templates and the filling of documents, without windows.
 
-#include "cli/CatalogueCommands.h"
-#include "cli/CatalogueModule.h"
 #include "cli/CommandLine.h"
-#include "cli/DocumentCommands.h"
+#include "cli/Commands.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QList<vormid::cli::Command> commands =
-        vormid::cli::catalogueCommands(vormid::cli::catalogueRunFromModule) + vormid::cli::documentCommands();
-    return vormid::cli::runCommandLine(commands, app.arguments().mid(1), out, err);
+    // The words are parsed before Qt is started: help, the version and wrong words need none of it.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const vormid::cli::Parsed parsed = vormid::cli::parseCommandLine(vormid::cli::allCommands(), args);
+    if (const auto* printed = std::get_if<vormid::cli::Printed>(&parsed))
+        return vormid::cli::print(*printed, out, err);
+    QCoreApplication app(argc, argv);
+    return vormid::cli::run(std::get<vormid::cli::ToRun>(parsed), out, err);
 }

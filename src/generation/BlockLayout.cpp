@@ -49,6 +49,11 @@ BlockPlan planBlock(int fieldCount)
     return plan;
 }
 
+QRect categoryLabelPlace(int blockHeight)
+{
+    return QRect(categoryLabelX, categoryLabelY, categoryLabelWidth, blockHeight - categoryLabelY - 2);
+}
+
 int scrollMaximumFor(int bottom)
 {
     return bottom > contentHeight ? bottom - contentHeight : 0;

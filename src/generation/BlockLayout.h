@@ -32,6 +32,9 @@ inline constexpr int categoryLabelX = 40;
 inline constexpr int categoryLabelY = 10;
 // The category label ends before the first field edit at X 200.
 inline constexpr int categoryLabelWidth = 155;
+// The category label's place in a block of blockHeight: its column, down to a little above the
+// block's lower edge.
+QRect categoryLabelPlace(int blockHeight);
 
 // The block of a category with fieldCount fields: 40 high with no field or one field,
 // 60 with two or three. Four or more fields go three to a row, each row 50 higher, in the

@@ -1,5 +1,6 @@
 #include "generation/TForm3.h"
 
+#include "app/BlockArea.h"
 #include "app/Controls.h"
 #include "app/Look.h"
 #include "app/Ui.h"
@@ -44,11 +45,8 @@ void TForm3::buildStatic()
 
     // Created in this order so that the header and the footer are drawn over the content.
     P_osn = makePanel(this, "P_osn", QRect(0, 56, 649, 385));
-    ScrollBar1 = new QScrollBar(Qt::Vertical, P_osn);
-    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setGeometry(622, 0, 18, 385);
-    ScrollBar1->setRange(0, 0);
-    ScrollBar1->setSingleStep(0);
+    m_blocks = new ui::BlockArea(P_osn, QRect(622, 0, 18, 385));
+    ScrollBar1 = m_blocks->bar();
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
 
     P_glav = makePanel(this, "P_glav", QRect(0, 0, 641, 57));
@@ -56,7 +54,7 @@ void TForm3::buildStatic()
     ui::addDropShadow(P_glav, ui::kFillingHeaderShadow);
     Panel10 = ui::makeBackground(P_glav, "Panel10", QRect(0, 0, 641, 57));
     Label1 = makeLabel(P_glav, "Label1", QStringLiteral("Шаблон:"), QRect(16, 16, 65, 17));
-    L_name = makeLabel(P_glav, "L_name", QString(), QRect(72, 16, 201, 17));
+    L_name = ui::makeElidedLabel(P_glav, "L_name", QString(), QRect(72, 16, 201, 17));
     Label2 = makeLabel(P_glav, "Label2", QStringLiteral("Название документа"), QRect(288, 16, 120, 25));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->hide();
@@ -75,6 +73,14 @@ void TForm3::buildStatic()
     B_table = makeButton(Panel2, "B_table", QStringLiteral("Из таблицы…"), QRect(120, 16, 121, 22));
     B_table->setToolTip(QStringLiteral("Создать по документу на каждую строку таблицы (.csv или .xlsx)"));
     B_table->hide(); // shown for a client template
+    // Above the buttons, once a document is saved: where it went, a link to its folder.
+    L_saved = makeLabel(Panel2, "L_saved", QString(), QRect(16, 1, 609, 14));
+    L_saved->setTextFormat(Qt::RichText);
+    L_saved->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    L_saved->hide();
+    connect(L_saved, &QLabel::linkActivated, this, guardedSlot([this] { ui::openFolder(m_savedFolder); }));
+    // Tab through the footer as it stands: its line, then its buttons left to right.
+    ui::chainFocus({L_saved, Button4, B_table, Button1, Button2, Button3});
     connect(B_table, &QPushButton::clicked, this, guardedSlot([this] { B_tableClick(); }));
     connect(Button4, &QPushButton::clicked, this, guardedSlot([this] { Button4Click(); }));
     connect(Button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
@@ -89,7 +95,7 @@ void TForm3::setTemplateName(const QString& name)
 
 QList<ui::Panel*> TForm3::blocks() const
 {
-    return ui::childrenOfKind<ui::Panel>(P_osn);
+    return m_blocks->blocks();
 }
 
 QList<QLineEdit*> TForm3::fieldEdits() const
@@ -110,30 +116,30 @@ void TForm3::FormShow()
     Ed_naz->setVisible(!standard);
     B_table->setVisible(!standard);
 
+    L_saved->hide();
+    L_saved->clear();
     ScrollBar1->setValue(0);
     const QList<store::CategoryRow> categories = store.list_categories(L_name->text());
     ui::Panel* previous = nullptr;
     for (const store::CategoryRow& category : categories) {
-        m_skr = float(ScrollBar1->value());
+        m_blocks->rememberValue();
 
         const int y = previous ? ui::tagOf(previous) + previous->height() + blockGap : 0;
         ui::Panel* block = makePanel(P_osn, nullptr, QRect(0, y, blockWidth, 40));
         block->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         ui::setTag(block, y);
 
-        QLabel* name = makeLabel(block, nullptr, category.name,
-                                 QRect(categoryLabelX, categoryLabelY, categoryLabelWidth, 20));
-        name->setToolTip(category.name);
-
         const QStringList fields = store.list_fields(category.id);
         const BlockPlan plan = planBlock(int(fields.size()));
+        // The category's name wraps within its column, on the lines the block holds.
+        ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
         block->resize(blockWidth, plan.height);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const FieldPlace& where = plan.fields.at(i);
             QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
             edit->setToolTip(fields.at(i));
             if (where.caption)
-                makeLabel(block, nullptr, fields.at(i), *where.caption)->setToolTip(fields.at(i));
+                ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
         }
         block->show();
 
@@ -141,30 +147,44 @@ void TForm3::FormShow()
         previous = block;
     }
 
-    // Tab leads from the document name through the fields in anchor order, then to the buttons.
-    QWidget* before = Ed_naz;
-    for (QLineEdit* edit : fieldEdits()) {
-        setTabOrder(before, edit);
-        before = edit;
-    }
+    // The keyboard starts at the document's name; Tab leads from it through the fields in anchor
+    // order, which is the order they stand in, then to the footer.
+    if (!standard)
+        Ed_naz->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> order{Ed_naz};
+    for (QLineEdit* edit : fieldEdits())
+        order.append(edit);
+    order.append(L_saved);
+    ui::chainFocus(order);
+}
+
+bool TForm3::enterInField(QWidget* field)
+{
+    QList<QWidget*> fields{Ed_naz};
+    for (QLineEdit* edit : fieldEdits())
+        fields.append(edit);
+    const qsizetype at = fields.indexOf(field);
+    if (at < 0)
+        return false;
+    QWidget* next = fields.at((at + 1) % fields.size());
+    next->setFocus(Qt::TabFocusReason);
+    focusMovedByKeyboard(next);
+    return true;
+}
+
+void TForm3::focusMovedByKeyboard(QWidget* focused)
+{
+    m_blocks->showBlockOf(focused, generation::contentHeight);
 }
 
 void TForm3::ScrollBar1Change()
 {
-    const int value = ScrollBar1->value();
-    m_check = float(value) > m_skr;
-    m_skr = float(value);
-    // Scrolling back up leaves every block one unit lower than scrolling down to the same
-    // value does; kept as the program has always shown it.
-    const int shift = m_check ? 0 : 1;
-    for (ui::Panel* block : blocks())
-        block->move(block->x(), ui::tagOf(block) - value + shift);
+    m_blocks->placeBlocks();
 }
 
 void TForm3::freeBlocks()
 {
-    for (ui::Panel* block : blocks())
-        ui::detachAndDelete(block);
+    m_blocks->removeBlocks();
 }
 
 void TForm3::Button4Click()

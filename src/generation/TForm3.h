@@ -3,6 +3,8 @@
 // The filling window: the template's name, the name of the document to produce, and one
 // block per category of the template with one edit per field. Its save buttons fill the
 // template's anchors from the edits, in block order and, within a block, in edit order.
+// Defined in generation/: the window and its blocks (TForm3.cpp), the save buttons
+// (Saving.cpp), "Из таблицы…" (FromTable.cpp).
 
 #include "app/ModalWindow.h"
 
@@ -24,6 +26,7 @@ class Catalogue;
 }
 
 namespace ui {
+class BlockArea;
 class Panel;
 }
 
@@ -49,7 +52,7 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
-    // "Из таблицы…": one document per row of a table the user chooses (TForm3Table.cpp).
+    // "Из таблицы…": one document per row of a table the user chooses (FromTable.cpp).
     void B_tableClick();
 
     void done(int result) override;
@@ -57,6 +60,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Enter in the document name or a field: on to the next field, round to the name.
+    bool enterInField(QWidget* field) override;
+    void focusMovedByKeyboard(QWidget* focused) override;
 
 private:
     void buildStatic();
@@ -68,11 +74,13 @@ private:
     std::optional<QString> save();
     // The print dialog, then the saved document converted and sent to the printer chosen.
     void print(const QString& document);
+    // The footer's line after a save: the document's name and its folder, a link that opens
+    // the folder.
+    void showSaved(const QString& document);
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
-    float m_skr = 0; // the scroll bar's value as ScrollBar1Change saw it last
-    bool m_check = false; // the latest scroll increased the value (content moved up)
+    ui::BlockArea* m_blocks = nullptr; // the category blocks of P_osn and its scroll bar
     bool m_busy = false; // printing, or making documents from a table: the window stays open
 
     ui::Panel* P_osn = nullptr;
@@ -90,6 +98,8 @@ private:
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* B_table = nullptr;
+    QLabel* L_saved = nullptr; // "Сохранено: …", above the footer's buttons
+    QString m_savedFolder;     // the folder it opens
 };
 
 } // namespace vormid

@@ -3,6 +3,8 @@
 
 #include "registration/TForm2.h"
 
+#include "app/BlockArea.h"
+#include "registration/CategoryBlocks.h"
 #include "app/Controls.h"
 #include "app/Look.h"
 #include "app/Ui.h"
@@ -11,28 +13,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
 
-#include <stdexcept>
+#include <algorithm>
 
 namespace vormid {
 
 namespace {
 
-constexpr int kBlockX = 10;
-constexpr int kBlockWidth = 601;
-constexpr int kEmptyBlockHeight = 80;
-constexpr int kNamingBlockHeight = 100;
-constexpr int kRowHeight = 30;
-constexpr int kBlockGap = 10;
-constexpr int kFirstRowY = 60;
-constexpr int kCategoryRowY = 30;
-// The "×" that removes a category or a field of a stored template lies right of its row,
-// clear of every control the editor places.
-constexpr int kRemoveX = 460;
-constexpr int kRemoveSize = 22;
+using namespace registration;
+
+// The category area's part between the header and the footer.
+constexpr int kCategoryAreaSeen = 296;
 
 // A block that grows past this bottom widens the scroll range by kGrowStep; a finished
 // block whose bottom lies past kFinishedBottomLimit widens it by kFinishedGrowStep.
@@ -41,42 +35,10 @@ constexpr int kGrowStep = 40;
 constexpr int kFinishedBottomLimit = 200;
 constexpr int kFinishedGrowStep = 80;
 
-ui::Panel* blockOf(QWidget* sender)
-{
-    auto* block = sender ? qobject_cast<ui::Panel*>(sender->parentWidget()) : nullptr;
-    if (!block)
-        throw std::logic_error("Кнопка категории не лежит на блоке категории");
-    return block;
-}
-
 // Y within the category area plus height: the scrolled place, not the tag.
 int bottomOf(const QWidget* block)
 {
     return block->y() + block->height();
-}
-
-// The controls of a block are made while it is shown: each is shown as it is made, tagged.
-template <class Control>
-Control* shownWithTag(Control* control, int tag)
-{
-    ui::setTag(control, tag);
-    control->show();
-    return control;
-}
-
-QLabel* addLabel(QWidget* block, const char* name, const QString& text, const QPoint& at, int tag = 0)
-{
-    return shownWithTag(ui::makeLabel(block, name, text, at), tag);
-}
-
-QLineEdit* addEdit(QWidget* block, const char* name, const QPoint& at, int width, int tag = 0)
-{
-    return shownWithTag(ui::makeEdit(block, name, QRect(at, QSize(width, 0))), tag);
-}
-
-void setBlockHeight(QWidget* block, int height)
-{
-    block->resize(block->width(), height);
 }
 
 } // namespace
@@ -128,7 +90,7 @@ void TForm2::addFieldRowAndButtons(ui::Panel* block, int rowY)
     addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, buttonsY, 100, 0), &TForm2::add_new);
     addButton(block, "exit_category", QStringLiteral("Завершить категорию"), QRect(210, buttonsY, 130, 0),
               &TForm2::exit_catclick);
-    updateAnchorLine();
+    blocksChanged();
 }
 
 void TForm2::growScrollRange(int by)
@@ -147,6 +109,7 @@ void TForm2::create_categoryclick(QWidget* sender)
         growScrollRange(kGrowStep);
     ui::detachAndDelete(sender);
     m_cat_c = false;
+    blocksChanged();
 }
 
 void TForm2::add_poleclick(QWidget* sender)
@@ -154,8 +117,7 @@ void TForm2::add_poleclick(QWidget* sender)
     ui::Panel* block = blockOf(sender);
     // In the naming state the only edit is the category name.
     const QList<QLineEdit*> edits = ui::childrenOfKind<QLineEdit>(block);
-    if (edits.isEmpty())
-        throw std::logic_error("В блоке категории нет поля названия");
+    Q_ASSERT(!edits.isEmpty());
     QLineEdit* nameEdit = edits.last();
     if (nameEdit->text().isEmpty()) {
         ui::showMessage(QStringLiteral("Вы не ввели название категории"));
@@ -167,7 +129,10 @@ void TForm2::add_poleclick(QWidget* sender)
 
 void TForm2::confirmCategoryName(ui::Panel* block, QLineEdit* nameEdit, QWidget* pressed)
 {
-    addLabel(block, "name_category_l", nameEdit->text(), nameEdit->pos(), ui::kCategoryNameTag);
+    // As wide as its text, up to the block's edge; a longer name shows "…" and its whole in a tool tip.
+    ui::ElidedLabel* name = ui::makeElidedLabel(block, "name_category_l", nameEdit->text(), QRect(nameEdit->pos(), QSize()));
+    name->resize(std::min(name->width(), kBlockWidth - name->x() - kBlockX), name->height());
+    shownWithTag(name, ui::kCategoryNameTag);
     ui::detachAndDelete(nameEdit);
     ui::detachAndDelete(pressed);
 }
@@ -215,130 +180,38 @@ void TForm2::finishBlock(ui::Panel* block)
     ui::childrenOfKind<QPushButton>(next).constFirst()->setFocus();
     if (bottomOf(block) > kFinishedBottomLimit)
         growScrollRange(kFinishedGrowStep);
-    updateAnchorLine();
+    blocksChanged();
 }
 
 void TForm2::ScrollBar1Change()
 {
-    const int value = ScrollBar1->value();
-    m_check = value > m_skr;
-    m_skr = value;
-    // After a scroll that did not increase the value, the blocks sit one unit lower.
-    const int shift = m_check ? 0 : 1;
-    for (QObject* child : P_cat->children()) {
-        if (auto* block = qobject_cast<ui::Panel*>(child))
-            block->move(block->x(), ui::tagOf(block) - value + shift);
-    }
+    m_blocks->placeBlocks();
 }
 
-} // namespace vormid
-
-// ---------------------------------------------------------------- editing a stored template
-
-namespace vormid {
-
-void TForm2::addStoredCategory(const templates::NewCategory& category)
+void TForm2::blocksChanged()
 {
-    // Built as the user builds a category, on the empty block at the bottom: named, its
-    // fields added one after the other, finished. Stored names pass as they are.
-    const QList<ui::Panel*> blocks = ui::childrenOfKind<ui::Panel>(P_cat);
-    if (blocks.isEmpty())
-        throw std::logic_error("Нет пустого блока категории");
-    ui::Panel* block = blocks.last();
-    create_categoryclick(ui::childrenOfKind<QPushButton>(block).constFirst());
-    QLineEdit* nameEdit = ui::childrenOfKind<QLineEdit>(block).constLast();
-    nameEdit->setText(category.name);
-    confirmCategoryName(block, nameEdit, ui::childrenOfKind<QPushButton>(block).constFirst());
-    for (const QString& field : category.fields) {
-        const QList<QPushButton*> buttons = ui::childrenOfKind<QPushButton>(block);
-        addFieldRowAndButtons(block, buttons.isEmpty() ? kFirstRowY : buttons.constFirst()->y());
-        QLineEdit* fieldEdit = nullptr;
-        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
-            if (ui::tagOf(edit) == ui::kFieldEditTag)
-                fieldEdit = edit;
+    updateAnchorLine();
+    // Tab runs through the header, then the footer (the buttons first, then the document's
+    // row), then the blocks from the top, each row by row from the left.
+    QList<QWidget*> order{Ed_naz, M_opis, Bt_creates, Bt_delete, Bt_exit, Ed_way, Bt_podg, Bt_obzor};
+    for (ui::Panel* block : m_blocks->blocks()) {
+        QList<QWidget*> controls;
+        for (QWidget* control : ui::childrenOfKind<QWidget>(block)) {
+            if (control->focusPolicy() & Qt::TabFocus)
+                controls.append(control);
         }
-        fieldEdit->setText(field);
+        std::stable_sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        order.append(controls);
     }
-    finishBlock(block);
-    makeBlockEditable(block);
+    ui::chainFocus(order);
 }
 
-void TForm2::makeBlockEditable(ui::Panel* block)
+void TForm2::focusMovedByKeyboard(QWidget* focused)
 {
-    const auto addRemover = [this, block](const char* name, int rowY, const QString& tip,
-                                          void (TForm2::*handler)(QWidget*)) {
-        auto* remover = new QToolButton(block);
-        remover->setObjectName(QLatin1String(name));
-        remover->setText(QStringLiteral("×"));
-        remover->setToolTip(tip);
-        remover->setAutoRaise(true);
-        remover->setGeometry(kRemoveX, rowY, kRemoveSize, kRemoveSize);
-        remover->show();
-        connect(remover, &QToolButton::clicked, this,
-                [this, remover, handler] { ui::guarded([this, remover, handler] { (this->*handler)(remover); }); });
-    };
-    // The names of a stored category stay open to change: its name in an edit where the
-    // label stood, its field names enabled.
-    for (QLabel* label : ui::childrenOfKind<QLabel>(block)) {
-        if (ui::tagOf(label) != ui::kCategoryNameTag)
-            continue;
-        QLineEdit* name = addEdit(block, "ed_name_category", label->pos(), 300, ui::kCategoryNameTag);
-        name->setText(label->text());
-        name->setCursorPosition(0);
-        name->stackUnder(label); // the label's place among the block's controls, too
-        delete label;
-    }
-    addRemover("remove_category", kCategoryRowY, QStringLiteral("Удалить категорию"), &TForm2::removeCategoryClick);
-    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
-        if (ui::tagOf(edit) != ui::kFieldEditTag)
-            continue;
-        edit->setEnabled(true);
-        addRemover("remove_pole", edit->y(), QStringLiteral("Удалить поле"), &TForm2::removeFieldClick);
-    }
-}
-
-void TForm2::removeFieldClick(QWidget* sender)
-{
-    ui::Panel* block = blockOf(sender);
-    // The row's controls go, and the rows below it move up into its place.
-    const int rowY = sender->y();
-    for (QWidget* control : ui::childrenOfKind<QWidget>(block)) {
-        if (control->y() == rowY)
-            ui::detachAndDelete(control);
-        else if (control->y() > rowY)
-            control->move(control->x(), control->y() - kRowHeight);
-    }
-    setBlockHeight(block, block->height() - kRowHeight);
-    shiftBlocksBelow(ui::tagOf(block), -kRowHeight);
-    updateAnchorLine();
-}
-
-void TForm2::removeCategoryClick(QWidget* sender)
-{
-    ui::Panel* block = blockOf(sender);
-    const int contentY = ui::tagOf(block);
-    const int freed = block->height() + kBlockGap;
-    ui::detachAndDelete(block);
-    shiftBlocksBelow(contentY, -freed);
-    // Without a finished category the template cannot be saved until one is made.
-    bool finishedLeft = false;
-    for (ui::Panel* other : ui::childrenOfKind<ui::Panel>(P_cat)) {
-        for (QWidget* control : ui::childrenOfKind<QWidget>(other))
-            finishedLeft = finishedLeft || ui::tagOf(control) == ui::kCategoryNameTag;
-    }
-    if (!finishedLeft)
-        m_cat_c = false;
-    updateAnchorLine();
-}
-
-void TForm2::shiftBlocksBelow(int contentY, int delta)
-{
-    for (ui::Panel* block : ui::childrenOfKind<ui::Panel>(P_cat)) {
-        if (ui::tagOf(block) <= contentY)
-            continue;
-        ui::setTag(block, ui::tagOf(block) + delta);
-        block->move(block->x(), block->y() + delta);
-    }
+    // What the header and the footer leave of the category area.
+    m_blocks->showBlockOf(focused, kCategoryAreaSeen);
 }
 
 } // namespace vormid

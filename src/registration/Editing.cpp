@@ -1,18 +1,23 @@
-// Editing a stored template in the registration window: the window filled with it, its
-// changes saved, or the template deleted.
+// Editing a stored template in the registration window: the window filled with it (its
+// categories built as the user builds them, their names left open to change, each with a "×"
+// that removes it or one of its fields), its changes saved, or the template deleted.
 
 #include "registration/TForm2.h"
 
+#include "app/BlockArea.h"
 #include "app/Controls.h"
 #include "app/Ui.h"
+#include "registration/CategoryBlocks.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
 #include "templates/TemplateEditing.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace vormid {
 
@@ -38,7 +43,9 @@ void TForm2::finishEditing()
 void TForm2::fillWithStored()
 {
     const templates::NewTemplate& stored = m_edited->stored;
+    // Long names from their start.
     Ed_naz->setText(stored.name);
+    Ed_naz->setCursorPosition(0);
     M_opis->setPlainText(stored.description);
     // Its document is the loaded source; a missing one has to be replaced by a new source.
     Ed_way->setText(stored.sourceDocument);
@@ -94,6 +101,116 @@ void TForm2::Bt_deleteClick()
     templates::deleteTemplate(m_catalogue.store(), m_catalogue.templateFolder(), m_edited->key);
     m_editResult = EditResult::Deleted;
     Bt_exitClick();
+}
+
+// ---------------------------------------------------------------- the stored categories
+
+using namespace registration;
+
+
+void TForm2::addStoredCategory(const templates::NewCategory& category)
+{
+    // Built as the user builds a category, on the empty block at the bottom: named, its
+    // fields added one after the other, finished. Stored names pass as they are.
+    const QList<ui::Panel*> blocks = ui::childrenOfKind<ui::Panel>(P_cat);
+    Q_ASSERT(!blocks.isEmpty()); // the window always ends with an empty block
+    ui::Panel* block = blocks.last();
+    create_categoryclick(ui::childrenOfKind<QPushButton>(block).constFirst());
+    QLineEdit* nameEdit = ui::childrenOfKind<QLineEdit>(block).constLast();
+    nameEdit->setText(category.name);
+    confirmCategoryName(block, nameEdit, ui::childrenOfKind<QPushButton>(block).constFirst());
+    for (const QString& field : category.fields) {
+        const QList<QPushButton*> buttons = ui::childrenOfKind<QPushButton>(block);
+        addFieldRowAndButtons(block, buttons.isEmpty() ? kFirstRowY : buttons.constFirst()->y());
+        QLineEdit* fieldEdit = nullptr;
+        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
+            if (ui::tagOf(edit) == ui::kFieldEditTag)
+                fieldEdit = edit;
+        }
+        fieldEdit->setText(field);
+        fieldEdit->setCursorPosition(0); // a long name from its start
+    }
+    finishBlock(block);
+    makeBlockEditable(block);
+}
+
+void TForm2::makeBlockEditable(ui::Panel* block)
+{
+    const auto addRemover = [this, block](const char* name, int rowY, const QString& tip,
+                                          void (TForm2::*handler)(QWidget*)) {
+        auto* remover = new QToolButton(block);
+        remover->setObjectName(QLatin1String(name));
+        remover->setText(QStringLiteral("×"));
+        remover->setToolTip(tip);
+        remover->setAutoRaise(true);
+        remover->setGeometry(kRemoveX, rowY, kRemoveSize, kRemoveSize);
+        remover->show();
+        connect(remover, &QToolButton::clicked, this,
+                [this, remover, handler] { ui::guarded([this, remover, handler] { (this->*handler)(remover); }); });
+    };
+    // The names of a stored category stay open to change: its name in an edit where the
+    // label stood, its field names enabled.
+    for (QLabel* label : ui::childrenOfKind<QLabel>(block)) {
+        if (ui::tagOf(label) != ui::kCategoryNameTag)
+            continue;
+        QLineEdit* name = addEdit(block, "ed_name_category", label->pos(), 300, ui::kCategoryNameTag);
+        name->setText(label->text());
+        name->setCursorPosition(0);
+        name->stackUnder(label); // the label's place among the block's controls, too
+        delete label;
+    }
+    addRemover("remove_category", kCategoryRowY, QStringLiteral("Удалить категорию"), &TForm2::removeCategoryClick);
+    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
+        if (ui::tagOf(edit) != ui::kFieldEditTag)
+            continue;
+        edit->setEnabled(true);
+        addRemover("remove_pole", edit->y(), QStringLiteral("Удалить поле"), &TForm2::removeFieldClick);
+    }
+    blocksChanged();
+}
+
+void TForm2::removeFieldClick(QWidget* sender)
+{
+    ui::Panel* block = blockOf(sender);
+    // The row's controls go, and the rows below it move up into its place.
+    const int rowY = sender->y();
+    for (QWidget* control : ui::childrenOfKind<QWidget>(block)) {
+        if (control->y() == rowY)
+            ui::detachAndDelete(control);
+        else if (control->y() > rowY)
+            control->move(control->x(), control->y() - kRowHeight);
+    }
+    setBlockHeight(block, block->height() - kRowHeight);
+    shiftBlocksBelow(ui::tagOf(block), -kRowHeight);
+    blocksChanged();
+}
+
+void TForm2::removeCategoryClick(QWidget* sender)
+{
+    ui::Panel* block = blockOf(sender);
+    const int contentY = ui::tagOf(block);
+    const int freed = block->height() + kBlockGap;
+    ui::detachAndDelete(block);
+    shiftBlocksBelow(contentY, -freed);
+    // Without a finished category the template cannot be saved until one is made.
+    bool finishedLeft = false;
+    for (ui::Panel* other : ui::childrenOfKind<ui::Panel>(P_cat)) {
+        for (QWidget* control : ui::childrenOfKind<QWidget>(other))
+            finishedLeft = finishedLeft || ui::tagOf(control) == ui::kCategoryNameTag;
+    }
+    if (!finishedLeft)
+        m_cat_c = false;
+    blocksChanged();
+}
+
+void TForm2::shiftBlocksBelow(int contentY, int delta)
+{
+    for (ui::Panel* block : ui::childrenOfKind<ui::Panel>(P_cat)) {
+        if (ui::tagOf(block) <= contentY)
+            continue;
+        ui::setTag(block, ui::tagOf(block) + delta);
+        block->move(block->x(), block->y() + delta);
+    }
 }
 
 } // namespace vormid

@@ -1,10 +1,14 @@
 #include "registration/TForm2.h"
 
+#include "app/BlockArea.h"
 #include "app/Busy.h"
 #include "app/Controls.h"
 #include "app/Look.h"
 #include "app/Ui.h"
 #include "app/Widgets.h"
+#include "docx/AnchorScan.h"
+#include "store/TemplateStore.h"
+#include "templates/PathRules.h"
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
 #include "templates/DocxConversion.h"
@@ -19,7 +23,9 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QtMath>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -38,11 +44,33 @@ constexpr int kHeaderHeight = 105;
 constexpr int kMemoWidth = 265;
 constexpr int kMemoLowHeight = 25;
 constexpr int kMemoHighHeight = 100;
-// The anchor line: two lines of the window's type above the name and the description.
-const QRect kAnchorLine(64, 2, 537, 29);
+// The anchor line: two lines of the window's type above the name and the description, from
+// the header's top, clear of their captions.
+const QRect kAnchorLine(64, 0, 537, 28);
 
 // Opens the document and reads its anchors on a thread of its own, so that a large document
 // does not freeze the window: it keeps painting, and input waits until the reading ends.
+// The description box shows whole lines: the part of a line that its height cannot hold is
+// left blank rather than shown cut, at either of its heights.
+class DescriptionEdit : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int inside = height() - 2 * frameWidth();
+        const int margin = qCeil(document()->documentMargin());
+        const int line = QFontMetrics(font()).lineSpacing();
+        const int lines = std::max(1, (inside - margin) / line);
+        // What is left over goes above and below the lines alike.
+        const int spare = std::max(0, inside - margin - lines * line);
+        setViewportMargins(0, spare / 2, 0, spare - spare / 2);
+        QPlainTextEdit::resizeEvent(event);
+    }
+};
+
 engine::AnchorScan scanAside(const QString& path)
 {
     std::optional<engine::AnchorScan> scan;
@@ -84,11 +112,8 @@ void TForm2::buildLayout()
     // Created in stacking order: the header and the footer lie over the category area, so
     // a block scrolled past its edges goes under them.
     P_cat = makePanel(this, "P_cat", QRect(0, 104, kBarWidth, 297));
-    ScrollBar1 = new QScrollBar(Qt::Vertical, P_cat);
-    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
-    ScrollBar1->setGeometry(620, 0, 18, 297);
-    ScrollBar1->setRange(0, 0);
-    ScrollBar1->setSingleStep(0);
+    m_blocks = new ui::BlockArea(P_cat, QRect(620, 0, 18, 297));
+    ScrollBar1 = m_blocks->bar();
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
 
     Panel1 = makePanel(this, "Panel1", QRect(0, 0, kBarWidth, kHeaderHeight));
@@ -98,16 +123,17 @@ void TForm2::buildLayout()
     L_naz = ui::makeLabel(Panel1, "L_naz", QStringLiteral("Название"), QRect(64, 32, 73, 17));
     Ed_naz = ui::makeEdit(Panel1, "Ed_naz", QRect(64, 56, 193, 25));
     L_opis = ui::makeLabel(Panel1, "L_opis", QStringLiteral("Краткое описание"), QPoint(336, 32));
-    M_opis = new QPlainTextEdit(Panel1);
+    M_opis = new DescriptionEdit(Panel1);
     M_opis->setObjectName(QStringLiteral("M_opis"));
     // "memostyle"
-    M_opis->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #a0a0a0; background: white; }"));
+    M_opis->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #a0a0a0; background: white; }")
+                          + ui::focusRingSheet("QPlainTextEdit"));
     M_opis->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     M_opis->setTabChangesFocus(true);
     M_opis->setGeometry(336, 55, kMemoWidth, kMemoLowHeight);
     M_opis->installEventFilter(this);
     L_yakor = ui::makeLabel(Panel1, "L_yakor", QString(), kAnchorLine);
-    L_yakor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    L_yakor->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Panel2 = makePanel(this, "Panel2", QRect(0, 400, kBarWidth, 80));
     ui::applyStyle(Panel2, ui::Style::PushPanel);
@@ -131,14 +157,7 @@ void TForm2::buildLayout()
     connect(Bt_exit, &QPushButton::clicked, this, guardedSlot([this] { Bt_exitClick(); }));
     connect(Bt_delete, &QPushButton::clicked, this, guardedSlot([this] { Bt_deleteClick(); }));
 
-    // Keyboard order: the header, then the footer, then the category area (whose
-    // controls are created later and so come last).
-    setTabOrder(Ed_naz, M_opis);
-    setTabOrder(M_opis, Bt_creates);
-    setTabOrder(Bt_creates, Bt_exit);
-    setTabOrder(Bt_exit, Ed_way);
-    setTabOrder(Ed_way, Bt_podg);
-    setTabOrder(Bt_podg, Bt_obzor);
+    blocksChanged(); // the keyboard's order
 }
 
 void TForm2::showEvent(QShowEvent* event)
@@ -180,11 +199,12 @@ void TForm2::FormShow()
 {
     Ed_naz->setFocus();
     ScrollBar1->setValue(0);
-    m_skr = ScrollBar1->value();
+    m_blocks->rememberValue();
     // The scroll range is left as earlier showings grew it.
     openEmptyBlock(10);
     if (m_edited)
         fillWithStored();
+    blocksChanged();
 }
 
 void TForm2::FormClose()
@@ -202,11 +222,7 @@ void TForm2::Bt_exitClick()
 void TForm2::clearWindow()
 {
     // Every block with all its controls; the scroll bar stays, with its value and range.
-    const QObjectList children = P_cat->children();
-    for (QObject* child : children) {
-        if (qobject_cast<ui::Panel*>(child))
-            delete child;
-    }
+    m_blocks->removeBlocks();
     Ed_naz->clear();
     M_opis->clear();
     Ed_way->clear();
@@ -287,7 +303,7 @@ void TForm2::loadAnchorsOf(const QString& path)
 
 void TForm2::setLoadedAnchors(std::optional<engine::AnchorScan> anchors)
 {
-    m_anchors = std::move(anchors);
+    m_anchors = anchors ? std::make_unique<const engine::AnchorScan>(std::move(*anchors)) : nullptr;
     updateAnchorLine();
 }
 
@@ -340,6 +356,54 @@ void TForm2::fitHeaderToDescription()
         Panel1->clearMask();
         Panel1->resize(kBarWidth, kHeaderHeight);
     }
+}
+
+// ---------------------------------------------------------------- what the window holds
+
+int TForm2::enteredFieldCount() const
+{
+    int count = 0;
+    for (QObject* child : P_cat->children()) {
+        if (auto* block = qobject_cast<ui::Panel*>(child)) {
+            for (QObject* control : block->children()) {
+                if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag)
+                    ++count;
+            }
+        }
+    }
+    return count;
+}
+
+templates::NewTemplate TForm2::enteredTemplate() const
+{
+    // A loaded document of another format gives its conversion.
+    const QString document = m_source ? m_source->document() : Ed_way->text();
+    templates::NewTemplate entered{templates::enteredName(Ed_naz->text()), M_opis->toPlainText(), store::clientKind(), {},
+                                   document};
+    for (QObject* child : P_cat->children()) {
+        auto* block = qobject_cast<ui::Panel*>(child);
+        if (!block)
+            continue;
+        std::optional<templates::NewCategory> category;
+        for (QObject* control : block->children()) {
+            if (ui::tagOf(control) != ui::kCategoryNameTag)
+                continue;
+            // A label once confirmed; an edit in a stored category.
+            if (auto* label = qobject_cast<QLabel*>(control))
+                category = templates::NewCategory{label->text(), {}};
+            else if (auto* edit = qobject_cast<QLineEdit*>(control))
+                category = templates::NewCategory{edit->text(), {}};
+        }
+        for (QObject* control : block->children()) {
+            if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag) {
+                Q_ASSERT(category); // a block has fields only once its name is confirmed
+                category->fields.append(edit->text());
+            }
+        }
+        if (category)
+            entered.categories.append(*category);
+    }
+    return entered;
 }
 
 } // namespace vormid

@@ -4,15 +4,19 @@
 // description and source document) and builds its categories and fields in the category
 // area; "Создать" stores it and copies its document into the template folder.
 //
+// Defined in registration/: the window, its source document and what it holds (TForm2.cpp),
+// the category editor (CategoryEditor.cpp), "Создать" (Saving.cpp), editing or deleting a
+// stored template (Editing.cpp).
+//
 // The category blocks keep no data apart from their controls: every handler finds what it
 // needs by walking the children of a block by kind and tag (300 field edit, 400 confirmed
 // category name, the block's own tag = its unscrolled Y in the category area).
 
 #include "app/ModalWindow.h"
-#include "docx/AnchorScan.h"
 #include "templates/NewTemplate.h"
 #include "templates/TemplateSource.h"
 
+#include <memory>
 #include <optional>
 
 class QEvent;
@@ -24,11 +28,16 @@ class QScrollBar;
 
 namespace vormid {
 
+namespace engine {
+class AnchorScan;
+}
+
 namespace templates {
 class Catalogue;
 }
 
 namespace ui {
+class BlockArea;
 class Panel;
 }
 
@@ -91,6 +100,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusMovedByKeyboard(QWidget* focused) override;
 
 private:
     void buildLayout();
@@ -104,6 +114,8 @@ private:
     // in place of any it had.
     void addFieldRowAndButtons(ui::Panel* block, int rowY);
     void growScrollRange(int by);
+    // After every change of the blocks: the anchor line, and Tab in the order of the screen.
+    void blocksChanged();
     // The template the window holds: its name, description, document, and the categories of
     // the blocks from top to bottom with their fields in the order they were added.
     templates::NewTemplate enteredTemplate() const;
@@ -133,9 +145,8 @@ private:
     // Unit-wide state of the window, kept across showings like the rest of it.
     bool m_way_c = false;
     bool m_cat_c = false;
-    int m_skr = 0; // the scroll value seen last
-    bool m_check = false; // the latest scroll increased the value
-    std::optional<engine::AnchorScan> m_anchors; // of the document loaded, read once at its load
+    ui::BlockArea* m_blocks = nullptr; // the category blocks of P_cat and its scroll bar
+    std::unique_ptr<const engine::AnchorScan> m_anchors; // of the document loaded, read once at its load
     // The document loaded, as the template takes it in: a .doc, .odt or .rtf converted.
     std::optional<templates::TemplateSource> m_source;
     unsigned m_clears = 0; // resets of the window, so that a load finishing late is dropped

@@ -43,6 +43,10 @@ public:
     // Rows were added with keys the caller gave: keys made afterwards must come after them.
     virtual void keysGiven() = 0;
 
+    // Which catalogue this is, the same text wherever it is reached from (TemplateStore::
+    // catalogueIdentity). Outside a transaction.
+    virtual QString identity() = 0;
+
     // SQL expressions of the dialect.
     // The text expression as comparableText makes it (equal for equal names).
     virtual QString fold(const QString& expression) const = 0;

@@ -521,6 +521,29 @@ void PostgresBackend::keysGiven()
                 {QString::fromLatin1(table.name)});
 }
 
+QString PostgresBackend::identity()
+{
+    Q_ASSERT(!m_inTransaction);
+    if (!m_identity.isEmpty())
+        return m_identity;
+    open();
+    // The server's identifier tells two servers apart whose databases were made alike; a
+    // server that keeps it to itself leaves the database and the schema to say it.
+    QString server;
+    try {
+        server = QString::fromUtf8(PQgetvalue(execute("identity", QStringLiteral("SELECT system_identifier FROM pg_control_system()")).get(), 0, 0));
+    } catch (const StoreError&) {
+        open(); // a connection lost there is made again
+    }
+    Result result = execute("identity",
+                            QStringLiteral("SELECT current_database(), n.nspname FROM pg_class c JOIN pg_namespace n"
+                                           " ON n.oid = c.relnamespace WHERE c.oid = to_regclass('inform_examp')"));
+    const QString database = PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 0)) : QString();
+    const QString schema = PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 1)) : QString();
+    m_identity = QStringLiteral("server:%1/%2/%3").arg(server, database, schema);
+    return m_identity;
+}
+
 QString PostgresBackend::fieldOrder() const
 {
     return QStringLiteral("id");

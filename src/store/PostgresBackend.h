@@ -31,6 +31,7 @@ public:
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
     void keysGiven() override;
+    QString identity() override;
     QString fieldOrder() const override;
     QStringList columnsOf(const QString& table) override;
     QString keyColumn() const override;
@@ -62,6 +63,7 @@ private:
     bool m_checked = false;         // the database is known to hold our schema
     bool m_inTransaction = false;
     bool m_transactionLost = false; // the connection went while a transaction was open
+    QString m_identity;
 };
 
 // The SQL expression that folds the text expression on PostgreSQL exactly as

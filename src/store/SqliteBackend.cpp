@@ -224,10 +224,8 @@ void SqliteBackend::open()
     bool created = false;
     if (!info.exists() && !info.isSymLink())
         created = createFile(); // false: another process created it meanwhile
-    if (!created) {
-        checkForeignFile();
-        checkSchemaReadOnly();
-    }
+    if (!created)
+        checkSchemaReadOnly(checkForeignFile());
     openConnection();
 }
 
@@ -318,6 +316,13 @@ void SqliteBackend::keysGiven()
     // ever given): nothing to do.
 }
 
+QString SqliteBackend::identity()
+{
+    const QFileInfo info(m_path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QStringLiteral("file:") + QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
+}
+
 QString SqliteBackend::fieldOrder() const
 {
     // poles of an old catalogue may lack an id; rowid is that key when it is there.
@@ -346,8 +351,9 @@ void SqliteBackend::cannotOpen(const QString& reason) const
 
 // Looks at the file before SQLite may touch it: only a regular file that starts as an
 // SQLite database is opened at all, so a foreign file stays exactly as it was. A pipe, a
-// device or a socket is refused by its type, before anything opens it.
-void SqliteBackend::checkForeignFile() const
+// device or a socket is refused by its type, before anything opens it. Returns whether the
+// file is in WAL mode.
+bool SqliteBackend::checkForeignFile() const
 {
     const QByteArray native = QFile::encodeName(m_path);
     struct stat status {};
@@ -386,6 +392,8 @@ void SqliteBackend::checkForeignFile() const
         refuse(QStringLiteral("это база Microsoft Access, а программа работает с базой SQLite"));
     if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         refuse(QStringLiteral("это не файл базы данных SQLite"));
+    // The file format's read and write versions: 2 in WAL mode.
+    return header.at(18) == 2 || header.at(19) == 2;
 }
 
 // Checks our three tables on a read-only connection: a file we do not yet know as ours is
@@ -393,7 +401,35 @@ void SqliteBackend::checkForeignFile() const
 // at the first read; read-only SQLite refuses that instead, and then the file is read as
 // it stands, journal ignored. Only a connection that may write, once the file is known as
 // ours, rolls the journal back.
-void SqliteBackend::checkSchemaReadOnly() const
+// A file in WAL mode gets a -wal and a -shm file beside it from any connection, a read-only
+// one included. Without a -wal file the database is whole in its file and is read as it
+// stands, which opens nothing beside it; otherwise what the look made beside it goes again
+// when the file is refused.
+void SqliteBackend::checkSchemaReadOnly(bool walMode) const
+{
+    const QString wal = m_path + QStringLiteral("-wal");
+    const QString shm = m_path + QStringLiteral("-shm");
+    const bool walThere = QFileInfo::exists(wal) || QFileInfo(wal).isSymLink();
+    const bool shmThere = QFileInfo::exists(shm) || QFileInfo(shm).isSymLink();
+    if (walMode && !walThere) {
+        Connection asItStands(sqliteUri(m_path, "ro&immutable=1"), busyTimeoutOption());
+        if (!asItStands.db().open())
+            cannotOpen(errorText(asItStands.db().lastError()));
+        checkSchema(asItStands.db());
+        return;
+    }
+    try {
+        checkSchemaOnReadOnlyConnection();
+    } catch (...) {
+        if (!walThere)
+            QFile::remove(wal);
+        if (!shmThere)
+            QFile::remove(shm);
+        throw;
+    }
+}
+
+void SqliteBackend::checkSchemaOnReadOnlyConnection() const
 {
     Connection readOnly(sqliteUri(m_path, "ro"), busyTimeoutOption());
     if (!readOnly.db().open())

@@ -28,6 +28,7 @@ public:
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
     void keysGiven() override;
+    QString identity() override;
     QString fieldOrder() const override;
     QStringList columnsOf(const QString& table) override;
     QString keyColumn() const override;
@@ -37,8 +38,9 @@ public:
     void moveTo(const QString& path);
 
 private:
-    void checkForeignFile() const;
-    void checkSchemaReadOnly() const;
+    bool checkForeignFile() const;
+    void checkSchemaReadOnly(bool walMode) const;
+    void checkSchemaOnReadOnlyConnection() const;
     void openConnection();
     void installFold(QSqlDatabase& db) const;
     void checkSchema(QSqlDatabase& db) const;

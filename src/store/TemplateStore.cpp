@@ -78,6 +78,11 @@ QString TemplateStore::databasePath() const
     return m_impl->m_location.text();
 }
 
+QString TemplateStore::catalogueIdentity()
+{
+    return m_impl->m_backend->identity();
+}
+
 void TemplateStore::moveTo(const QString& path)
 {
     Q_ASSERT(m_impl->m_sqlite);

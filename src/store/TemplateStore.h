@@ -150,6 +150,12 @@ public:
     const StoreLocation& location() const;
     // The file's absolute path; for a server, its connection string.
     QString databasePath() const;
+    // Which catalogue this is, as the files of a change in its template folder name it: the
+    // same text for every path or connection string that reaches it. For a file, its path with
+    // every link resolved (the file need not exist yet); for a server, the server's system
+    // identifier, the database and the schema of our tables (connecting first). Not within a
+    // transaction.
+    QString catalogueIdentity();
     // Gives the database file the name path, never over a file that is there already (a
     // database built aside appears complete or not at all); the store then works on it at
     // its new place. Not within a transaction; a file catalogue only.

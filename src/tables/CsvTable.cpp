@@ -65,7 +65,7 @@ struct Reader
         if (empty || tooMuch)
             return;
         cellCount += std::uint64_t(cells.size());
-        if (std::uint64_t(table.rows.size()) >= limits.rows)
+        if (std::uint64_t(table.rows.size()) > limits.rows)
             tooMuch = "строк";
         else if (cellCount > limits.cells || std::uint64_t(cells.size()) > limits.columns)
             tooMuch = "ячеек";
@@ -146,7 +146,8 @@ Table readCsv(std::string_view bytes, const TableLimits& limits)
     }
     if (reader.tooMuch) {
         throw std::runtime_error(std::string("в таблице слишком много ") + reader.tooMuch + " (не больше "
-                                 + std::to_string(limits.rows) + " строк и " + std::to_string(limits.cells) + " ячеек)");
+                                 + std::to_string(limits.rows) + " строк под заголовками и " + std::to_string(limits.cells)
+                                 + " ячеек)");
     }
     return std::move(reader.table);
 }

@@ -36,7 +36,8 @@ struct TableLimits
     std::uint64_t inflatedTotal = 256ull << 20;
     std::uint64_t treeBase = 32ull << 20;
     std::uint64_t treeRatio = 8;
-    // Rows kept, and cells kept in all (a row counts up to its last cell).
+    // Rows kept below the first (the header row, which names the columns), and cells kept in
+    // all (a row counts up to its last cell).
     std::uint64_t rows = 100'000;
     std::uint64_t cells = 2'000'000;
     // Excel's own last column (XFD).

@@ -26,13 +26,31 @@ QString unknownFormat()
 
 } // namespace
 
+namespace {
+
+struct Extension
+{
+    const char* text;
+    TableFormat format;
+};
+constexpr Extension kExtensions[] = {{".csv", TableFormat::Csv}, {".xlsx", TableFormat::Xlsx}};
+
+} // namespace
+
+QStringList tableExtensions()
+{
+    QStringList list;
+    for (const Extension& extension : kExtensions)
+        list.append(QLatin1String(extension.text));
+    return list;
+}
+
 std::optional<TableFormat> tableFormatOf(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("csv"))
-        return TableFormat::Csv;
-    if (suffix == QLatin1String("xlsx"))
-        return TableFormat::Xlsx;
+    for (const Extension& extension : kExtensions) {
+        if (path.endsWith(QLatin1String(extension.text), Qt::CaseInsensitive))
+            return extension.format;
+    }
     return std::nullopt;
 }
 

@@ -14,6 +14,9 @@ namespace vormid::tables {
 
 enum class TableFormat { Csv, Xlsx };
 
+// The extensions of table files, as tableFormatOf takes them: ".csv", ".xlsx".
+QStringList tableExtensions();
+
 // The format a file name's extension names (".csv", ".xlsx", any letter case); none for
 // any other name.
 std::optional<TableFormat> tableFormatOf(const QString& path);

@@ -12,6 +12,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -50,6 +52,40 @@ const char* attribute(pugi::xml_node node, const char* local, bool prefixed = fa
             return a.value();
     }
     return "";
+}
+
+// A character reference to a control character that XML cannot hold ("&#0;", "&#x1B;"): the
+// parser would take the character in, and a NUL would end the cell's text there without a
+// word. Such a reference becomes the workbook's own escape for the character ("_x0000_"), so
+// that the cell holds it and the reader of the table can refuse it with its row.
+void escapeControlReferences(std::string& xml)
+{
+    std::size_t at = xml.find("&#");
+    if (at == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(xml.size());
+    std::size_t copied = 0;
+    for (; at != std::string::npos; at = xml.find("&#", at + 2)) {
+        const bool hex = at + 2 < xml.size() && (xml[at + 2] == 'x' || xml[at + 2] == 'X');
+        const std::size_t digits = at + (hex ? 3 : 2);
+        const std::size_t end = xml.find(';', digits);
+        if (end == std::string::npos || end == digits || end - digits > 8
+            || !std::isxdigit(static_cast<unsigned char>(xml[digits])))
+            continue;
+        char* parsed = nullptr;
+        const unsigned long code = std::strtoul(xml.c_str() + digits, &parsed, hex ? 16 : 10);
+        if (parsed != xml.c_str() + end || code >= 0x20 || code == '\t' || code == '\n' || code == '\r')
+            continue;
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "_x%04lX_", code);
+        out.append(xml, copied, at - copied).append(escape);
+        copied = end + 1;
+    }
+    if (copied == 0)
+        return;
+    out.append(xml, copied, std::string::npos);
+    xml = std::move(out);
 }
 
 bool isTrue(const char* value)
@@ -122,10 +158,12 @@ bool parseReference(const char* reference, std::uint64_t& column, std::uint64_t&
 
 bool parseNumber(const char* text, double& value)
 {
-    char* end = nullptr;
-    // The file writes numbers with a point, whatever the locale; strtod reads the C locale's.
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0';
+    // The file writes numbers with a point, whatever the locale; strtod would read the C
+    // locale's, which the application takes from the system (a comma on a Russian desktop).
+    const char* const last = text + std::strlen(text);
+    const char* first = *text == '+' ? text + 1 : text;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last && first != last;
 }
 
 // Whether bytes read as text (what a CSV file is): no control characters but tabs and line
@@ -254,6 +292,7 @@ private:
         if (exceeded)
             throw std::runtime_error("книга после распаковки слишком велика: файл похож на zip-бомбу");
         m_inflated += data.size();
+        escapeControlReferences(data);
         m_parsed += data.size();
         m_tree += XmlPart::estimatedTreeSize(data);
         if (m_tree > m_limits.treeBase + m_limits.treeRatio * m_parsed)
@@ -358,8 +397,9 @@ private:
             }
             if (empty)
                 continue;
-            if (std::uint64_t(table.rows.size()) >= m_limits.rows)
-                throw std::runtime_error("в таблице слишком много строк (не больше " + std::to_string(m_limits.rows) + ")");
+            if (std::uint64_t(table.rows.size()) > m_limits.rows)
+                throw std::runtime_error("в таблице слишком много строк (не больше " + std::to_string(m_limits.rows)
+                                         + " под заголовками)");
             table.rows.append({int(number), values});
         }
         return table;

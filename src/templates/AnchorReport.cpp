@@ -64,51 +64,87 @@ void addRange(QList<AnchorRange>& ranges, quint64 first, quint64 last)
 
 } // namespace
 
-AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> fieldCount)
-{
-    AnchorReport report;
-    // The anchors present, as ranges of consecutive numbers.
-    QList<AnchorRange> present;
-    for (const auto& [number, stories] : scan.anchors()) {
-        if (!present.isEmpty() && quint64(present.last().last) + 1 == number)
-            present.last().last = number;
-        else
-            present.append({number, number});
-    }
-    report.document = present.isEmpty() ? QStringLiteral("В документе нет якорей <qN>")
-                                         : QStringLiteral("Якоря в документе: ") + anchorList(present);
+namespace {
 
-    // Walked in ranges, never number by number: an anchor may carry a number in the billions.
-    const quint64 fields = fieldCount ? quint64(std::max(*fieldCount, 0)) : 0;
-    QList<AnchorRange> withoutAnchor; // 1..fields missing
-    QList<AnchorRange> withoutField;  // present past the fields
-    QList<AnchorRange> gaps;          // missing past the fields, below the highest anchor
-    quint64 expected = 1;             // the lowest number not yet dealt with
-    for (const AnchorRange& range : present) {
+// How fields or values and the anchors they fill disagree, walked in ranges, never number by
+// number: an anchor may carry a number in the billions.
+struct Disagreement
+{
+    QList<AnchorRange> present;       // the anchors there, as ranges of consecutive numbers
+    QList<AnchorRange> withoutAnchor; // 1..count with no anchor
+    QList<AnchorRange> uncounted;     // anchors past the count
+    QList<AnchorRange> gaps;          // missing past the count, below the highest anchor
+};
+
+template <class AnchorMap>
+Disagreement disagreement(const AnchorMap& anchors, quint64 count)
+{
+    Disagreement d;
+    for (const auto& entry : anchors) {
+        const unsigned number = entry.first;
+        if (!d.present.isEmpty() && quint64(d.present.last().last) + 1 == number)
+            d.present.last().last = number;
+        else
+            d.present.append({number, number});
+    }
+    quint64 expected = 1; // the lowest number not yet dealt with
+    for (const AnchorRange& range : d.present) {
         const quint64 missingLast = range.first - 1;
-        addRange(withoutAnchor, expected, std::min(missingLast, fields));
-        addRange(gaps, std::max(expected, fields + 1), missingLast);
-        if (fieldCount)
-            addRange(withoutField, std::max<quint64>(range.first, fields + 1), range.last);
+        addRange(d.withoutAnchor, expected, std::min(missingLast, count));
+        addRange(d.gaps, std::max(expected, count + 1), missingLast);
+        addRange(d.uncounted, std::max<quint64>(range.first, count + 1), range.last);
         expected = quint64(range.last) + 1;
     }
-    addRange(withoutAnchor, expected, fields);
+    addRange(d.withoutAnchor, expected, count);
+    return d;
+}
 
-    const QString counts = QStringLiteral("Полей: %1, якорей: %2 — ").arg(fields).arg(countOf(present));
-    if (!withoutAnchor.isEmpty()) {
-        report.problems.append(counts
-                               + (countOf(withoutAnchor) == 1 ? QStringLiteral("в документе нет якоря ")
-                                                              : QStringLiteral("в документе нет якорей "))
-                               + anchorList(withoutAnchor));
+QString documentLine(const Disagreement& d)
+{
+    return d.present.isEmpty() ? QStringLiteral("В документе нет якорей <qN>")
+                               : QStringLiteral("Якоря в документе: ") + anchorList(d.present);
+}
+
+// What fills the anchors, in the words of the lines: "Полей", "поля", "полей".
+struct Filler
+{
+    QString counted;
+    QString one;
+    QString many;
+};
+
+// "Полей: 2, якорей: 3 — в документе нет якоря <q2>", "… — для <q3> нет поля".
+QStringList countLines(const Disagreement& d, quint64 count, const Filler& filler)
+{
+    QStringList lines;
+    const QString counts = QStringLiteral("%1: %2, якорей: %3 — ").arg(filler.counted).arg(count).arg(countOf(d.present));
+    if (!d.withoutAnchor.isEmpty()) {
+        lines.append(counts
+                     + (countOf(d.withoutAnchor) == 1 ? QStringLiteral("в документе нет якоря ")
+                                                      : QStringLiteral("в документе нет якорей "))
+                     + anchorList(d.withoutAnchor));
     }
-    if (!withoutField.isEmpty()) {
-        report.problems.append(counts + QStringLiteral("для ") + anchorList(withoutField)
-                               + (countOf(withoutField) == 1 ? QStringLiteral(" нет поля") : QStringLiteral(" нет полей")));
+    if (!d.uncounted.isEmpty()) {
+        lines.append(counts + QStringLiteral("для ") + anchorList(d.uncounted) + QStringLiteral(" нет ")
+                     + (countOf(d.uncounted) == 1 ? filler.one : filler.many));
     }
-    if (!gaps.isEmpty()) {
-        report.problems.append((countOf(gaps) == 1 ? QStringLiteral("В нумерации якорей пропущен ")
-                                                   : QStringLiteral("В нумерации якорей пропущены "))
-                               + anchorList(gaps));
+    return lines;
+}
+
+} // namespace
+
+AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> fieldCount)
+{
+    const quint64 fields = fieldCount ? quint64(std::max(*fieldCount, 0)) : 0;
+    const Disagreement d = disagreement(scan.anchors(), fields);
+    AnchorReport report;
+    report.document = documentLine(d);
+    if (fieldCount)
+        report.problems = countLines(d, fields, {QStringLiteral("Полей"), QStringLiteral("поля"), QStringLiteral("полей")});
+    if (!d.gaps.isEmpty()) {
+        report.problems.append((countOf(d.gaps) == 1 ? QStringLiteral("В нумерации якорей пропущен ")
+                                                     : QStringLiteral("В нумерации якорей пропущены "))
+                               + anchorList(d.gaps));
     }
     for (const engine::AnchorScan::Broken& broken : scan.broken()) {
         QString line = QStringLiteral("Неверный якорь «%1» (%2)")
@@ -120,6 +156,14 @@ AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> f
     if (scan.brokenNotKept() > 0)
         report.problems.append(QStringLiteral("Других неверных якорей: %1").arg(scan.brokenNotKept()));
     return report;
+}
+
+AnchorReport compareValues(const std::map<unsigned, std::size_t>& anchors, qsizetype valueCount)
+{
+    const quint64 values = quint64(std::max<qsizetype>(valueCount, 0));
+    const Disagreement d = disagreement(anchors, values);
+    return {documentLine(d),
+            countLines(d, values, {QStringLiteral("Значений"), QStringLiteral("значения"), QStringLiteral("значений")})};
 }
 
 QString mismatchQuestion(const QStringList& problems)

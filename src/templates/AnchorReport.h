@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <map>
 #include <optional>
 
 namespace vormid::templates {
@@ -28,6 +30,11 @@ struct AnchorReport
 // Compares fieldCount fields with the scan of their document. Without a field count (no
 // field entered yet) only what the document alone shows is reported: gaps and broken anchors.
 AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> fieldCount);
+
+// Compares valueCount values, the k-th to fill anchor k, with a document's anchors (number ->
+// occurrences), in the same words: "Значений: 2, якорей: 3 — для <q3> нет значения", and the
+// values past the last anchor. Gaps and broken anchors are the document's own matter: not here.
+AnchorReport compareValues(const std::map<unsigned, std::size_t>& anchors, qsizetype valueCount);
 
 // Anchors first..last.
 struct AnchorRange

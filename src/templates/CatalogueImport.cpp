@@ -5,7 +5,7 @@
 #include "templates/FileSteps.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
-#include "templates/TemplateAddition.h"
+#include "templates/CatalogueChange.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QDir>
@@ -165,7 +165,7 @@ ImportPlan planImport(const QList<store::TemplateRow>& existing, const mdb::Acce
             const QString document = templateDocumentPath(templateFolder, t.kind, name);
             if (sameContent(old.path, document))
                 return Place::There;
-            return isOccupied(document) ? Place::Occupied : Place::Copy;
+            return exists(document) ? Place::Occupied : Place::Copy;
         };
         QString name = t.name;
         Place place = placeFor(name);
@@ -227,60 +227,51 @@ ImportPlan planImport(const QList<store::TemplateRow>& existing, const mdb::Acce
     return plan;
 }
 
-ImportResult importPlan(store::TemplateStore& store, const ImportPlan& plan, const std::function<void()>& publish)
+ImportResult importPlan(store::TemplateStore& store, const ImportPlan& plan, const std::function<void()>& publish,
+                        const QString& committedAt)
 {
     ImportResult result;
-    // The standard set's folder is made for its copies when missing, and goes again with them.
-    QStringList madeFolders;
+    CatalogueChange change(store, plan.templateFolder, committedAt);
+    // Inside the write lock: a name that came into the catalogue since the plan ends it all.
+    QSet<QString> taken;
+    for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::all()))
+        taken.insert(store::comparableText(row.name));
     for (const PlannedTemplate& planned : plan.templates) {
-        const QString folder = QFileInfo(planned.document).path();
-        if (planned.source.isEmpty() || QFileInfo(folder).isDir())
+        const mdb::AccessTemplate& t = planned.rows;
+        if (taken.contains(store::comparableText(t.name)))
+            refuse(QStringLiteral("Шаблон «%1» тем временем появился в каталоге; ничего не перенесено. "
+                                  "Перенесите шаблоны снова.")
+                       .arg(t.name));
+        taken.insert(store::comparableText(t.name));
+        NewTemplate added{t.name, t.description, t.kind, {}, planned.source};
+        for (const mdb::AccessCategory& category : t.categories) {
+            NewCategory rows{category.name, {}, {}};
+            for (const mdb::AccessField& field : category.fields) {
+                rows.fields << field.name;
+                rows.types << field.type;
+            }
+            added.categories.append(rows);
+            result.fields += int(category.fields.size());
+        }
+        result.categories += int(t.categories.size());
+        ++result.templates;
+        if (planned.source.isEmpty()) {
+            change.addTemplate(added);
             continue;
-        makeFolder(folder);
-        madeFolders << folder;
-    }
-    try {
-        for (const PlannedTemplate& planned : plan.templates) {
-            if (!planned.source.isEmpty())
-                requireFolderInside(plan.templateFolder, QFileInfo(planned.document).path());
         }
-        TemplateAddition adding(store);
-        // Inside the write lock: a name that came into the catalogue since the plan ends it all.
-        QSet<QString> taken;
-        for (const store::TemplateRow& row : store.list_templates(store::TemplateFilter::all()))
-            taken.insert(store::comparableText(row.name));
-        for (const PlannedTemplate& planned : plan.templates) {
-            const mdb::AccessTemplate& t = planned.rows;
-            if (taken.contains(store::comparableText(t.name)))
-                refuse(QStringLiteral("Шаблон «%1» тем временем появился в каталоге; ничего не перенесено. "
-                                      "Перенесите шаблоны снова.")
-                           .arg(t.name));
-            taken.insert(store::comparableText(t.name));
-            if (!planned.source.isEmpty())
-                adding.reserve(t.name, planned.document);
-            const qint64 key = store.add_template_of_kind(t.name, t.description, t.kind);
-            for (const mdb::AccessCategory& category : t.categories) {
-                const qint64 categoryKey = store.add_category(key, category.name);
-                for (const mdb::AccessField& field : category.fields)
-                    store.add_field_of_type(categoryKey, field.name, field.type);
-                result.fields += int(category.fields.size());
-            }
-            result.categories += int(t.categories.size());
-            ++result.templates;
-            if (!planned.source.isEmpty()) {
-                adding.place(planned.document, [&planned](const QString& path) {
-                    copyFileVerbatim(planned.source, path);
-                });
-                ++result.copied;
-            }
-        }
-        result.inPlace = plan.inPlace;
-        adding.commit(publish);
-    } catch (...) {
-        for (const QString& folder : madeFolders)
-            QDir().rmdir(folder);
-        throw;
+        // The standard set's folder is made for its copies when missing, and goes again with them.
+        const QString folder = QFileInfo(planned.document).path();
+        if (folder != plan.templateFolder)
+            change.makeFolder(folder);
+        requireFolderInside(plan.templateFolder, folder);
+        if (exists(planned.document))
+            refuse(occupiedFileMessage(planned.document));
+        change.addTemplate(added);
+        change.place(planned.document, [&planned](const QString& path) { copyFileVerbatim(planned.source, path); });
+        ++result.copied;
     }
+    result.inPlace = plan.inPlace;
+    change.commit(publish);
     return result;
 }
 
@@ -302,7 +293,6 @@ AccessMove moveInAccessCatalogue(const QString& workingFolder, const QString& te
     ImportOptions options;
     options.documentFolder = templateFolder;
     options.rename = true;
-    moved.plan = planImport({}, old, templateFolder, options);
 
     // Built aside and put in place last, as the sample workspace is.
     const QString building = folder.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName() + QStringLiteral(".access"));
@@ -313,6 +303,9 @@ AccessMove moveInAccessCatalogue(const QString& workingFolder, const QString& te
     discardBuilding();
     try {
         store::TemplateStore store(building);
+        // Committed once the new catalogue has taken the Access file's name.
+        finishChanges(store, templateFolder, database);
+        moved.plan = planImport({}, old, templateFolder, options);
         moved.result = importPlan(store, moved.plan, [&] {
             if (!moveNoReplace(database, moved.keptAs))
                 refuse(QStringLiteral("В рабочей папке уже есть файл «%1»").arg(moved.keptAs));
@@ -323,7 +316,7 @@ AccessMove moveInAccessCatalogue(const QString& workingFolder, const QString& te
                 throw;
             }
             syncFolder(workingFolder);
-        });
+        }, database);
     } catch (...) {
         discardBuilding();
         throw;

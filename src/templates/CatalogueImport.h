@@ -4,7 +4,7 @@
 // in use, with the template documents of its old template folder. Plan, then write:
 // planImport checks everything first and reports every problem at once, each with what
 // becomes of the template; importPlan then writes what the plan says in one transaction with
-// its document copies, or nothing at all (templates/TemplateAddition.h). vormid-cli
+// its document copies, or nothing at all (one change: templates/CatalogueChange.h). vormid-cli
 // import-mdb and the main window take over a catalogue this way.
 
 #include "mdb/AccessCatalogue.h"
@@ -62,7 +62,9 @@ struct ImportPlan
 // needed only with options.documentFolder). Names are compared as the store compares them; a
 // template whose name is no valid file name is left out. A document is looked for as the
 // Windows program found it (a name differing in letter case alone will do), and checked as
-// registration checks a source: a file that opens as a document. Writes nothing.
+// registration checks a source: a file that opens as a document. A file in a document's place
+// counts as somebody's: what a dead change of the catalogue left there goes first
+// (finishChanges). Writes nothing.
 ImportPlan planImport(const QList<store::TemplateRow>& existing, const mdb::AccessCatalogue& catalogue,
                       const QString& templateFolder, const ImportOptions& options);
 
@@ -81,7 +83,9 @@ struct ImportResult
 // built aside is moved into place there). Throws std::runtime_error with the message for the
 // user, nothing written, when a planned name has meanwhile come into the catalogue or a file
 // into a copy's place.
-ImportResult importPlan(store::TemplateStore& store, const ImportPlan& plan, const std::function<void()>& publish = {});
+// committedAt: as for CatalogueChange, the database file whose presence commits the import.
+ImportResult importPlan(store::TemplateStore& store, const ImportPlan& plan, const std::function<void()>& publish = {},
+                        const QString& committedAt = {});
 
 // The name the Windows program's Vormid_DB.mdb keeps once a catalogue of ours has taken its
 // place: "Vormid_DB (Access).mdb", in the same folder.

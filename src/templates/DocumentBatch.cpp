@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -102,6 +103,18 @@ QStringList numberRows(store::JournalStore& journal, const TemplateFields& templ
         row.values[field] = QString::number(next++);
     }
     return problems;
+}
+
+// The first character of a value that a document cannot hold: a control character other
+// than the tab and the line breaks, which a value may hold.
+std::optional<QChar> controlCharacterIn(const QString& value)
+{
+    for (const QChar c : value) {
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+            && c != QLatin1Char('\r'))
+            return c;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -221,8 +234,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         const QString prefix = rowPrefix(row.number);
         BatchRow batchRow;
         batchRow.number = row.number;
-        // Blanks at the ends of a name are what the eye misses in a cell.
-        batchRow.documentName = row.cells.value(nameColumn).trimmed();
+        batchRow.documentName = enteredName(row.cells.value(nameColumn));
         bool named = false;
         if (batchRow.documentName.isEmpty()) {
             plan.problems.append(prefix + QStringLiteral("не указано название документа (столбец «%1»)").arg(documentColumn()));
@@ -241,6 +253,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         }
 
         QStringList empty;
+        QStringList controls;
         for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
             const QString value = row.cells.value(valueColumns.at(k));
             if (k == numberField) {
@@ -264,6 +277,12 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
             if (value.trimmed().isEmpty()) {
                 if (!empty.contains(fieldColumns.at(k)))
                     empty.append(fieldColumns.at(k));
+            } else if (const std::optional<QChar> c = controlCharacterIn(value); c && !controls.contains(fieldColumns.at(k))) {
+                controls.append(fieldColumns.at(k));
+                plan.problems.append(prefix + QStringLiteral("в поле «%1» управляющий символ U+%2, которого не может быть в "
+                                                             "документе")
+                                                  .arg(fieldColumns.at(k),
+                                                       QString::number(c->unicode(), 16).toUpper().rightJustified(4, u'0')));
             }
             batchRow.values.append(value);
         }

@@ -36,6 +36,18 @@ inline QString occupiedFileMessage(const QString& documentPath)
         .arg(documentPath);
 }
 
+// No template of the name given is in the catalogue.
+inline QString templateNotFoundMessage(const QString& name)
+{
+    return QStringLiteral("Шаблон «%1» не найден").arg(name);
+}
+
+// A file lies where a renamed template's document would go.
+inline QString renameOccupiedMessage(const QString& documentPath)
+{
+    return QStringLiteral("Не удалось переименовать шаблон: файл «%1» уже существует").arg(documentPath);
+}
+
 // The template being edited or deleted is no longer in the catalogue.
 inline QString templateGoneMessage()
 {

@@ -11,7 +11,8 @@ namespace vormid::templates {
 struct NewCategory
 {
     QString name;
-    QStringList fields; // in the order they were entered
+    QStringList fields;     // in the order they were entered
+    QStringList types = {}; // the type of each field as stored; none: "Текст" for every field
 };
 
 struct NewTemplate

@@ -30,6 +30,10 @@ QString standardCopyFileName(const QString& name);
 // name (255 bytes of UTF-8).
 bool isValidFileName(const QString& name);
 
+// A name as the user typed it, in a window, on a command line or in a table: without the
+// blanks around it, which the eye misses (" Акт " is "Акт").
+QString enteredName(const QString& text);
+
 // The name, when isValidFileName accepts it; otherwise throws std::runtime_error whose text is
 // invalidNameMessage(). Every path built from a name goes through it, whether the user has
 // just typed the name or it comes from the store: a stored name may come from an older or a
@@ -67,6 +71,12 @@ QString standardCopyPath(const QString& documentFolder, const QString& templateN
 // message for the user when folder, every link in it resolved, is not root or inside it.
 // Call it once folder exists; a missing folder is not judged.
 void requireFolderInside(const QString& root, const QString& folder);
+
+// Whether path, however it is spelt (symbolic links, "..", another hard link of one of its
+// files), is a file in folder or one that would be written into folder. A missing folder holds
+// nothing. What the user names as a place to write must never be a file of the template
+// folder: that is how the catalogue's documents would be lost.
+bool liesInFolder(const QString& folder, const QString& path);
 
 // Creates folder with all missing parents; throws std::runtime_error naming it on failure.
 void makeFolder(const QString& folder);

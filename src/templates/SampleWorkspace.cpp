@@ -2,10 +2,12 @@
 
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
+#include "templates/CatalogueChange.h"
+#include "templates/FileSteps.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
 #include "templates/Settings.h"
-#include "templates/TemplateAddition.h"
+#include "templates/TemplateRegistration.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +175,49 @@ std::vector<SampleTemplate> sampleTemplates()
     };
 }
 
+// The sample's templates added: their documents where none is (a document the user already
+// has there, an earlier sample perhaps edited, stays), their rows in store order.
+void addSamples(CatalogueChange& change, SampleWorkspace& made)
+{
+    const std::vector<SampleTemplate> samples = sampleTemplates();
+    for (const SampleTemplate& sample : samples) {
+        const QString path = templateDocumentPath(made.templateFolder, sample.rows.kind, sample.rows.name);
+        if (exists(path)) {
+            change.addTemplate(sample.rows);
+            made.keptTemplates.append(path);
+            continue;
+        }
+        addTemplate(change, sample.rows, [&sample](const QString& pending) { sample.document().save(toFsPath(pending)); });
+        made.createdTemplates.append(path);
+    }
+}
+
+void makeFolders(const SampleWorkspace& made)
+{
+    for (const QString& path : {standardPackage(made.templateFolder), made.documentFolder}) {
+        if (!QDir().mkpath(path))
+            throw std::runtime_error(QStringLiteral("не удалось создать папку «%1»").arg(path).toStdString());
+    }
+}
+
+[[noreturn]] void notMade(const QString& reason)
+{
+    throw std::runtime_error((reason + QStringLiteral(", пример не создаётся")).toStdString());
+}
+
+// A settings file of the working folder and the folder the sample writes into it.
+struct Setting
+{
+    QString path;
+    QString value;
+    QString what; // "папка шаблонов"
+};
+
+bool holdsTemplates(const QString& database)
+{
+    return !store::TemplateStore(database).list_templates(store::TemplateFilter::all()).isEmpty();
+}
+
 } // namespace
 
 SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QString& folder)
@@ -180,22 +225,50 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
     const QDir workspace(workingFolder);
     SampleWorkspace made;
     made.database = workspace.absoluteFilePath(store::defaultDatabaseName());
-    if (QFileInfo::exists(made.database) || QFileInfo(made.database).isSymLink())
-        throw std::runtime_error(QStringLiteral("в папке «%1» уже есть база %2, пример не создаётся")
-                                     .arg(QDir::toNativeSeparators(workspace.absolutePath()),
-                                          store::defaultDatabaseName())
-                                     .toStdString());
-
     made.templateFolder = QDir(folder).absoluteFilePath(QStringLiteral("templates"));
     made.documentFolder = QDir(folder).absoluteFilePath(QStringLiteral("documents"));
-    for (const QString& path : {standardPackage(made.templateFolder), made.documentFolder}) {
-        if (!QDir().mkpath(path))
-            throw std::runtime_error(QStringLiteral("не удалось создать папку «%1»").arg(path).toStdString());
+    const Setting settings[] = {
+        {workspace.absoluteFilePath(templateFolderSettingFile()), made.templateFolder, QStringLiteral("папка шаблонов")},
+        {workspace.absoluteFilePath(documentFolderSettingFile()), made.documentFolder, QStringLiteral("папка документов")},
+    };
+    // The user's choice of folders is never replaced; the sample's own, written by a run
+    // that died before its catalogue was in place, is taken again.
+    const auto requireNoOtherFolders = [&] {
+        for (const Setting& setting : settings) {
+            const QString chosen = readSettingLineReporting(setting.path);
+            if (!chosen.isEmpty() && chosen != setting.value)
+                notMade(QStringLiteral("в папке «%1» уже выбрана %2 «%3» (файл %4)")
+                            .arg(QDir::toNativeSeparators(workspace.absolutePath()), setting.what, chosen,
+                                 QFileInfo(setting.path).fileName()));
+        }
+    };
+    const auto writeSettings = [&settings] {
+        for (const Setting& setting : settings)
+            writeSettingLine(setting.path, setting.value);
+    };
+
+    if (QFileInfo::exists(made.database) || QFileInfo(made.database).isSymLink()) {
+        // A catalogue without templates, made by an earlier start or by vormid-cli init: the
+        // templates go into it under its write lock, which also keeps out anybody adding
+        // templates meanwhile. The settings come before the commit: a crash between them
+        // leaves the sample's settings over an empty catalogue, which the next run completes.
+        store::TemplateStore store(made.database);
+        CatalogueChange change(store, made.templateFolder);
+        if (!store.list_templates(store::TemplateFilter::all()).isEmpty())
+            notMade(QStringLiteral("в базе %1 уже есть шаблоны").arg(QDir::toNativeSeparators(made.database)));
+        requireNoOtherFolders();
+        makeFolders(made);
+        addSamples(change, made);
+        writeSettings();
+        change.commit();
+        return made;
     }
 
+    requireNoOtherFolders();
+    makeFolders(made);
     // The database is built aside and moved into place last: while it is missing, the
-    // workspace counts as not prepared, and the documents of a run that died are the next
-    // run's leftovers, which it replaces.
+    // workspace counts as not prepared, and what a run that died left of its change the next
+    // run undoes.
     const QString building = workspace.absoluteFilePath(QLatin1Char('.') + store::defaultDatabaseName()
                                                         + QStringLiteral(".sample"));
     const auto discardBuilding = [&building] {
@@ -203,34 +276,13 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
         QFile::remove(building + QStringLiteral("-journal"));
     };
     discardBuilding();
-    const std::vector<SampleTemplate> samples = sampleTemplates();
     try {
         store::TemplateStore store(building);
-        TemplateAddition adding(store);
-        std::vector<QString> paths;
-        std::vector<bool> kept;
-        for (const SampleTemplate& sample : samples) {
-            paths.push_back(templateDocumentPath(made.templateFolder, sample.rows.kind, sample.rows.name));
-            // A document the user already has there (an earlier sample, perhaps edited) stays.
-            kept.push_back(isOccupied(paths.back()));
-            if (!kept.back())
-                adding.reserve(sample.rows.name, paths.back());
-        }
-        for (const SampleTemplate& sample : samples)
-            adding.addRows(sample.rows);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            if (kept[i]) {
-                made.keptTemplates.append(paths[i]);
-                continue;
-            }
-            adding.place(paths[i], [&sample = samples[i]](const QString& path) {
-                sample.document().save(toFsPath(path));
-            });
-            made.createdTemplates.append(paths[i]);
-        }
-        adding.commit([&] {
-            writeSettingLine(workspace.absoluteFilePath(templateFolderSettingFile()), made.templateFolder);
-            writeSettingLine(workspace.absoluteFilePath(documentFolderSettingFile()), made.documentFolder);
+        // Committed once the database is in its place.
+        CatalogueChange change(store, made.templateFolder, made.database);
+        addSamples(change, made);
+        change.commit([&] {
+            writeSettings();
             store.moveTo(made.database);
         });
     } catch (...) {
@@ -238,6 +290,21 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
         throw;
     }
     return made;
+}
+
+bool isFirstStart(const QString& workingFolder)
+{
+    const QDir dir(workingFolder);
+    if (QFileInfo::exists(dir.filePath(templateFolderSettingFile())) || QFileInfo::exists(dir.filePath(catalogueSettingFile())))
+        return false;
+    const QString database = dir.filePath(store::defaultDatabaseName());
+    if (!QFileInfo::exists(database) && !QFileInfo(database).isSymLink())
+        return true;
+    try {
+        return !holdsTemplates(database);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace vormid::templates

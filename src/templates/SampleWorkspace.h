@@ -19,10 +19,19 @@ struct SampleWorkspace
 
 // Creates the template and document folders in `folder`, the template documents in them
 // (a document already there is kept), and in `workingFolder` the two settings files naming
-// the folders and the database listing the four templates, all or nothing, a crash included
-// (templates/TemplateAddition.h); the database comes last, so a failure leaves none. Throws
-// std::runtime_error, changing nothing, when `workingFolder` already has a database; and with
-// the reason when a folder or file cannot be written.
+// the folders and the catalogue listing the four templates, all or nothing, a crash included
+// (templates/CatalogueChange.h). A catalogue file that is not there is built aside and comes
+// last, so a failure leaves none; one that is there but holds no template (made by an earlier
+// start, or by vormid-cli init) gets the templates in one transaction. Throws
+// std::runtime_error, changing nothing, when the working folder's catalogue holds templates
+// or a settings file names another folder than the sample's; and with the reason when a
+// folder or file cannot be written.
 SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QString& folder);
+
+// Whether workingFolder is as a first start finds it, when the program offers the sample: no
+// template folder chosen yet (no way.txt), no catalogue on a server (no db.txt), and no
+// template in its catalogue file, or no such file. A catalogue file that cannot be read is no
+// first start: the main window says what is wrong with it.
+bool isFirstStart(const QString& workingFolder);
 
 } // namespace vormid::templates

@@ -23,7 +23,7 @@ TemplateFields templateFields(store::TemplateStore& store, const QString& name)
 {
     const QList<qint64> keys = store.template_keys(name);
     if (keys.isEmpty())
-        refuse(QStringLiteral("Шаблон «%1» не найден").arg(name));
+        refuse(templateNotFoundMessage(name));
     const std::optional<store::TemplateRecord> record = store.find_template(keys.first());
     if (!record)
         refuse(templateGoneMessage());

@@ -62,15 +62,17 @@ WorkingFolder chooseWorkingFolder(const std::optional<QString>& option, const QS
     return {dataFolder(xdgDataHome, home), WorkingFolder::Source::DataFolder};
 }
 
-WorkingFolder enterWorkingFolder(const std::optional<QString>& option)
+WorkingFolder findWorkingFolder(const std::optional<QString>& option)
 {
-    const WorkingFolder folder =
-        chooseWorkingFolder(option, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"),
-                            qEnvironmentVariable("HOME"));
+    return chooseWorkingFolder(option, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"),
+                               qEnvironmentVariable("HOME"));
+}
+
+WorkingFolder prepareWorkingFolder(const std::optional<QString>& option)
+{
+    const WorkingFolder folder = findWorkingFolder(option);
     if (folder.source == WorkingFolder::Source::DataFolder && !makeDataFolder(folder.path))
         refuse(QStringLiteral("Не удалось создать папку данных «%1»").arg(folder.path));
-    if (!QDir::setCurrent(folder.path))
-        refuse(QStringLiteral("Не удалось перейти в рабочую папку «%1»").arg(folder.path));
     return folder;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// The working folder: where the database and the two settings files live. Both programs
-// make it their current directory at start, so every file opened by bare name is there.
+// The working folder: where the database and the settings files live. Both programs decide it
+// once at start and pass it down to whatever opens those files; the process's current
+// directory stays where the user started it, so that files named on a command line are read
+// from there.
 
 #include <QString>
 
@@ -32,9 +34,13 @@ bool holdsWorkingFiles(const QString& folder);
 WorkingFolder chooseWorkingFolder(const std::optional<QString>& option, const QString& currentFolder,
                                   const QString& xdgDataHome, const QString& home);
 
-// Decides the folder from the process's current directory and environment, creates the
-// data folder when it is the choice, and makes the folder the current directory. Throws
-// std::runtime_error with the reason when that fails.
-WorkingFolder enterWorkingFolder(const std::optional<QString>& option);
+// Decides the folder from the process's current directory and environment
+// (chooseWorkingFolder). Creates nothing: a command that only reads finds no data folder, and
+// no catalogue, where none is.
+WorkingFolder findWorkingFolder(const std::optional<QString>& option);
+
+// The same, and creates the data folder when it is the choice, as the XDG rule asks: readable
+// by the user alone. Throws std::runtime_error with the reason when that fails.
+WorkingFolder prepareWorkingFolder(const std::optional<QString>& option);
 
 } // namespace vormid::templates

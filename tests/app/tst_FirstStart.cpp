@@ -5,6 +5,7 @@
 #include "store/TemplateStore.h"
 #include "templates/Settings.h"
 #include "util/FakeSeams.h"
+#include "util/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,8 +48,15 @@ void tst_FirstStart::offer_data()
     QTest::addColumn<bool>("created");
     QTest::newRow("new folder, yes") << QString() << true << true << true;
     QTest::newRow("new folder, no") << QString() << false << true << false;
-    QTest::newRow("database there") << QStringLiteral("Vormid_DB.mdb") << true << false << false;
+    // A catalogue without templates is no reason to skip the question: vormid-cli init or an
+    // earlier version's reading commands may have made it.
+    QTest::newRow("an empty catalogue there, yes") << QStringLiteral("empty") << true << true << true;
+    QTest::newRow("an empty catalogue there, no") << QStringLiteral("empty") << false << true << false;
+    QTest::newRow("a catalogue with a template") << QStringLiteral("template") << true << false << false;
+    // A file of that name that is no catalogue is for the main window to report.
+    QTest::newRow("an empty file of the database's name") << QStringLiteral("Vormid_DB.mdb") << true << false << false;
     QTest::newRow("way.txt there") << QStringLiteral("way.txt") << true << false << false;
+    QTest::newRow("db.txt there") << QStringLiteral("db.txt") << true << false << false;
     QTest::newRow("only way_doc.txt there") << QStringLiteral("way_doc.txt") << true << true << true;
 }
 
@@ -58,7 +66,12 @@ void tst_FirstStart::offer()
     QFETCH(bool, answer);
     QFETCH(bool, asked);
     QFETCH(bool, created);
-    if (!present.isEmpty()) {
+    const QString database = QDir(working()).filePath(QStringLiteral("Vormid_DB.mdb"));
+    if (present == QLatin1String("template")) {
+        store::TemplateStore(database).add_template(QStringLiteral("Акт"), {});
+    } else if (present == QLatin1String("empty")) {
+        store::TemplateStore(database).open();
+    } else if (!present.isEmpty()) {
         QFile file(QDir(working()).filePath(present));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -74,8 +87,10 @@ void tst_FirstStart::offer()
 
     QCOMPARE(QFileInfo::exists(sample()), created);
     if (!created) {
-        if (present.isEmpty())
-            QVERIFY(QDir(working()).isEmpty());
+        // "Нет" is kept as the choice of no template folder; otherwise nothing is written.
+        if (asked)
+            QCOMPARE(templates::readSettingLine(QDir(working()).filePath(QStringLiteral("way.txt"))), QString());
+        QCOMPARE(QFileInfo::exists(QDir(working()).filePath(QStringLiteral("way.txt"))), asked || present == "way.txt");
         return;
     }
     // The folders are the sample folder's; settings and database are the working folder's.
@@ -107,7 +122,8 @@ void tst_FirstStart::askedOnceWhateverTheAnswer()
         TForm1 form1(working());
         QCOMPARE(form1.templateFolder(), templateFolder.isEmpty() ? QString() : sample() + u'/' + templateFolder);
     }
-    // The next start finds the database and asks nothing.
+    // The next start finds the answer kept (the sample's folders, or way.txt without a
+    // folder) and asks nothing.
     seams.nextAnswers.enqueue(true);
     QVERIFY(!ui::offerSampleWorkspace(working(), sample()));
     QCOMPARE(seams.questions.size(), 1);
@@ -133,7 +149,8 @@ void tst_FirstStart::aFailedSampleIsReportedAndTheProgramStartsEmpty()
 
     TForm1 form1(working());
     QCOMPARE(form1.templateFolder(), QString());
-    QVERIFY(!ui::offerSampleWorkspace(working(), sample()));
+    // Still a first start: the next one offers the sample again.
+    QVERIFY(ui::offerSampleWorkspace(working(), sample()));
 }
 
 void tst_FirstStart::sampleFolderIsInTheDocumentsFolder()
@@ -158,5 +175,5 @@ void tst_FirstStart::sampleFolderIsInTheDocumentsFolder()
     QCOMPARE(folder, sample());
 }
 
-QTEST_MAIN(tst_FirstStart)
+VORMID_TEST_MAIN(tst_FirstStart)
 #include "tst_FirstStart.moc"

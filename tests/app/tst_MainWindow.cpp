@@ -7,6 +7,7 @@
 #include "util/ShownText.h"
 #include "util/TestMain.h"
 
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace vormid;
 
@@ -92,6 +95,24 @@ double greyDistance(const QImage& a, const QImage& b)
     return double(sum) / (a.width() * a.height());
 }
 
+// The menu: each entry, its background panel and label, the pages and bars it shows, the
+// bevels' state after it ("0111": the first flat), and the catalogue entries it leaves.
+struct MenuEntry
+{
+    const char* entry;
+    const char* background;
+    const char* label;
+    const char* pages;
+    const char* bevels;
+    int entries;
+};
+const MenuEntry kMenu[] = {
+    {"P_examp", "Panel3", "L_examp", "P_examp_act P_type Panel1", "0111", 3},
+    {"P_org", "Panel6", "L_org", "P_org_act", "1011", 0},
+    {"P_nastr", "Panel5", "L_nastr", "P_nastr_act", "1101", 0},
+    {"P_help", "Panel4", "L_help", "P_help_act", "1110", 0},
+};
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -108,6 +129,11 @@ private Q_SLOTS:
     void entryPicture();
     void menu_data();
     void menu();
+    void menuFromTheKeyboard_data();
+    void menuFromTheKeyboard();
+    void tabOrderFollowsTheScreen();
+    void focusIsFramed_data();
+    void focusIsFramed();
     void menuMarksTheCurrentPageVisibly_data();
     void menuMarksTheCurrentPageVisibly();
     void textsAreWhole_data();
@@ -118,6 +144,7 @@ private Q_SLOTS:
     void foldersAreReadable();
     void unwritableSettingIsReportedAndTheProgramGoesOn();
     void storeFailureAtStartUpStillShowsTheWindow();
+    void openingClearsWhatADeadChangeLeft();
 };
 
 void tst_MainWindow::startUp_data()
@@ -331,21 +358,7 @@ void tst_MainWindow::menu_data()
     QTest::addColumn<QString>("bevels");
     QTest::addColumn<int>("entries");
 
-    const struct
-    {
-        const char* entry;
-        const char* background;
-        const char* label;
-        const char* pages;
-        const char* bevels;
-        int entries;
-    } menu[] = {
-        {"P_examp", "Panel3", "L_examp", "P_examp_act P_type Panel1", "0111", 3},
-        {"P_org", "Panel6", "L_org", "P_org_act", "1011", 0},
-        {"P_nastr", "Panel5", "L_nastr", "P_nastr_act", "1101", 0},
-        {"P_help", "Panel4", "L_help", "P_help_act", "1110", 0},
-    };
-    for (const auto& m : menu) {
+    for (const MenuEntry& m : kMenu) {
         for (const char* target : {m.entry, m.background, m.label}) {
             QTest::addRow("%s via %s", m.entry, target)
                 << QString::fromLatin1(m.entry) << QString::fromLatin1(target) << QString::fromLatin1(m.pages)
@@ -379,6 +392,117 @@ void tst_MainWindow::menu()
     QCOMPARE(bevelState(*form), bevels);
     QCOMPARE(entryCount(*form), entries);
     QVERIFY(seams.messages.isEmpty());
+}
+
+void tst_MainWindow::menuFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("how"); // Ctrl+digit, or Enter or Space on the focused entry
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("bevels");
+
+    for (const MenuEntry& m : kMenu) {
+        for (const char* how : {"Ctrl", "Enter", "Space"})
+            QTest::addRow("%s by %s", m.entry, how) << QString::fromLatin1(m.entry) << QString::fromLatin1(how)
+                                                    << QString::fromLatin1(m.pages) << QString::fromLatin1(m.bevels);
+    }
+}
+
+void tst_MainWindow::menuFromTheKeyboard()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, how);
+    QFETCH(QString, pages);
+    QFETCH(QString, bevels);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(3);
+    const auto form = test::openMainWindow(workspace);
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    // From another page, so that every entry shows its change.
+    if (entry == QLatin1String("P_help"))
+        form->P_nastrClick();
+    else
+        form->P_helpClick();
+
+    const QStringList order{"P_examp", "P_org", "P_nastr", "P_help"};
+    QWidget* menuEntry = control(*form, entry.toLatin1().constData());
+    if (how == QLatin1String("Ctrl")) {
+        QTest::keyClick(form.get(), Qt::Key(Qt::Key_1 + order.indexOf(entry)), Qt::ControlModifier);
+    } else {
+        menuEntry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(menuEntry, how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Space);
+        QVERIFY(menuEntry->hasFocus()); // the focus stays on the menu
+    }
+    QCOMPARE(visiblePages(*form), pages);
+    QCOMPARE(bevelState(*form), bevels);
+    QVERIFY(seams.messages.isEmpty());
+}
+
+// Tab runs down the menu, then through the page shown as it reads; the window starts in the
+// search edit.
+void tst_MainWindow::tabOrderFollowsTheScreen()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(3);
+    const auto form = test::openMainWindow(workspace);
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), control(*form, "Ed_search"));
+    const auto order = [&form] { return test::objectNames(test::tabOrder(*control(*form, "P_examp"))); };
+    const QStringList menu{"P_examp", "P_org", "P_nastr", "P_help"};
+    const QStringList catalogue{"Ed_search", "B_search", "B_add", "B_oll", "B_standart", "B_client", "P_examp_act"};
+    QCOMPARE(order(), menu + catalogue);
+    // The keys follow it, from the last menu entry into the catalogue and round.
+    control(*form, "P_help")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control(*form, "P_help"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control(*form, "Ed_search"));
+    QTest::keyClick(control(*form, "Ed_search"), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), control(*form, "P_help"));
+
+    // A page chosen with the pointer from the search edit keeps the focus off the menu,
+    // which it would mark.
+    control(*form, "Ed_search")->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(control(*form, "L_nastr"), Qt::LeftButton);
+    const QStringList settings{"Button1", "Button2", "Button_db"};
+    QCOMPARE(order(), menu + settings);
+    QVERIFY(!control(*form, "P_menu")->isAncestorOf(QApplication::focusWidget()));
+}
+
+void tst_MainWindow::focusIsFramed_data()
+{
+    QTest::addColumn<QString>("control"); // "entry": the catalogue's current entry
+    for (const char* name : {"B_oll", "B_client", "B_search", "B_add", "Ed_search", "P_examp", "P_nastr", "entry",
+                             "Button1", "Button_db"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The focus is marked by a frame that shows clearly on buttons, edits, the menu and the
+// catalogue's current entry: on the pixels, against the same control unfocused.
+void tst_MainWindow::focusIsFramed()
+{
+    QFETCH(QString, control);
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addNumbered(3);
+    const auto form = test::openMainWindow(workspace);
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QString problem;
+    if (control == QLatin1String("entry")) {
+        // Shown with its buttons already, by the pointer: the frame is what the focus adds.
+        QWidget* entry = test::catalogueEntry(*form, 1);
+        QTest::mouseMove(entry, QPoint(300, 15));
+        QWidget* list = ::control(*form, "P_examp_act");
+        problem = test::focusAppearanceProblem(*entry, [list] { list->setFocus(Qt::TabFocusReason); });
+    } else {
+        if (control.startsWith(QLatin1String("Button")))
+            form->P_nastrClick();
+        problem = test::focusAppearanceProblem(*::control(*form, control.toLatin1().constData()));
+    }
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void tst_MainWindow::menuMarksTheCurrentPageVisibly_data()
@@ -433,20 +557,42 @@ void tst_MainWindow::textsAreWhole_data()
     QTest::newRow("help") << "L_help";
 }
 
-// Every control of each page shows its text in the program's font, and whole.
+// Every control of each page shows its text in the program's font, and whole (or cut with
+// "…" where it cannot be), and no two texts lie on top of or against each other; also over an
+// entry, which shows its buttons.
 void tst_MainWindow::textsAreWhole()
 {
     QFETCH(QString, label);
     test::FakeSeams seams;
     test::TemplateWorkspace workspace;
-    workspace.addTemplates({{"Договор оказания услуг", "Описание договора"}});
+    const QString longName = QStringLiteral("Договор оказания консультационных услуг в области бухгалтерского учёта");
+    workspace.addTemplates({{"Договор оказания услуг", "Описание договора"},
+                            {longName, QStringLiteral("Для организаций, применяющих упрощённую систему "
+                                                      "налогообложения, с ежемесячной сверкой расчётов и актом")}});
     const auto form = test::openMainWindow(workspace);
     QTest::mouseClick(form->findChild<QWidget*>(label), Qt::LeftButton);
     // The menu's title has a type of its own.
     const QStringList foreign = test::foreignFonts(*form, {QStringLiteral("L_menu")});
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
-    const QStringList cut = test::cutTexts(*form);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    for (const bool hovered : {false, true}) {
+        if (hovered && label == QLatin1String("L_examp"))
+            QTest::mouseMove(test::catalogueEntry(*form, 1), QPoint(300, 60));
+        const QStringList cut = test::cutTexts(*form);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        const QStringList overlapping = test::overlappingTexts(*form);
+        QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QLatin1Char('\n'))));
+    }
+    if (label == QLatin1String("L_examp")) {
+        // The long name: its label keeps it whole, for whoever reads it, and shows it cut.
+        QCOMPARE(test::catalogueEntryNames(*form).at(1), longName);
+        auto* name = form->findChildren<ui::ElidedLabel*>().value(0);
+        for (auto* shown : form->findChildren<ui::ElidedLabel*>()) {
+            if (shown->text() == longName)
+                name = shown;
+        }
+        QCOMPARE(name->text(), longName);
+        QVERIFY(name->shownText().endsWith(QChar(0x2026)));
+    }
 }
 
 void tst_MainWindow::catalogueEntryRebuildsTheList()
@@ -574,6 +720,28 @@ void tst_MainWindow::storeFailureAtStartUpStillShowsTheWindow()
     QCOMPARE(bevelState(*form), QStringLiteral("0111"));
     QTest::mouseClick(control(*form, "L_help"), Qt::LeftButton);
     QCOMPARE(visiblePages(*form), QStringLiteral("P_help_act"));
+}
+
+
+// A template's document added by a save that died (an older version's, here) and new content
+// that never took its place: the window, as it opens, clears them away.
+void tst_MainWindow::openingClearsWhatADeadChangeLeft()
+{
+    test::FakeSeams seams;
+    test::TemplateWorkspace workspace;
+    workspace.addTemplates({{"Договор", "", store::clientKind()}});
+    workspace.chooseTemplateFolder();
+    workspace.writeFile(QStringLiteral("шаблоны/Договор.docx"), "договор");
+    workspace.writeFile(QStringLiteral("шаблоны/.Договор.docx.editing"), "не дописан");
+    workspace.writeFile(QStringLiteral("шаблоны/Брошенный.docx"), "без шаблона");
+    const QString dropped = workspace.filePath(QStringLiteral("шаблоны/Брошенный.docx"));
+    QVERIFY(::link(QFile::encodeName(dropped).constData(), QFile::encodeName(test::olderPendingPath(dropped)).constData()) == 0);
+
+    const auto form = test::openMainWindow(workspace);
+    QCOMPARE(QDir(workspace.templateFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Договор.docx")});
+    QCOMPARE(entryCount(*form), 1);
+    QTest::qWait(0);
+    QVERIFY(seams.messages.isEmpty());
 }
 
 VORMID_TEST_MAIN(tst_MainWindow)

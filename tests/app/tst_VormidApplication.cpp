@@ -20,8 +20,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 #include <stdexcept>
@@ -118,6 +120,9 @@ void tst_VormidApplication::qtSpeaksRussian()
             actions << action->text();
     }
     QVERIFY2(actions.first().contains(QStringLiteral("Отменить")), qPrintable(actions.join(QLatin1Char(' '))));
+    // Dates and numbers, whatever the system's locale (the tests run under LANG=C too).
+    QCOMPARE(QLocale().toString(QDate(2024, 12, 30), QStringLiteral("d MMMM yyyy")), QStringLiteral("30 декабря 2024"));
+    QCOMPARE(QLocale().toString(2.5), QStringLiteral("2,5"));
 }
 
 void tst_VormidApplication::captionsAreNotDecorated()
@@ -149,6 +154,16 @@ void tst_VormidApplication::standardDialogs()
     QStringList buttons;
     QStringList latin;
     QStringList foreign;
+    QStringList columns;
+    // A folder to look into, with a folder and a document in it.
+    QTemporaryDir start;
+    QVERIFY(QDir(start.path()).mkdir(QStringLiteral("Договоры")));
+    QFile document(start.filePath(QStringLiteral("Акт.docx")));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write(QByteArray(3000, 'x'));
+    document.close();
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(start.path());
     QTimer::singleShot(0, this, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         QVERIFY(qobject_cast<QFileDialog*>(dialog));
@@ -156,15 +171,30 @@ void tst_VormidApplication::standardDialogs()
         buttons = buttonTexts(*dialog);
         latin = latinTexts(*dialog);
         foreign = vormid::test::foreignFonts(*dialog);
+        // The size, kind and date of every entry in the list, once it has been read.
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= (folder ? 1 : 2));
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            for (int column = 1; column < 4; ++column)
+                columns << view->model()->index(row, column, view->rootIndex()).data().toString();
+        }
         static_cast<QDialog*>(dialog)->reject();
     });
     if (folder)
-        QCOMPARE(vormid::ui::chooseFolder(QStringLiteral("выбер"), QDir::homePath()), std::nullopt);
+        QCOMPARE(vormid::ui::chooseFolder(QStringLiteral("выбер"), start.path()), std::nullopt);
     else
         QCOMPARE(vormid::ui::chooseOpenFile(QStringLiteral("Документы (*.docx)")), std::nullopt);
+    QDir::setCurrent(before);
     QCOMPARE(shownTitle, title);
     QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons.join(QLatin1Char(' '))));
     QVERIFY2(latin.isEmpty(), qPrintable(latin.join(QLatin1Char('\n'))));
+    QVERIFY2(columns.contains(QStringLiteral("Папка")), qPrintable(columns.join(QLatin1Char(' '))));
+    // Latin letters only where the file's own name has them (its suffix).
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]"));
+    columns.removeAll(QStringLiteral("Файл docx"));
+    const QStringList latinColumns = columns.filter(latinWord);
+    QVERIFY2(latinColumns.isEmpty(), qPrintable(latinColumns.join(QLatin1Char('\n'))));
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
 }
 
@@ -184,7 +214,7 @@ void tst_VormidApplication::messageBox()
     });
     vormid::ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
     QCOMPARE(title, QStringLiteral("Ostrel"));
-    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(buttons, QStringList{QStringLiteral("ОК")}); // in Cyrillic letters, as the text around it
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
 }
 

@@ -3,12 +3,14 @@
 
 #include "generation/GenerationFixture.h"
 #include "util/DocxPackage.h"
+#include "util/TestMain.h"
 
 #include "app/TForm1.h"
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void copyRefusals();
     void clientOpensTheFillingWindow();
     void copyNotThroughALinkOutside();
+    void documentFromTheKeyboardAlone();
 };
 
 void tst_FormClick::copiesEveryKindButClient_data()
@@ -180,5 +183,78 @@ void tst_FormClick::copyNotThroughALinkOutside()
     QVERIFY(QDir(outside).isEmpty());
 }
 
-QTEST_MAIN(tst_FormClick)
+namespace {
+
+// A key pressed, or text typed, where the focus is, as a keyboard gives them.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void type(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+// A document from the catalogue without the mouse: a search typed, down into the list,
+// Enter; the values typed, Tab to "Сохранить", Enter; Shift+Tab to "Отмена", Enter.
+void tst_FormClick::documentFromTheKeyboardAlone()
+{
+    GenerationFixture f;
+    engine::DocxBuilder document;
+    document.paragraph("Поставщик <q1>, покупатель <q2>, товар <q3>.");
+    f.addTemplate(QStringLiteral("Акт сверки"), store::clientKind(), {{QStringLiteral("Стороны"), {QStringLiteral("Сторона")}}});
+    f.addClientTemplate(QStringLiteral("Договор поставки"),
+                        {{QStringLiteral("Стороны"), {QStringLiteral("Поставщик"), QStringLiteral("Покупатель")}},
+                         {QStringLiteral("Предмет"), {QStringLiteral("Товар")}}},
+                        document);
+    f.form1().show();
+    QApplication::setActiveWindow(&f.form1());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form1()));
+
+    bool filled = false;
+    QTimer::singleShot(0, &f.form3(), [&] {
+        QApplication::setActiveWindow(&f.form3());
+        QVERIFY(QTest::qWaitForWindowActive(&f.form3()));
+        QCOMPARE(QApplication::focusWidget(), f.control<QWidget>("Ed_naz")); // the document's name first
+        type(QStringLiteral("Поставка № 1"));
+        press(Qt::Key_Return);
+        type(QStringLiteral("ООО «Ромашка»"));
+        press(Qt::Key_Return);
+        type(QStringLiteral("ИП Петров"));
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        type(QStringLiteral("гвозди"));
+        while (QApplication::focusWidget() != f.control<QWidget>("Button3") && !QTest::currentTestFailed())
+            press(Qt::Key_Tab);
+        press(Qt::Key_Return);
+        filled = f.seams().messages.isEmpty();
+        while (QApplication::focusWidget() != f.control<QWidget>("Button4") && !QTest::currentTestFailed())
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+        press(Qt::Key_Return);
+        if (f.form3().isVisible())
+            f.form3().reject();
+    });
+    QCOMPARE(QApplication::focusWidget(), f.form1().findChild<QWidget*>(QStringLiteral("Ed_search")));
+    type(QStringLiteral("пост"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+
+    QVERIFY(filled);
+    QVERIFY2(f.seams().messages.isEmpty(), qPrintable(f.seams().messages.join(u'\n')));
+    QVERIFY(!f.form3().isVisible());
+    const QString saved = f.documents() + QStringLiteral("/Договор поставки/Поставка № 1.docx");
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(test::docxText(saved), QStringLiteral("Поставщик ООО «Ромашка», покупатель ИП Петров, товар гвозди.\n"));
+}
+
+VORMID_TEST_MAIN(tst_FormClick)
 #include "tst_FormClick.moc"

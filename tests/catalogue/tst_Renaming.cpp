@@ -6,6 +6,7 @@
 #include "templates/Messages.h"
 #include "util/FakeSeams.h"
 #include "util/TemplateWorkspace.h"
+#include "util/TestMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -181,6 +182,8 @@ void tst_Renaming::rename_data()
     QTest::newRow("no document file: the store alone")
         << 2 << "Письмо" << QStringList{"Договор", "Приказ", "Письмо", "Акт"} << kDocuments;
     QTest::newRow("same name changes nothing") << 0 << "Договор" << kNames << kDocuments;
+    QTest::newRow("blanks around the name") << 2 << " Письмо  " << QStringList{"Договор", "Приказ", "Письмо", "Акт"}
+                                            << kDocuments;
     QTest::newRow("letter case only")
         << 3 << "АКТ" << QStringList{"Договор", "Приказ", "Без файла", "АКТ"}
         << QStringList{"Договор.docx=client", "Стандартный пакет/Приказ.docx=standard", "АКТ.docx=act"};
@@ -211,7 +214,7 @@ void tst_Renaming::rename()
     QCOMPARE(f.storedNames(), names);
     QCOMPARE(f.documents(), sorted(documents));
     QStringList labels = kNames;
-    labels[entry] = typed;
+    labels[entry] = typed.trimmed();
     QCOMPARE(f.labels(), labels); // only this entry's label, in its place
     QVERIFY(edit->isHidden());
     QVERIFY(edit->text().isEmpty());
@@ -476,5 +479,5 @@ void tst_Renaming::generatingAfterARenameUsesTheRenamedFile()
     QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/Стандартный пакет/Время Приказ.docx")));
 }
 
-QTEST_MAIN(tst_Renaming)
+VORMID_TEST_MAIN(tst_Renaming)
 #include "tst_Renaming.moc"

@@ -1,9 +1,8 @@
 // vormid-cli's one argument handling, over its real commands: what the words ask for, before
 // anything runs.
 
-#include "cli/CatalogueCommands.h"
 #include "cli/CommandLine.h"
-#include "cli/DocumentCommands.h"
+#include "cli/Commands.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -22,8 +21,10 @@ QString describe(const ToRun& run)
     if (run.invocation.database)
         parts << QStringLiteral("database=") + *run.invocation.database;
     QStringList options;
-    for (auto it = run.invocation.options.begin(); it != run.invocation.options.end(); ++it)
-        options << it.key() + QLatin1Char('=') + it.value();
+    for (const Option* option : run.command->options) {
+        if (run.invocation.isSet(*option))
+            options << option->name + QLatin1Char('=') + run.invocation.value(*option);
+    }
     if (!options.isEmpty())
         parts << options.join(QLatin1Char(' '));
     parts << run.invocation.arguments.join(QLatin1Char('|'));
@@ -56,7 +57,7 @@ void tst_CommandLine::parse_data()
     QTest::newRow("-h") << QStringList{"-h"} << 0 << "Команды:";
     QTest::newRow("a command's help") << QStringList{"list", "--help"} << 0
                                       << "Использование: vormid-cli list [--kind ВИД | --search ТЕКСТ]";
-    QTest::newRow("a command's -h") << QStringList{"fill", "-h"} << 0 << "Использование: vormid-cli fill ШАБЛОН.docx";
+    QTest::newRow("a command's -h") << QStringList{"fill", "-h"} << 0 << "Использование: vormid-cli fill [--overwrite]";
     // Global options before the command's name.
     QTest::newRow("--workdir") << QStringList{"--workdir", "/w", "init"} << -1 << "init; workdir=/w; ";
     QTest::newRow("--workdir=") << QStringList{"--workdir=/w", "init"} << -1 << "init; workdir=/w; ";
@@ -78,9 +79,10 @@ void tst_CommandLine::parse_data()
     QTest::newRow("option and value") << QStringList{"list", "--kind", "стандарт"} << -1 << "list; --kind=стандарт; ";
     QTest::newRow("option=value") << QStringList{"list", "--kind=стандарт"} << -1 << "list; --kind=стандарт; ";
     QTest::newRow("a value like an option") << QStringList{"list", "--search", "-h"} << -1 << "list; --search=-h; ";
-    QTest::newRow("-h after the first argument") << QStringList{"fill", "T", "O", "12", "-h"} << -1 << "fill; T|O|12|-h";
-    QTest::newRow("-- ends the options") << QStringList{"fill", "--", "-T", "O"} << -1 << "fill; -T|O";
-    QTest::newRow("-- after an argument") << QStringList{"fill", "T", "O", "--"} << -1 << "fill; T|O|--";
+    QTest::newRow("-h after the first argument") << QStringList{"fill", "T", "O.docx", "12", "-h"} << -1
+                                                 << "fill; T|O.docx|12|-h";
+    QTest::newRow("-- ends the options") << QStringList{"fill", "--", "-T", "O.docx"} << -1 << "fill; -T|O.docx";
+    QTest::newRow("-- after an argument") << QStringList{"fill", "T", "O.docx", "--"} << -1 << "fill; T|O.docx|--";
     QTest::newRow("- is an argument") << QStringList{"anchors", "-"} << -1 << "anchors; -";
     QTest::newRow("path made absolute") << QStringList{"add-standard", "А", "Б", "f.docx"} << -1
                                         << "add-standard; А|Б|" + here + "/f.docx";
@@ -99,6 +101,23 @@ void tst_CommandLine::parse_data()
     QTest::newRow("too few arguments") << QStringList{"add-standard", "А", "Б"} << 2
                                        << "vormid-cli add-standard: не хватает аргументов";
     QTest::newRow("too many arguments") << QStringList{"list", "x"} << 2 << "vormid-cli list: лишний аргумент «x»";
+    QTest::newRow("a kind there is not") << QStringList{"list", "--kind", "client"} << 2
+                                         << "vormid-cli list: у параметра --kind нет значения «client»; возможные значения: "
+                                            "стандарт, клиентский";
+    QTest::newRow("a kind in other letters") << QStringList{"list", "--kind=КЛИЕНТСКИЙ"} << -1 << "list; --kind=КЛИЕНТСКИЙ; ";
+    QTest::newRow("neither of two alternatives") << QStringList{"copy-catalogue"} << 2
+                                                 << "vormid-cli copy-catalogue: укажите один из параметров --to, --from";
+    QTest::newRow("a table neither .csv nor .xlsx") << QStringList{"table", "Договор", "x.ods"} << 2
+                                                    << "vormid-cli table: имя файла «x.ods» должно кончаться на .csv или .xlsx";
+    QTest::newRow("a table in capitals") << QStringList{"batch", "Договор", "X.XLSX"} << -1
+                                         << "batch; Договор|" + here + "/X.XLSX";
+    QTest::newRow("an output neither .docx nor .pdf") << QStringList{"fill", "T", "out.doc"} << 2
+                                                      << "vormid-cli fill: имя файла «out.doc» должно кончаться на .docx или .pdf";
+    // Names as the windows take them: the blanks around them dropped; other words as given.
+    QTest::newRow("a name with blanks around it") << QStringList{"add-standard", " Акт\t", " описание ", "f.docx"} << -1
+                                                  << "add-standard; Акт| описание |" + here + "/f.docx";
+    QTest::newRow("a value with blanks around it") << QStringList{"fill", "T", "O.docx", " a "} << -1 << "fill; T|O.docx| a ";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "vormid-cli " VORMID_VERSION;
 }
 
 void tst_CommandLine::parse()
@@ -106,7 +125,7 @@ void tst_CommandLine::parse()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, expected);
-    const QList<Command> commands = catalogueCommands() + documentCommands();
+    const QList<const Command*> commands = allCommands();
 
     const Parsed parsed = parseCommandLine(commands, args);
     if (exitCode < 0) {
@@ -120,8 +139,8 @@ void tst_CommandLine::parse()
     QCOMPARE(printed.exitCode, exitCode);
     // The overview names every command apart from its summary, the longest name too.
     if (printed.text.contains(QStringLiteral("\nКоманды:\n"))) {
-        for (const Command& command : commands)
-            QVERIFY2(printed.text.contains(QStringLiteral("\n  %1  ").arg(command.name)), qPrintable(command.name));
+        for (const Command* command : commands)
+            QVERIFY2(printed.text.contains(QStringLiteral("\n  %1  ").arg(command->name)), qPrintable(command->name));
     }
     QVERIFY2(printed.text.contains(expected), qPrintable(printed.text));
     // A wrong word of a command is followed by that command's usage.
@@ -139,7 +158,9 @@ void tst_CommandLine::usageLines_data()
     QTest::newRow("list") << "list" << "Использование: vormid-cli list [--kind ВИД | --search ТЕКСТ]";
     QTest::newRow("add-standard") << "add-standard"
                                   << "Использование: vormid-cli add-standard НАЗВАНИЕ ОПИСАНИЕ ФАЙЛ.docx|.doc|.odt|.rtf";
-    QTest::newRow("fill") << "fill" << "Использование: vormid-cli fill ШАБЛОН.docx ДОКУМЕНТ.docx|.pdf [ЗНАЧЕНИЕ...]";
+    QTest::newRow("fill") << "fill"
+                          << "Использование: vormid-cli fill [--overwrite] [--allow-missing] ШАБЛОН.docx ДОКУМЕНТ.docx|.pdf "
+                             "[ЗНАЧЕНИЕ...]";
     QTest::newRow("anchors") << "anchors" << "Использование: vormid-cli anchors ДОКУМЕНТ.docx";
     QTest::newRow("convert") << "convert"
                              << "Использование: vormid-cli convert [--overwrite] ДОКУМЕНТ.doc|.odt|.rtf ДОКУМЕНТ.docx";
@@ -152,10 +173,10 @@ void tst_CommandLine::usageLines()
 {
     QFETCH(QString, command);
     QFETCH(QString, usage);
-    for (const Command& c : catalogueCommands() + documentCommands()) {
-        if (c.name == command) {
-            QCOMPARE(c.usage(), usage);
-            QVERIFY(c.help().startsWith(usage + QLatin1Char('\n')));
+    for (const Command* c : allCommands()) {
+        if (c->name == command) {
+            QCOMPARE(c->usage(), usage);
+            QVERIFY(c->help().startsWith(usage + QLatin1Char('\n')));
             return;
         }
     }

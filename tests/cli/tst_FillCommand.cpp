@@ -7,10 +7,14 @@
 #include "util/PdfText.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using vormid::engine::DocxBuilder;
 using vormid::test::DocxPackage;
@@ -34,13 +38,15 @@ private Q_SLOTS:
     void init();
     void fill_data();
     void fill();
+    void valuesMatchTheAnchors_data();
+    void valuesMatchTheAnchors();
     void fillToPdf();
     void fillFails_data();
     void fillFails();
+    void neverOverACatalogueFile_data();
+    void neverOverACatalogueFile();
     void anchors_data();
     void anchors();
-    void loadsNoStore_data();
-    void loadsNoStore();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -93,7 +99,8 @@ void tst_FillCommand::fill()
         return file.readAll();
     }();
     const QString output = m_dir->filePath(QStringLiteral("готово.docx"));
-    const Run result = run(QStringList{QStringLiteral("fill"), m_template, output} + values);
+    // No row gives a value for each of the anchors 1, 2, 3 and 10 and none besides.
+    const Run result = run(QStringList{QStringLiteral("fill"), QStringLiteral("--allow-missing"), m_template, output} + values);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.exitCode, 0);
     const DocxPackage filled(output);
@@ -102,6 +109,46 @@ void tst_FillCommand::fill()
     QFile file(m_template);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), original);
+}
+
+// One value for each anchor and none besides, or nothing is written: the message names the
+// document's anchors and the number of values, as check does for fields.
+void tst_FillCommand::valuesMatchTheAnchors_data()
+{
+    QTest::addColumn<QStringList>("args"); // options and values
+    QTest::addColumn<QString>("refusal");  // empty: filled
+    QTest::newRow("one per anchor") << QStringList{"a", "b"} << QString();
+    QTest::newRow("too few") << QStringList{"a"}
+                             << QStringLiteral("Значений: 1, якорей: 2 — для <q2> нет значения\n"
+                                               "Якоря в документе: <q1>, <q2>\n");
+    QTest::newRow("too many") << QStringList{"a", "b", "c", "d"}
+                              << QStringLiteral("Значений: 4, якорей: 2 — в документе нет якорей <q3>, <q4>\n"
+                                                "Якоря в документе: <q1>, <q2>\n");
+    QTest::newRow("none") << QStringList{} << QStringLiteral("Значений: 0, якорей: 2 — для <q1>, <q2> нет значений\n");
+    QTest::newRow("too few, --allow-missing") << QStringList{"--allow-missing", "a"} << QString();
+    QTest::newRow("too many, --allow-missing") << QStringList{"--allow-missing", "a", "b", "c"} << QString();
+}
+
+void tst_FillCommand::valuesMatchTheAnchors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, refusal);
+    const QString page = m_dir->filePath(QStringLiteral("страница.docx"));
+    DocxBuilder().paragraph("<q1> и <q2>").header("<q1>").save(page.toStdString());
+    const QString output = m_dir->filePath(QStringLiteral("готово.docx"));
+    const qsizetype options = args.startsWith(QStringLiteral("--allow-missing")) ? 1 : 0;
+    const Run result = run(QStringList{QStringLiteral("fill")} + args.mid(0, options) + QStringList{page, output}
+                           + args.mid(options));
+    if (refusal.isEmpty()) {
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(DocxPackage(output).text("word/document.xml").startsWith(QStringLiteral("a и ")));
+        return;
+    }
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.startsWith(QStringLiteral("vormid-cli fill: ") + refusal), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("--allow-missing")), qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(output));
 }
 
 void tst_FillCommand::fillToPdf()
@@ -116,7 +163,9 @@ void tst_FillCommand::fillToPdf()
     const QString output = m_dir->filePath(QStringLiteral("готово.PDF"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), temp);
-    const Run result = run({QStringLiteral("fill"), m_template, output, QStringLiteral("один"), QStringLiteral("два")}, env);
+    const Run result = run({QStringLiteral("fill"), QStringLiteral("--allow-missing"), m_template, output,
+                            QStringLiteral("один"), QStringLiteral("два")},
+                           env);
     QCOMPARE(result.err, QString());
     QCOMPARE(result.exitCode, 0);
     // Only the PDF: the filled .docx was an intermediate, and the temporary folder is empty.
@@ -141,10 +190,20 @@ void tst_FillCommand::fillFails_data()
     QTest::newRow("no output named") << QStringList{"fill", "TEMPLATE"} << 2 << QStringLiteral("Использование: vormid-cli fill") << false;
     QTest::newRow("missing template") << QStringList{"fill", "missing.docx", "OUT", "v"} << 1 << QStringLiteral("файл не найден") << false;
     QTest::newRow("not a document") << QStringList{"fill", "text.docx", "OUT", "v"} << 1 << QStringLiteral("это не zip-архив") << false;
-    QTest::newRow("output folder missing") << QStringList{"fill", "TEMPLATE", "nowhere/out.docx", "v"} << 1
+    QTest::newRow("output folder missing") << QStringList{"fill", "--allow-missing", "TEMPLATE", "nowhere/out.docx", "v"} << 1
                                            << QStringLiteral("/nowhere» не найдена") << false;
-    QTest::newRow("output over the template") << QStringList{"fill", "TEMPLATE", "TEMPLATE", "v"} << 1
+    QTest::newRow("output over the template") << QStringList{"fill", "--overwrite", "--allow-missing", "TEMPLATE", "TEMPLATE", "v"} << 1
                                               << QStringLiteral("не записывается поверх шаблона") << false;
+    QTest::newRow("an output that exists") << QStringList{"fill", "TEMPLATE", "EXISTING", "v"} << 1
+                                           << QStringLiteral("«EXISTING» уже есть; он не заменяется. Чтобы заменить "
+                                                             "его, добавьте --overwrite.")
+                                           << false;
+    QTest::newRow("a PDF that exists") << QStringList{"fill", "TEMPLATE", "EXISTING.PDF", "v"} << 1
+                                       << QStringLiteral("«EXISTING.PDF» уже есть") << false;
+    QTest::newRow("an output neither .docx nor .pdf") << QStringList{"fill", "--overwrite", "TEMPLATE", "out.odt", "v"} << 2
+                                                      << QStringLiteral("vormid-cli fill: имя файла «OUT.odt» должно "
+                                                                        "кончаться на .docx или .pdf")
+                                                      << false;
     QTest::newRow("an option it does not have") << QStringList{"fill", "--verbose", "TEMPLATE", "OUT"} << 2
                                                 << QStringLiteral("неизвестный параметр «--verbose»") << false;
     QTest::newRow("PDF without LibreOffice") << QStringList{"fill", "TEMPLATE", "out.pdf", "v"} << 1
@@ -161,14 +220,26 @@ void tst_FillCommand::fillFails()
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("просто текст");
     text.close();
+    // A document of the user's where an output would go: it stays as it was.
+    const QString existing = m_dir->filePath(QStringLiteral("прежний.docx"));
+    const QString existingPdf = m_dir->filePath(QStringLiteral("прежний.PDF"));
+    QVERIFY(QFile::copy(m_template, existing));
+    QVERIFY(QFile::copy(m_template, existingPdf));
     for (QString& arg : args) {
         if (arg == QLatin1String("TEMPLATE"))
             arg = m_template;
         else if (arg == QLatin1String("OUT"))
             arg = m_dir->filePath(QStringLiteral("out.docx"));
+        else if (arg == QLatin1String("EXISTING"))
+            arg = existing;
+        else if (arg == QLatin1String("EXISTING.PDF"))
+            arg = existingPdf;
         else if (arg != QLatin1String("fill") && !arg.startsWith(QLatin1Char('-')))
             arg = m_dir->filePath(arg);
     }
+    message.replace(QLatin1String("EXISTING.PDF"), existingPdf);
+    message.replace(QLatin1String("EXISTING"), existing);
+    message.replace(QLatin1String("OUT.odt"), m_dir->filePath(QStringLiteral("out.odt")));
     const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (withoutOffice)
@@ -178,6 +249,75 @@ void tst_FillCommand::fillFails()
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(result.outText(), QString());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    for (const QString& kept : {existing, existingPdf})
+        QCOMPARE(DocxPackage(kept).text("word/document.xml"), QStringLiteral("<q1>, <q2>; <q10>\n<Q3>\n"));
+}
+
+// fill started in a working folder (the sample's, as a user has it) never writes over a file
+// of its template folder, nor into that folder, however the path is spelt, even with
+// --overwrite: the catalogue's documents would be lost.
+void tst_FillCommand::neverOverACatalogueFile_data()
+{
+    QTest::addColumn<QString>("output"); // relative to the working folder
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("a client template's document") << "шаблоны/Договор.docx" << false;
+    QTest::newRow("the same, --overwrite") << "шаблоны/Договор.docx" << true;
+    QTest::newRow("a standard template's document") << "шаблоны/Стандартный пакет/Бланк.docx" << true;
+    QTest::newRow("through ..") << "документы/../шаблоны/Договор.docx" << true;
+    QTest::newRow("through a linked folder") << "ссылка/Договор.docx" << true;
+    QTest::newRow("a link to the document") << "ссылка.docx" << true;
+    QTest::newRow("a hard link of the document") << "жёсткая.docx" << true;
+    QTest::newRow("a new file in the template folder") << "шаблоны/Новый.docx" << false;
+    QTest::newRow("a PDF in the template folder") << "шаблоны/Договор.pdf" << true;
+}
+
+void tst_FillCommand::neverOverACatalogueFile()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, overwrite);
+    const QDir work(m_dir->filePath(QStringLiteral("работа")));
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("шаблоны/Стандартный пакет"))));
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("документы"))));
+    QFile way(work.filePath(QStringLiteral("way.txt")));
+    QVERIFY(way.open(QIODevice::WriteOnly));
+    way.write((work.filePath(QStringLiteral("шаблоны")) + QStringLiteral("\r\n")).toUtf8());
+    way.close();
+    const QString contract = work.filePath(QStringLiteral("шаблоны/Договор.docx"));
+    QVERIFY(QFile::copy(m_template, contract));
+    QVERIFY(QFile::copy(m_template, work.filePath(QStringLiteral("шаблоны/Стандартный пакет/Бланк.docx"))));
+    QVERIFY(QFile::link(work.filePath(QStringLiteral("шаблоны")), work.filePath(QStringLiteral("ссылка"))));
+    QVERIFY(QFile::link(contract, work.filePath(QStringLiteral("ссылка.docx"))));
+    QCOMPARE(::link(QFile::encodeName(contract).constData(),
+                    QFile::encodeName(work.filePath(QStringLiteral("жёсткая.docx"))).constData()),
+             0);
+    const auto listing = [&work] {
+        QStringList files;
+        QDirIterator it(work.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    };
+    const QStringList before = listing();
+
+    const auto fillInto = [&](const QString& target) {
+        QStringList args{QStringLiteral("fill"), QStringLiteral("--allow-missing")};
+        if (overwrite)
+            args << QStringLiteral("--overwrite");
+        args << m_template << target << QStringLiteral("один");
+        return vormid::test::runCli(QStringLiteral(VORMID_CLI_PATH), args, work.path());
+    };
+    const Run result = fillInto(output);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("— файл папки шаблонов «%1»").arg(work.filePath(QStringLiteral("шаблоны")))),
+             qPrintable(result.err));
+    QCOMPARE(listing(), before);
+    QCOMPARE(DocxPackage(contract).text("word/document.xml"), QStringLiteral("<q1>, <q2>; <q10>\n<Q3>\n"));
+
+    // Anywhere else, the same words fill a document.
+    const Run elsewhere = fillInto(QStringLiteral("документы/Договор.docx"));
+    QVERIFY2(elsewhere.exitCode == 0, qPrintable(elsewhere.err));
 }
 
 void tst_FillCommand::anchors_data()
@@ -211,30 +351,6 @@ void tst_FillCommand::anchors()
     const Run none = run({QStringLiteral("anchors"), plain});
     QCOMPARE(none.exitCode, 0);
     QCOMPARE(none.outText(), QString());
-}
-
-// The commands on documents, and the help, start without the store's libraries: the dynamic
-// loader, asked to tell what it loads, names Qt Core and neither Qt Sql nor SQLite.
-void tst_FillCommand::loadsNoStore_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::newRow("fill") << QStringList{"fill", "TEMPLATE", "OUT", "значение"};
-    QTest::newRow("anchors") << QStringList{"anchors", "TEMPLATE"};
-    QTest::newRow("help") << QStringList{"--help"};
-}
-
-void tst_FillCommand::loadsNoStore()
-{
-    QFETCH(QStringList, args);
-    args.replaceInStrings(QStringLiteral("TEMPLATE"), m_template);
-    args.replaceInStrings(QStringLiteral("OUT"), m_dir->filePath(QStringLiteral("готово.docx")));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
-    const Run result = run(args, env);
-    QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.err.contains(QStringLiteral("libQt6Core.so")), qPrintable(result.err.left(2000)));
-    QVERIFY2(!result.err.contains(QStringLiteral("libQt6Sql")), "Qt Sql loaded");
-    QVERIFY2(!result.err.contains(QStringLiteral("libsqlite3")), "SQLite loaded");
 }
 
 QTEST_GUILESS_MAIN(tst_FillCommand)

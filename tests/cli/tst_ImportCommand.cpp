@@ -1,6 +1,6 @@
 // vormid-cli import-mdb run as a user would: the Windows program's catalogue into the catalogue
-// in use (the file of the working folder, or a server's with --database), a dry run, and
-// files that are refused with nothing written.
+// in use (the file of the working folder, or a server's with --database), a dry run, files
+// that are refused with nothing written, and an import killed at each step.
 
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
@@ -38,16 +38,22 @@ private Q_SLOTS:
     void dryRunWritesNothing();
     void refusedFilesLeaveNothing_data();
     void refusedFilesLeaveNothing();
+    void killedImportEndsWhole_data();
+    void killedImportEndsWhole();
 
 private:
     QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
     QString work() const { return path(QStringLiteral("рабочая")); }
     QString database() const { return QDir(work()).filePath(store::defaultDatabaseName()); }
     // vormid-cli started in the test's folder, working in its own working folder.
-    test::CliRun run(const QStringList& args) const
+    // crashAt: the step where the build with crash points dies (exit code -1).
+    test::CliRun run(const QStringList& args, const QString& crashAt = {}) const
     {
-        return test::runCli(QStringLiteral(VORMID_CLI_PATH), QStringList{QStringLiteral("--workdir"), work()} + args,
-                            m_dir->path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!crashAt.isEmpty())
+            env.insert(QStringLiteral("VORMID_TEST_CRASH_AT"), crashAt);
+        return test::runCli(QString::fromUtf8(crashAt.isEmpty() ? VORMID_CLI_PATH : VORMID_CLI_CRASHING_PATH),
+                            QStringList{QStringLiteral("--workdir"), work()} + args, m_dir->path(), env);
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -146,6 +152,39 @@ void tst_ImportCommand::refusedFilesLeaveNothing()
     QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
     QVERIFY(refused.out.isEmpty());
     QVERIFY(!QFileInfo::exists(database()));
+}
+
+void tst_ImportCommand::killedImportEndsWhole_data()
+{
+    QTest::addColumn<QString>("step");
+    for (const char* step : {"rows", "writing", "written", "recorded", "placed", "committed", "published"})
+        QTest::newRow(step) << QString::fromLatin1(step);
+}
+
+// All the templates of the file and their document copies are one change: killed at any step,
+// the next change of the catalogue finds all of them or none, and no file besides.
+void tst_ImportCommand::killedImportEndsWhole()
+{
+    QFETCH(QString, step);
+    const QString templates = path(QStringLiteral("шаблоны"));
+    QVERIFY(QDir().mkpath(templates));
+    templates::writeSettingLine(QDir(work()).filePath(templates::templateFolderSettingFile()), templates);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("старые"))));
+    engine::DocxBuilder().paragraph("<q1>").save(templates::toFsPath(path(QStringLiteral("старые/Доверенность.docx"))));
+    const QStringList import{QStringLiteral("import-mdb"), QStringLiteral("--templates"), QStringLiteral("старые"),
+                             fixture("catalogue.mdb")};
+
+    QCOMPARE(run(import, step).exitCode, -1);
+    const test::CliRun next = run({QStringLiteral("add-standard"), QStringLiteral("Другой"), QStringLiteral("Описание"),
+                                   path(QStringLiteral("старые/Доверенность.docx"))});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+
+    const bool committed = step == QLatin1String("committed") || step == QLatin1String("published");
+    QCOMPARE(store::TemplateStore(database()).list_templates(store::TemplateFilter::all()).size(), committed ? 9 : 1);
+    QCOMPARE(QDir(templates).entryList(QDir::Files | QDir::Hidden),
+             committed ? QStringList{QStringLiteral("Доверенность.docx")} : QStringList());
+    QCOMPARE(QDir(templates::standardPackage(templates)).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Другой.docx")});
 }
 
 QTEST_GUILESS_MAIN(tst_ImportCommand)

@@ -8,6 +8,7 @@
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
 #include "templates/Messages.h"
+#include "templates/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 #include <cstring>
@@ -46,7 +48,9 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 const QByteArray kForeign("Это не база\r\n");
-const QByteArray kSourceBytes("PK\x03\x04 не настоящий docx, но копируется байт в байт", 60);
+// A Word document, which add-standard copies byte for byte; and a file that only looks like one.
+const QByteArray kSourceBytes = QByteArray::fromStdString(vormid::engine::DocxBuilder().paragraph("Бланк").build());
+const QByteArray kNotADocument("PK\x03\x04 не настоящий docx", 31);
 
 } // namespace
 
@@ -72,14 +76,22 @@ private Q_SLOTS:
     void workingFolder();
     void addStandardCrashLeavesBothOrNeither_data();
     void addStandardCrashLeavesBothOrNeither();
+    void sampleKilledEndsWhole_data();
+    void sampleKilledEndsWhole();
+    void removeFindsOrMakesTheTrash_data();
+    void removeFindsOrMakesTheTrash();
     void sampleCommand();
+    void sampleOnACatalogueWithoutTemplates_data();
+    void sampleOnACatalogueWithoutTemplates();
+    void readingCreatesNoCatalogue_data();
+    void readingCreatesNoCatalogue();
     void showAndRemove_data();
     void showAndRemove();
     void databaseThatIsNoFile_data();
     void databaseThatIsNoFile();
     void checkCommand_data();
     void checkCommand();
-    void catalogueModuleMissing();
+    void oneProgram();
 
 private:
     QString path(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
@@ -92,12 +104,15 @@ private:
         return runIn(m_dir->path(), QStringList{QStringLiteral("--workdir"), m_dir->path()} + args, timeoutMs);
     }
     // vormid-cli started in a folder, with home/ and data/ of the test's folder as the user's.
+    // crashAt: the step where the build with crash points dies (exit code -1).
     Run runIn(const QString& folder, const QStringList& args, int timeoutMs = 60000,
-              const QString& program = QStringLiteral(VORMID_CLI_PATH))
+              const QString& program = QStringLiteral(VORMID_CLI_PATH), const QString& crashAt = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        if (!crashAt.isEmpty())
+            env.insert(QStringLiteral("VORMID_TEST_CRASH_AT"), crashAt);
         return vormid::test::runCli(program, args, folder, env, timeoutMs);
     }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -191,6 +206,8 @@ void tst_StoreCommands::listCommand_data()
     QTest::newRow("kind without value") << QStringList{"--kind"} << 2 << QStringLiteral("Использование: vormid-cli list");
     QTest::newRow("both filters") << QStringList{"--kind", "стандарт", "--search", "а"} << 2 << QStringLiteral("Использование");
     QTest::newRow("unknown option") << QStringList{"--all"} << 2 << QStringLiteral("Использование");
+    QTest::newRow("unknown kind") << QStringList{"--kind", "client"} << 2
+                                  << QStringLiteral("у параметра --kind нет значения «client»");
     QTest::newRow("foreign database") << QStringList{"foreign"} << 1 << QStringLiteral("не является базой данных Vormid");
 }
 
@@ -249,6 +266,13 @@ void tst_StoreCommands::addStandard_data()
     QTest::newRow("source missing") << QString() << QStringList{"Акт сверки", desc, "нет.docx"} << 1 << QStringLiteral("/нет.docx» не найден") << false;
     QTest::newRow("source is a folder") << QString() << QStringList{"Акт сверки", desc, "шаблоны"} << 1
                                         << QStringLiteral("не является обычным файлом") << false;
+    QTest::newRow("source is no Word document") << QString() << QStringList{"Акт сверки", desc, "заметки.txt"} << 1
+                                                << QStringLiteral("не является документом Word") << false;
+    QTest::newRow("source only looks like one") << QString() << QStringList{"Акт сверки", desc, "не документ.docx"} << 1
+                                                << QStringLiteral("не является документом Word") << false;
+    QTest::newRow("blanks around the name") << QString() << QStringList{" Акт сверки\t", desc, src} << 0 << QString() << true;
+    QTest::newRow("blanks around a taken name") << QString() << QStringList{" Договор ", desc, src} << 1
+                                                << vormid::templates::duplicateNameMessage() << false;
     QTest::newRow("file of that name exists") << QStringLiteral("occupied") << QStringList{"Занятый", desc, src} << 1
                                               << QStringLiteral("уже есть файл") << false;
     QTest::newRow("package folder links outside") << QStringLiteral("package-links-outside") << ok << 1
@@ -271,6 +295,8 @@ void tst_StoreCommands::addStandard()
     const QString db = path(defaultDatabaseName());
     QVERIFY(QDir().mkpath(templates()));
     writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
+    writeBytes(path(QStringLiteral("заметки.txt")), "просто заметки\n");
+    writeBytes(path(QStringLiteral("не документ.docx")), kNotADocument);
     if (setup == QLatin1String("foreign")) {
         writeBytes(db, kForeign);
     } else {
@@ -312,7 +338,7 @@ void tst_StoreCommands::addStandard()
 
     const Run r = run(QStringList{QStringLiteral("add-standard")} + args);
     QCOMPARE(r.exitCode, exitCode);
-    const QString name = args.value(0);
+    const QString name = args.value(0).trimmed(); // as typed, without the blanks around it
     const QString target = package() + QLatin1Char('/') + name + QStringLiteral(".docx");
     if (added) {
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
@@ -334,6 +360,8 @@ void tst_StoreCommands::addStandard()
         QCOMPARE(files, expectedFiles);
         return;
     }
+    // Files of the working folder are named by their whole path.
+    message.replace(QStringLiteral("файл way.txt"), QStringLiteral("файл ") + path(QStringLiteral("way.txt")));
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.outText().isEmpty());
     // Neither row nor file: the database is as it was, and so is the template folder.
@@ -433,8 +461,15 @@ void tst_StoreCommands::workingFolder_data()
         << QStringList{"@/old/шаблоны/Стандартный пакет/Бланк.docx", "@/old/Vormid_DB.mdb"};
     QTest::newRow("sample folder from here") << home << QStringList{workdir, "@/other", "sample", "../Документы"} << 0
         << QStringList{"@/Документы/templates/Договор оказания услуг.docx", "@/other/way.txt", "@/other/Vormid_DB.mdb"};
-    QTest::newRow("anchors needs no working folder") << home << QStringList{"anchors", "бланк.docx"} << 1
-        << QStringList{"бланк.docx"};
+    QTest::newRow("anchors needs no working folder") << home << QStringList{"anchors", "не документ.docx"} << 1
+        << QStringList{"не документ.docx"};
+    // Commands that only read create no data folder, and no catalogue in it.
+    for (const QStringList& reading : {QStringList{"list"}, QStringList{"show", "Акт"}, QStringList{"check"},
+                                       QStringList{"table", "Акт"}}) {
+        QTest::newRow(qPrintable(reading.first() + QStringLiteral(" in a new account")))
+            << home << reading << (reading.first() == QLatin1String("list") || reading.first() == QLatin1String("check") ? 0 : 1)
+            << QStringList{reading.size() > 1 ? QStringLiteral("Шаблон «Акт» не найден") : QStringLiteral("@/home")};
+    }
 }
 
 void tst_StoreCommands::workingFolder()
@@ -448,6 +483,7 @@ void tst_StoreCommands::workingFolder()
         QVERIFY(QDir().mkpath(path(QString::fromUtf8(folder))));
     writeBytes(path(QStringLiteral("old/way.txt")), (path(QStringLiteral("old/шаблоны")) + QStringLiteral("\r\n")).toUtf8());
     writeBytes(path(QStringLiteral("home/бланк.docx")), kSourceBytes);
+    writeBytes(path(QStringLiteral("home/не документ.docx")), kNotADocument);
     for (QString& arg : args)
         arg = at(arg);
 
@@ -468,17 +504,25 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither_data()
 {
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("committed");
-    QTest::newRow("row added") << "rows" << false;
-    QTest::newRow("copy begun") << "writing" << false;
-    QTest::newRow("copy written") << "written" << false;
-    QTest::newRow("copy in place") << "placed" << false;
-    QTest::newRow("row committed") << "committed" << true;
+    QTest::addColumn<bool>("sameName"); // the next write adds the same name again, or another
+    const QList<std::pair<const char*, const char*>> steps{
+        {"row added", "rows"},         {"copy begun", "writing"},       {"copy written", "written"},
+        {"change recorded", "recorded"}, {"copy in place", "placed"},   {"row committed", "committed"},
+        {"names published", "published"}};
+    for (const bool sameName : {true, false}) {
+        for (const auto& [row, step] : steps) {
+            const bool committed = qstrcmp(step, "committed") == 0 || qstrcmp(step, "published") == 0;
+            QTest::newRow(qPrintable(QStringLiteral("%1, then %2").arg(QLatin1String(row), sameName ? "the same name" : "another")))
+                << QString::fromLatin1(step) << committed << sameName;
+        }
+    }
 }
 
 void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
 {
     QFETCH(QString, step);
     QFETCH(bool, committed);
+    QFETCH(bool, sameName);
     const QString db = path(defaultDatabaseName());
     QVERIFY(QDir().mkpath(templates()));
     writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
@@ -498,11 +542,23 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
     QVERIFY2(dying.exitStatus() == QProcess::CrashExit, dying.readAllStandardError().constData());
 
     // Both the row and the whole copy, or no row; a copy without its row is a leftover that
-    // the next addition of the name takes for its own.
+    // the next change of the catalogue takes away.
     QCOMPARE(TemplateStore(db).template_exists(args[0]), committed);
     if (committed)
         QCOMPARE(readBytes(target), kSourceBytes);
 
+    if (!sameName) {
+        const Run other = run({QStringLiteral("add-standard"), QStringLiteral("Другой"), QStringLiteral("Описание"),
+                               QStringLiteral("источник.docx")});
+        QVERIFY2(other.exitCode == 0, qPrintable(other.err));
+        QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), committed ? 3 : 2);
+        QStringList expected{QStringLiteral("Другой.docx")};
+        if (committed)
+            expected.prepend(QStringLiteral("Акт сверки.docx"));
+        QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        QCOMPARE(QDir(templates()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
     const Run again = run(QStringList{QStringLiteral("add-standard")} + args);
     if (committed) {
         QCOMPARE(again.exitCode, 1);
@@ -513,6 +569,111 @@ void tst_StoreCommands::addStandardCrashLeavesBothOrNeither()
     QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 2);
     QCOMPARE(readBytes(target), kSourceBytes);
     QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Акт сверки.docx")});
+}
+
+void tst_StoreCommands::sampleKilledEndsWhole_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("made");           // the templates in the database in place
+    QTest::addColumn<bool>("emptyCatalogue"); // made by init before: the templates go into it
+    QTest::newRow("first document begun") << "rows" << false << false;
+    QTest::newRow("change recorded") << "recorded" << false << false;
+    QTest::newRow("documents in place") << "placed" << false << false;
+    QTest::newRow("rows committed aside") << "committed" << false << false;
+    QTest::newRow("names published") << "published" << true << false;
+    QTest::newRow("empty catalogue, first document begun") << "rows" << false << true;
+    QTest::newRow("empty catalogue, change recorded") << "recorded" << false << true;
+    QTest::newRow("empty catalogue, rows committed") << "committed" << true << true;
+}
+
+// The sample adds its four templates in one change, committed by the database taking its
+// place: killed at any step, the next run (the sample again, or a template added) ends with the
+// whole workspace and nothing else.
+void tst_StoreCommands::sampleKilledEndsWhole()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, made);
+    QFETCH(bool, emptyCatalogue);
+    const QString folder = path(QStringLiteral("пример"));
+    if (emptyCatalogue)
+        QCOMPARE(run({QStringLiteral("init")}).exitCode, 0);
+    const Run killed = runIn(m_dir->path(), {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("sample"), folder},
+                             60000, QStringLiteral(VORMID_CLI_CRASHING_PATH), step);
+    QCOMPARE(killed.exitCode, -1);
+    QCOMPARE(QFileInfo::exists(path(defaultDatabaseName())), made || emptyCatalogue);
+
+    writeBytes(path(QStringLiteral("источник.docx")), kSourceBytes);
+    const Run next = made ? run({QStringLiteral("add-standard"), QStringLiteral("Другой"), QStringLiteral("Описание"),
+                                 QStringLiteral("источник.docx")})
+                          : run({QStringLiteral("sample"), folder});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+    QCOMPARE(TemplateStore(path(defaultDatabaseName())).list_templates(TemplateFilter::all()).size(), made ? 5 : 4);
+    const QString sampleTemplates = folder + QStringLiteral("/templates");
+    QCOMPARE(QDir(sampleTemplates).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("Договор оказания услуг.docx"), QStringLiteral("Служебная записка.docx")}));
+    QStringList standard{QStringLiteral("Доверенность.docx"), QStringLiteral("Заявление на отпуск.docx")};
+    if (made)
+        standard.insert(1, QStringLiteral("Другой.docx"));
+    QCOMPARE(QDir(sampleTemplates + QStringLiteral("/Стандартный пакет")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             standard);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void tst_StoreCommands::removeFindsOrMakesTheTrash_data()
+{
+    QTest::addColumn<QString>("home");     // "@": the test's folder
+    QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME, unset when empty
+    QTest::addColumn<QString>("trash");    // where the document goes; empty: it stays
+    QTest::addColumn<QString>("message");  // a part of the error otherwise
+
+    QTest::newRow("data folder not made yet") << "@/home" << "@/нет/данные" << "@/нет/данные/Trash" << QString();
+    QTest::newRow("no ~/.local/share yet") << "@/home" << QString() << "@/home/.local/share/Trash" << QString();
+    QTest::newRow("data folder relative: ~/.local/share") << "@/home" << "данные" << "@/home/.local/share/Trash" << QString();
+    QTest::newRow("trash cannot be made") << "@/home" << "@/файл/данные" << QString() << "Не удалось создать папку";
+    QTest::newRow("no home folder") << "" << QString() << QString() << "не задана домашняя папка";
+}
+
+// The trash the desktop standard names, made when missing; the document never lands in the
+// working folder, and the output says where it went, or the template stays with its document.
+void tst_StoreCommands::removeFindsOrMakesTheTrash()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, dataHome);
+    QFETCH(QString, trash);
+    QFETCH(QString, message);
+    const auto at = [this](QString text) { return text.replace(QLatin1Char('@'), m_dir->path()); };
+    TemplateStore(path(defaultDatabaseName())).add_template(QStringLiteral("Договор"), QString());
+    QVERIFY(QDir().mkpath(templates()));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+    writeBytes(path(QStringLiteral("файл")), "не папка");
+    writeBytes(path(QStringLiteral("way.txt")), (templates() + QStringLiteral("\r\n")).toUtf8());
+    writeBytes(templates() + QStringLiteral("/Договор.docx"), kSourceBytes);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), at(home));
+    if (dataHome.isEmpty())
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+    else
+        env.insert(QStringLiteral("XDG_DATA_HOME"), at(dataHome));
+    const Run r = vormid::test::runCli(QStringLiteral(VORMID_CLI_PATH),
+                                       {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("remove"), QStringLiteral("Договор")},
+                                       m_dir->path(), env);
+    const bool removed = !trash.isEmpty();
+    QVERIFY2(r.exitCode == (removed ? 0 : 1), qPrintable(r.err));
+    QCOMPARE(TemplateStore(path(defaultDatabaseName())).template_exists(QStringLiteral("Договор")), !removed);
+    QCOMPARE(readBytes(templates() + QStringLiteral("/Договор.docx")), removed ? QByteArray() : kSourceBytes);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("files"))) && !QFileInfo::exists(path(QStringLiteral("info"))));
+    if (!removed) {
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        return;
+    }
+    const QString file = at(trash) + QStringLiteral("/files/Договор.docx");
+    QCOMPARE(readBytes(file), kSourceBytes);
+    QVERIFY2(r.outText().endsWith(QStringLiteral("Его документ в корзине: %1\n").arg(file)), qPrintable(r.outText()));
+    const QByteArray info = readBytes(at(trash) + QStringLiteral("/info/Договор.docx.trashinfo"));
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(templates() + QStringLiteral("/Договор.docx"), "/")
+                             + "\nDeletionDate="),
+             info.constData());
 }
 
 void tst_StoreCommands::sampleCommand()
@@ -538,6 +699,93 @@ void tst_StoreCommands::sampleCommand()
     QVERIFY2(again.err.startsWith(QStringLiteral("vormid-cli sample: ")) && again.err.contains(defaultDatabaseName()),
              qPrintable(again.err));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("templates"))));
+}
+
+// A catalogue that holds no template, and settings that choose no folder, are a workspace
+// still to prepare: an earlier start, or vormid-cli init, may have made the empty file.
+void tst_StoreCommands::sampleOnACatalogueWithoutTemplates_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("refusal"); // empty: the sample is made
+    QTest::newRow("made by init") << "init" << QString();
+    QTest::newRow("an empty file, no catalogue") << "empty file" << QStringLiteral("не является базой данных Vormid");
+    QTest::newRow("way.txt without a folder") << "blank way.txt" << QString();
+    QTest::newRow("a folder of the sample's chosen") << "sample's way.txt" << QString();
+    QTest::newRow("another template folder chosen") << "other way.txt" << QStringLiteral("уже выбрана папка шаблонов");
+    QTest::newRow("another document folder chosen") << "other way_doc.txt" << QStringLiteral("уже выбрана папка документов");
+    QTest::newRow("a template in it") << "template" << QStringLiteral("уже есть шаблоны");
+}
+
+void tst_StoreCommands::sampleOnACatalogueWithoutTemplates()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, refusal);
+    const QString db = path(defaultDatabaseName());
+    if (setup == QLatin1String("init"))
+        QCOMPARE(run({QStringLiteral("init")}).exitCode, 0);
+    else if (setup == QLatin1String("empty file"))
+        writeBytes(db, QByteArray());
+    else if (setup == QLatin1String("blank way.txt"))
+        TemplateStore(db).open();
+    else if (setup == QLatin1String("template"))
+        TemplateStore(db).add_template(QStringLiteral("Акт"), QString());
+    if (setup == QLatin1String("blank way.txt"))
+        writeBytes(path(QStringLiteral("way.txt")), "\r\n");
+    else if (setup == QLatin1String("sample's way.txt"))
+        writeBytes(path(QStringLiteral("way.txt")), (path(QStringLiteral("templates")) + QStringLiteral("\r\n")).toUtf8());
+    else if (setup == QLatin1String("other way.txt"))
+        writeBytes(path(QStringLiteral("way.txt")), (path(QStringLiteral("мои шаблоны")) + QStringLiteral("\r\n")).toUtf8());
+    else if (setup == QLatin1String("other way_doc.txt"))
+        writeBytes(path(QStringLiteral("way_doc.txt")), (path(QStringLiteral("мои документы")) + QStringLiteral("\r\n")).toUtf8());
+    const QByteArray dbBefore = readBytes(db);
+
+    const Run r = run({QStringLiteral("sample")});
+    if (!refusal.isEmpty()) {
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli sample: ")) && r.err.contains(refusal), qPrintable(r.err));
+        QCOMPARE(readBytes(db), dbBefore);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("templates"))));
+        return;
+    }
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(TemplateStore(db).list_templates(TemplateFilter::all()).size(), 4);
+    QCOMPARE(vormid::templates::readSettingLine(path(QStringLiteral("way.txt"))), path(QStringLiteral("templates")));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("templates/Договор оказания услуг.docx"))));
+    // What it reads back is what the window shows: the templates are there to fill.
+    const Run listed = run({QStringLiteral("check")});
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.outText() + listed.err));
+}
+
+// In a working folder without a catalogue, commands that only read find nothing and make
+// nothing: no Vormid_DB.mdb appears to block the first start.
+void tst_StoreCommands::readingCreatesNoCatalogue_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err"); // a part of it
+    const QString missing = QStringLiteral("Шаблон «Акт» не найден");
+    QTest::newRow("list") << QStringList{"list"} << 0 << QString();
+    QTest::newRow("list --kind") << QStringList{"list", "--kind", "стандарт"} << 0 << QString();
+    QTest::newRow("show") << QStringList{"show", "Акт"} << 1 << missing;
+    QTest::newRow("remove") << QStringList{"remove", "Акт"} << 1 << missing;
+    QTest::newRow("check") << QStringList{"check"} << 0 << QString();
+    QTest::newRow("check NAME") << QStringList{"check", "Акт"} << 2 << QStringLiteral("шаблона «Акт» нет в каталоге");
+    QTest::newRow("table") << QStringList{"table", "Акт"} << 1 << missing;
+    QTest::newRow("copy-catalogue --to") << QStringList{"copy-catalogue", "--to", "host=/nowhere dbname=x"} << 1
+                                         << QStringLiteral("нет базы Vormid_DB.mdb");
+}
+
+void tst_StoreCommands::readingCreatesNoCatalogue()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    const QString work = path(QStringLiteral("работа"));
+    QVERIFY(QDir().mkpath(work));
+    const Run r = runIn(m_dir->path(), QStringList{QStringLiteral("--workdir"), work} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 
 void tst_StoreCommands::databaseThatIsNoFile_data()
@@ -599,7 +847,9 @@ void tst_StoreCommands::showAndRemove_data()
                           "Документ\t%1/Договор.docx\nКатегория\tA\nПоле\ta1\nПоле\ta2\nКатегория\tB\nПоле\tb1\n")
         << all;
     QTest::newRow("show, none") << QStringList{"show", "Нет"} << 1 << "Шаблон «Нет» не найден" << all;
-    QTest::newRow("remove") << QStringList{"remove", "договор"} << 0 << "Шаблон «договор» удалён.\n"
+    // "@": the test's folder.
+    QTest::newRow("remove") << QStringList{"remove", "договор"} << 0
+                            << "Шаблон «договор» удалён.\nЕго документ в корзине: @/data/Trash/files/Договор.docx\n"
                             << QStringList{"Приказ", "Акт", "АКТ"};
     QTest::newRow("remove, none") << QStringList{"remove", "Нет"} << 1 << "Шаблон «Нет» не найден" << all;
     QTest::newRow("remove, several share the name") << QStringList{"remove", "акт"} << 1
@@ -636,7 +886,8 @@ void tst_StoreCommands::showAndRemove()
     const Run r = run(args);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode == 0)
-        QCOMPARE(r.outText(), output.contains(QLatin1String("%1")) ? output.arg(templates()) : output);
+        QCOMPARE(r.outText(), output.contains(QLatin1String("%1")) ? output.arg(templates())
+                                                                   : output.replace(QLatin1Char('@'), m_dir->path()));
     else
         QVERIFY2(r.err.contains(output), qPrintable(r.err));
     QStringList remaining;
@@ -706,20 +957,17 @@ void tst_StoreCommands::checkCommand()
     QCOMPARE(r.err, err);
 }
 
-// vormid-cli without its catalogue module beside it (a copy elsewhere): the catalogue
-// commands say what is missing and change nothing; the help still lists them.
-void tst_StoreCommands::catalogueModuleMissing()
+// vormid-cli is one program: a copy of it elsewhere, with nothing beside it, runs the
+// catalogue commands as well as the help.
+void tst_StoreCommands::oneProgram()
 {
     QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
     const QString copy = path(QStringLiteral("bin/vormid-cli"));
     QVERIFY(QFile::copy(QStringLiteral(VORMID_CLI_PATH), copy));
 
     const Run r = runIn(m_dir->path(), {QStringLiteral("--workdir"), m_dir->path(), QStringLiteral("init")}, 60000, copy);
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli init: не удалось загрузить модуль команд каталога «")),
-             qPrintable(r.err));
-    QVERIFY(r.err.contains(QStringLiteral("vormid-cli-catalogue.so")));
-    QVERIFY(!QFile::exists(path(defaultDatabaseName())));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(QFile::exists(path(defaultDatabaseName())));
 
     const Run help = runIn(m_dir->path(), {QStringLiteral("--help")}, 60000, copy);
     QCOMPARE(help.exitCode, 0);

@@ -5,6 +5,8 @@
 #include "util/PdfText.h"
 #include "util/ScopedEnv.h"
 #include "util/TestData.h"
+#include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include "app/TForm1.h"
 #include "docx/DocxBuilder.h"
@@ -14,9 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 using namespace vormid;
 using vormid::test::Category;
@@ -76,6 +81,21 @@ QStringList filesUnder(const QString& folder)
     return files;
 }
 
+// Where every control of the window stands but the footer's line, by its name and text.
+QHash<QString, QRect> placesOf(const QWidget& window)
+{
+    QHash<QString, QRect> places;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->objectName() == QLatin1String("L_saved"))
+            continue;
+        QString key = control->objectName();
+        if (auto* label = qobject_cast<const QLabel*>(control))
+            key += QLatin1Char(':') + label->text();
+        places.insert(key + QLatin1Char('@') + QString::number(quintptr(control)), control->geometry());
+    }
+    return places;
+}
+
 QString readText(const QString& path)
 {
     QFile file(path);
@@ -114,21 +134,25 @@ void tst_FillingSave::savesTheFilledDocument_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("Сохранить") << "Button3" << false;
-    QTest::newRow("Сохранить и открыть") << "Button1" << true;
+    QTest::addColumn<QString>("documentName"); // as typed
+    QTest::newRow("Сохранить") << "Button3" << false << "Договор № 7";
+    QTest::newRow("Сохранить и открыть") << "Button1" << true << "Договор № 7";
+    QTest::newRow("a name with blanks around it") << "Button3" << false << " Договор № 7 ";
 }
 
 void tst_FillingSave::savesTheFilledDocument()
 {
     QFETCH(QString, button);
     QFETCH(bool, opened);
+    QFETCH(QString, documentName);
 
     GenerationFixture f;
     f.addClientTemplate(templateName, contractCategories(), contractDocument());
     const QString templatePath = f.templates() + QStringLiteral("/Договор.docx");
     const QString templateText = test::docxText(templatePath);
     f.showFillingWindow(templateName);
-    fill(f, contractValues, QStringLiteral("Договор № 7"));
+    fill(f, contractValues, documentName);
+    const QHash<QString, QRect> placed = placesOf(f.form3());
 
     f.click(button.toLatin1().constData());
 
@@ -150,6 +174,23 @@ void tst_FillingSave::savesTheFilledDocument()
     QCOMPARE(typedValues(f), (QStringList{"", "", "", "", "", ""}));
     QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
     QCOMPARE(filesUnder(f.documents()), QStringList{saved});
+
+    // The footer says where it went, in a line of its own above the buttons, with no box to
+    // dismiss and nothing moved; the line is a link that opens the folder.
+    auto* line = f.control<QLabel>("L_saved");
+    QVERIFY(line->isVisible());
+    QCOMPARE(QTextDocumentFragment::fromHtml(line->text()).toPlainText(),
+             QStringLiteral("Сохранено: Договор № 7.docx — %1/Договор").arg(f.documents()));
+    QCOMPARE(placesOf(f.form3()), placed);
+    const QStringList overlapping = test::overlappingTexts(f.form3());
+    QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(u'\n')));
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(20, line->height() / 2));
+    QCOMPARE(f.seams().openedFolders, QStringList{f.documents() + QStringLiteral("/Договор")});
+    QVERIFY2(f.seams().messages.isEmpty(), qPrintable(f.seams().messages.join(u'\n')));
+    // A new showing starts without it.
+    f.click("Button4");
+    f.showFillingWindow(templateName);
+    QVERIFY(!f.control<QLabel>("L_saved")->isVisible());
 }
 
 void tst_FillingSave::checksComeFirst_data()
@@ -292,6 +333,9 @@ void tst_FillingSave::printsTheSavedDocument()
     QCOMPARE(typedValues(f), (QStringList{"", "", "", "", "", ""}));
     QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
     QVERIFY(f.form3().isVisible());
+    // The footer says where it went, whatever became of the printing.
+    QVERIFY(f.control<QLabel>("L_saved")->isVisible());
+    QVERIFY(f.control<QLabel>("L_saved")->text().contains(QStringLiteral("Сохранено: Договор № 7.docx")));
     if (printer != QLatin1String("VormidTestPDF")) {
         // What lp said only on the line for support, below where the document is.
         QVERIFY2(test::userWords(f.seams().lastMessage()).endsWith(QStringLiteral("Документ сохранён: ") + saved),
@@ -349,5 +393,5 @@ void tst_FillingSave::printWithoutLibreOfficeKeepsTheDocument()
     QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QString());
 }
 
-QTEST_MAIN(tst_FillingSave)
+VORMID_TEST_MAIN(tst_FillingSave)
 #include "tst_FillingSave.moc"

@@ -8,12 +8,16 @@
 #include "app/TForm1.h"
 #include "store/TemplateStore.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace vormid;
 using vormid::test::Category;
@@ -29,6 +33,23 @@ QList<Category> categoriesOf(const QList<int>& fieldCounts)
         Category category{QStringLiteral("Категория %1").arg(i + 1), {}};
         for (int j = 0; j < fieldCounts.at(i); ++j)
             category.fields.append(QStringLiteral("Поле %1.%2").arg(i + 1).arg(j + 1));
+        categories.append(category);
+    }
+    return categories;
+}
+
+// A template of 17 fields whose names are long, as a clerk's are.
+QList<Category> longNamedCategories()
+{
+    const QString field = QStringLiteral("Представитель заказчика по доверенности, поле %1");
+    QList<Category> categories;
+    int k = 0;
+    for (const int count : {3, 2, 1, 5, 4, 2}) {
+        Category category{QStringLiteral("Сведения о представителе заказчика по доверенности, раздел %1")
+                              .arg(categories.size() + 1),
+                          {}};
+        for (int j = 0; j < count; ++j)
+            category.fields.append(field.arg(++k));
         categories.append(category);
     }
     return categories;
@@ -66,6 +87,14 @@ private Q_SLOTS:
     void everyCloseFreesTheBlocks();
     void reopenBuildsAfreshAndKeepsTheDocumentName();
     void escapeKeepsTheWindowAndWhatWasTyped();
+    void tabOrderFollowsTheScreen();
+    void enterInAFieldMovesOn_data();
+    void enterInAFieldMovesOn();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void focusIsFramed_data();
+    void focusIsFramed();
+    void longNamesFitAndNothingOverlaps();
     void textsAreWhole();
 };
 
@@ -395,6 +424,162 @@ void tst_FillingWindow::escapeKeepsTheWindowAndWhatWasTyped()
     QCOMPARE(f.blocks().size(), 2);
     QCOMPARE(f.fieldEdits().first()->text(), QStringLiteral("Иванов"));
     QCOMPARE(documentName->text(), QStringLiteral("Договор"));
+}
+
+// Tab: the document name, the fields in the order they stand (which is anchor order), then
+// the footer left to right; a block that Tab reaches is scrolled into view.
+void tst_FillingWindow::tabOrderFollowsTheScreen()
+{
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({3, 2, 2, 2, 2, 2, 2, 5}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    QList<QWidget*> expected{f.control<QWidget>("Ed_naz")};
+    for (QLineEdit* edit : f.fieldEdits())
+        expected << edit;
+    for (const char* button : {"Button4", "B_table", "Button1", "Button2", "Button3"})
+        expected << f.control<QWidget>(button);
+    QCOMPARE(test::tabOrder(*expected.first()), expected);
+
+    // The keys walk it; the last block, below the footer, comes into view.
+    f.control<QWidget>("Ed_naz")->setFocus(Qt::OtherFocusReason);
+    for (QLineEdit* edit : f.fieldEdits()) {
+        QTest::keyClick(f.form3().focusWidget(), Qt::Key_Tab);
+        QCOMPARE(f.form3().focusWidget(), edit);
+        const QWidget* block = edit->parentWidget();
+        QVERIFY2(block->y() >= 0 && block->y() + block->height() <= 385,
+                 qPrintable(QStringLiteral("block at %1").arg(block->y())));
+    }
+    QCOMPARE(f.control<QScrollBar>("ScrollBar1")->value(), f.control<QScrollBar>("ScrollBar1")->maximum());
+}
+
+void tst_FillingWindow::enterInAFieldMovesOn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+}
+
+// Enter in the document name or a field goes on to the next field, round to the name; it
+// never saves, not even with everything filled in.
+void tst_FillingWindow::enterInAFieldMovesOn()
+{
+    QFETCH(int, key);
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({2, 1}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    QList<QWidget*> fields{f.control<QWidget>("Ed_naz")};
+    for (QLineEdit* edit : f.fieldEdits()) {
+        fields << edit;
+        edit->setText(QStringLiteral("значение"));
+    }
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Документ"));
+    fields.first()->setFocus(Qt::OtherFocusReason);
+    for (int i = 1; i <= fields.size(); ++i) {
+        QTest::keyClick(f.form3().focusWidget(), Qt::Key(key), modifiers);
+        QCOMPARE(f.form3().focusWidget(), fields.at(i % fields.size()));
+    }
+    QVERIFY(f.seams().messages.isEmpty());
+    QCOMPARE(QDir(f.documents()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(f.fieldEdits().first()->text(), QStringLiteral("значение"));
+    QVERIFY(f.form3().isVisible());
+}
+
+void tst_FillingWindow::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("Сохранить") << "Button3" << int(Qt::Key_Return) << "message";
+    QTest::newRow("Сохранить и открыть, keypad") << "Button1" << int(Qt::Key_Enter) << "message";
+    QTest::newRow("Сохранить и печать") << "Button2" << int(Qt::Key_Return) << "message";
+    QTest::newRow("Из таблицы…") << "B_table" << int(Qt::Key_Return) << "file dialog";
+    QTest::newRow("Отмена") << "Button4" << int(Qt::Key_Enter) << "closed";
+}
+
+void tst_FillingWindow::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({1}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    auto* pressed = f.control<QWidget>(button.toLatin1().constData());
+    pressed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    if (outcome == QLatin1String("message"))
+        QCOMPARE(f.seams().messages, QStringList{QStringLiteral("Введите название шаблона")});
+    else if (outcome == QLatin1String("file dialog"))
+        QCOMPARE(f.seams().fileFilters.size(), 1);
+    else
+        QVERIFY(!f.form3().isVisible());
+}
+
+void tst_FillingWindow::focusIsFramed_data()
+{
+    QTest::addColumn<QString>("control"); // "field": the first field's edit
+    for (const char* name : {"Button4", "B_table", "Button1", "Button2", "Button3", "Ed_naz", "field"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A frame that shows clearly marks the focused button or edit (on the pixels).
+void tst_FillingWindow::focusIsFramed()
+{
+    QFETCH(QString, control);
+    GenerationFixture f;
+    f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({2}));
+    f.showFillingWindow(QStringLiteral("Шаблон"));
+    QApplication::setActiveWindow(&f.form3());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form3()));
+    QWidget* focused = control == QLatin1String("field") ? f.fieldEdits().first()
+                                                          : f.control<QWidget>(control.toLatin1().constData());
+    const QString problem = test::focusAppearanceProblem(*focused);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// Long names: captions cut with "…" and whole in their tool tip, category names wrapped in
+// their column, and no two texts on top of or against each other, wherever the blocks stand.
+void tst_FillingWindow::longNamesFitAndNothingOverlaps()
+{
+    GenerationFixture f;
+    const QString name = QStringLiteral("Договор оказания консультационных услуг в области бухгалтерского учёта");
+    f.addTemplate(name, store::clientKind(), longNamedCategories());
+    f.showFillingWindow(name);
+    QCOMPARE(f.fieldEdits().size(), 17);
+    auto* bar = f.control<QScrollBar>("ScrollBar1");
+    QVERIFY(bar->maximum() > 0);
+    for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        const QStringList overlapping = test::overlappingTexts(f.form3());
+        QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QLatin1Char('\n'))));
+        const QStringList cut = test::cutTexts(f.form3());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    auto* templateName = f.control<ui::ElidedLabel>("L_name");
+    QCOMPARE(templateName->text(), name);
+    QVERIFY(templateName->isElided());
+    QVERIFY(templateName->shownText().endsWith(QChar(0x2026)));
+    // A caption: cut with "…", its text the field's whole name, shown whole as a tool tip.
+    auto* caption = qobject_cast<ui::ElidedLabel*>(f.blocks().first()->children().at(2));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("Представитель заказчика по доверенности, поле 1"));
+    QVERIFY(caption->shownText().startsWith(QStringLiteral("Предст")));
+    QVERIFY(caption->shownText().endsWith(QChar(0x2026)));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), caption->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(caption, &help);
+    QTRY_COMPARE(QToolTip::text(), caption->text());
+    QToolTip::hideText();
+    // A category's name: on the lines its block holds, within its column, before the fields.
+    for (ui::Panel* block : f.blocks()) {
+        auto* category = qobject_cast<ui::ElidedLabel*>(block->children().first());
+        QVERIFY(category);
+        QVERIFY(category->shownText().contains(QLatin1Char('\n')));
+        QVERIFY(category->geometry().right() < 200);
+        QVERIFY(category->geometry().bottom() < block->height());
+    }
 }
 
 // Every control shows its text in the program's font, and whole.

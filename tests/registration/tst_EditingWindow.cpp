@@ -6,13 +6,17 @@
 #include "util/MainWindow.h"
 #include "util/RefuseStatements.h"
 #include "util/TestData.h"
+#include "util/ShownText.h"
+#include "util/TestMain.h"
 
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
 #include "templates/TemplateEditing.h"
 #include "templates/TemplateRegistration.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -88,6 +92,7 @@ private Q_SLOTS:
     void standardTemplate();
     void newDocumentOfAnotherFormat();
     void fromTheCatalogue();
+    void longNamesFitAndNothingOverlaps();
 
 private:
     // Registers "Договор" (A: a1, a2; B: b1) through the window as a user would; its layout
@@ -241,19 +246,28 @@ void tst_EditingWindow::fieldsAgainstAnchors()
 void tst_EditingWindow::deleting_data()
 {
     QTest::addColumn<bool>("yes");
-    QTest::newRow("Да") << true;
-    QTest::newRow("Нет") << false;
+    QTest::addColumn<bool>("byEnter"); // the button focused and Enter pressed, or clicked
+    QTest::newRow("Да") << true << false;
+    QTest::newRow("Нет") << false << false;
+    QTest::newRow("Enter, then Да") << true << true;
 }
 
 void tst_EditingWindow::deleting()
 {
     QFETCH(bool, yes);
+    QFETCH(bool, byEnter);
     QVERIFY(QDir(m_dataHome.filePath(QStringLiteral("Trash"))).removeRecursively());
     RegistrationFixture f;
     const qint64 key = editContract(f);
     f.seams.nextAnswers.enqueue(yes);
 
-    f.control<QPushButton>("Bt_delete")->click();
+    auto* deleteButton = f.control<QPushButton>("Bt_delete");
+    if (byEnter) {
+        deleteButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(deleteButton, Qt::Key_Return);
+    } else {
+        deleteButton->click();
+    }
     QCOMPARE(f.seams.questions,
              QStringList{QStringLiteral("Удалить шаблон «Договор»? Его документ будет перемещён в корзину.")});
     QCOMPARE(f.form2->isVisible(), !yes);
@@ -372,5 +386,107 @@ void tst_EditingWindow::fromTheCatalogue()
     QVERIFY(f.seams.messages.isEmpty());
 }
 
-QTEST_MAIN(tst_EditingWindow)
+// The heights of the runs of rows of image that hold ink (text), top to bottom.
+QList<int> inkBands(const QImage& image)
+{
+    QList<int> bands;
+    int run = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            bands << run;
+            run = 0;
+        }
+    }
+    if (run > 0)
+        bands << run;
+    return bands;
+}
+
+// A stored template of 17 fields with long names, opened for editing: names from their start,
+// the description on whole lines, the anchor line clear of the captions below it, and no two
+// texts on top of or against each other, wherever the blocks stand.
+void tst_EditingWindow::longNamesFitAndNothingOverlaps()
+{
+    RegistrationFixture f;
+    store::TemplateStore& store = f.form1->store();
+    const QString name = QStringLiteral("Договор оказания консультационных услуг в области бухгалтерского учёта");
+    // Capitals without descenders: every line's ink is as high as every other's.
+    const qint64 key = store.add_template(name, QStringLiteral("ПЕРВАЯ СТРОКА\nВТОРАЯ СТРОКА\nТРЕТЬЯ"));
+    int k = 0;
+    for (const int count : {3, 2, 1, 5, 4, 2}) {
+        const qint64 category = store.add_category(
+            key, QStringLiteral("Сведения о представителе заказчика по доверенности, раздел %1").arg(k));
+        for (int j = 0; j < count; ++j)
+            store.add_field(category, QStringLiteral("Представитель заказчика по доверенности, поле %1").arg(++k));
+    }
+    QVERIFY(QFile::copy(f.source, f.folder + QLatin1Char('/') + name + QStringLiteral(".docx")));
+    f.form2->startEditing(key);
+    f.form2->show();
+    RegistrationFixture::deleteLater();
+
+    auto* bar = f.control<QScrollBar>("ScrollBar1");
+    for (const int value : {0, bar->maximum()}) {
+        bar->setValue(value);
+        const QStringList overlapping = test::overlappingTexts(*f.form2);
+        QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QLatin1Char('\n'))));
+        const QStringList cut = test::cutTexts(*f.form2);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+    int fields = 0;
+    for (ui::Panel* block : f.blocks()) {
+        for (QLineEdit* edit : block->findChildren<QLineEdit*>()) {
+            QVERIFY(edit->text().startsWith(QStringLiteral("Представитель")) || edit->text().startsWith(QStringLiteral("Сведения")));
+            QCOMPARE(edit->cursorPosition(), 0);
+            fields += ui::tagOf(edit) == 300;
+        }
+    }
+    QCOMPARE(fields, 17);
+    // Tab through them, which selects each whole and shows its end: left, each shows its start.
+    QApplication::setActiveWindow(f.form2.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.form2.get()));
+    f.control("Ed_naz")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (QLineEdit* edit : f.form2->findChildren<QLineEdit*>()) {
+        if (edit != QApplication::focusWidget() && edit->isVisible() && edit->isEnabled()) // not the loaded path
+            QVERIFY2(edit->cursorPosition() == 0, qPrintable(edit->text()));
+    }
+
+    // The description: whole lines only, low and high.
+    auto* description = f.control<QPlainTextEdit>("M_opis");
+    description->setCursorWidth(0); // the caret's ink is not a line's
+    for (const bool focused : {false, true}) {
+        if (focused)
+            description->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QList<int> bands =
+            inkBands(description->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(!bands.isEmpty());
+        QCOMPARE(bands.size(), focused ? 3 : 1);
+        for (const int band : bands)
+            QCOMPARE(band, bands.first());
+    }
+
+    // The anchor line keeps a clear space above the captions of the name and the description.
+    QRect anchorLine;
+    QList<QRect> captions;
+    for (const test::TextPlace& place : test::textPlaces(*f.form2)) {
+        if (place.what.startsWith(QStringLiteral("L_yakor ")))
+            anchorLine = place.place;
+        else if (place.what.startsWith(QStringLiteral("L_naz ")) || place.what.startsWith(QStringLiteral("L_opis ")))
+            captions << place.place;
+    }
+    QVERIFY(!anchorLine.isEmpty());
+    QCOMPARE(captions.size(), 2);
+    for (const QRect& caption : captions)
+        QVERIFY2(caption.top() - anchorLine.bottom() > 4,
+                 qPrintable(QStringLiteral("%1 below %2").arg(caption.top()).arg(anchorLine.bottom())));
+}
+
+VORMID_TEST_MAIN(tst_EditingWindow)
 #include "tst_EditingWindow.moc"

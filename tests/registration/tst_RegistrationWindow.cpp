@@ -11,6 +11,7 @@
 #include "util/TestData.h"
 #include "util/TestMain.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void staticLayout();
     void windowAndStacking();
     void keyboardOrder();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void focusIsFramed_data();
+    void focusIsFramed();
     void addRefusedWithoutTemplateFolder();
     void addShowsFreshWindowThenClientSet();
     void browse();
@@ -67,7 +72,7 @@ void tst_RegistrationWindow::staticLayout_data()
     QTest::newRow("Bt_podg") << "Bt_podg" << "Panel2" << QRect(544, 8, -1, -1) << "Подгрузить";
     QTest::newRow("Bt_creates") << "Bt_creates" << "Panel2" << QRect(88, 40, 145, 30) << "Создать";
     QTest::newRow("Bt_exit") << "Bt_exit" << "Panel2" << QRect(400, 40, 145, 30) << "Отмена";
-    QTest::newRow("L_yakor") << "L_yakor" << "Panel1" << QRect(64, 2, 537, 29) << "";
+    QTest::newRow("L_yakor") << "L_yakor" << "Panel1" << QRect(64, 0, 537, 28) << "";
 }
 
 void tst_RegistrationWindow::staticLayout()
@@ -109,19 +114,99 @@ void tst_RegistrationWindow::windowAndStacking()
     QCOMPARE(scroll->maximum(), 0);
 }
 
+// Tab runs through the header, the footer (its buttons, then the document's row), then the
+// blocks from the top (each row from the left).
 void tst_RegistrationWindow::keyboardOrder()
 {
     RegistrationFixture f;
     f.form2->show();
-    QStringList order;
-    QWidget* widget = f.control("Ed_naz");
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
-            order << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget != f.control("Ed_naz"));
-    QCOMPARE(order, (QStringList{"Ed_naz", "M_opis", "Bt_creates", "Bt_exit", "Ed_way", "Bt_podg", "Bt_obzor",
-                                 "create_category"}));
+    const auto order = [&f] { return test::objectNames(test::tabOrder(*f.control("Ed_naz"))); };
+    const QStringList header{"Ed_naz", "M_opis", "Bt_creates", "Bt_exit", "Ed_way", "Bt_podg", "Bt_obzor"};
+    QCOMPARE(order(), header + QStringList({"create_category"}));
+
+    // A finished category (its type box stays enabled) and one with two fields.
+    f.addCategory("A", {"a1"});
+    f.startCategory("B");
+    f.addField("b1");
+    f.addField("b2");
+    QCOMPARE(order(), header
+                          + QStringList({"type_pole", "ed_pole", "type_pole", "ed_pole", "type_pole", "add_pole",
+                                         "exit_category"}));
+    // The keys themselves follow it, and a block that Tab reaches is scrolled into view.
+    f.control<QScrollBar>("ScrollBar1")->setValue(f.control<QScrollBar>("ScrollBar1")->maximum());
+    f.control("Bt_obzor")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(f.control("Bt_obzor"), Qt::Key_Tab);
+    QVERIFY(f.form2->focusWidget());
+    QCOMPARE(f.form2->focusWidget()->objectName(), QStringLiteral("type_pole"));
+    const QWidget* first = f.blocks().first();
+    QVERIFY2(first->y() >= 0 && first->y() + first->height() <= 296, qPrintable(QString::number(first->y())));
+}
+
+void tst_RegistrationWindow::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("Подгрузить") << "Bt_podg" << int(Qt::Key_Return) << "Пожалуйста введите путь к документу";
+    QTest::newRow("Создать, keypad") << "Bt_creates" << int(Qt::Key_Enter) << "Введите основную информацию о шаблоне";
+    QTest::newRow("Обзор") << "Bt_obzor" << int(Qt::Key_Return) << "file dialog";
+    QTest::newRow("Создать категорию") << "create_category" << int(Qt::Key_Return) << "naming";
+    QTest::newRow("Отмена") << "Bt_exit" << int(Qt::Key_Enter) << "closed";
+    // Not a button: nothing at all.
+    QTest::newRow("in the name") << "Ed_naz" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("in the path") << "Ed_way" << int(Qt::Key_Enter) << "nothing";
+}
+
+void tst_RegistrationWindow::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+    RegistrationFixture f;
+    f.form2->show();
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор"));
+    QWidget* target = f.control(control.toLatin1().constData());
+    target->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    if (outcome == QLatin1String("file dialog")) {
+        QCOMPARE(f.seams.fileFilters.size(), 1);
+    } else if (outcome == QLatin1String("naming")) {
+        QVERIFY(f.lastBlock()->findChild<QLineEdit*>(QStringLiteral("ed_name_category")));
+    } else if (outcome == QLatin1String("closed")) {
+        QVERIFY(!f.form2->isVisible());
+    } else if (outcome == QLatin1String("nothing")) {
+        QVERIFY(f.seams.messages.isEmpty());
+        QVERIFY(f.form2->isVisible());
+        QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Договор"));
+        QVERIFY(f.lastBlock()->findChild<QPushButton*>(QStringLiteral("create_category")));
+    } else {
+        QCOMPARE(f.seams.messages, QStringList{outcome});
+    }
+}
+
+void tst_RegistrationWindow::focusIsFramed_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"Ed_naz", "M_opis", "Ed_way", "Bt_obzor", "Bt_podg", "Bt_creates", "Bt_exit", "ed_pole",
+                             "type_pole", "add_pole"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A frame that shows clearly marks the focused button, edit or type box (on the pixels).
+void tst_RegistrationWindow::focusIsFramed()
+{
+    QFETCH(QString, control);
+    RegistrationFixture f;
+    f.form2->show();
+    QApplication::setActiveWindow(f.form2.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.form2.get()));
+    f.startCategory(QStringLiteral("Стороны"));
+    f.addField(QStringLiteral("Заказчик"));
+    auto* focused = f.form2->findChild<QWidget*>(control);
+    QVERIFY(focused);
+    const QString problem = test::focusAppearanceProblem(*focused);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void tst_RegistrationWindow::addRefusedWithoutTemplateFolder()
@@ -342,21 +427,28 @@ void tst_RegistrationWindow::textsAreWhole_data()
 {
     QTest::addColumn<int>("fields"); // -1: the first block still empty; 0: naming its category
     QTest::addColumn<bool>("finished");
-    QTest::newRow("empty block") << -1 << false;
-    QTest::newRow("naming") << 0 << false;
-    QTest::newRow("fields") << 2 << false;
-    QTest::newRow("finished") << 2 << true;
+    QTest::addColumn<QString>("category");
+    const QString parties = QStringLiteral("Стороны договора");
+    QTest::newRow("empty block") << -1 << false << parties;
+    QTest::newRow("naming") << 0 << false << parties;
+    QTest::newRow("fields") << 2 << false << parties;
+    QTest::newRow("finished") << 2 << true << parties;
+    QTest::newRow("a long category name")
+        << 2 << true
+        << QStringLiteral("Сведения о представителе заказчика, действующем на основании доверенности, и о его полномочиях");
 }
 
-// Every control shows its text in the program's font, and whole.
+// Every control shows its text in the program's font, and whole (or cut with "…" where it
+// does not fit), and no two texts lie on top of or against each other.
 void tst_RegistrationWindow::textsAreWhole()
 {
     QFETCH(int, fields);
     QFETCH(bool, finished);
+    QFETCH(QString, category);
     RegistrationFixture f;
     f.form2->show();
     if (fields >= 0)
-        f.startCategory(QStringLiteral("Стороны договора"));
+        f.startCategory(category);
     for (int i = 0; i < fields; ++i)
         f.addField(QStringLiteral("Поле %1").arg(i + 1));
     if (finished)
@@ -365,6 +457,8 @@ void tst_RegistrationWindow::textsAreWhole()
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
     const QStringList cut = test::cutTexts(*f.form2);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    const QStringList overlapping = test::overlappingTexts(*f.form2);
+    QVERIFY2(overlapping.isEmpty(), qPrintable(overlapping.join(QLatin1Char('\n'))));
 }
 
 // The line over the name follows the loaded document and the fields as they are entered.

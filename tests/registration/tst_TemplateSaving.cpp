@@ -3,9 +3,10 @@
 
 #include "docx/WordApplication.h"
 #include "registration/RegistrationFixture.h"
+#include "util/TemplateWorkspace.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
-#include "templates/TemplateAddition.h"
+#include "util/TestMain.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -227,6 +228,8 @@ void tst_TemplateSaving::refusedName_data()
     QTest::newRow("backslash") << "a\\b" << invalid;
     QTest::newRow("too long") << QString(130, QChar(0x0416)) << invalid;
     QTest::newRow("existing, other case") << "СУЩЕСТВУЮЩИЙ" << templates::duplicateNameMessage();
+    // The blanks around a typed name are no part of it.
+    QTest::newRow("existing, blanks around it") << "  Существующий " << templates::duplicateNameMessage();
     QTest::newRow("leftover file") << "Оставленный"
                                    << "В папке шаблонов уже есть файл «%1/Оставленный.docx». Выберите другое "
                                       "название шаблона или уберите этот файл из папки.";
@@ -260,15 +263,16 @@ void tst_TemplateSaving::refusedName()
 void tst_TemplateSaving::leftoverOfAnUnfinishedSaveIsReplaced()
 {
     RegistrationFixture f;
-    // What a save that died before its commit leaves: the copy under its own name and its
-    // pending name, one file, and no row. Unlike a file the user put there, it is ours.
+    // What a save of an older version that died before its commit leaves: the copy under its
+    // own name and its pending name, one file, and no row. Unlike a file the user put there,
+    // it is ours.
     const QString document = f.folder + "/Оставленный.docx";
     QFile leftover(document);
     QVERIFY(leftover.open(QIODevice::WriteOnly));
     leftover.write("half a save");
     leftover.close();
     QVERIFY(::link(QFile::encodeName(document).constData(),
-                   QFile::encodeName(templates::pendingPath(document)).constData()) == 0);
+                   QFile::encodeName(test::olderPendingPath(document)).constData()) == 0);
 
     f.form2->show();
     f.fillIn("Оставленный");
@@ -366,5 +370,5 @@ void tst_TemplateSaving::failureLeavesNothing()
     }
 }
 
-QTEST_MAIN(tst_TemplateSaving)
+VORMID_TEST_MAIN(tst_TemplateSaving)
 #include "tst_TemplateSaving.moc"

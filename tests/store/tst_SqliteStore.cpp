@@ -190,6 +190,10 @@ void tst_SqliteStore::foreignFileIsRefusedAndLeftAlone_data()
     QTest::newRow("truncated sqlite header") << QByteArray("SQLite format 3\0\x10\x00", 18) << QStringLiteral("не файл базы данных SQLite");
     QTest::newRow("broken after a valid header") << broken << QStringLiteral("повреждён");
     QTest::newRow("sqlite without our tables") << validHeader << QStringLiteral("нет таблицы «inform_examp»");
+    // A file in WAL mode gets its -wal and -shm files from whoever opens it.
+    QTest::newRow("sqlite in WAL mode without our tables")
+        << sqliteFileWith(scratch.path(), {QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("CREATE TABLE t (x)")})
+        << QStringLiteral("нет таблицы «inform_examp»");
     QTest::newRow("sqlite missing a column")
         << sqliteFileWith(scratch.path(), {QStringLiteral("CREATE TABLE inform_examp (id INTEGER PRIMARY KEY, name_examp, inf_name_examp, type_examp)"),
                                           QStringLiteral("CREATE TABLE categories (id INTEGER PRIMARY KEY, id_examp, name_category)"),

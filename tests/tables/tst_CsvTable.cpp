@@ -24,6 +24,7 @@ private Q_SLOTS:
     void spellings();
     void refusals_data();
     void refusals();
+    void aHundredThousandRowsUnderTheHeader();
     void writtenReadBack();
     void files();
 };
@@ -72,7 +73,8 @@ void tst_CsvTable::refusals_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("Windows-1251") << QByteArray("\xc4\xee\xea;x\n") << 100 << 1000 << QStringLiteral("UTF-8");
-    QTest::newRow("too many rows") << QByteArray("a\nb\nc\nd\n") << 3 << 1000 << QStringLiteral("строк");
+    // The header and three rows are within a limit of three; a fourth is not.
+    QTest::newRow("too many rows") << QByteArray("a\nb\nc\nd\ne\n") << 3 << 1000 << QStringLiteral("строк");
     QTest::newRow("too many cells") << QByteArray("a;b;c\nd;e;f\n") << 100 << 5 << QStringLiteral("ячеек");
 }
 
@@ -91,6 +93,20 @@ void tst_CsvTable::refusals()
     } catch (const std::runtime_error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
     }
+}
+
+// As many documents as the limit says, with their header: the default limit, exactly.
+void tst_CsvTable::aHundredThousandRowsUnderTheHeader()
+{
+    const std::uint64_t rows = TableLimits{}.rows;
+    QCOMPARE(rows, std::uint64_t(100'000));
+    std::string csv = "Документ\n";
+    for (std::uint64_t r = 1; r <= rows; ++r)
+        csv += "д" + std::to_string(r) + "\n";
+    const Table table = readCsv(csv);
+    QCOMPARE(std::uint64_t(table.rows.size()), rows + 1);
+    QCOMPARE(table.rows.last().number, int(rows + 1));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, readCsv(csv + "лишний\n"));
 }
 
 void tst_CsvTable::writtenReadBack()

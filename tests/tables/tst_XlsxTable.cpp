@@ -10,9 +10,12 @@
 
 #include "tables/ShownRows.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <clocale>
 #include <stdexcept>
 
 using namespace vormid::tables;
@@ -28,7 +31,11 @@ private Q_SLOTS:
     void formatCodes_data();
     void formatCodes();
     void workbook();
+    void numbersUnderACommaLocale();
     void date1904();
+    void controlCharacterReferences_data();
+    void controlCharacterReferences();
+    void rowLimitLeavesTheHeaderOut();
     void refusals_data();
     void refusals();
     void writtenReadBack();
@@ -169,11 +176,75 @@ void tst_XlsxTable::workbook()
                                         QStringLiteral("4:ИСТИНА|007||31.12.2024|0,5")}));
 }
 
+// A Russian desktop reads numbers with a comma in the C library; the file's numbers keep
+// their point.
+void tst_XlsxTable::numbersUnderACommaLocale()
+{
+    QTemporaryDir locales;
+    QVERIFY(locales.isValid());
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("ru_RU"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     locales.filePath(QStringLiteral("ru_RU.UTF-8"))});
+    QVERIFY2(localedef.waitForFinished(60000) && localedef.exitCode() == 0,
+             "localedef could not build ru_RU.UTF-8: install Debian's locales package (scripts/install-deps)");
+    qputenv("LOCPATH", locales.path().toLocal8Bit());
+    QVERIFY(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"));
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    const auto restore = qScopeGuard([] {
+        std::setlocale(LC_NUMERIC, "C");
+        qunsetenv("LOCPATH");
+    });
+    const std::string rows = "<row r=\"1\"><c r=\"A1\"><v>0.5</v></c><c r=\"B1\" s=\"3\"><v>1234.567</v></c>"
+                             "<c r=\"C1\" s=\"2\"><v>45356.75</v></c></row>";
+    QCOMPARE(vormid::test::shownRows(readXlsx(workbookWith(rows))),
+             QStringList{QStringLiteral("1:0,5|1234,57|05.03.2024")});
+}
+
 void tst_XlsxTable::date1904()
 {
     const std::string rows = "<row r=\"1\"><c r=\"A1\" s=\"2\"><v>0</v></c><c r=\"B1\" s=\"2\"><v>43894</v></c></row>";
     QCOMPARE(vormid::test::shownRows(readXlsx(workbookWith(rows, "<workbookPr date1904=\"1\"/>"))),
              QStringList{QStringLiteral("1:01.01.1904|05.03.2024")});
+}
+
+// A reference to a character XML cannot hold keeps its place in the cell's text, the NUL too
+// (which would end it), so that what reads the table can refuse it; other references stay.
+void tst_XlsxTable::controlCharacterReferences_data()
+{
+    QTest::addColumn<QString>("text"); // the cell's XML
+    QTest::addColumn<QString>("value");
+    QTest::newRow("NUL") << "до&#0;после" << QStringLiteral("до") + QChar(0) + QStringLiteral("после");
+    QTest::newRow("hexadecimal, leading zeros") << "a&#x001B;b" << QStringLiteral("a") + QChar(0x1B) + QStringLiteral("b");
+    QTest::newRow("two in a row") << "&#1;&#31;" << QString(QChar(1)) + QChar(31);
+    QTest::newRow("a tab and a line break stay") << "a&#9;b&#10;c" << QStringLiteral("a\tb\nc");
+    QTest::newRow("other references stay") << "&#1082;&#x43E;&amp;&#0" << QStringLiteral("ко&&#0");
+}
+
+void tst_XlsxTable::controlCharacterReferences()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    const std::string xml = text.toStdString();
+    const std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Документ</t></is></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>"
+                             + xml + "</t></is></c></row>";
+    const Table table = readXlsx(workbookWith(rows, {}, "<si><t>" + xml + "</t></si>"));
+    QCOMPARE(table.rows.size(), 2);
+    QCOMPARE(table.rows.at(1).cells, (QStringList{value, value}));
+}
+
+// The limit counts the rows below the header: exactly so many are read.
+void tst_XlsxTable::rowLimitLeavesTheHeaderOut()
+{
+    std::string rows;
+    for (int r = 1; r <= 4; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    TableLimits limits;
+    limits.rows = 3;
+    QCOMPARE(readXlsx(workbookWith(rows), limits).rows.size(), 4);
+    limits.rows = 2;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, readXlsx(workbookWith(rows), limits));
 }
 
 void tst_XlsxTable::refusals_data()

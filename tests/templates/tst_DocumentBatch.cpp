@@ -188,6 +188,15 @@ void tst_DocumentBatch::problems_data()
                        QStringLiteral("Строка 5: документ «ПЕРВЫЙ» уже назван в строке 2"),
                        QStringLiteral("Строка 5: не заполнены поля «Стороны: Продавец», «Цена: Сумма»"),
                        QStringLiteral("Строка 6: не заполнены поля «Стороны: Продавец», «Цена: Сумма»")};
+    // A value a document cannot hold, as an XLSX cell's "&#0;" or a CSV byte gives it; tabs and
+    // line breaks are values' own.
+    QTest::newRow("control characters") << QStringList{header, QStringLiteral("Первый|a") + QChar(0) + QStringLiteral("b|b|1"),
+                                                       QStringLiteral("Второй|a\tb|б\r\nв|1") + QChar(0x1B)}
+                                        << false
+                                        << QStringList{QStringLiteral("Строка 2: в поле «Стороны: Покупатель» управляющий "
+                                                                      "символ U+0000, которого не может быть в документе"),
+                                                       QStringLiteral("Строка 3: в поле «Цена: Сумма» управляющий символ "
+                                                                      "U+001B, которого не может быть в документе")};
     QTest::newRow("existing document") << QStringList{header, QStringLiteral("Есть|a|b|1"), QStringLiteral("Нет|a|b|1")}
                                        << false << QStringList{QStringLiteral("Строка 2: документ «%1» уже существует")};
     QTest::newRow("existing document, overwrite")

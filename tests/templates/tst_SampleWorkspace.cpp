@@ -1,6 +1,7 @@
 // The sample workspace: a new working folder with templates to try the program on.
 
 #include "util/DocxPackage.h"
+#include "util/TemplateWorkspace.h"
 
 #include "docx/WordApplication.h"
 #include "store/TemplateStore.h"
@@ -8,10 +9,10 @@
 #include "templates/PathRules.h"
 #include "templates/SampleWorkspace.h"
 #include "templates/Settings.h"
-#include "templates/TemplateAddition.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,9 @@ class tst_SampleWorkspace : public QObject
 private Q_SLOTS:
     void preparesAWorkspace();
     void leavesAPreparedWorkspaceAlone();
+    void fillsACatalogueWithoutTemplates();
+    void firstStart_data();
+    void firstStart();
     void inAFolderOfItsOwnKeepingDocumentsThere();
     void aSampleTemplateFillsCompletely();
     void filesInTheWayOfANewWorkspace_data();
@@ -130,6 +134,52 @@ void tst_SampleWorkspace::leavesAPreparedWorkspaceAlone()
     QVERIFY(!again.made);
     QVERIFY2(again.error.contains(QStringLiteral("Vormid_DB.mdb")), qPrintable(again.error));
     QCOMPARE(allFiles(dir.path()), before);
+}
+
+// An empty catalogue, made by vormid-cli init or an earlier start, gets the templates: the same
+// file, under its write lock.
+void tst_SampleWorkspace::fillsACatalogueWithoutTemplates()
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("Vormid_DB.mdb"));
+    store::TemplateStore(database).open();
+    const Run run = runSample(dir.path());
+    QVERIFY2(run.made, qPrintable(run.error));
+    QCOMPARE(run.sample.database, database);
+    QCOMPARE(store::TemplateStore(database).list_templates(store::TemplateFilter::all()).size(), 4);
+    QCOMPARE(templates::readSettingLine(dir.filePath(QStringLiteral("way.txt"))), dir.filePath(QStringLiteral("templates")));
+    QStringList hidden = QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression(QStringLiteral("^\\.")));
+    QCOMPARE(hidden, QStringList{}); // nothing built aside
+}
+
+void tst_SampleWorkspace::firstStart_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("first");
+    QTest::newRow("nothing there") << "" << true;
+    QTest::newRow("an empty catalogue") << "empty" << true;
+    QTest::newRow("only way_doc.txt") << "way_doc.txt" << true;
+    QTest::newRow("a template in the catalogue") << "template" << false;
+    QTest::newRow("way.txt, even blank") << "way.txt" << false;
+    QTest::newRow("db.txt") << "db.txt" << false;
+    QTest::newRow("a file that is no catalogue") << "foreign" << false;
+}
+
+void tst_SampleWorkspace::firstStart()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, first);
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("Vormid_DB.mdb"));
+    if (setup == QLatin1String("empty"))
+        store::TemplateStore(database).open();
+    else if (setup == QLatin1String("template"))
+        store::TemplateStore(database).add_template(QStringLiteral("Акт"), QString());
+    else if (setup == QLatin1String("foreign"))
+        templates::writeSettingLine(database, QStringLiteral("это не база"));
+    else if (!setup.isEmpty())
+        templates::writeSettingLine(dir.filePath(setup), QString());
+    QCOMPARE(templates::isFirstStart(dir.path()), first);
 }
 
 void tst_SampleWorkspace::inAFolderOfItsOwnKeepingDocumentsThere()
@@ -199,7 +249,7 @@ void tst_SampleWorkspace::filesInTheWayOfANewWorkspace()
     QFETCH(bool, leftovers);
     QTemporaryDir dir;
     QVERIFY(runSample(dir.path()).made);
-    // The documents stay without a database: files of the user's, unless a run that died
+    // The documents stay without a database: files of the user's, unless a run (of an older version) that died
     // before its end left each under its pending name too, and the database it was building.
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Vormid_DB.mdb"))));
     const QString userFile = dir.filePath(QStringLiteral("templates/Договор оказания услуг.docx"));
@@ -212,7 +262,7 @@ void tst_SampleWorkspace::filesInTheWayOfANewWorkspace()
     if (leftovers) {
         for (const QString& document : documents) {
             QVERIFY(::link(QFile::encodeName(document).constData(),
-                           QFile::encodeName(templates::pendingPath(document)).constData()) == 0);
+                           QFile::encodeName(test::olderPendingPath(document)).constData()) == 0);
         }
         QFile building(dir.filePath(QStringLiteral(".Vormid_DB.mdb.sample")));
         QVERIFY(building.open(QIODevice::WriteOnly));

@@ -11,7 +11,6 @@
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
-#include "templates/TemplateAddition.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QDir>
@@ -40,6 +39,18 @@ public:
     }
 
     QString folder() const { return m_folder; }
+
+    // How register_template names the catalogue: the fixture's file, or a new schema on the
+    // test server.
+    QStringList catalogueArguments(bool server, std::unique_ptr<test::PostgresSchema>& schema) const
+    {
+        if (!server)
+            return {workspace.databasePath()};
+        schema = std::make_unique<test::PostgresSchema>();
+        if (!schema->error().isEmpty())
+            QTest::qFail(qPrintable(schema->error()), __FILE__, __LINE__);
+        return {QStringLiteral("--server"), schema->connection()};
+    }
     QString source() const { return workspace.filePath(QStringLiteral("Исходный документ.docx")); }
 
     templates::NewTemplate contract(const QString& name = QStringLiteral("Договор")) const
@@ -95,6 +106,8 @@ private Q_SLOTS:
     void refusals();
     void twoRegistrationsOfOneNameAtOnce_data();
     void twoRegistrationsOfOneNameAtOnce();
+    void severalFirstRegistrationsAtOnce_data();
+    void severalFirstRegistrationsAtOnce();
 };
 
 void tst_TemplateRegistration::registers_data()
@@ -212,12 +225,9 @@ void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
     QFETCH(bool, server);
     Fixture f;
     std::unique_ptr<test::PostgresSchema> schema;
-    if (server) {
-        schema = std::make_unique<test::PostgresSchema>();
-        QVERIFY2(schema->error().isEmpty(), qPrintable(schema->error()));
-    }
-    const QStringList catalogue = server ? QStringList{QStringLiteral("--server"), schema->connection()}
-                                         : QStringList{f.workspace.databasePath()};
+    const QStringList catalogue = f.catalogueArguments(server, schema);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList names{QStringLiteral("Акт сверки"), QStringLiteral("АКТ СВЕРКИ")};
     QList<QStringList> runs;
     for (const QString& name : names)
@@ -238,6 +248,39 @@ void tst_TemplateRegistration::twoRegistrationsOfOneNameAtOnce()
         QCOMPARE(f.names().size(), 2);
     }
     QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void tst_TemplateRegistration::severalFirstRegistrationsAtOnce_data()
+{
+    twoRegistrationsOfOneNameAtOnce_data();
+}
+
+// Several processes register standard templates into a template folder without its standard
+// folder yet, released together: each makes the folder or finds it made a moment before.
+void tst_TemplateRegistration::severalFirstRegistrationsAtOnce()
+{
+    QFETCH(bool, server);
+    constexpr int kRounds = 4;
+    constexpr int kProcesses = 8;
+    Fixture f;
+    std::unique_ptr<test::PostgresSchema> schema;
+    const QStringList catalogue = f.catalogueArguments(server, schema);
+    if (QTest::currentTestFailed())
+        return;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString folder = f.workspace.filePath(QStringLiteral("шаблоны %1").arg(round));
+        QVERIFY(QDir().mkpath(folder));
+        QList<QStringList> runs;
+        for (int i = 0; i < kProcesses; ++i)
+            runs << catalogue + QStringList{QStringLiteral("--standard"), folder, QStringLiteral("Бланк %1-%2").arg(round).arg(i), f.source()};
+        QList<test::Finished> finished;
+        test::runReleasedTogether(QStringLiteral(VORMID_REGISTER_TEMPLATE), runs, finished);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList errors;
+        QCOMPARE(test::succeeded(finished, errors), kProcesses);
+        QCOMPARE(QDir(templates::standardPackage(folder)).entryList(QDir::Files | QDir::Hidden).size(), kProcesses);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TemplateRegistration)

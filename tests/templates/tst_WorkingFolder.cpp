@@ -58,8 +58,8 @@ class tst_WorkingFolder : public QObject
 private Q_SLOTS:
     void choose_data();
     void choose();
-    void entersTheDataFolderCreatingItPrivate();
-    void entersTheCurrentFolderCreatingNothing();
+    void preparesTheDataFolderCreatingItPrivate();
+    void takesTheCurrentFolderCreatingNothing();
     void refusesADataFolderThatCannotBeCreated();
 
 private:
@@ -169,18 +169,20 @@ void tst_WorkingFolder::choose()
     }
 }
 
-void tst_WorkingFolder::entersTheDataFolderCreatingItPrivate()
+void tst_WorkingFolder::preparesTheDataFolderCreatingItPrivate()
 {
     QTemporaryDir dir;
     ScopedCurrent current;
     QVERIFY(QDir::setCurrent(dir.path()));
     ScopedEnv xdg("XDG_DATA_HOME", dir.filePath(QStringLiteral("new/data")));
 
-    const WorkingFolder folder = vormid::templates::enterWorkingFolder(std::nullopt);
+    // Found, it is not made; prepared, it is, and the current directory stays.
+    QVERIFY(!QFileInfo::exists(vormid::templates::findWorkingFolder(std::nullopt).path));
+    const WorkingFolder folder = vormid::templates::prepareWorkingFolder(std::nullopt);
     const QString expected = dir.filePath(QStringLiteral("new/data/vormid"));
     QCOMPARE(folder.path, expected);
     QCOMPARE(folder.source, Source::DataFolder);
-    QCOMPARE(QDir::currentPath(), expected);
+    QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
     const auto groupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     for (const QString& created : {QStringLiteral("new"), QStringLiteral("new/data"), QStringLiteral("new/data/vormid")}) {
@@ -190,7 +192,7 @@ void tst_WorkingFolder::entersTheDataFolderCreatingItPrivate()
     }
 }
 
-void tst_WorkingFolder::entersTheCurrentFolderCreatingNothing()
+void tst_WorkingFolder::takesTheCurrentFolderCreatingNothing()
 {
     QTemporaryDir dir;
     ScopedCurrent current;
@@ -198,9 +200,9 @@ void tst_WorkingFolder::entersTheCurrentFolderCreatingNothing()
     QVERIFY(QDir::setCurrent(dir.path()));
     ScopedEnv xdg("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")));
 
-    const WorkingFolder folder = vormid::templates::enterWorkingFolder(std::nullopt);
+    const WorkingFolder folder = vormid::templates::prepareWorkingFolder(std::nullopt);
     QCOMPARE(folder.source, Source::CurrentFolder);
-    QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+    QCOMPARE(folder.path, QDir(dir.path()).canonicalPath());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("data"))));
 }
 
@@ -213,8 +215,8 @@ void tst_WorkingFolder::refusesADataFolderThatCannotBeCreated()
     ScopedEnv xdg("XDG_DATA_HOME", dir.filePath(QStringLiteral("plain-file")));
 
     try {
-        vormid::templates::enterWorkingFolder(std::nullopt);
-        QFAIL("entered a folder under a plain file");
+        vormid::templates::prepareWorkingFolder(std::nullopt);
+        QFAIL("prepared a folder under a plain file");
     } catch (const std::runtime_error& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(dir.filePath(QStringLiteral("plain-file/vormid"))), e.what());
     }

@@ -1,13 +1,16 @@
 #pragma once
 
-// The main window over a test's working directory.
+// The main window over a test's working directory, and its catalogue's entries as a user
+// finds them: the list holds every template, and panels show those that can be seen.
 
 #include "app/Controls.h"
 #include "app/TForm1.h"
+#include "catalogue/CatalogueList.h"
 #include "util/TemplateWorkspace.h"
 
 #include <QLabel>
 #include <QList>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 
@@ -25,7 +28,12 @@ inline std::unique_ptr<TForm1> openMainWindow(const TemplateWorkspace& workspace
     return form;
 }
 
-// The catalogue's entries on its page, top to bottom.
+inline catalogue::CatalogueList& catalogueList(const QWidget& form)
+{
+    return *form.findChild<catalogue::CatalogueList*>();
+}
+
+// The entries' panels on the catalogue page, top to bottom: those that can be seen.
 inline QList<QWidget*> catalogueEntries(const QWidget& form)
 {
     QList<QWidget*> found;
@@ -34,16 +42,21 @@ inline QList<QWidget*> catalogueEntries(const QWidget& form)
     return found;
 }
 
-// The names the catalogue's entries show, top to bottom.
+// Entry k of the list (from 0), scrolled into view when it cannot be seen whole.
+inline QWidget* catalogueEntry(const QWidget& form, int k)
+{
+    auto* bar = form.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+    bar->setValue(catalogue::scrollToShow(k, bar->value(), bar->maximum()));
+    return catalogueList(form).entryWidget(k);
+}
+
+// The names of the catalogue's entries, top to bottom, seen or not.
 inline QStringList catalogueEntryNames(const QWidget& form)
 {
+    const catalogue::CatalogueList& list = catalogueList(form);
     QStringList names;
-    for (QWidget* entry : catalogueEntries(form)) {
-        for (QLabel* label : ui::childrenOfKind<QLabel>(entry)) {
-            if (ui::tagOf(label) == ui::kNameTag)
-                names << label->text();
-        }
-    }
+    for (int k = 0; k < list.count(); ++k)
+        names << list.row(k).name;
     return names;
 }
 

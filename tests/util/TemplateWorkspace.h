@@ -9,10 +9,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace vormid::test {
+
+// The second name an older version of the program gave a new template's document while it
+// added it: "<folder>/.<file>.adding". What such an addition left when it died is cleared by
+// the next change.
+inline QString olderPendingPath(const QString& document)
+{
+    const QFileInfo info(document);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".adding");
+}
 
 struct TemplateSpec
 {

@@ -15,6 +15,7 @@ class tst_Startup : public QObject
 private Q_SLOTS:
     void startsInItsFolderAndQuitsOnSigterm_data();
     void startsInItsFolderAndQuitsOnSigterm();
+    void help_data();
     void help();
 };
 
@@ -91,17 +92,55 @@ void tst_Startup::startsInItsFolderAndQuitsOnSigterm()
     QVERIFY(!QFileInfo::exists(at(QStringLiteral("@/data/vormid/Vormid_DB.mdb"))));
 }
 
+// Help and version need no display: asked where none is reachable (no platform named, no X
+// or Wayland display), they still answer; wrong words print the usage and exit with 2.
+void tst_Startup::help_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("display"); // the offscreen platform given
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // a part of standard output, or of standard error when it fails
+    QTest::newRow("--help") << QStringList{"--help"} << false << 0 << QStringLiteral("--workdir <ПАПКА>");
+    QTest::newRow("-h after --workdir") << QStringList{"--workdir", "/nowhere", "-h"} << false << 0
+                                        << QStringLiteral("--workdir <ПАПКА>");
+    QTest::newRow("--version") << QStringList{"--version"} << false << 0 << QStringLiteral("vormid " VORMID_VERSION "\n");
+    QTest::newRow("-v") << QStringList{"-v"} << false << 0 << QStringLiteral("vormid " VORMID_VERSION "\n");
+    QTest::newRow("an option it does not have") << QStringList{"--bogus"} << true << 2
+                                                << QStringLiteral("«bogus»");
+    QTest::newRow("Qt's own options are no wrong words") << QStringList{"-reverse", "--bogus"} << true << 2
+                                                         << QStringLiteral("vormid: Неизвестный параметр «bogus».\n");
+}
+
 void tst_Startup::help()
 {
+    QFETCH(QStringList, args);
+    QFETCH(bool, display);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
     QProcess vormid;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    if (display)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QTemporaryDir home;
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     vormid.setProcessEnvironment(env);
-    vormid.start(QStringLiteral(VORMID_PATH), {QStringLiteral("--help")});
+    vormid.start(QStringLiteral(VORMID_PATH), args);
     QVERIFY(vormid.waitForFinished(30000));
-    QCOMPARE(vormid.exitCode(), 0);
+    QCOMPARE(vormid.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vormid.exitCode(), exitCode);
     const QString out = QString::fromUtf8(vormid.readAllStandardOutput());
-    QVERIFY2(out.contains(QStringLiteral("--workdir <ПАПКА>")), qPrintable(out));
+    const QString err = QString::fromUtf8(vormid.readAllStandardError());
+    if (exitCode == 0) {
+        QVERIFY2(out.contains(output), qPrintable(out + err));
+    } else {
+        QVERIFY2(err.contains(output) && err.contains(QStringLiteral("--workdir <ПАПКА>")), qPrintable(err));
+        QCOMPARE(out, QString());
+    }
+    // Nothing was started: no data folder.
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("data"))));
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

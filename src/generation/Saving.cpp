@@ -9,6 +9,7 @@
 #include "base/QtReason.h"
 #include "templates/Catalogue.h"
 #include "templates/DocumentProduction.h"
+#include "templates/PathRules.h"
 #include "templates/Printing.h"
 
 #include <QFileInfo>
@@ -59,7 +60,7 @@ void TForm3::print(const QString& document)
 
 std::optional<QString> TForm3::save()
 {
-    const QString documentName = Ed_naz->text();
+    const QString documentName = templates::enteredName(Ed_naz->text());
     if (documentName.isEmpty()) {
         ui::showMessage(QStringLiteral("Введите название шаблона"));
         return std::nullopt;
@@ -82,7 +83,24 @@ std::optional<QString> TForm3::save()
     for (QLineEdit* edit : edits)
         edit->clear();
     Ed_naz->clear();
+    showSaved(saved);
     return saved;
+}
+
+void TForm3::showSaved(const QString& document)
+{
+    const QFileInfo info(document);
+    m_savedFolder = info.absolutePath();
+    // The folder cut in its middle, or the whole line, where it does not fit.
+    const QFontMetrics metrics = L_saved->fontMetrics();
+    const QString prefix = QStringLiteral("Сохранено: %1 — ").arg(info.fileName());
+    const int room = L_saved->width() - metrics.horizontalAdvance(prefix);
+    QString line = prefix + metrics.elidedText(m_savedFolder, Qt::ElideMiddle, room);
+    if (room < metrics.horizontalAdvance(QStringLiteral("/…/")))
+        line = metrics.elidedText(prefix + m_savedFolder, Qt::ElideMiddle, L_saved->width());
+    L_saved->setText(QStringLiteral("<a href=\"folder\">%1</a>").arg(line.toHtmlEscaped()));
+    L_saved->setToolTip(document);
+    L_saved->show();
 }
 
 } // namespace vormid

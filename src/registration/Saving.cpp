@@ -8,14 +8,12 @@
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
+#include "templates/PathRules.h"
 #include "templates/TemplateRegistration.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <optional>
-#include <stdexcept>
 
 namespace vormid {
 
@@ -55,52 +53,6 @@ bool TForm2::fieldsAgreeOrAccepted()
         return true;
     const templates::AnchorReport report = templates::compareAnchors(*m_anchors, enteredFieldCount());
     return report.agrees() || ui::askYesNo(templates::mismatchQuestion(report.problems));
-}
-
-int TForm2::enteredFieldCount() const
-{
-    int count = 0;
-    for (QObject* child : P_cat->children()) {
-        if (auto* block = qobject_cast<ui::Panel*>(child)) {
-            for (QObject* control : block->children()) {
-                if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag)
-                    ++count;
-            }
-        }
-    }
-    return count;
-}
-
-templates::NewTemplate TForm2::enteredTemplate() const
-{
-    // A loaded document of another format gives its conversion.
-    const QString document = m_source ? m_source->document() : Ed_way->text();
-    templates::NewTemplate entered{Ed_naz->text(), M_opis->toPlainText(), store::clientKind(), {}, document};
-    for (QObject* child : P_cat->children()) {
-        auto* block = qobject_cast<ui::Panel*>(child);
-        if (!block)
-            continue;
-        std::optional<templates::NewCategory> category;
-        for (QObject* control : block->children()) {
-            if (ui::tagOf(control) != ui::kCategoryNameTag)
-                continue;
-            // A label once confirmed; an edit in a stored category.
-            if (auto* label = qobject_cast<QLabel*>(control))
-                category = templates::NewCategory{label->text(), {}};
-            else if (auto* edit = qobject_cast<QLineEdit*>(control))
-                category = templates::NewCategory{edit->text(), {}};
-        }
-        for (QObject* control : block->children()) {
-            if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag) {
-                if (!category)
-                    throw std::logic_error("Поле категории без названия категории");
-                category->fields.append(edit->text());
-            }
-        }
-        if (category)
-            entered.categories.append(*category);
-    }
-    return entered;
 }
 
 } // namespace vormid

@@ -23,15 +23,18 @@ void TForm1::buildCatalogueList(const QImage& icon)
 
 // ---------------------------------------------------------------- the builders
 
-// skr, then nill_el. The entries go before the pages are hidden: hiding the page first
-// would hide every shown entry one by one only to delete it next, and a focus moved by
-// hiding a bar would walk past every control of every entry. Nothing is painted in between,
-// so the user sees the same. Only when the focus is in an entry (a rename under way) does
-// the page hide first, so that the focus moves on from it as before instead of being dropped.
+// The pages hide first, then the entries go. The focus, when it is on what they hide (the
+// search edit, a rename under way), is kept by the window rather than handed along the
+// chain to whatever comes next, a menu entry.
 void TForm1::hidePagesAndEntries()
 {
-    if (!m_list->hasFocus())
-        nill_el();
+    QWidget* focus = focusWidget();
+    for (QWidget* hidden : {P_help_act, P_examp_act, P_org_act, P_nastr_act, P_type, Panel1}) {
+        if (focus && hidden->isAncestorOf(focus)) {
+            setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
     skr();
     nill_el();
 }
@@ -44,6 +47,9 @@ void TForm1::B_ollClick()
     P_type->show();
     Panel1->show();
     m_list->show(rows);
+    // Back on the catalogue, the keyboard starts at the search again.
+    if (!focusWidget() || focusWidget() == this)
+        Ed_search->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::B_standartClick()
@@ -68,9 +74,14 @@ void TForm1::B_searchClick()
                                                         : store::TemplateFilter::nameContains(text)));
 }
 
-void TForm1::Ed_searchKeyDown(int key)
+bool TForm1::enterListFromSearch()
 {
-    if (key == 13)
+    return m_list->enterFromSearch();
+}
+
+void TForm1::Ed_searchKeyDown(Qt::Key key)
+{
+    if (key == Qt::Key_Return)
         B_searchClick();
 }
 

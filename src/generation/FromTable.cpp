@@ -11,11 +11,7 @@
 #include "templates/DocumentBatch.h"
 
 #include <QLabel>
-#include <QPointer>
-#include <QProgressDialog>
 #include <QScopeGuard>
-
-#include <atomic>
 
 namespace vormid {
 
@@ -61,41 +57,19 @@ void TForm3::B_tableClick()
         return;
     }
 
-    QProgressDialog progress(QStringLiteral("Создание документов…"), QStringLiteral("Отмена"), 0,
-                             int(plan.rows.size()), this);
-    progress.setObjectName(QStringLiteral("BatchProgress"));
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setMinimumDuration(0);
-    progress.setValue(0);
-
-    // The batch reports through queued calls: the dialog is touched on this thread only.
-    std::atomic<bool> cancel{false};
-    QPointer<QProgressDialog> dialog(&progress);
-    connect(&progress, &QProgressDialog::canceled, &progress, [&cancel] { cancel = true; });
-    templates::BatchOptions options;
-    options.cancel = &cancel;
-    options.progress = [dialog](int done, int total, const QString&) {
-        QMetaObject::invokeMethod(
-            dialog, [dialog, done, total] {
-                if (dialog && !dialog->wasCanceled()) {
-                    dialog->setValue(done);
-                    dialog->setLabelText(QStringLiteral("Создано документов: %1 из %2").arg(done).arg(total));
-                }
-            },
-            Qt::QueuedConnection);
-    };
-
     templates::BatchResult result;
     {
         m_busy = true;
-        const auto idle = qScopeGuard([this, &progress] {
-            m_busy = false;
-            progress.close();
-        });
-        ui::runAside([&] { result = templates::runBatch(plan, options); });
+        const auto idle = qScopeGuard([this] { m_busy = false; });
+        ui::runWithProgress(this, "BatchProgress", QStringLiteral("Создание документов…"), int(plan.rows.size()),
+                            [&plan, &result](const ui::Progress& progress) {
+                                templates::BatchOptions options;
+                                options.cancel = &progress.cancelled;
+                                options.progress = [&progress](int done, int total, const QString&) {
+                                    progress.report(done, QStringLiteral("Создано документов: %1 из %2").arg(done).arg(total));
+                                };
+                                result = templates::runBatch(plan, options);
+                            });
     }
 
     QString summary = templates::batchSummary(result);

@@ -1,0 +1,95 @@
+// vormid-cli check [NAME]: the client templates (or the one named) whose fields and document
+// anchors disagree, one line per problem: the template's name, a tab, the problem.
+
+#include "cli/Command.h"
+#include "cli/Output.h"
+#include "cli/Workplace.h"
+#include "store/TemplateStore.h"
+#include "templates/AnchorReport.h"
+#include "templates/PathRules.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace vormid::cli {
+
+namespace {
+
+// The problems of one client template: its fields against its document's anchors, or why
+// its document cannot be read.
+QStringList templateProblems(store::TemplateStore& store, const QString& folder, const QString& name)
+{
+    int fields = 0;
+    for (const store::CategoryRow& category : store.list_categories(name))
+        fields += int(store.list_fields(category.id).size());
+    try {
+        const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
+        return templates::compareAnchors(templates::scanDocument(document), fields).problems;
+    } catch (const std::runtime_error& e) {
+        return {QString::fromStdString(e.what())};
+    }
+}
+
+class Check final : public Command
+{
+public:
+    Check()
+    {
+        name = QStringLiteral("check");
+        summary = QStringLiteral("сверить поля клиентских шаблонов с якорями их документов");
+        description = QStringLiteral(
+            "Для клиентского шаблона НАЗВАНИЕ (без него: для каждого клиентского шаблона каталога)\n"
+            "сверяет его поля с якорями <qK> его документа в папке шаблонов: k-е поле заполняет\n"
+            "якорь <qk>, поэтому якоря должны идти от <q1> до <qN> без пропусков. Печатает строку\n"
+            "на каждое расхождение: название шаблона, табуляция, что не так (поле без якоря, якорь\n"
+            "без поля, пропуск в нумерации, неверный якорь с текстом и местом, документ, который не\n"
+            "открывается). Для шаблона без расхождений ничего не печатает. Код выхода: 0, если\n"
+            "всё совпадает, 1, если есть расхождения, 2, если шаблона НАЗВАНИЕ нет в каталоге.");
+        arguments = {{QStringLiteral("НАЗВАНИЕ"), Argument::Count::Optional, Argument::Type::Name}};
+    }
+
+    int execute(Run& run) const override
+    {
+        const std::unique_ptr<store::TemplateStore> store = run.place.catalogueToRead();
+        QList<store::TemplateRow> checked;
+        if (run.invocation.arguments.isEmpty()) {
+            if (store)
+                checked = store->list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+        } else {
+            // The template as the store finds a name, shown as it was stored.
+            const QString name = run.invocation.arguments.constFirst();
+            const QList<qint64> keys = store ? store->template_keys(name) : QList<qint64>();
+            const std::optional<store::TemplateRecord> found =
+                keys.isEmpty() ? std::nullopt : store->find_template(keys.constFirst());
+            if (!found) {
+                run.err << QStringLiteral("vormid-cli check: шаблона «%1» нет в каталоге").arg(name) << '\n';
+                return 2;
+            }
+            // A standard template has no fields: nothing to check.
+            if (found->kind != store::clientKind())
+                return 0;
+            checked.append({found->name, found->description, found->key});
+        }
+        if (checked.isEmpty())
+            return 0;
+        const QString folder = run.place.templateFolder();
+        bool agree = true;
+        for (const store::TemplateRow& row : checked) {
+            for (const QString& problem : templateProblems(*store, folder, row.name)) {
+                run.out << oneLine(row.name) << '\t' << oneLine(problem) << '\n';
+                agree = false;
+            }
+        }
+        return agree ? 0 : 1;
+    }
+};
+
+} // namespace
+
+const Command& checkCommand()
+{
+    static const Check command;
+    return command;
+}
+
+} // namespace vormid::cli
