@@ -7,6 +7,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "base/QtReason.h"
+#include "journal/JournalPage.h"
 #include "store/TemplateStore.h"
 #include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
@@ -110,6 +111,7 @@ void TForm1::buildKeyboard()
                                 P_org,
                                 P_nastr,
                                 P_help,
+                                P_journal,
                                 Ed_search,
                                 findChild<QWidget*>(QStringLiteral("B_search")),
                                 findChild<QWidget*>(QStringLiteral("B_add")),
@@ -120,11 +122,11 @@ void TForm1::buildKeyboard()
                                 findChild<QWidget*>(QStringLiteral("Button1")),
                                 findChild<QWidget*>(QStringLiteral("Button2")),
                                 findChild<QWidget*>(QStringLiteral("Button_db"))};
-    ui::chainFocus(order);
-    // Ctrl+1 … Ctrl+4: the four pages of the menu.
+    ui::chainFocus(order + P_journal_act->tabOrder());
+    // Ctrl+1 … Ctrl+5: the five pages of the menu.
     void (TForm1::*const pages[])() = {&TForm1::P_exampClick, &TForm1::P_orgClick, &TForm1::P_nastrClick,
-                                       &TForm1::P_helpClick};
-    for (int i = 0; i < 4; ++i) {
+                                       &TForm1::P_helpClick, &TForm1::P_journalClick};
+    for (int i = 0; i < int(std::size(pages)); ++i) {
         const auto handler = pages[i];
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
         connect(shortcut, &QShortcut::activated, this, guardedSlot([this, handler] { (this->*handler)(); }));
@@ -169,6 +171,9 @@ void TForm1::buildMenu()
          "BevelEffect3", &TForm1::P_nastrClick},
         {P_help, BevelEffect4, "P_help", 250, "Panel4", "L_help", QStringLiteral("Помощь"), {},
          "BevelEffect4", &TForm1::P_helpClick},
+        // Below the four, in their style.
+        {P_journal, BevelEffect5, "P_journal", 298, "Panel12", "L_journal", QStringLiteral("Журнал"), {},
+         "BevelEffect5", &TForm1::P_journalClick},
     };
     for (const Entry& e : entries) {
         e.panel = makePanel(P_menu, e.name, {0, e.y, 193, 49});
@@ -255,6 +260,10 @@ void TForm1::buildPages()
     label11->setWordWrap(true);
     makeLabel(P_help_act, "Label12", QStringLiteral("5) Подгрузить нужный шаблон и нажать на кнопку добавить;"),
               QRect(16, 216, 417, 17));
+
+    // The register of documents.
+    P_journal_act = new journal::JournalPage(*this, this);
+    P_journal_act->setRefill([this](const store::JournalEntry& entry) { refillFromJournal(entry); });
 
     ui::applyCataloguePageLook(P_examp_act, ScrollBar1);
     for (QWidget* page : {static_cast<QWidget*>(P_org_act), static_cast<QWidget*>(P_nastr_act),
@@ -371,8 +380,8 @@ void TForm1::FormCreate()
 
 void TForm1::setBevels(int flatEntry)
 {
-    QGraphicsEffect* const bevels[] = {BevelEffect1, BevelEffect2, BevelEffect3, BevelEffect4};
-    for (int i = 0; i < 4; ++i)
+    QGraphicsEffect* const bevels[] = {BevelEffect1, BevelEffect2, BevelEffect3, BevelEffect4, BevelEffect5};
+    for (int i = 0; i < int(std::size(bevels)); ++i)
         bevels[i]->setEnabled(i + 1 != flatEntry);
 }
 
@@ -403,8 +412,17 @@ void TForm1::P_helpClick()
     setBevels(4);
 }
 
+void TForm1::P_journalClick()
+{
+    hidePagesAndEntries();
+    P_journal_act->show();
+    setBevels(5);
+    P_journal_act->open();
+}
+
 void TForm1::skr()
 {
+    P_journal_act->hide();
     P_help_act->hide();
     P_examp_act->hide();
     P_org_act->hide();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The main window: side menu, the four content pages, the catalogue bars and the folder
+// The main window: side menu, the five content pages, the catalogue bars and the folder
 // settings. Its handlers are defined in the folder of the subsystem that owns them, in a file
 // named after what the user does: app/TForm1.cpp (shell, menu, settings); catalogue/Listing
 // (the builders, scrolling, hover, keys), Renaming ("Изменить"), Editing ("Редактировать"),
@@ -23,6 +23,7 @@ class QLineEdit;
 class QScrollBar;
 
 namespace vormid::store {
+struct JournalEntry;
 class TemplateStore;
 }
 
@@ -33,6 +34,10 @@ class TForm3;
 
 namespace catalogue {
 class CatalogueList;
+}
+
+namespace journal {
+class JournalPage;
 }
 
 class TForm1 : public QWidget, public templates::Catalogue
@@ -61,6 +66,8 @@ public:
     void P_orgClick();
     void P_nastrClick();
     void P_helpClick();
+    // "Журнал": the register of the documents made (journal/JournalPage.h).
+    void P_journalClick();
     void Button1Click();
     void Button2Click();
     // "Подключить": asks for the catalogue (a server's connection string, or nothing for the
@@ -89,6 +96,9 @@ public:
     // --- generation and registration, started from the catalogue
     void Form_click(QWidget* button);
     void B_addClick();
+    // "Заполнить снова" on the register's page: the filling window of the row's template,
+    // its fields filled with the row's values (journal/Refilling.cpp).
+    void refillFromJournal(const store::JournalEntry& entry);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,10 +139,12 @@ private:
     ui::Panel* P_org = nullptr;
     ui::Panel* P_nastr = nullptr;
     ui::Panel* P_help = nullptr;
+    ui::Panel* P_journal = nullptr;
     QGraphicsEffect* BevelEffect1 = nullptr;
     QGraphicsEffect* BevelEffect2 = nullptr;
     QGraphicsEffect* BevelEffect3 = nullptr;
     QGraphicsEffect* BevelEffect4 = nullptr;
+    QGraphicsEffect* BevelEffect5 = nullptr;
 
     // content pages
     ui::Panel* P_examp_act = nullptr;
@@ -143,6 +155,7 @@ private:
     QLineEdit* Ed_way = nullptr;
     QLineEdit* Ed_db = nullptr;
     ui::Panel* P_help_act = nullptr;
+    journal::JournalPage* P_journal_act = nullptr;
 
     // catalogue bars and the entry picture
     QLabel* Image1 = nullptr;

@@ -3,11 +3,14 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageRanges>
 #include <QPrintDialog>
@@ -15,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -143,6 +147,49 @@ std::optional<QString> chooseOpenFile(const QString& filter)
     if (current().chooseOpenFile)
         return current().chooseOpenFile(filter);
     return runFileDialog(QFileDialog::ExistingFile, QString(), QString(), filter);
+}
+
+std::optional<QString> chooseSaveFile(const QString& title, const QString& filter, const QString& suggested)
+{
+    if (current().chooseSaveFile)
+        return current().chooseSaveFile(title, filter, suggested);
+    QFileDialog dialog(dialogParent(), title, suggested, filter);
+    dialog.setOptions(kDialogOptions);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setProxyModel(new RussianFileColumns(&dialog));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QDate> askDate(const QString& title, const QString& label, const QDate& start)
+{
+    if (current().askDate)
+        return current().askDate(title, label, start);
+    QDialog dialog(dialogParent());
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(label, &dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* day = new QDateEdit(start, &dialog);
+    day->setCalendarPopup(true);
+    day->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    layout->addWidget(day);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return day->date();
 }
 
 std::optional<QString> askText(const QString& title, const QString& label, const QString& text)

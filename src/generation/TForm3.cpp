@@ -6,6 +6,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "generation/BlockLayout.h"
+#include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
 
@@ -93,6 +94,12 @@ void TForm3::setTemplateName(const QString& name)
     L_name->setText(name);
 }
 
+void TForm3::prepareRefill(const QStringList& values, const QString& line)
+{
+    m_refillValues = values;
+    m_refillLine = line;
+}
+
 QList<ui::Panel*> TForm3::blocks() const
 {
     return m_blocks->blocks();
@@ -119,6 +126,11 @@ void TForm3::FormShow()
     L_saved->hide();
     L_saved->clear();
     ScrollBar1->setValue(0);
+    m_fields = {};
+    m_fields.name = L_name->text();
+    m_fields.kind = standard ? store::standardKind() : store::clientKind();
+    m_fields.key = store.template_keys(L_name->text()).value(0);
+    m_numberEdit = nullptr;
     const QList<store::CategoryRow> categories = store.list_categories(L_name->text());
     ui::Panel* previous = nullptr;
     for (const store::CategoryRow& category : categories) {
@@ -129,7 +141,7 @@ void TForm3::FormShow()
         block->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         ui::setTag(block, y);
 
-        const QStringList fields = store.list_fields(category.id);
+        const QList<store::FieldRow> fields = store.list_field_rows(category.id);
         const BlockPlan plan = planBlock(int(fields.size()));
         // The category's name wraps within its column, on the lines the block holds.
         ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
@@ -137,15 +149,34 @@ void TForm3::FormShow()
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const FieldPlace& where = plan.fields.at(i);
             QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
-            edit->setToolTip(fields.at(i));
+            edit->setToolTip(fields.at(i).name);
             if (where.caption)
-                ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
+                ui::makeElidedLabel(block, nullptr, fields.at(i).name, *where.caption);
+            m_fields.fields.append({category.name, fields.at(i).name, fields.at(i).type});
+            if (!m_numberEdit && m_fields.fields.last().kind() == forms::FieldKind::DocumentNumber)
+                m_numberEdit = edit;
         }
         block->show();
 
         ScrollBar1->setMaximum(scrollMaximumFor(y + block->height()));
         previous = block;
     }
+
+    if (!standard)
+        offerNumber();
+    // "Заполнить снова": the values of a document made before, and what found no field.
+    const QList<QLineEdit*> edits = fieldEdits();
+    for (qsizetype k = 0; k < m_refillValues.size() && k < edits.size(); ++k) {
+        if (edits.at(k) != m_numberEdit && !m_refillValues.at(k).isEmpty())
+            edits.at(k)->setText(m_refillValues.at(k));
+    }
+    if (!m_refillLine.isEmpty()) {
+        L_saved->setText(m_refillLine.toHtmlEscaped());
+        L_saved->setToolTip(m_refillLine);
+        L_saved->show();
+    }
+    m_refillValues.clear();
+    m_refillLine.clear();
 
     // The keyboard starts at the document's name; Tab leads from it through the fields in anchor
     // order, which is the order they stand in, then to the footer.

@@ -7,8 +7,10 @@
 // (Saving.cpp), "Из таблицы…" (FromTable.cpp).
 
 #include "app/ModalWindow.h"
+#include "templates/TemplateFields.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -43,6 +45,10 @@ public:
     void setDoc(const QString& name) { m_doc = name; }
     // The template's name as the header shows it; saving takes the name from here.
     void setTemplateName(const QString& name);
+    // The next showing fills the fields with values (one per field, in anchor order; an empty
+    // one leaves its field empty) and shows line above the footer's buttons ("Заполнить
+    // снова" from the register of documents).
+    void prepareRefill(const QStringList& values, const QString& line);
 
     // --- handlers
     void FormShow();
@@ -74,9 +80,11 @@ private:
     std::optional<QString> save();
     // The print dialog, then the saved document converted and sent to the printer chosen.
     void print(const QString& document);
-    // The footer's line after a save: the document's name and its folder, a link that opens
-    // the folder.
-    void showSaved(const QString& document);
+    // The footer's line after a save: the document's name (and number) and its folder, a
+    // link that opens the folder.
+    void showSaved(const QString& document, std::optional<qint64> number);
+    // The number field shows the next free number of the template this year.
+    void offerNumber();
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
@@ -100,6 +108,16 @@ private:
     QPushButton* B_table = nullptr;
     QLabel* L_saved = nullptr; // "Сохранено: …", above the footer's buttons
     QString m_savedFolder;     // the folder it opens
+
+    // The template as the blocks were built from it: its key and its fields in anchor order.
+    templates::TemplateFields m_fields;
+    // The field that carries the document's number, and the number it was given to show:
+    // left as it is, the number is taken afresh when the document is saved.
+    QLineEdit* m_numberEdit = nullptr;
+    QString m_offeredNumber;
+    // What the next showing fills in.
+    QStringList m_refillValues;
+    QString m_refillLine;
 };
 
 } // namespace vormid

@@ -276,6 +276,16 @@ qint64 JournalStore::count()
     return m_backend.run("journal", QStringLiteral("SELECT count(*) FROM vormid_journal")).value(0).value(0).toLongLong();
 }
 
+qint64 JournalStore::countMadeBefore(const QDate& day)
+{
+    if (!tablesThere(false))
+        return 0;
+    return m_backend.run("clear", QStringLiteral("SELECT count(*) FROM vormid_journal WHERE made_at < ?"), {startOf(day)})
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
 qint64 JournalStore::removeMadeBefore(const QDate& day)
 {
     if (!tablesThere(false))

@@ -101,8 +101,10 @@ public:
     // The rows, replaced ones too.
     qint64 count();
 
-    // Removes the rows made before the start of that day (local calendar), in a transaction
-    // of its own. Gives back how many went.
+    // The rows made before the start of that day (local calendar).
+    qint64 countMadeBefore(const QDate& day);
+    // Removes the rows made before the start of that day, in a transaction of its own. Gives
+    // back how many went.
     qint64 removeMadeBefore(const QDate& day);
 
     // Copies every row of source with its key, into a register that holds none (called by

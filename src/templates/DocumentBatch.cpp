@@ -131,10 +131,16 @@ QString fieldColumn(const QString& category, const QString& field)
 
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)
 {
-    const TemplateFields templ = templateFields(store, templateName);
+    return fieldColumns(clientTemplateFields(store, templateName));
+}
+
+TemplateFields clientTemplateFields(store::TemplateStore& store, const QString& templateName)
+{
+    TemplateFields templ = templateFields(store, templateName);
     if (templ.kind != store::clientKind())
         refuse(QStringLiteral("«%1» — не клиентский шаблон: в нём нет полей для заполнения").arg(templateName));
-    return fieldColumns(templ);
+    templ.name = templateName;
+    return templ;
 }
 
 QStringList fieldColumns(const TemplateFields& templ)

@@ -39,6 +39,9 @@ QString fieldColumn(const QString& category, const QString& field);
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName);
 // The same of a template read already.
 QStringList fieldColumns(const TemplateFields& templ);
+// The client template of that name with its fields (templateFields), under the name given;
+// refuses as fieldColumns does.
+TemplateFields clientTemplateFields(store::TemplateStore& store, const QString& templateName);
 
 // The header of the template's table: "Документ", then each field column once, in anchor
 // order.

@@ -37,8 +37,14 @@ NewTemplate storedTemplate(store::TemplateStore& store, const QString& templateF
 {
     const store::TemplateRecord stored = findOrRefuse(store, key);
     NewTemplate content{stored.name, stored.description, stored.kind, {}, storedDocument(templateFolder, stored)};
-    for (const store::CategoryRow& category : store.list_categories_of(key))
-        content.categories.append({category.name, store.list_fields(category.id)});
+    for (const store::CategoryRow& category : store.list_categories_of(key)) {
+        NewCategory stored{category.name, {}, {}};
+        for (const store::FieldRow& field : store.list_field_rows(category.id)) {
+            stored.fields.append(field.name);
+            stored.types.append(field.type);
+        }
+        content.categories.append(stored);
+    }
     return content;
 }
 
