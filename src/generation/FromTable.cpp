@@ -12,6 +12,7 @@
 #include "templates/DocumentBatch.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 
 namespace vormid {
@@ -77,6 +78,10 @@ void TForm3::B_tableClick()
                                 result = templates::runBatch(plan, options);
                             });
     }
+
+    // The numbers the rows took: the one offered moves on, unless the user typed another.
+    if (m_numberEdit && m_numberEdit->text() == m_offeredNumber)
+        offerNumber();
 
     QString summary = templates::batchSummary(result);
     if (!result.failures.isEmpty())

@@ -167,8 +167,10 @@ void TForm3::FormShow()
     // "Заполнить снова": the values of a document made before, and what found no field.
     const QList<QLineEdit*> edits = fieldEdits();
     for (qsizetype k = 0; k < m_refillValues.size() && k < edits.size(); ++k) {
-        if (edits.at(k) != m_numberEdit && !m_refillValues.at(k).isEmpty())
+        if (edits.at(k) != m_numberEdit && !m_refillValues.at(k).isEmpty()) {
             edits.at(k)->setText(m_refillValues.at(k));
+            edits.at(k)->setCursorPosition(0); // a long value from its start
+        }
     }
     if (!m_refillLine.isEmpty()) {
         L_saved->setText(m_refillLine.toHtmlEscaped());

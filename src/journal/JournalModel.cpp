@@ -18,13 +18,18 @@ constexpr int kLineLength = 120;
 
 } // namespace
 
-QString valuesLine(const QList<store::JournalField>& fields)
+QString valuesLine(const QList<store::JournalField>& fields, std::optional<qint64> number)
 {
+    QString numberText = number ? QString::number(*number) : QString();
     QStringList shown;
     for (const store::JournalField& field : fields) {
         QString value = field.value.simplified();
         if (value.isEmpty())
             continue;
+        if (value == numberText) {
+            numberText.clear(); // once
+            continue;
+        }
         shown << value;
         if (shown.size() == kLineValues)
             break;
@@ -53,7 +58,7 @@ QList<JournalModel::Row> JournalModel::page(const std::optional<store::JournalCu
     rows.reserve(entries.size());
     for (const store::JournalEntry& entry : entries) {
         rows.append({entry.id, entry.madeAt, entry.number, entry.templateName, entry.templateKind, entry.documentName,
-                     entry.documentPath, valuesLine(entry.fields), entry.replaced, QFileInfo::exists(entry.documentPath)});
+                     entry.documentPath, valuesLine(entry.fields, entry.number), entry.replaced, QFileInfo::exists(entry.documentPath)});
     }
     return rows;
 }

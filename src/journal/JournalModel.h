@@ -66,7 +66,8 @@ private:
     store::JournalCursor m_last;
 };
 
-// The first values of a document on one line, as the list shows them: "ООО «Ромашка»; 150000".
-QString valuesLine(const QList<store::JournalField>& fields);
+// The first values of a document on one line, as the list shows them: "ООО «Ромашка»; 150000";
+// the document's number, which the list shows apart, left out.
+QString valuesLine(const QList<store::JournalField>& fields, std::optional<qint64> number);
 
 } // namespace vormid::journal

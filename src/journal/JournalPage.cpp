@@ -66,20 +66,23 @@ JournalPage::JournalPage(templates::Catalogue& catalogue, QWidget* parent)
     // The header bar, as the other pages have it, with what works on the whole register.
     ui::makeBackground(this, "Panel_journal", {0, 0, 449, 41});
     ui::makeLabel(this, "L_journal_title", QStringLiteral("Журнал документов"), QPoint(16, 16));
-    B_journal_export = ui::makeButton(this, "B_journal_export", QStringLiteral("Выгрузить…"), QRect(215, 10, 96, 24));
-    B_journal_export->setToolTip(QStringLiteral("Записать документы списка в таблицу (.xlsx или .csv)"));
-    B_journal_clear =
-        ui::makeButton(this, "B_journal_clear", QStringLiteral("Очистить журнал…"), QRect(317, 10, 124, 24));
+    // Right of the title, each as wide as its text, the last one at the page's edge.
+    B_journal_clear = ui::makeButton(this, "B_journal_clear", QStringLiteral("Очистить журнал…"), QPoint(0, 0));
     B_journal_clear->setToolTip(QStringLiteral("Удалить из журнала записи о документах, сделанных до выбранного дня"));
+    B_journal_clear->setGeometry(441 - B_journal_clear->width(), 9, B_journal_clear->width(), 24);
+    B_journal_export = ui::makeButton(this, "B_journal_export", QStringLiteral("Выгрузить…"), QPoint(0, 0));
+    B_journal_export->setToolTip(QStringLiteral("Записать документы списка в таблицу (.xlsx или .csv)"));
+    B_journal_export->setGeometry(B_journal_clear->x() - 6 - B_journal_export->width(), 9, B_journal_export->width(), 24);
 
     // What the list shows: a search, a template, a period.
-    Ed_journal_search = ui::makeEdit(this, "Ed_journal_search", {8, 48, 214, 24});
+    Ed_journal_search = ui::makeEdit(this, "Ed_journal_search", {8, 48, 244, 24});
     Ed_journal_search->setPlaceholderText(QStringLiteral("Поиск по названиям и значениям"));
+    Ed_journal_search->setToolTip(QStringLiteral("Ищет в названиях документов и шаблонов и в значениях полей"));
     Ed_journal_search->setClearButtonEnabled(true);
     Ed_journal_search->installEventFilter(this);
     Cb_journal_template = new QComboBox(this);
     Cb_journal_template->setObjectName(QStringLiteral("Cb_journal_template"));
-    Cb_journal_template->setGeometry(228, 48, 213, 24);
+    Cb_journal_template->setGeometry(258, 48, 183, 24);
     Cb_journal_template->setToolTip(QStringLiteral("Шаблон"));
     Chk_journal_from = makeCheckBox(this, "Chk_journal_from", QStringLiteral("с"), {8, 82});
     De_journal_from = makeDateEdit(this, "De_journal_from", {Chk_journal_from->geometry().right() + 4, 78, 110, 24});
@@ -103,9 +106,13 @@ JournalPage::JournalPage(templates::Catalogue& catalogue, QWidget* parent)
     Tv_journal->verticalHeader()->setDefaultSectionSize(Tv_journal->fontMetrics().height() + 6);
     Tv_journal->horizontalHeader()->setHighlightSections(false);
     Tv_journal->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {74, 38, 92, 116};
-    for (int column = 0; column < int(std::size(widths)); ++column)
-        Tv_journal->setColumnWidth(column, widths[column]);
+    // The date and the number whole; the names and the values share the rest, cut with "…"
+    // where they do not fit, whole in their tool tips.
+    const QFontMetrics metrics = Tv_journal->fontMetrics();
+    Tv_journal->setColumnWidth(JournalModel::Date, metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + 14);
+    Tv_journal->setColumnWidth(JournalModel::Number, metrics.horizontalAdvance(QStringLiteral("0000")) + 12);
+    Tv_journal->setColumnWidth(JournalModel::Template, 86);
+    Tv_journal->setColumnWidth(JournalModel::Document, 118);
     Tv_journal->installEventFilter(this);
 
     B_journal_open = ui::makeButton(this, "B_journal_open", QStringLiteral("Открыть"), QRect(8, 438, 90, 26));
