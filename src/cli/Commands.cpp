@@ -15,6 +15,7 @@
     COMMAND(sample)                  \
     COMMAND(table)                   \
     COMMAND(batch)                   \
+    COMMAND(journal)                 \
     COMMAND(importMdb)               \
     COMMAND(fill)                    \
     COMMAND(anchors)                 \

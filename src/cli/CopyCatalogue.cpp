@@ -28,7 +28,8 @@ public:
         description = QStringLiteral(
             "--to: копирует базу Vormid_DB.mdb рабочей папки в базу на сервере; --from: базу на\n"
             "сервере в Vormid_DB.mdb рабочей папки (файл создаётся, если его нет). Шаблоны, их\n"
-            "категории и поля переносятся с теми же ключами и в том же порядке, одной транзакцией;\n"
+            "категории и поля переносятся с теми же ключами и в том же порядке, одной транзакцией,\n"
+            "вместе с журналом документов;\n"
             "новые ключи продолжаются после скопированных. База, в которую копируют, должна быть\n"
             "пустой (без таблиц или без строк), иначе она остаётся как была. Документы шаблонов\n"
             "не копируются: они лежат в папке шаблонов. Пароль в строке подключения не\n"
@@ -52,11 +53,13 @@ public:
         store::TemplateStore& source = toServer ? local : server;
         store::TemplateStore& target = toServer ? server : local;
         const store::TemplateStore::CopiedRows copied = target.copyFrom(source);
-        run.out << QStringLiteral("Скопировано из «%1» в «%2»: шаблонов %3, категорий %4, полей %5.")
+        run.out << QStringLiteral("Скопировано из «%1» в «%2»: шаблонов %3, категорий %4, полей %5, записей журнала "
+                                  "документов %6.")
                        .arg(source.location().displayName(), target.location().displayName())
                        .arg(copied.templates)
                        .arg(copied.categories)
                        .arg(copied.fields)
+                       .arg(copied.documents)
                 << '\n';
         return 0;
     }

@@ -174,7 +174,7 @@ void JournalPage::reload()
 
 void JournalPage::fillTemplates()
 {
-    const std::optional<qint64> chosen = currentFilter().templateKey;
+    const QList<qint64> chosen = currentFilter().templateKeys;
     QList<store::JournalTemplate> templates = journal().templates();
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -185,7 +185,7 @@ void JournalPage::fillTemplates()
     Cb_journal_template->addItem(QStringLiteral("Все шаблоны"));
     for (const store::JournalTemplate& t : templates) {
         Cb_journal_template->addItem(t.name, t.key);
-        if (chosen && *chosen == t.key)
+        if (chosen.contains(t.key))
             Cb_journal_template->setCurrentIndex(Cb_journal_template->count() - 1);
     }
 }
@@ -195,7 +195,7 @@ store::JournalFilter JournalPage::currentFilter() const
     store::JournalFilter filter;
     filter.search = Ed_journal_search->text();
     if (const QVariant key = Cb_journal_template->currentData(); key.isValid())
-        filter.templateKey = key.toLongLong();
+        filter.templateKeys = {key.toLongLong()};
     if (Chk_journal_from->isChecked())
         filter.from = De_journal_from->date();
     if (Chk_journal_to->isChecked())

@@ -189,9 +189,13 @@ QString JournalStore::where(const JournalFilter& filter, QVariantList& values) c
         conditions << m_backend.contains(QStringLiteral("search_text"), QStringLiteral("?"));
         values << search;
     }
-    if (filter.templateKey) {
-        conditions << QStringLiteral("template_id = ?");
-        values << *filter.templateKey;
+    if (!filter.templateKeys.isEmpty()) {
+        QStringList marks;
+        for (const qint64 key : filter.templateKeys) {
+            marks << QStringLiteral("?");
+            values << key;
+        }
+        conditions << QStringLiteral("template_id IN (%1)").arg(marks.join(QStringLiteral(", ")));
     }
     if (filter.from.isValid()) {
         conditions << QStringLiteral("made_at >= ?");

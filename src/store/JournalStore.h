@@ -46,12 +46,13 @@ struct JournalEntry
 
 // Which rows a listing gives. An empty search finds all; otherwise the rows whose document
 // name, template name or some field value holds the text, letter case aside (as the store
-// compares names). A null date leaves that end of the period open; both ends are days of
-// the local calendar, included.
+// compares names). No template keys: the rows of every template; otherwise those of these.
+// A null date leaves that end of the period open; both ends are days of the local calendar,
+// included.
 struct JournalFilter
 {
     QString search;
-    std::optional<qint64> templateKey;
+    QList<qint64> templateKeys;
     QDate from;
     QDate to;
 };
