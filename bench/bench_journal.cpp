@@ -1,16 +1,20 @@
 // The register of documents with 100,000 rows in Vormid_DB.mdb: the listing's first page, a
 // search that finds many rows and one that finds none, a template's rows, a search within a
 // template, recording one row; and the "Журнал" page of the main window driven offscreen as
-// the tests drive it: opening it, and one search keystroke.
+// the tests drive it (QT_QPA_PLATFORM=offscreen): opening it, and one search keystroke.
 //
 //   bench_journal [--rows N] [benchmark options]       (default 100,000 rows)
 
+#include "app/TForm1.h"
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -50,13 +54,24 @@ store::JournalEntry entryFor(int r)
     return entry;
 }
 
-// One catalogue with the register filled, made once.
-store::TemplateStore& catalogue()
+// The working folder with its catalogue, and the main window over it; made once, gone before
+// the application (so that the folder is removed).
+struct Workspace
 {
-    static QTemporaryDir dir;
-    static std::unique_ptr<store::TemplateStore> store;
+    QTemporaryDir dir;
+    std::unique_ptr<store::TemplateStore> store;
+    std::unique_ptr<TForm1> form;
+};
+std::unique_ptr<Workspace> g_workspace;
+
+// The catalogue with the register filled.
+store::TemplateStore& journalCatalogue()
+{
+    if (!g_workspace)
+        g_workspace = std::make_unique<Workspace>();
+    std::unique_ptr<store::TemplateStore>& store = g_workspace->store;
     if (!store) {
-        store = std::make_unique<store::TemplateStore>(dir.filePath(store::defaultDatabaseName()));
+        store = std::make_unique<store::TemplateStore>(g_workspace->dir.filePath(store::defaultDatabaseName()));
         QElapsedTimer timer;
         timer.start();
         store::TemplateStore::Transaction transaction(*store);
@@ -70,7 +85,7 @@ store::TemplateStore& catalogue()
 
 void list(benchmark::State& state, const store::JournalFilter& filter)
 {
-    store::JournalStore& journal = catalogue().journal();
+    store::JournalStore& journal = journalCatalogue().journal();
     qsizetype found = 0;
     for (auto _ : state)
         found = journal.list(filter, kPage + 1).size();
@@ -103,13 +118,13 @@ BENCHMARK(BM_SearchFindingOne)->Unit(benchmark::kMillisecond);
 
 void BM_OneTemplate(benchmark::State& state)
 {
-    list(state, {{}, std::optional<qint64>(3), {}, {}});
+    list(state, {{}, {3}, {}, {}});
 }
 BENCHMARK(BM_OneTemplate)->Unit(benchmark::kMillisecond);
 
 void BM_SearchInOneTemplate(benchmark::State& state)
 {
-    list(state, {QStringLiteral("нет такого"), std::optional<qint64>(3), {}, {}});
+    list(state, {QStringLiteral("нет такого"), {3}, {}, {}});
 }
 BENCHMARK(BM_SearchInOneTemplate)->Unit(benchmark::kMillisecond);
 
@@ -121,7 +136,7 @@ BENCHMARK(BM_APeriod)->Unit(benchmark::kMillisecond);
 
 void BM_Templates(benchmark::State& state)
 {
-    store::JournalStore& journal = catalogue().journal();
+    store::JournalStore& journal = journalCatalogue().journal();
     for (auto _ : state)
         benchmark::DoNotOptimize(journal.templates());
 }
@@ -131,7 +146,7 @@ BENCHMARK(BM_Templates)->Unit(benchmark::kMillisecond);
 // waiting for the disk.
 void BM_RecordOne(benchmark::State& state)
 {
-    store::TemplateStore& store = catalogue();
+    store::TemplateStore& store = journalCatalogue();
     int r = g_rows;
     for (auto _ : state) {
         store::TemplateStore::Transaction transaction(store);
@@ -141,11 +156,86 @@ void BM_RecordOne(benchmark::State& state)
 }
 BENCHMARK(BM_RecordOne)->Unit(benchmark::kMillisecond);
 
+// What the event loop does before it takes the next input: every posted event delivered and
+// the window painted.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+// The main window over the catalogue, shown once.
+TForm1& window()
+{
+    journalCatalogue();
+    std::unique_ptr<TForm1>& form = g_workspace->form;
+    if (!form) {
+        form = std::make_unique<TForm1>(g_workspace->dir.path());
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qFatal("window not exposed");
+        settle();
+    }
+    return *form;
+}
+
+// "Журнал" in the menu, from another page: the templates the rows name, the first page of
+// rows, each document looked for on the disk, and the page painted.
+void BM_OpenThePage(benchmark::State& state)
+{
+    TForm1& form = window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.P_helpClick();
+        settle();
+        state.ResumeTiming();
+        form.P_journalClick();
+        settle();
+    }
+}
+BENCHMARK(BM_OpenThePage)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the search, the list filtered and painted: the last letter of a search that
+// finds many rows, and of one that finds none (every row's text read).
+void keystroke(benchmark::State& state, const QString& typed, QChar last)
+{
+    TForm1& form = window();
+    form.P_journalClick();
+    auto* search = form.findChild<QLineEdit*>(QStringLiteral("Ed_journal_search"));
+    auto* list = form.findChild<QTableView*>(QStringLiteral("Tv_journal"));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        search->setText(typed);
+        settle();
+        state.ResumeTiming();
+        QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(last), Qt::NoModifier);
+        settle();
+        rows = list->model()->rowCount();
+    }
+    state.counters["rows"] = double(rows);
+    search->clear();
+}
+
+void BM_KeystrokeFindingMany(benchmark::State& state)
+{
+    keystroke(state, QStringLiteral("ромашк"), QChar(0x0430));
+}
+BENCHMARK(BM_KeystrokeFindingMany)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeFindingNone(benchmark::State& state)
+{
+    keystroke(state, QStringLiteral("нет таког"), QChar(0x043E));
+}
+BENCHMARK(BM_KeystrokeFindingNone)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0) {
             g_rows = std::atoi(argv[i + 1]);
@@ -156,8 +246,9 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    catalogue();
+    journalCatalogue();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_workspace.reset();
     return 0;
 }

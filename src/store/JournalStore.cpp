@@ -7,7 +7,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimeZone>
+
+#include <algorithm>
 
 namespace vormid::store {
 
@@ -16,12 +17,57 @@ namespace {
 const char* const kColumns = "id, made_at, user_name, host_name, template_id, template_name, template_kind,"
                              " document_name, document_path, document_number, replaced, field_values";
 
+// A JSON string: what JSON must escape escaped, the rest as it is.
+void appendJson(QString& out, const QString& text)
+{
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+// [[category, name, value], ...], written by hand: a batch records a thousand rows at once,
+// and QJsonDocument would build a tree of each first.
 QString fieldsText(const QList<JournalField>& fields)
 {
-    QJsonArray array;
-    for (const JournalField& field : fields)
-        array.append(QJsonArray{field.category, field.name, field.value});
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    QString text;
+    text.reserve(64 * fields.size() + 2);
+    text += QLatin1Char('[');
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QLatin1Char('[');
+        appendJson(text, fields[i].category);
+        text += QLatin1Char(',');
+        appendJson(text, fields[i].name);
+        text += QLatin1Char(',');
+        appendJson(text, fields[i].value);
+        text += QLatin1Char(']');
+    }
+    text += QLatin1Char(']');
+    return text;
 }
 
 QList<JournalField> fieldsOf(const QString& text)
@@ -63,6 +109,12 @@ JournalEntry entryOf(const Row& row)
     entry.replaced = row[10] == QLatin1String("1");
     entry.fields = fieldsOf(row[11]);
     return entry;
+}
+
+// The year of the local calendar at that moment (a local time is one already).
+int localYear(const QDateTime& at)
+{
+    return (at.timeSpec() == Qt::LocalTime ? at : at.toLocalTime()).date().year();
 }
 
 // The first moment of a day of the local calendar, in milliseconds since the epoch.
@@ -166,19 +218,51 @@ std::optional<JournalEntry> JournalStore::numberHolder(qint64 templateKey, int y
 
 qint64 JournalStore::record(const JournalEntry& entry)
 {
+    recordAll({entry});
+    return m_backend.run("record", QStringLiteral("SELECT max(id) FROM vormid_journal")).value(0).value(0).toLongLong();
+}
+
+void JournalStore::recordAll(const QList<JournalEntry>& entries)
+{
     Q_ASSERT(m_backend.inTransaction());
+    if (entries.isEmpty())
+        return;
     tablesThere(true);
-    m_backend.run("record", QStringLiteral("UPDATE vormid_journal SET replaced = 1 WHERE document_path = ? AND replaced = 0"),
-                  {entry.documentPath});
-    const Rows rows = m_backend.run(
-        "record",
-        QStringLiteral("INSERT INTO vormid_journal (made_at, made_year, user_name, host_name, template_id, template_name,"
-                       " template_kind, document_name, document_path, document_number, replaced, field_values,"
-                       " search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?) RETURNING id"),
-        {entry.madeAt.toMSecsSinceEpoch(), entry.madeAt.toLocalTime().date().year(), entry.userName, entry.hostName,
-         entry.templateKey, entry.templateName, entry.templateKind, entry.documentName, entry.documentPath,
-         entry.number ? QVariant(*entry.number) : QVariant(), fieldsText(entry.fields), searchText(entry)});
-    return rows.value(0).value(0).toLongLong();
+    // A few statements for many rows: a batch records its documents by the dozen.
+    constexpr qsizetype kChunk = 40;
+    for (qsizetype first = 0; first < entries.size(); first += kChunk) {
+        const qsizetype count = std::min(kChunk, entries.size() - first);
+        QVariantList paths;
+        QVariantList values;
+        QStringList rows;
+        values.reserve(12 * count);
+        for (qsizetype i = first; i < first + count; ++i) {
+            const JournalEntry& entry = entries[i];
+            // Rows of one moment (a batch's) take their year once.
+            const qint64 madeAt = entry.madeAt.toMSecsSinceEpoch();
+            if (madeAt != m_yearMoment) {
+                m_yearMoment = madeAt;
+                m_year = localYear(entry.madeAt);
+            }
+            paths << entry.documentPath;
+            values << madeAt << m_year << entry.userName << entry.hostName << entry.templateKey << entry.templateName
+                   << entry.templateKind << entry.documentName << entry.documentPath
+                   << (entry.number ? QVariant(*entry.number) : QVariant()) << fieldsText(entry.fields)
+                   << searchText(entry);
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
+        }
+        // The earlier rows of these paths: a later document took their place.
+        m_backend.run("record",
+                      QStringLiteral("UPDATE vormid_journal SET replaced = 1 WHERE replaced = 0 AND document_path IN (%1)")
+                          .arg(QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "))),
+                      paths);
+        m_backend.run("record",
+                      QStringLiteral("INSERT INTO vormid_journal (made_at, made_year, user_name, host_name, template_id,"
+                                     " template_name, template_kind, document_name, document_path, document_number,"
+                                     " replaced, field_values, search_text) VALUES ")
+                          + rows.join(QStringLiteral(", ")),
+                      values);
+    }
 }
 
 QString JournalStore::where(const JournalFilter& filter, QVariantList& values) const

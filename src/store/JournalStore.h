@@ -90,6 +90,8 @@ public:
     // is madeAt's in the local calendar. Gives back the new row's id. Makes the tables when
     // the catalogue has none yet.
     qint64 record(const JournalEntry& entry);
+    // The same for many, in their order (no two at one path).
+    void recordAll(const QList<JournalEntry>& entries);
 
     // --- Reading.
     // Up to limit rows newest first (by madeAt, then by id), after cursor when given.
@@ -124,6 +126,9 @@ private:
     bool m_server = false;
     QString m_catalogue;
     bool m_there = false;
+    // The moment of the last row recorded, and its year of the local calendar.
+    qint64 m_yearMoment = -1;
+    int m_year = 0;
 };
 
 } // namespace vormid::store

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -117,6 +119,7 @@ public:
     }
     ~SqliteConnection()
     {
+        m_queries.clear(); // else the connection would not close
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -126,9 +129,29 @@ public:
 
     QSqlDatabase& db() { return m_db; }
 
+    // The statement of this text, prepared at its first use and kept: many rows added one
+    // after another parse each statement once. Our texts are a few (every value is bound);
+    // should they ever be many, the kept ones go. Nothing when it does not prepare.
+    QSqlQuery* prepared(const QString& statement, QSqlError& error)
+    {
+        if (const auto kept = m_queries.find(statement); kept != m_queries.end())
+            return &*kept;
+        if (m_queries.size() >= kKept)
+            m_queries.clear();
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.prepare(statement)) {
+            error = query.lastError();
+            return nullptr;
+        }
+        return &*m_queries.insert(statement, std::move(query));
+    }
+
 private:
+    static constexpr qsizetype kKept = 64;
     QString m_name;
     QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_queries;
 };
 
 namespace {
@@ -249,12 +272,16 @@ void SqliteBackend::moveTo(const QString& path)
 Rows SqliteBackend::run(const char* operation, const QString& statement, const QVariantList& values)
 {
     open();
-    QSqlQuery query(m_connection->db());
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        fail(operation, errorText(query.lastError()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    QSqlError prepareError;
+    QSqlQuery* kept = m_connection->prepared(statement, prepareError);
+    if (!kept)
+        fail(operation, errorText(prepareError));
+    QSqlQuery& query = *kept;
+    // Ends the statement when done, whatever happens: an insert that returned its key commits
+    // here, not later, and a kept statement holds no lock afterwards.
+    const auto finished = qScopeGuard([&query] { query.finish(); });
+    for (int i = 0; i < int(values.size()); ++i)
+        query.bindValue(i, values.at(i));
     if (!query.exec())
         fail(operation, errorText(query.lastError()));
     Rows rows;
@@ -268,8 +295,6 @@ Rows SqliteBackend::run(const char* operation, const QString& statement, const Q
     }
     if (query.lastError().isValid())
         fail(operation, errorText(query.lastError()));
-    // Ends the statement now: an insert that returned its key commits here, not later.
-    query.finish();
     return rows;
 }
 

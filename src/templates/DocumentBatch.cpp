@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -71,6 +72,8 @@ struct Prepared
 
 // How many documents may wait at once: each holds an open file.
 constexpr std::size_t kQueued = 64;
+// The register takes the documents of a batch this many at a time.
+constexpr qsizetype kRecordedTogether = 40;
 
 QString rowPrefix(int number)
 {
@@ -116,6 +119,131 @@ std::optional<QChar> controlCharacterIn(const QString& value)
     }
     return std::nullopt;
 }
+
+// The register's side of a batch, on a thread of its own with a connection of its own, so
+// that the documents never wait for it: the numbers taken first, then every document recorded,
+// in row order, once it is in place (a document waits for those of the rows before it), all
+// in one transaction that holds the store's write lock for the run and commits at its end.
+class BatchRecorder
+{
+public:
+    BatchRecorder(const BatchJournal& journal, QList<BatchRow>& rows, int numberField)
+        : m_journal(journal), m_rows(rows), m_numberField(numberField)
+    {
+    }
+    ~BatchRecorder()
+    {
+        if (m_thread.joinable()) {
+            close(true);
+            m_thread.join();
+        }
+    }
+    BatchRecorder(const BatchRecorder&) = delete;
+    BatchRecorder& operator=(const BatchRecorder&) = delete;
+
+    // Opens the register and takes the numbers the rows need, before any document is made.
+    // Returns the problems (then nothing is recorded); throws what opening the store threw.
+    QStringList start()
+    {
+        std::future<QStringList> ready = m_ready.get_future();
+        m_thread = std::thread([this] { run(); });
+        return ready.get();
+    }
+    // The document of rows[index] is in place.
+    void placed(qsizetype index)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_placed.push_back(index);
+        m_changed.notify_one();
+    }
+    // No more documents: the rest recorded and committed. Gives back why that failed, if it did.
+    QString finish()
+    {
+        close(false);
+        m_thread.join();
+        return m_failure;
+    }
+
+private:
+    void close(bool abandon)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_abandon = abandon;
+        m_changed.notify_one();
+    }
+
+    void run()
+    {
+        bool ready = false;
+        try {
+            store::TemplateStore store(m_journal.location);
+            store::TemplateStore::Transaction writing(store);
+            // In UTC: the rows take their moment without a look at the time zone each.
+            const QDateTime madeAt =
+                (m_journal.recording.at.isValid() ? m_journal.recording.at : QDateTime::currentDateTime()).toUTC();
+            QStringList problems;
+            if (m_numberField >= 0)
+                problems = numberRows(store.journal(), m_journal.templ, madeAt.toLocalTime().date().year(),
+                                      m_numberField, m_rows);
+            ready = true;
+            m_ready.set_value(problems);
+            if (!problems.isEmpty())
+                return;
+            std::map<qsizetype, const BatchRow*> waiting;
+            qsizetype next = 0;
+            QList<store::JournalEntry> due;
+            const auto record = [&](const BatchRow& row) {
+                due.append(journalEntry(m_journal.templ, row.documentName, recordedPath(row.path), row.values,
+                                        row.documentNumber, m_journal.recording, madeAt));
+            };
+            for (;;) {
+                std::vector<qsizetype> placed;
+                bool closed = false;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] { return !m_placed.empty() || m_closed; });
+                    placed.swap(m_placed);
+                    closed = m_closed;
+                    if (m_abandon)
+                        return;
+                }
+                for (const qsizetype index : placed)
+                    waiting.emplace(index, &m_rows.at(index));
+                while (!waiting.empty() && (closed || waiting.begin()->first == next)) {
+                    next = waiting.begin()->first + 1;
+                    record(*waiting.begin()->second);
+                    waiting.erase(waiting.begin());
+                }
+                // Recorded by the dozen: a few statements for many rows.
+                if (due.size() >= kRecordedTogether || (closed && waiting.empty())) {
+                    store.journal().recordAll(due);
+                    due.clear();
+                }
+                if (closed && waiting.empty())
+                    break;
+            }
+            writing.commit();
+        } catch (const std::exception& e) {
+            if (!ready)
+                m_ready.set_exception(std::current_exception());
+            else
+                m_failure = QString::fromUtf8(e.what());
+        }
+    }
+
+    const BatchJournal& m_journal;
+    QList<BatchRow>& m_rows;
+    const int m_numberField;
+    std::thread m_thread;
+    std::promise<QStringList> m_ready;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<qsizetype> m_placed;
+    bool m_closed = false;
+    bool m_abandon = false;
+    QString m_failure;
+};
 
 } // namespace
 
@@ -322,22 +450,13 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
         return result;
 
     const TemplateSource source(plan.templatePath);
-    // The register: the numbers taken and every document recorded in one transaction, on a
-    // connection of this thread's own.
     QList<BatchRow> rows = plan.rows;
-    std::unique_ptr<store::TemplateStore> journalStore;
-    std::unique_ptr<store::TemplateStore::Transaction> journalWriting;
-    QDateTime madeAt;
+    std::optional<BatchRecorder> recorder;
     if (options.journal) {
-        journalStore = std::make_unique<store::TemplateStore>(options.journal->location);
-        journalWriting = std::make_unique<store::TemplateStore::Transaction>(*journalStore);
-        madeAt = options.journal->recording.at.isValid() ? options.journal->recording.at : QDateTime::currentDateTime();
-        if (plan.numberField >= 0) {
-            result.failures = numberRows(journalStore->journal(), options.journal->templ, madeAt.date().year(),
-                                         plan.numberField, rows);
-            if (!result.failures.isEmpty())
-                return result;
-        }
+        recorder.emplace(*options.journal, rows, plan.numberField);
+        result.failures = recorder->start();
+        if (!result.failures.isEmpty())
+            return result;
     }
     makeFolder(plan.folder);
     requireFolderInside(plan.documentFolder, plan.folder);
@@ -400,23 +519,6 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
         taken.notify_all();
     });
 
-    // The register takes the documents in row order, as the commits let it: a document that
-    // is in place waits for those of the rows before it.
-    std::map<qsizetype, const BatchRow*> placed;
-    qsizetype recorded = 0;
-    const auto recordInOrder = [&](qsizetype index, bool rest) {
-        if (index >= 0)
-            placed.emplace(index, &rows.at(index));
-        while (!placed.empty() && (rest || placed.begin()->first == recorded)) {
-            const BatchRow& done = *placed.begin()->second;
-            recorded = placed.begin()->first + 1;
-            placed.erase(placed.begin());
-            journalStore->journal().record(journalEntry(options.journal->templ, done.documentName,
-                                                        recordedPath(done.path), done.values, done.documentNumber,
-                                                        options.journal->recording, madeAt));
-        }
-    };
-
     std::vector<Prepared> batch;
     for (;;) {
         {
@@ -441,8 +543,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
                 prepared.file->commitSynced();
                 prepared.file.reset();
                 crashPoint("committed");
-                if (journalStore)
-                    recordInOrder(prepared.row - rows.constData(), false);
+                if (recorder)
+                    recorder->placed(prepared.row - rows.constData());
                 if (options.afterWriting)
                     options.afterWriting(row.path);
             } catch (const std::exception& e) {
@@ -459,14 +561,10 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     workers.clear();
     // Every document is on disk already; now their names are too, before the run ends.
     group.syncFolder();
-    if (journalWriting) {
-        try {
-            recordInOrder(-1, true); // the documents placed after a row that was not
-            journalWriting->commit();
-        } catch (const std::exception& e) {
-            result.failures.append(base::beforeDetail(QString::fromUtf8(e.what()),
-                                                      QStringLiteral("\n\nДокументы созданы, но в журнал документов не записаны.")));
-        }
+    if (recorder) {
+        if (const QString failure = recorder->finish(); !failure.isEmpty())
+            result.failures.append(base::beforeDetail(
+                failure, QStringLiteral("\n\nДокументы созданы, но в журнал документов не записаны.")));
     }
     result.cancelled = result.failures.isEmpty() && result.written < result.total;
     return result;

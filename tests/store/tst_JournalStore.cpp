@@ -212,53 +212,56 @@ void tst_JournalStore::numbersPerTemplateAndYear()
 void tst_JournalStore::listing_data()
 {
     QTest::addColumn<QString>("search");
-    QTest::addColumn<qint64>("templateKey"); // 0: any
+    QTest::addColumn<QList<qint64>>("templates"); // none: any
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("expected");
 
     const QDate none;
-    QTest::newRow("all, newest first") << QString() << qint64(0) << none << none
+    QTest::newRow("all, newest first") << QString() << QList<qint64>{} << none << none
                                        << QStringList{"Акт Лютик", "Договор Василёк", "Договор Лютик", "Акт Ромашка",
                                                       "Договор Ромашка"};
-    QTest::newRow("a value, any letter case") << QStringLiteral("ромашка") << qint64(0) << none << none
+    QTest::newRow("a value, any letter case") << QStringLiteral("ромашка") << QList<qint64>{} << none << none
                                               << QStringList{"Акт Ромашка", "Договор Ромашка"};
-    QTest::newRow("a value in capitals, ё") << QStringLiteral("василёк") << qint64(0) << none << none
+    QTest::newRow("a value in capitals, ё") << QStringLiteral("василёк") << QList<qint64>{} << none << none
                                             << QStringList{"Договор Василёк"};
-    QTest::newRow("a value of another field") << QStringLiteral("петров") << qint64(0) << none << none
+    QTest::newRow("a value of another field") << QStringLiteral("петров") << QList<qint64>{} << none << none
                                               << QStringList{"Акт Ромашка"};
-    QTest::newRow("the template's name") << QStringLiteral("акт") << qint64(0) << none << none
+    QTest::newRow("the template's name") << QStringLiteral("акт") << QList<qint64>{} << none << none
                                          << QStringList{"Акт Лютик", "Акт Ромашка"};
-    QTest::newRow("percent is a character") << QStringLiteral("100%") << qint64(0) << none << none
+    QTest::newRow("percent is a character") << QStringLiteral("100%") << QList<qint64>{} << none << none
                                             << QStringList{"Договор Лютик"};
-    QTest::newRow("underscore is a character") << QStringLiteral("_") << qint64(0) << none << none << QStringList{};
-    QTest::newRow("blanks around the search") << QStringLiteral("  лютик ") << qint64(0) << none << none
+    QTest::newRow("underscore is a character") << QStringLiteral("_") << QList<qint64>{} << none << none << QStringList{};
+    QTest::newRow("blanks around the search") << QStringLiteral("  лютик ") << QList<qint64>{} << none << none
                                               << QStringList{"Акт Лютик", "Договор Лютик"};
-    QTest::newRow("no value runs into the next") << QStringLiteral("ромашкадоговор") << qint64(0) << none << none
+    QTest::newRow("no value runs into the next") << QStringLiteral("ромашкадоговор") << QList<qint64>{} << none << none
                                                  << QStringList{};
-    QTest::newRow("one template") << QString() << qint64(1) << none << none
+    QTest::newRow("one template") << QString() << QList<qint64>{1} << none << none
                                   << QStringList{"Договор Василёк", "Договор Лютик", "Договор Ромашка"};
-    QTest::newRow("a period, both days in") << QString() << qint64(0) << QDate(2025, 3, 6) << QDate(2026, 1, 1)
+    QTest::newRow("two templates") << QStringLiteral("ромашка") << QList<qint64>{2, 1} << none << none
+                                   << QStringList{"Акт Ромашка", "Договор Ромашка"};
+    QTest::newRow("a template of no row") << QString() << QList<qint64>{7} << none << none << QStringList{};
+    QTest::newRow("a period, both days in") << QString() << QList<qint64>{} << QDate(2025, 3, 6) << QDate(2026, 1, 1)
                                             << QStringList{"Договор Василёк", "Договор Лютик", "Акт Ромашка"};
-    QTest::newRow("from a day on") << QString() << qint64(0) << QDate(2026, 1, 1) << none
+    QTest::newRow("from a day on") << QString() << QList<qint64>{} << QDate(2026, 1, 1) << none
                                    << QStringList{"Акт Лютик", "Договор Василёк"};
-    QTest::newRow("up to a day") << QString() << qint64(0) << none << QDate(2025, 12, 31)
+    QTest::newRow("up to a day") << QString() << QList<qint64>{} << none << QDate(2025, 12, 31)
                                  << QStringList{"Договор Лютик", "Акт Ромашка", "Договор Ромашка"};
-    QTest::newRow("all three") << QStringLiteral("лютик") << qint64(1) << QDate(2025, 1, 1) << QDate(2025, 12, 31)
+    QTest::newRow("all three") << QStringLiteral("лютик") << QList<qint64>{1} << QDate(2025, 1, 1) << QDate(2025, 12, 31)
                                << QStringList{"Договор Лютик"};
 }
 
 void tst_JournalStore::listing()
 {
     QFETCH(QString, search);
-    QFETCH(qint64, templateKey);
+    QFETCH(QList<qint64>, templates);
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QStringList, expected);
 
     TemplateStore store(location());
     seed(store);
-    JournalFilter filter{search, templateKey ? std::optional<qint64>(templateKey) : std::nullopt, from, to};
+    JournalFilter filter{search, templates, from, to};
     QCOMPARE(documentsOf(store.journal().list(filter, 100)), expected);
     QStringList each;
     store.journal().each(filter, [&each](const JournalEntry& e) { each << e.documentName; });

@@ -430,7 +430,7 @@ void tst_DocumentJournal::registerAsATable()
     QCOMPARE(table.size(), 4);
     // The rows shown only: the search and the template as the page gives them.
     QCOMPARE(journalTable(m_store->journal(), {QStringLiteral("лютик"), {}, {}, {}}).size(), 2);
-    QCOMPARE(journalTable(m_store->journal(), {{}, std::optional<qint64>(99), {}, {}}).value(0).size(), 9);
+    QCOMPARE(journalTable(m_store->journal(), {{}, {99}, {}, {}}).value(0).size(), 9);
 
     // Written as vormid-cli table writes a table, and read back.
     const QByteArray csv = tables::tableBytes(table, tables::TableFormat::Csv);
