@@ -92,6 +92,32 @@ QString searchText(const JournalEntry& entry)
     return comparableText(text);
 }
 
+// A file's search text, in bytes: a search reads the search text of every row, so it is kept
+// short. Each character in one byte where it can be (ASCII as it is; а…я, ё as 0x80…0xA0,
+// which case folding gives for every Russian letter), any other as 0xF0 followed by the four
+// hex digits of its UTF-16 unit, each as a byte 0xE0…0xEF. A needle written the same way can
+// match only at a character's start: half the bytes of UTF-8 for Russian text.
+QByteArray compactText(const QString& folded)
+{
+    QByteArray bytes;
+    bytes.reserve(folded.size());
+    for (const QChar c : folded) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            bytes += char(u);
+        } else if (u >= 0x430 && u <= 0x44F) {
+            bytes += char(0x80 + (u - 0x430));
+        } else if (u == 0x451) {
+            bytes += char(0xA0);
+        } else {
+            bytes += char(0xF0);
+            for (int shift = 12; shift >= 0; shift -= 4)
+                bytes += char(0xE0 + ((u >> shift) & 0xF));
+        }
+    }
+    return bytes;
+}
+
 JournalEntry entryOf(const Row& row)
 {
     JournalEntry entry;
@@ -147,6 +173,12 @@ private:
 };
 
 } // namespace
+
+QVariant JournalStore::searchValue(const QString& folded) const
+{
+    // A server keeps it as text: its strpos reads text only.
+    return m_server ? QVariant(folded) : QVariant(compactText(folded));
+}
 
 JournalStore::JournalStore(Backend& backend, const StoreLocation& location)
     : m_backend(backend), m_server(location.isServer()), m_catalogue(location.displayName())
@@ -248,7 +280,7 @@ void JournalStore::recordAll(const QList<JournalEntry>& entries)
             values << madeAt << m_year << entry.userName << entry.hostName << entry.templateKey << entry.templateName
                    << entry.templateKind << entry.documentName << entry.documentPath
                    << (entry.number ? QVariant(*entry.number) : QVariant()) << fieldsText(entry.fields)
-                   << searchText(entry);
+                   << searchValue(searchText(entry));
             rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
         }
         // The earlier rows of these paths: a later document took their place.
@@ -271,7 +303,7 @@ QString JournalStore::where(const JournalFilter& filter, QVariantList& values) c
     const QString search = comparableText(filter.search.trimmed());
     if (!search.isEmpty()) {
         conditions << m_backend.contains(QStringLiteral("search_text"), QStringLiteral("?"));
-        values << search;
+        values << searchValue(search);
     }
     if (!filter.templateKeys.isEmpty()) {
         QStringList marks;
@@ -396,11 +428,13 @@ qint64 JournalStore::copyFrom(JournalStore& source)
     if (!source.tablesThere(false))
         return 0;
     const Rows rows = source.m_backend.run(
-        "copy", QStringLiteral("SELECT %1, made_year, search_text FROM vormid_journal ORDER BY id").arg(QLatin1String(kColumns)));
+        "copy", QStringLiteral("SELECT %1, made_year FROM vormid_journal ORDER BY id").arg(QLatin1String(kColumns)));
     if (rows.isEmpty())
         return 0;
     tablesThere(true);
     for (const Row& row : rows) {
+        // The search text as this engine keeps it, made again from what the row holds.
+        const JournalEntry entry = entryOf(row);
         m_backend.run("copy",
                       QStringLiteral("INSERT INTO vormid_journal (id, made_at, user_name, host_name, template_id,"
                                      " template_name, template_kind, document_name, document_path, document_number,"
@@ -408,7 +442,7 @@ qint64 JournalStore::copyFrom(JournalStore& source)
                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {row[0].toLongLong(), row[1].toLongLong(), row[2], row[3], row[4].toLongLong(), row[5], row[6],
                        row[7], row[8], row[9].isEmpty() ? QVariant() : QVariant(row[9].toLongLong()),
-                       row[10].toLongLong(), row[11], row[12].toLongLong(), row[13]});
+                       row[10].toLongLong(), row[11], row[12].toLongLong(), searchValue(searchText(entry))});
     }
     m_backend.tableKeysGiven(QStringLiteral("vormid_journal"));
     return rows.size();

@@ -121,6 +121,8 @@ private:
     // create (then in a transaction).
     bool tablesThere(bool create);
     QString where(const JournalFilter& filter, QVariantList& values) const;
+    // A search text as this engine keeps it (folded already).
+    QVariant searchValue(const QString& folded) const;
 
     Backend& m_backend;
     bool m_server = false;

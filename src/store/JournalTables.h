@@ -17,7 +17,8 @@
 //                    NULL for none), replaced (1 once a later document took its path), every
 //                    field's category, name and value in anchor order (field_values, a JSON
 //                    array of [category, name, value]), and search_text: the names and values
-//                    as comparableText makes them, for the search
+//                    as comparableText makes them, for the search (a file keeps it in fewer
+//                    bytes, JournalStore.cpp)
 
 #include <QList>
 #include <QStringList>

@@ -50,7 +50,7 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 }
 
 // 1 when the first text holds the second, byte for byte (as UTF-8: a match of whole
-// characters), 0 when not, NULL for a NULL. SQLite's instr compares at every position; a
+// characters), 0 when not, NULL for a NULL; two blobs compare as their bytes. SQLite's instr compares at every position; a
 // search through every row of the register must read tens of megabytes at memmem's speed.
 void containsFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
@@ -58,10 +58,19 @@ void containsFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_null(context);
         return;
     }
-    const void* haystack = sqlite3_value_text(argv[0]);
+    // Texts as UTF-8; bytes (the register's search text, JournalStore) as they are.
+    const auto bytesOf = [](sqlite3_value* value) {
+        return sqlite3_value_type(value) == SQLITE_BLOB ? sqlite3_value_blob(value)
+                                                        : static_cast<const void*>(sqlite3_value_text(value));
+    };
+    const void* haystack = bytesOf(argv[0]);
     const int haystackBytes = sqlite3_value_bytes(argv[0]);
-    const void* needle = sqlite3_value_text(argv[1]);
+    const void* needle = bytesOf(argv[1]);
     const int needleBytes = sqlite3_value_bytes(argv[1]);
+    if (needleBytes == 0) {
+        sqlite3_result_int(context, 1);
+        return;
+    }
     sqlite3_result_int(context, ::memmem(haystack, std::size_t(haystackBytes), needle, std::size_t(needleBytes)) != nullptr);
 }
 

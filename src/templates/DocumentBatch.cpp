@@ -141,14 +141,15 @@ public:
     BatchRecorder(const BatchRecorder&) = delete;
     BatchRecorder& operator=(const BatchRecorder&) = delete;
 
-    // Opens the register and takes the numbers the rows need, before any document is made.
-    // Returns the problems (then nothing is recorded); throws what opening the store threw.
-    QStringList start()
+    // Opens the register and takes the numbers the rows need, on its thread.
+    void start()
     {
-        std::future<QStringList> ready = m_ready.get_future();
+        m_numbers = m_ready.get_future();
         m_thread = std::thread([this] { run(); });
-        return ready.get();
     }
+    // Waits for the numbers, before any document is made. Returns the problems (then nothing
+    // is recorded); throws what opening the store threw.
+    QStringList numbers() { return m_numbers.get(); }
     // The document of rows[index] is in place.
     void placed(qsizetype index)
     {
@@ -156,22 +157,23 @@ public:
         m_placed.push_back(index);
         m_changed.notify_one();
     }
-    // No more documents: the rest recorded and committed. Gives back why that failed, if it did.
-    QString finish()
-    {
-        close(false);
-        m_thread.join();
-        return m_failure;
-    }
-
-private:
-    void close(bool abandon)
+    // No more documents: the rest is recorded and committed meanwhile.
+    void close(bool abandon = false)
     {
         const std::lock_guard lock(m_mutex);
         m_closed = true;
         m_abandon = abandon;
         m_changed.notify_one();
     }
+    // Waits for that. Gives back why it failed, if it did.
+    QString finish()
+    {
+        close();
+        m_thread.join();
+        return m_failure;
+    }
+
+private:
 
     void run()
     {
@@ -237,6 +239,7 @@ private:
     const int m_numberField;
     std::thread m_thread;
     std::promise<QStringList> m_ready;
+    std::future<QStringList> m_numbers;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<qsizetype> m_placed;
@@ -449,12 +452,16 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     if (plan.rows.isEmpty())
         return result;
 
-    const TemplateSource source(plan.templatePath);
+    // The register opens while the template is read.
     QList<BatchRow> rows = plan.rows;
     std::optional<BatchRecorder> recorder;
     if (options.journal) {
         recorder.emplace(*options.journal, rows, plan.numberField);
-        result.failures = recorder->start();
+        recorder->start();
+    }
+    const TemplateSource source(plan.templatePath);
+    if (recorder) {
+        result.failures = recorder->numbers();
         if (!result.failures.isEmpty())
             return result;
     }
@@ -559,6 +566,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     }
     release.dismiss();
     workers.clear();
+    if (recorder)
+        recorder->close(); // its commit meets the folder's sync
     // Every document is on disk already; now their names are too, before the run ends.
     group.syncFolder();
     if (recorder) {

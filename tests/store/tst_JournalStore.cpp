@@ -88,7 +88,8 @@ private:
         record(store, entry(2, "Акт Ромашка", "06.03.2025 11:00", {}, {{"Работы", "Исполнитель", "ИП Петров"}}));
         record(store, entry(1, "Договор Лютик", "31.12.2025 23:59", 2, {{"Стороны", "Заказчик", "ООО «Лютик» 100%"}}));
         record(store, entry(1, "Договор Василёк", "01.01.2026 00:00", 1, {{"Стороны", "Заказчик", "ЗАО ВАСИЛЁК"}}));
-        record(store, entry(2, "Акт Лютик", "05.03.2026 09:30", {}, {{"Работы", "Исполнитель", "ООО «Лютик»"}}));
+        record(store, entry(2, "Акт Лютик", "05.03.2026 09:30", {},
+                            {{"Работы", "Исполнитель", "ООО «Лютик»"}, {"Работы", "Девиз", "ΣΟΦΟΣ ΛΟΓΟΣ Straße"}}));
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -231,6 +232,13 @@ void tst_JournalStore::listing_data()
                                          << QStringList{"Акт Лютик", "Акт Ромашка"};
     QTest::newRow("percent is a character") << QStringLiteral("100%") << QList<qint64>{} << none << none
                                             << QStringList{"Договор Лютик"};
+    QTest::newRow("another script, folded") << QStringLiteral("σοφος λογος") << QList<qint64>{} << none << none
+                                            << QStringList{"Акт Лютик"};
+    QTest::newRow("capital sharp s") << QStringLiteral("STRAẞE") << QList<qint64>{} << none << none
+                                        << QStringList{"Акт Лютик"};
+    QTest::newRow("quotes around a name") << QStringLiteral("«лютик»") << QList<qint64>{} << none << none
+                                          << QStringList{"Акт Лютик", "Договор Лютик"};
+    QTest::newRow("hex of no character") << QStringLiteral("00ab") << QList<qint64>{} << none << none << QStringList{};
     QTest::newRow("underscore is a character") << QStringLiteral("_") << QList<qint64>{} << none << none << QStringList{};
     QTest::newRow("blanks around the search") << QStringLiteral("  лютик ") << QList<qint64>{} << none << none
                                               << QStringList{"Акт Лютик", "Договор Лютик"};
