@@ -80,10 +80,11 @@ public:
 
 // Qt's file dialog as the program shows it.
 std::optional<QString> runFileDialog(QFileDialog::FileMode mode, const QString& title, const QString& start,
-                                     const QString& filter)
+                                     const QString& filter, QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen)
 {
     QFileDialog dialog(dialogParent(), title, start, filter);
     dialog.setOptions(kDialogOptions | (mode == QFileDialog::Directory ? QFileDialog::ShowDirsOnly : QFileDialog::Options()));
+    dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
     dialog.setProxyModel(new RussianFileColumns(&dialog));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -153,17 +154,7 @@ std::optional<QString> chooseSaveFile(const QString& title, const QString& filte
 {
     if (current().chooseSaveFile)
         return current().chooseSaveFile(title, filter, suggested);
-    QFileDialog dialog(dialogParent(), title, suggested, filter);
-    dialog.setOptions(kDialogOptions);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setProxyModel(new RussianFileColumns(&dialog));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
+    return runFileDialog(QFileDialog::AnyFile, title, suggested, filter, QFileDialog::AcceptSave);
 }
 
 std::optional<QDate> askDate(const QString& title, const QString& label, const QDate& start)

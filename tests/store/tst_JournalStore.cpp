@@ -4,17 +4,15 @@
 
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
-#include "util/PostgresTestServer.h"
+#include "util/BothEngines.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace vormid::store;
-using vormid::test::PostgresSchema;
 
 namespace {
 
@@ -70,11 +68,7 @@ private Q_SLOTS:
     void foreignTableRefusedUntouched();
 
 private:
-    StoreLocation location() const
-    {
-        return m_schema ? StoreLocation::server(m_schema->connection())
-                        : StoreLocation::file(m_dir->filePath(QStringLiteral("Vormid_DB.mdb")));
-    }
+    StoreLocation location() const { return m_engines.location(); }
     void record(TemplateStore& store, const JournalEntry& e)
     {
         TemplateStore::Transaction transaction(store);
@@ -92,32 +86,22 @@ private:
                             {{"Работы", "Исполнитель", "ООО «Лютик»"}, {"Работы", "Девиз", "ΣΟΦΟΣ ΛΟΓΟΣ Straße"}}));
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PostgresSchema> m_schema;
+    vormid::test::BothEngines m_engines;
 };
 
 void tst_JournalStore::initTestCase_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgres") << true;
+    vormid::test::BothEngines::engineRows();
 }
 
 void tst_JournalStore::init()
 {
-    QFETCH_GLOBAL(bool, server);
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    if (server) {
-        m_schema = std::make_unique<PostgresSchema>();
-        QVERIFY2(m_schema->error().isEmpty(), qPrintable(m_schema->error()));
-    }
+    m_engines.begin();
 }
 
 void tst_JournalStore::cleanup()
 {
-    m_schema.reset();
-    m_dir.reset();
+    m_engines.end();
 }
 
 void tst_JournalStore::recordsWholeRows()
@@ -323,10 +307,10 @@ void tst_JournalStore::tablesMadeByTheFirstRecord()
     QVERIFY(store.journal().templates().isEmpty());
     QCOMPARE(store.journal().removeMadeBefore(QDate(2030, 1, 1)), 0);
     const auto tables = [this] {
-        if (m_schema)
-            return m_schema->sql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = $1"
+        if (m_engines.schema())
+            return m_engines.schema()->sql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = $1"
                                                 " AND tablename = 'vormid_journal'"),
-                                 {m_schema->name()})
+                                 {m_engines.schema()->name()})
                 .value(0)
                 .value(0)
                 .toInt();
@@ -359,9 +343,9 @@ void tst_JournalStore::foreignTableRefusedUntouched()
     const QString create = QStringLiteral("CREATE TABLE vormid_journal (id integer, note text)");
     const QString insert = QStringLiteral("INSERT INTO vormid_journal (id, note) VALUES (1, 'чужое')");
     QSqlDatabase db;
-    if (m_schema) {
-        m_schema->sql(create);
-        m_schema->sql(insert);
+    if (m_engines.schema()) {
+        m_engines.schema()->sql(create);
+        m_engines.schema()->sql(insert);
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
         db.setDatabaseName(location().text());
@@ -380,8 +364,8 @@ void tst_JournalStore::foreignTableRefusedUntouched()
         }
     }
     const QString look = QStringLiteral("SELECT id, note FROM vormid_journal");
-    if (m_schema) {
-        QCOMPARE(m_schema->sql(look), (QList<QStringList>{{"1", "чужое"}}));
+    if (m_engines.schema()) {
+        QCOMPARE(m_engines.schema()->sql(look), (QList<QStringList>{{"1", "чужое"}}));
     } else {
         QSqlQuery query(look, db);
         QVERIFY(query.next());

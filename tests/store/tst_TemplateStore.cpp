@@ -6,6 +6,7 @@
 #include "store/JournalStore.h"
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
+#include "util/BothEngines.h"
 #include "util/PostgresTestServer.h"
 #include "util/ReleasedTogether.h"
 
@@ -84,44 +85,28 @@ private Q_SLOTS:
     void copyToTheOtherEngine();
 
 private:
-    // A new empty catalogue for each test: a file in a folder of its own, or a schema of
-    // its own on the server.
-    StoreLocation location() const
-    {
-        return m_schema ? StoreLocation::server(m_schema->connection())
-                        : StoreLocation::file(m_dir->filePath(QStringLiteral("Vormid_DB.mdb")));
-    }
+    StoreLocation location() const { return m_engines.location(); }
     void seed(TemplateStore& store)
     {
         for (const Seed& s : kSeed)
             store.add_template_of_kind(s.name, s.description, s.kind);
     }
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PostgresSchema> m_schema;
+    vormid::test::BothEngines m_engines;
 };
 
 void tst_TemplateStore::initTestCase_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgres") << true;
+    vormid::test::BothEngines::engineRows();
 }
 
 void tst_TemplateStore::init()
 {
-    QFETCH_GLOBAL(bool, server);
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    if (server) {
-        m_schema = std::make_unique<PostgresSchema>();
-        QVERIFY2(m_schema->error().isEmpty(), qPrintable(m_schema->error()));
-    }
+    m_engines.begin();
 }
 
 void tst_TemplateStore::cleanup()
 {
-    m_schema.reset();
-    m_dir.reset();
+    m_engines.end();
 }
 
 void tst_TemplateStore::listTemplates_data()
@@ -461,12 +446,12 @@ void tst_TemplateStore::copyToTheOtherEngine()
 {
     QFETCH(bool, targetHasTables);
     std::unique_ptr<PostgresSchema> otherSchema;
-    if (!m_schema) {
+    if (!m_engines.schema()) {
         otherSchema = std::make_unique<PostgresSchema>();
         QVERIFY2(otherSchema->error().isEmpty(), qPrintable(otherSchema->error()));
     }
     const StoreLocation targetLocation = otherSchema ? StoreLocation::server(otherSchema->connection())
-                                                     : StoreLocation::file(m_dir->filePath(QStringLiteral("copy.mdb")));
+                                                     : StoreLocation::file(m_engines.filePath(QStringLiteral("copy.mdb")));
 
     TemplateStore source(location());
     {

@@ -4,7 +4,7 @@
 // changed template, and the register as a table.
 
 #include "util/DocxPackage.h"
-#include "util/PostgresTestServer.h"
+#include "util/BothEngines.h"
 #include "util/ReleasedTogether.h"
 
 #include "docx/DocxBuilder.h"
@@ -19,7 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -82,13 +81,9 @@ private Q_SLOTS:
     void registerAsATable();
 
 private:
-    store::StoreLocation location() const
-    {
-        return m_schema ? store::StoreLocation::server(m_schema->connection())
-                        : store::StoreLocation::file(m_dir->filePath(QStringLiteral("Vormid_DB.mdb")));
-    }
-    QString templateFolder() const { return m_dir->filePath(QStringLiteral("шаблоны")); }
-    QString documentFolder() const { return m_dir->filePath(QStringLiteral("документы")); }
+    store::StoreLocation location() const { return m_engines.location(); }
+    QString templateFolder() const { return m_engines.filePath(QStringLiteral("шаблоны")); }
+    QString documentFolder() const { return m_engines.filePath(QStringLiteral("документы")); }
     QString document(const QString& name) const { return producedDocumentPath(documentFolder(), kContract, name); }
     SavedDocument save(const QString& name, const QString& number, const char* day = "05.03.2026")
     {
@@ -97,29 +92,20 @@ private:
     }
     QList<JournalEntry> rows() { return m_store->journal().list({}, 1000); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<test::PostgresSchema> m_schema;
+    test::BothEngines m_engines;
     std::unique_ptr<store::TemplateStore> m_store;
 };
 
 void tst_DocumentJournal::initTestCase_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgres") << true;
+    test::BothEngines::engineRows();
 }
 
 // The client template "Договор": "Номер договора" (a Номер field) fills <q1>, "Заказчик"
 // <q2>, "Сумма" <q3>; and the standard template "Бланк".
 void tst_DocumentJournal::init()
 {
-    QFETCH_GLOBAL(bool, server);
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    if (server) {
-        m_schema = std::make_unique<test::PostgresSchema>();
-        QVERIFY2(m_schema->error().isEmpty(), qPrintable(m_schema->error()));
-    }
+    m_engines.begin();
     QDir().mkpath(standardPackage(templateFolder()));
     engine::DocxBuilder contract;
     contract.header("Договор № <q1>");
@@ -140,8 +126,7 @@ void tst_DocumentJournal::init()
 void tst_DocumentJournal::cleanup()
 {
     m_store.reset();
-    m_schema.reset();
-    m_dir.reset();
+    m_engines.end();
 }
 
 void tst_DocumentJournal::savedDocumentsAreRecordedAndNumbered()
@@ -437,7 +422,7 @@ void tst_DocumentJournal::registerAsATable()
     QVERIFY(csv.startsWith("\xEF\xBB\xBF\xD0\x94\xD0\xB0\xD1\x82\xD0\xB0;")); // BOM, "Дата;"
     QVERIFY(csv.contains("\r\n"));
     for (const char* name : {"реестр.csv", "реестр.xlsx"}) {
-        const QString path = m_dir->filePath(QString::fromUtf8(name));
+        const QString path = m_engines.filePath(QString::fromUtf8(name));
         tables::writeTableFile(path, table);
         const tables::Table read = tables::readTableFile(path);
         QCOMPARE(read.rows.size(), table.size());
