@@ -194,6 +194,9 @@ bool JournalStore::tablesThere(bool create)
 {
     if (m_there)
         return true;
+    // Tables made in a transaction go again when it is rolled back: only tables found outside
+    // one are known to stay.
+    bool made = false;
     for (const OwnTable& table : journalTables()) {
         const QString name = QString::fromLatin1(table.name);
         const QStringList columns = m_backend.columnsOf(name);
@@ -207,6 +210,7 @@ bool JournalStore::tablesThere(bool create)
                                              .replace(QLatin1String("%2"), m_server ? QString()
                                                                                     : QStringLiteral(", template_id, search_text")));
             }
+            made = true;
             continue;
         }
         for (const QString& column : table.columns) {
@@ -217,7 +221,7 @@ bool JournalStore::tablesThere(bool create)
                                      .toStdString());
         }
     }
-    m_there = true;
+    m_there = !made && !m_backend.inTransaction();
     return true;
 }
 

@@ -212,6 +212,15 @@ void tst_DocumentJournal::typedNumbers()
 
 void tst_DocumentJournal::failedSaveRecordsNothing()
 {
+    // The first save of a new catalogue fails as its document takes its place (a folder
+    // stands there): the register's tables go with its row, and the register reads as empty.
+    QVERIFY(QDir().mkpath(document(QStringLiteral("Ромашка"))));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, save(QStringLiteral("Ромашка"), QString()));
+    QCOMPARE(documentsOf(rows()), QStringList{});
+    // Twice, the second time with the tables looked at again in its transaction.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, save(QStringLiteral("Ромашка"), QStringLiteral("3")));
+    QCOMPARE(documentsOf(rows()), QStringList{});
+    QVERIFY(QDir().rmdir(document(QStringLiteral("Ромашка"))));
     QCOMPARE(save(QStringLiteral("Ромашка"), QString()).number, std::optional<qint64>(1));
     const QString contractPath = templateDocumentPath(templateFolder(), store::clientKind(), kContract);
     QVERIFY(QFile::rename(contractPath, contractPath + QStringLiteral(".away")));
