@@ -36,6 +36,10 @@ namespace catalogue {
 class CatalogueList;
 }
 
+namespace cards {
+class OrganisationPage;
+}
+
 namespace journal {
 class JournalPage;
 }
@@ -165,6 +169,8 @@ private:
 
     // The entries of the catalogue page; a child of this window.
     catalogue::CatalogueList* m_list = nullptr;
+    // The cards on the organisation page, below its header.
+    cards::OrganisationPage* m_organisation = nullptr;
 };
 
 } // namespace vormid

@@ -58,9 +58,11 @@ public:
         if (!store)
             templates::refuse(templates::templateNotFoundMessage(name));
         const templates::TemplateFields templ = templates::clientTemplateFields(*store, name);
+        // A column of a category's name holds a card's title.
+        const templates::BatchCards cards = templates::batchCards(*store, name);
         const tables::Table rows = tables::readTableFile(run.invocation.arguments.at(1));
         const templates::BatchPlan plan = templates::planBatch(templateFolder, documentFolder, name,
-                                                               templates::fieldColumns(templ), rows, overwrite,
+                                                               templates::fieldColumns(templ), rows, overwrite, &cards,
                                                                templ.numberField());
         QTextStream& err = run.err;
         if (!plan.problems.isEmpty()) {

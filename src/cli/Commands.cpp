@@ -17,6 +17,10 @@
     COMMAND(batch)                   \
     COMMAND(journal)                 \
     COMMAND(importMdb)               \
+    COMMAND(cards)                   \
+    COMMAND(card)                    \
+    COMMAND(cardsImport)             \
+    COMMAND(cardsExport)             \
     COMMAND(fill)                    \
     COMMAND(anchors)                 \
     COMMAND(convert)

@@ -93,6 +93,7 @@ std::optional<QString> TForm3::save()
     for (QLineEdit* edit : edits)
         edit->clear();
     Ed_naz->clear();
+    forgetFilledCards(); // emptied, no block holds a card's values any more
     offerNumber();
     showSaved(saved.path, saved.number);
     return saved.path;

@@ -87,6 +87,7 @@ void TForm3::buildStatic()
     connect(Button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, guardedSlot([this] { Button3Click(); }));
+    buildCardLine();
 }
 
 void TForm3::setTemplateName(const QString& name)
@@ -142,6 +143,9 @@ void TForm3::FormShow()
         ui::setTag(block, y);
 
         const QList<store::FieldRow> fields = store.list_field_rows(category.id);
+        QStringList names;
+        for (const store::FieldRow& field : fields)
+            names << field.name;
         const BlockPlan plan = planBlock(int(fields.size()));
         // The category's name wraps within its column, on the lines the block holds.
         ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
@@ -156,11 +160,14 @@ void TForm3::FormShow()
             if (!m_numberEdit && m_fields.fields.last().kind() == forms::FieldKind::DocumentNumber)
                 m_numberEdit = edit;
         }
+        addCardButtons(block, category.name, names);
         block->show();
 
         ScrollBar1->setMaximum(scrollMaximumFor(y + block->height()));
         previous = block;
     }
+
+    fillRememberedBlocks();
 
     if (!standard)
         offerNumber();
@@ -180,13 +187,18 @@ void TForm3::FormShow()
     m_refillValues.clear();
     m_refillLine.clear();
 
-    // The keyboard starts at the document's name; Tab leads from it through the fields in anchor
-    // order, which is the order they stand in, then to the footer.
+    // The keyboard starts at the document's name; Tab leads from it through the blocks as they
+    // read, each block's card buttons (left of its name) and then its fields in anchor order,
+    // which is the order they stand in, then to the footer.
     if (!standard)
         Ed_naz->setFocus(Qt::OtherFocusReason);
     QList<QWidget*> order{Ed_naz};
-    for (QLineEdit* edit : fieldEdits())
-        order.append(edit);
+    for (ui::Panel* block : blocks()) {
+        for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
+            order.append(button);
+        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
+            order.append(edit);
+    }
     order.append(L_saved);
     ui::chainFocus(order);
 }

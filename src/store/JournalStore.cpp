@@ -431,25 +431,26 @@ qint64 JournalStore::copyFrom(JournalStore& source)
     Q_ASSERT(m_backend.inTransaction());
     if (!source.tablesThere(false))
         return 0;
-    const Rows rows = source.m_backend.run(
-        "copy", QStringLiteral("SELECT %1, made_year FROM vormid_journal ORDER BY id").arg(QLatin1String(kColumns)));
-    if (rows.isEmpty())
-        return 0;
-    tablesThere(true);
-    for (const Row& row : rows) {
-        // The search text as this engine keeps it, made again from what the row holds.
-        const JournalEntry entry = entryOf(row);
-        m_backend.run("copy",
-                      QStringLiteral("INSERT INTO vormid_journal (id, made_at, user_name, host_name, template_id,"
-                                     " template_name, template_kind, document_name, document_path, document_number,"
-                                     " replaced, field_values, made_year, search_text)"
-                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {row[0].toLongLong(), row[1].toLongLong(), row[2], row[3], row[4].toLongLong(), row[5], row[6],
-                       row[7], row[8], row[9].isEmpty() ? QVariant() : QVariant(row[9].toLongLong()),
-                       row[10].toLongLong(), row[11], row[12].toLongLong(), searchValue(searchText(entry))});
-    }
-    m_backend.tableKeysGiven(QStringLiteral("vormid_journal"));
-    return rows.size();
+    // New keys, given in the source's order: the order stays (nothing refers to a row's key).
+    // The search texts are made again, as this engine keeps them.
+    qint64 copied = 0;
+    source.m_backend.each(
+        "copy", QStringLiteral("SELECT %1, made_year FROM vormid_journal ORDER BY id").arg(QLatin1String(kColumns)), {},
+        [&](Row& row) {
+            if (copied == 0)
+                tablesThere(true);
+            const JournalEntry entry = entryOf(row);
+            m_backend.run("copy",
+                          QStringLiteral("INSERT INTO vormid_journal (made_at, made_year, user_name, host_name, template_id,"
+                                         " template_name, template_kind, document_name, document_path, document_number,"
+                                         " replaced, field_values, search_text)"
+                                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {row[1].toLongLong(), row[12].toLongLong(), row[2], row[3], row[4].toLongLong(), row[5], row[6],
+                           row[7], row[8], row[9].isEmpty() ? QVariant() : QVariant(row[9].toLongLong()),
+                           row[10].toLongLong(), row[11], searchValue(searchText(entry))});
+            ++copied;
+        });
+    return copied;
 }
 
 } // namespace vormid::store

@@ -110,7 +110,7 @@ public:
     // back how many went.
     qint64 removeMadeBefore(const QDate& day);
 
-    // Copies every row of source with its key, into a register that holds none (called by
+    // Copies every row of source, in its order, into a register that holds none (called by
     // TemplateStore::copyFrom within its transaction). Gives back how many.
     qint64 copyFrom(JournalStore& source);
 

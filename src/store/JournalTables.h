@@ -20,17 +20,11 @@
 //                    as comparableText makes them, for the search (a file keeps it in fewer
 //                    bytes, JournalStore.cpp)
 
+#include "store/OwnTable.h"
+
 #include <QList>
-#include <QStringList>
 
 namespace vormid::store {
-
-struct OwnTable
-{
-    const char* name;
-    QStringList columns;
-    QList<const char*> statements;
-};
 
 const QList<OwnTable>& journalTables();
 

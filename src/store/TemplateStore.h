@@ -12,6 +12,7 @@
 
 namespace vormid::store {
 
+class CardStore;
 class JournalStore;
 
 // Every failure of the store: the text says what failed and on which file.
@@ -50,6 +51,23 @@ struct CategoryRow
 {
     qint64 id = 0;       // categories.id
     QString name;        // name_category
+};
+
+// A category with its fields, in store order.
+struct CategoryFields
+{
+    qint64 id = 0;       // categories.id
+    QString name;        // name_category
+    QStringList fields;  // name_pole
+};
+
+// A template with its categories and their fields, in store order.
+struct TemplateContents
+{
+    qint64 key = 0;      // id
+    QString name;        // name_examp
+    QString kind;        // type_examp
+    QList<CategoryFields> categories;
 };
 
 struct FieldRow
@@ -112,6 +130,10 @@ public:
     bool template_exists(const QString& name);
     // The fields of a category with their kinds, in store order (list_fields gives the names).
     QList<FieldRow> list_field_rows(qint64 categoryKey);
+    // Every template with its categories and their fields (what list_categories_of and
+    // list_fields give for each), templates by key: one pass over each table, however
+    // large the catalogue.
+    QList<TemplateContents> list_contents();
 
     // Editing and deleting one template, found by its key (TemplateRow::key), never by its
     // name: several rows of an older catalogue may share a name.
@@ -131,17 +153,21 @@ public:
     void remove_template(qint64 key);
     // Copies every template, category and field of source into this catalogue in one
     // transaction, with their keys, so that store order and the links between the tables stay
-    // as they were; keys added afterwards come after the copied ones. This catalogue must hold
-    // no rows (missing tables are created): otherwise throws StoreError and changes nothing.
-    // The register of documents comes along, with its keys.
+    // as they were; keys added afterwards come after the copied ones; the cards too, in their
+    // order. This catalogue must hold no rows and no cards (missing tables are created):
+    // otherwise throws StoreError and changes nothing.
+    // The register of documents comes along, in its order.
     struct CopiedRows
     {
         qint64 templates = 0;
         qint64 categories = 0;
         qint64 fields = 0;
+        qint64 cards = 0;
         qint64 documents = 0;
     };
     CopiedRows copyFrom(TemplateStore& source);
+    // The cards of this catalogue (store/CardStore.h).
+    CardStore& cards();
     // The register of the documents made from this catalogue's templates (store/JournalStore.h).
     JournalStore& journal();
     // Opens the database now, creating it with the empty schema when the file is missing or

@@ -265,7 +265,7 @@ void tst_DocumentJournal::batchNumbersRowsInOrder()
     save(QStringLiteral("Ромашка"), QString()); // 1
     const TemplateFields templ = templateFields(*m_store, kContract);
     const auto plan = [&](const QStringList& lines, bool overwrite = false) {
-        return planBatch(templateFolder(), documentFolder(), kContract, fieldColumns(templ), tableOf(lines), overwrite,
+        return planBatch(templateFolder(), documentFolder(), kContract, fieldColumns(templ), tableOf(lines), overwrite, nullptr,
                          templ.numberField());
     };
     const QString header = QStringLiteral("Документ|Договор: Номер договора|Стороны: Заказчик|Цена: Сумма");
@@ -298,7 +298,7 @@ void tst_DocumentJournal::batchRefusesHeldNumbersBeforeWriting()
     const BatchPlan batch = planBatch(templateFolder(), documentFolder(), kContract, fieldColumns(templ),
                                       tableOf({"Документ|Договор: Номер договора|Стороны: Заказчик|Цена: Сумма",
                                                "А||а|1", "Б|5|б|1"}),
-                                      false, templ.numberField());
+                                      false, nullptr, templ.numberField());
     QCOMPARE(batch.problems, QStringList{});
     BatchOptions options;
     options.journal = BatchJournal{location(), templ, on("05.03.2026")};
