@@ -9,6 +9,7 @@
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
+#include "templates/TemplateFields.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -127,14 +128,14 @@ void TForm3::FormShow()
     L_saved->hide();
     L_saved->clear();
     ScrollBar1->setValue(0);
-    m_fields = {};
-    m_fields.name = L_name->text();
-    m_fields.kind = standard ? store::standardKind() : store::clientKind();
-    m_fields.key = store.template_keys(L_name->text()).value(0);
+    const QList<templates::NewCategory> categories = templates::fieldsInAnchorOrder(store, L_name->text());
+    m_fields = {store.template_keys(L_name->text()).value(0), L_name->text(),
+                standard ? store::standardKind() : store::clientKind(), templates::fieldList(categories)};
+    const int numberField = m_fields.numberField();
     m_numberEdit = nullptr;
-    const QList<store::CategoryRow> categories = store.list_categories(L_name->text());
+    qsizetype k = 0; // the field's place in anchor order, in m_fields.fields
     ui::Panel* previous = nullptr;
-    for (const store::CategoryRow& category : categories) {
+    for (const templates::NewCategory& category : categories) {
         m_blocks->rememberValue();
 
         const int y = previous ? ui::tagOf(previous) + previous->height() + blockGap : 0;
@@ -142,10 +143,7 @@ void TForm3::FormShow()
         block->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         ui::setTag(block, y);
 
-        const QList<store::FieldRow> fields = store.list_field_rows(category.id);
-        QStringList names;
-        for (const store::FieldRow& field : fields)
-            names << field.name;
+        const QStringList& fields = category.fields;
         const BlockPlan plan = planBlock(int(fields.size()));
         // The category's name wraps within its column, on the lines the block holds.
         ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
@@ -153,14 +151,13 @@ void TForm3::FormShow()
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const FieldPlace& where = plan.fields.at(i);
             QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
-            edit->setToolTip(fields.at(i).name);
+            edit->setToolTip(fields.at(i));
             if (where.caption)
-                ui::makeElidedLabel(block, nullptr, fields.at(i).name, *where.caption);
-            m_fields.fields.append({category.name, fields.at(i).name, fields.at(i).type});
-            if (!m_numberEdit && m_fields.fields.last().kind() == forms::FieldKind::DocumentNumber)
+                ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
+            if (k++ == numberField)
                 m_numberEdit = edit;
         }
-        addCardButtons(block, category.name, names);
+        addCardButtons(block, category.name, fields);
         block->show();
 
         ScrollBar1->setMaximum(scrollMaximumFor(y + block->height()));

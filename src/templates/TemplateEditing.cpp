@@ -5,6 +5,7 @@
 #include "templates/FileSteps.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
+#include "templates/TemplateFields.h"
 
 #include <QFileInfo>
 
@@ -37,14 +38,7 @@ NewTemplate storedTemplate(store::TemplateStore& store, const QString& templateF
 {
     const store::TemplateRecord stored = findOrRefuse(store, key);
     NewTemplate content{stored.name, stored.description, stored.kind, {}, storedDocument(templateFolder, stored)};
-    for (const store::CategoryRow& category : store.list_categories_of(key)) {
-        NewCategory stored{category.name, {}, {}};
-        for (const store::FieldRow& field : store.list_field_rows(category.id)) {
-            stored.fields.append(field.name);
-            stored.types.append(field.type);
-        }
-        content.categories.append(stored);
-    }
+    content.categories = fieldsInAnchorOrder(store, key);
     return content;
 }
 

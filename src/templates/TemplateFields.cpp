@@ -5,9 +5,47 @@
 
 namespace vormid::templates {
 
+namespace {
+
+QList<NewCategory> withFields(store::TemplateStore& store, const QList<store::CategoryRow>& categories)
+{
+    QList<NewCategory> ordered;
+    for (const store::CategoryRow& category : categories) {
+        NewCategory read{category.name, {}, {}};
+        for (const store::FieldRow& field : store.list_field_rows(category.id)) {
+            read.fields.append(field.name);
+            read.types.append(field.type);
+        }
+        ordered.append(read);
+    }
+    return ordered;
+}
+
+} // namespace
+
+QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, const QString& templateName)
+{
+    return withFields(store, store.list_categories(templateName));
+}
+
+QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, qint64 templateKey)
+{
+    return withFields(store, store.list_categories_of(templateKey));
+}
+
 forms::FieldKind TemplateField::kind() const
 {
     return forms::storedKind(type.toStdString());
+}
+
+QList<TemplateField> fieldList(const QList<NewCategory>& categories)
+{
+    QList<TemplateField> fields;
+    for (const NewCategory& category : categories) {
+        for (qsizetype i = 0; i < category.fields.size(); ++i)
+            fields.append({category.name, category.fields.at(i), category.types.value(i)});
+    }
+    return fields;
 }
 
 int TemplateFields::numberField() const
@@ -27,12 +65,7 @@ TemplateFields templateFields(store::TemplateStore& store, const QString& name)
     const std::optional<store::TemplateRecord> record = store.find_template(keys.first());
     if (!record)
         refuse(templateGoneMessage());
-    TemplateFields made{record->key, record->name, record->kind, {}};
-    for (const store::CategoryRow& category : store.list_categories(name)) {
-        for (const store::FieldRow& field : store.list_field_rows(category.id))
-            made.fields.append({category.name, field.name, field.type});
-    }
-    return made;
+    return {record->key, record->name, record->kind, fieldList(fieldsInAnchorOrder(store, name))};
 }
 
 } // namespace vormid::templates

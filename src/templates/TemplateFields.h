@@ -1,10 +1,10 @@
 #pragma once
 
-// A template as its documents are made of it: its key and kind, and its fields in anchor
-// order (field k fills "<qk>"), over its categories in store order and within a category
-// in store order, each with its category and its kind.
+// A registered template's fields as they fill its document: the rule every reader of them
+// follows (the filling window, editing, the batch, the register, the check of a catalogue).
 
 #include "forms/FieldKind.h"
+#include "templates/NewTemplate.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +15,14 @@ class TemplateStore;
 
 namespace vormid::templates {
 
+// The categories of the template of this name (or of this key), each with its fields and
+// their types as stored, in the order that numbers the anchors: the categories in store
+// order, each one's fields in store order; the k-th field of that order, counted across the
+// categories from 1, fills anchor k. A category without fields is kept.
+QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, const QString& templateName);
+QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, qint64 templateKey);
+
+// One field of that order, with its category.
 struct TemplateField
 {
     QString category;
@@ -24,6 +32,10 @@ struct TemplateField
     forms::FieldKind kind() const;
 };
 
+// The fields of those categories one after another: element k fills anchor k + 1.
+QList<TemplateField> fieldList(const QList<NewCategory>& categories);
+
+// A template as its documents are made of it: its key and kind, and its fields in anchor order.
 struct TemplateFields
 {
     qint64 key = 0;

@@ -1,8 +1,8 @@
-#include "docx/ZipReader.h"
+#include "package/ZipReader.h"
 
 #include "base/Reason.h"
-#include "docx/EngineError.h"
-#include "docx/ZipWriter.h"
+#include "package/PackageError.h"
+#include "package/ZipWriter.h"
 
 #include <libdeflate.h>
 #include <zip.h>
@@ -11,7 +11,7 @@
 #include <ctime>
 #include <memory>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -48,7 +48,7 @@ zip_source_t* bufferSource(std::string_view bytes)
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     zip_error_fini(&error);
     if (!source)
-        throw EngineError("не удаётся прочитать файл");
+        throw PackageError("не удаётся прочитать файл");
     return source;
 }
 
@@ -135,7 +135,7 @@ std::unique_ptr<ZipReader> ZipReader::openFile(const std::filesystem::path& path
     zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
     zip_error_fini(&error);
     if (!source)
-        throw EngineError("не удаётся прочитать файл");
+        throw PackageError("не удаётся прочитать файл");
     return std::unique_ptr<ZipReader>(new ZipReader(source, maxEntries));
 }
 
@@ -149,8 +149,8 @@ ZipReader::ZipReader(zip_source_t* source, std::uint64_t maxEntries)
         const int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
         if (code == ZIP_ER_NOZIP)
-            throw EngineError("это не zip-архив, либо файл обрезан");
-        throw EngineError(base::withDetail("файл повреждён", "libzip: " + zipErrorText(code)));
+            throw PackageError("это не zip-архив, либо файл обрезан");
+        throw PackageError(base::withDetail("файл повреждён", "libzip: " + zipErrorText(code)));
     }
     zip_error_fini(&error);
 
@@ -158,7 +158,7 @@ ZipReader::ZipReader(zip_source_t* source, std::uint64_t maxEntries)
     if (count < 0 || static_cast<std::uint64_t>(count) > maxEntries) {
         zip_discard(m_archive);
         m_archive = nullptr;
-        throw EngineError("в архиве слишком много частей (" + std::to_string(count) + ")");
+        throw PackageError("в архиве слишком много частей (" + std::to_string(count) + ")");
     }
     m_entries.reserve(static_cast<std::size_t>(count));
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -168,14 +168,14 @@ ZipReader::ZipReader(zip_source_t* source, std::uint64_t maxEntries)
         if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat) != 0 || !rawName) {
             zip_discard(m_archive);
             m_archive = nullptr;
-            throw EngineError("файл повреждён (не читается оглавление архива)");
+            throw PackageError("файл повреждён (не читается оглавление архива)");
         }
         const std::uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
         if ((stat.valid & needed) != needed
             || ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)) {
             zip_discard(m_archive);
             m_archive = nullptr;
-            throw EngineError(stat.encryption_method != ZIP_EM_NONE ? "части архива зашифрованы"
+            throw PackageError(stat.encryption_method != ZIP_EM_NONE ? "части архива зашифрованы"
                                                                     : "файл повреждён (не читается оглавление архива)");
         }
         ZipEntry entry;
@@ -202,7 +202,7 @@ ZipReader::ZipReader(zip_source_t* source, std::uint64_t maxEntries)
         if (!m_byName.emplace(foldName(entry.name), m_entries.size()).second) {
             zip_discard(m_archive);
             m_archive = nullptr;
-            throw EngineError("файл повреждён: в архиве повторяется часть «" + entry.name + "»");
+            throw PackageError("файл повреждён: в архиве повторяется часть «" + entry.name + "»");
         }
         m_entries.push_back(std::move(entry));
     }
@@ -256,7 +256,7 @@ std::string ZipReader::inflateWithLibzip(const ZipEntry& entry, std::uint64_t li
     const std::lock_guard lock(m_mutex);
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, 0));
     if (!file)
-        throw EngineError(base::withDetail("не удаётся распаковать часть «" + entry.name + "»", std::string("libzip: ") + zip_strerror(m_archive)));
+        throw PackageError(base::withDetail("не удаётся распаковать часть «" + entry.name + "»", std::string("libzip: ") + zip_strerror(m_archive)));
     std::string data;
     // The declared size is only a hint, and no bigger than deflate could ever produce.
     const std::uint64_t plausible = entry.method == ZIP_CM_STORE ? entry.compressedSize : entry.compressedSize * 1032 + 1024;
@@ -265,7 +265,7 @@ std::string ZipReader::inflateWithLibzip(const ZipEntry& entry, std::uint64_t li
     for (;;) {
         const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
         if (read < 0)
-            throw EngineError(base::withDetail("часть «" + entry.name + "» повреждена", std::string("libzip: ") + zip_file_strerror(file.get())));
+            throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена", std::string("libzip: ") + zip_file_strerror(file.get())));
         if (read == 0)
             break;
         if (data.size() + static_cast<std::uint64_t>(read) > limit) {
@@ -302,22 +302,22 @@ void ZipReader::copyRaw(const ZipEntry& entry, ZipWriter& writer) const
         const std::lock_guard lock(m_mutex);
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, ZIP_FL_COMPRESSED));
         if (!file)
-            throw EngineError(base::withDetail("не удаётся прочитать часть «" + entry.name + "»", std::string("libzip: ") + zip_strerror(m_archive)));
+            throw PackageError(base::withDetail("не удаётся прочитать часть «" + entry.name + "»", std::string("libzip: ") + zip_strerror(m_archive)));
         char buffer[64 * 1024];
         std::uint64_t copied = 0;
         for (;;) {
             const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
             if (read < 0)
-                throw EngineError(base::withDetail("часть «" + entry.name + "» повреждена", std::string("libzip: ") + zip_file_strerror(file.get())));
+                throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена", std::string("libzip: ") + zip_file_strerror(file.get())));
             if (read == 0)
                 break;
             copied += static_cast<std::uint64_t>(read);
             writer.writeData(buffer, static_cast<std::size_t>(read));
         }
         if (copied != entry.compressedSize)
-            throw EngineError("часть «" + entry.name + "» повреждена (обрезана)");
+            throw PackageError("часть «" + entry.name + "» повреждена (обрезана)");
     }
     writer.endEntry();
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

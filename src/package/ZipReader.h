@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/PartBuffer.h"
+#include "package/PartBuffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +14,7 @@
 struct zip;
 struct zip_source;
 
-namespace vormid::engine {
+namespace vormid::package {
 
 class ZipWriter;
 struct ZipEntryHeader;
@@ -36,7 +36,7 @@ struct ZipEntry
 
 // Reads a zip archive held in memory (the bytes must outlive the reader). Names are looked
 // up without regard to ASCII case, as part names of a package are. Every failure throws
-// EngineError with the reason alone; the caller names the file. Its const members may be
+// PackageError with the reason alone; the caller names the file. Its const members may be
 // called from several threads at once.
 class ZipReader
 {
@@ -81,4 +81,4 @@ private:
     std::unordered_map<std::string, std::size_t> m_byName;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package
