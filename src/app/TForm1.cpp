@@ -7,7 +7,6 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "base/QtReason.h"
-#include "journal/JournalPage.h"
 #include "store/TemplateStore.h"
 #include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
@@ -126,7 +125,7 @@ void TForm1::buildKeyboard()
     // The organisation page's and the register's last: Tab passes over the pages hidden, so
     // after the menu come the controls of the page shown, whichever it is.
     order += organisationFocusOrder();
-    order += P_journal_act->tabOrder();
+    order += journalFocusOrder();
     ui::chainFocus(order);
     // Ctrl+1 … Ctrl+5: the five pages of the menu.
     void (TForm1::*const pages[])() = {&TForm1::P_exampClick, &TForm1::P_orgClick, &TForm1::P_nastrClick,
@@ -277,8 +276,7 @@ void TForm1::buildPages()
     cardsHelp->setWordWrap(true);
 
     // The register of documents.
-    P_journal_act = new journal::JournalPage(*this, this);
-    P_journal_act->setRefill([this](const store::JournalEntry& entry) { refillFromJournal(entry); });
+    buildJournalPage();
 
     ui::applyCataloguePageLook(P_examp_act, ScrollBar1);
     for (QWidget* page : {static_cast<QWidget*>(P_org_act), static_cast<QWidget*>(P_nastr_act),
@@ -420,17 +418,9 @@ void TForm1::P_helpClick()
     setBevels(4);
 }
 
-void TForm1::P_journalClick()
-{
-    hidePagesAndEntries();
-    P_journal_act->show();
-    setBevels(5);
-    P_journal_act->open();
-}
-
 void TForm1::skr()
 {
-    P_journal_act->hide();
+    hideJournalPage();
     P_help_act->hide();
     P_examp_act->hide();
     P_org_act->hide();

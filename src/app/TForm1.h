@@ -5,8 +5,9 @@
 // named after what the user does: app/TForm1.cpp (shell, menu, settings); catalogue/Listing
 // (the builders, scrolling, hover, keys), Renaming ("Изменить"), Editing ("Редактировать"),
 // Generating ("Формировать"), Adding ("Добавить"); cards/Organisation (the organisation
-// page). The catalogue list's own state is a catalogue::CatalogueList, the organisation
-// page's a cards::OrganisationPage. The window is the catalogue the other two windows work
+// page); journal/Journal (the register's page) and Refilling ("Заполнить снова"). The
+// catalogue list's own state is a catalogue::CatalogueList, the organisation page's a
+// cards::OrganisationPage, the register's a journal::JournalPage. The window is the catalogue the other two windows work
 // on: its store and the folders its settings page shows.
 
 #include "app/Controls.h"
@@ -71,7 +72,7 @@ public:
     void P_orgClick();
     void P_nastrClick();
     void P_helpClick();
-    // "Журнал": the register of the documents made (journal/JournalPage.h).
+    // "Журнал": the register of the documents made (journal/Journal.cpp).
     void P_journalClick();
     void Button1Click();
     void Button2Click();
@@ -123,6 +124,11 @@ private:
     // (defined with the cards).
     void buildOrganisationPage();
     QList<QWidget*> organisationFocusOrder() const;
+    // The register's page, its controls in Tab's order, and hiding it (defined with the
+    // register's page).
+    void buildJournalPage();
+    QList<QWidget*> journalFocusOrder() const;
+    void hideJournalPage();
     // Down in the search edit: the focus into the list; false when it is empty.
     bool enterListFromSearch();
     // skr, then nill_el.
