@@ -8,8 +8,14 @@
 //                                "ms peak-kB kB-before-the-first-document"
 //   bench_batch --templates DIR: writes the two templates (and their docxtemplater twins) into
 //                                DIR, for profiling one batch with --run
+//   bench_batch --journal [ROWS]: the page batch (default 1,000 rows) without and with the
+//                                register of documents, runs taken in turn in fresh processes,
+//                                and what recording the rows adds
+//   bench_batch --run-journal TEMPLATE.docx ANCHORS ROWS OUTDIR: one batch recorded in the
+//                                register of OUTDIR/Vormid_DB.mdb
 
 #include "BenchDocuments.h"
+#include "store/TemplateStore.h"
 #include "tables/Table.h"
 #include "templates/DocumentBatch.h"
 #include "templates/PathRules.h"
@@ -20,6 +26,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -50,7 +57,8 @@ long residentKb()
 // One batch of rows documents into outdir; returns the wall time in milliseconds, and in
 // loadedKb the resident memory once the table and the plan are in memory, before the first
 // document.
-double runBatch(const QString& templatePath, int anchors, int rows, const QString& outdir, long& loadedKb)
+double runBatch(const QString& templatePath, int anchors, int rows, const QString& outdir, long& loadedKb,
+                bool journal = false)
 {
     const QFileInfo file(templatePath);
     QStringList columns;
@@ -76,7 +84,17 @@ double runBatch(const QString& templatePath, int anchors, int rows, const QStrin
         return -1;
     }
     loadedKb = residentKb();
-    const templates::BatchResult result = templates::runBatch(plan);
+    templates::BatchOptions options;
+    if (journal) {
+        // The register of a catalogue that holds the template, made beside the documents.
+        templates::TemplateFields templ{1, file.completeBaseName(), store::clientKind(), {}};
+        for (int k = 1; k <= anchors; ++k)
+            templ.fields.append({QStringLiteral("Поля"), QString::number(k), QStringLiteral("Текст")});
+        QDir().mkpath(outdir);
+        options.journal = templates::BatchJournal{
+            store::StoreLocation::file(QDir(outdir).filePath(store::defaultDatabaseName())), templ, {}};
+    }
+    const templates::BatchResult result = templates::runBatch(plan, options);
     if (result.written != rows)
         return -1;
     return double(timer.nsecsElapsed()) / 1e6;
@@ -90,11 +108,12 @@ struct Measured
 };
 
 // The batch in a fresh process of this program, so that its peak memory is its own.
-Measured measureBatch(const QString& templatePath, int anchors, int rows, const QString& outdir)
+Measured measureBatch(const QString& templatePath, int anchors, int rows, const QString& outdir, bool journal = false)
 {
     QProcess process;
     process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--run"), templatePath, QString::number(anchors), QString::number(rows), outdir});
+                  {journal ? QStringLiteral("--run-journal") : QStringLiteral("--run"), templatePath,
+                   QString::number(anchors), QString::number(rows), outdir});
     process.waitForFinished(-1);
     Measured measured;
     const QStringList words = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
@@ -144,9 +163,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 5 && args.at(0) == QLatin1String("--run")) {
+    if (args.size() == 5 && (args.at(0) == QLatin1String("--run") || args.at(0) == QLatin1String("--run-journal"))) {
         long loadedKb = 0;
-        const double ms = runBatch(args.at(1), args.at(2).toInt(), args.at(3).toInt(), args.at(4), loadedKb);
+        const double ms = runBatch(args.at(1), args.at(2).toInt(), args.at(3).toInt(), args.at(4), loadedKb,
+                                   args.at(0) == QLatin1String("--run-journal"));
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("%.1f %ld %ld\n", ms, usage.ru_maxrss, loadedKb);
@@ -158,6 +178,28 @@ int main(int argc, char** argv)
             writeTemplate(shape, false, base + QStringLiteral(".docx"));
             writeTemplate(shape, true, base + QStringLiteral("-tags.docx"));
         }
+        return 0;
+    }
+    if (!args.isEmpty() && args.at(0) == QLatin1String("--journal")) {
+        const int rows = args.value(1, QStringLiteral("1000")).toInt();
+        QTemporaryDir dir;
+        const QString templatePath = dir.filePath(QStringLiteral("page.docx"));
+        writeTemplate(kPage, false, templatePath);
+        std::vector<double> without;
+        std::vector<double> with;
+        // In turn, each run into a folder of its own (a fresh register for each).
+        for (int i = 0; i < 7; ++i) {
+            without.push_back(measureBatch(templatePath, kPage.anchors, rows, dir.filePath(QStringLiteral("a%1").arg(i))).ms);
+            with.push_back(measureBatch(templatePath, kPage.anchors, rows, dir.filePath(QStringLiteral("b%1").arg(i)), true).ms);
+        }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double a = median(without);
+        const double b = median(with);
+        std::printf("page, %d documents: batch %.0f ms, with the register %.0f ms (median of 7 each): +%.1f %%\n", rows, a,
+                    b, (b - a) / a * 100);
         return 0;
     }
     const int pageRows = args.value(0, QStringLiteral("1000")).toInt();
