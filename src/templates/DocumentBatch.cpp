@@ -125,8 +125,10 @@ std::optional<QChar> controlCharacterIn(const QString& value)
 
 // The register's side of a batch, on a thread of its own with a connection of its own, so
 // that the documents never wait for it: the numbers taken first, then every document recorded,
-// in row order, once it is in place (a document waits for those of the rows before it), all
-// in one transaction that holds the store's write lock for the run and commits at its end.
+// in row order, once it is in place (a document waits for those of the rows before it). When
+// the rows are numbered, all in one transaction that holds the store's write lock for the run
+// and commits at its end, so that their numbers follow each other; otherwise a dozen rows at a
+// time, each dozen a short transaction, so that other workstations do not wait for the run.
 class BatchRecorder
 {
 public:
@@ -183,7 +185,9 @@ private:
         bool ready = false;
         try {
             store::TemplateStore store(m_journal.location);
-            store::TemplateStore::Transaction writing(store);
+            std::optional<store::TemplateStore::Transaction> numbering;
+            if (m_numberField >= 0)
+                numbering.emplace(store);
             // In UTC: the rows take their moment without a look at the time zone each.
             const QDateTime madeAt =
                 (m_journal.recording.at.isValid() ? m_journal.recording.at : QDateTime::currentDateTime()).toUTC();
@@ -228,7 +232,8 @@ private:
                 if (closed && waiting.empty())
                     break;
             }
-            writing.commit();
+            if (numbering)
+                numbering->commit();
         } catch (const std::exception& e) {
             if (!ready)
                 m_ready.set_exception(std::current_exception());

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void standardCopyRecordedWithoutValues();
     void batchNumbersRowsInOrder();
     void batchRefusesHeldNumbersBeforeWriting();
+    void unnumberedBatchLeavesOthersWriting();
     void workstationsSavingAtOnce();
 
     void refill_data();
@@ -309,6 +310,40 @@ void tst_DocumentJournal::batchRefusesHeldNumbersBeforeWriting()
     QCOMPARE(documentsOf(rows()), QStringList{"Ромашка №5"});
     // The number the batch would have given is still the next.
     QCOMPARE(save(QStringLiteral("Лютик"), QString()).number, std::optional<qint64>(6));
+}
+
+// A batch without numbers records its documents a dozen at a time: another workstation may
+// write to the catalogue while it runs.
+void tst_DocumentJournal::unnumberedBatchLeavesOthersWriting()
+{
+    const QString letter = QStringLiteral("Письмо");
+    engine::DocxBuilder().paragraph("Уважаемый <q1>").save(
+        toFsPath(templateDocumentPath(templateFolder(), store::clientKind(), letter)));
+    m_store->add_field(m_store->add_category(m_store->add_template(letter, QString()), QStringLiteral("Кому")),
+                       QStringLiteral("Адресат"));
+    const TemplateFields templ = templateFields(*m_store, letter);
+    QCOMPARE(templ.numberField(), -1);
+    const BatchPlan batch = planBatch(templateFolder(), documentFolder(), letter, fieldColumns(templ),
+                                      tableOf({"Документ|Кому: Адресат", "А|а", "Б|б", "В|в"}), false, nullptr,
+                                      templ.numberField());
+    QCOMPARE(batch.problems, QStringList{});
+    BatchOptions options;
+    options.journal = BatchJournal{location(), templ, on("05.03.2026")};
+    options.threads = 1;
+    bool wrote = false;
+    options.progress = [&](int done, int, const QString&) {
+        if (done != 1)
+            return;
+        store::TemplateStore other(location());
+        other.add_template(QStringLiteral("Записка"), QString());
+        wrote = true;
+    };
+    const BatchResult result = runBatch(batch, options);
+    QCOMPARE(result.failures, QStringList{});
+    QCOMPARE(result.written, 3);
+    QVERIFY(wrote);
+    QCOMPARE(m_store->template_keys(QStringLiteral("Записка")).size(), 1);
+    QCOMPARE(rows().size(), 3);
 }
 
 // Eight workstations save a document of one template at the same moment, round after round:
