@@ -20,7 +20,9 @@ namespace vormid::engine {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 256 * 1024;
+// Small enough to come from the heap and be reused (a larger buffer is mapped anew for every
+// file, each of its pages a fault), large enough that writing costs few calls.
+constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kSuffixDigits = 16;
 
 std::filesystem::path folderOf(const std::filesystem::path& target)
@@ -167,6 +169,8 @@ void AtomicFile::write(const char* data, std::size_t size)
         writeAll(data, size);
         return;
     }
+    if (m_buffer.capacity() < kBufferSize)
+        m_buffer.reserve(kBufferSize);
     m_buffer.append(data, size);
 }
 
