@@ -1,56 +1,26 @@
-// libpq, the PostgreSQL client library, is loaded when a catalogue on a server is first used,
-// not when the program starts: it brings some twenty libraries of its own (TLS, Kerberos,
-// LDAP), whose loading would cost every start of vormid-cli and vormid several milliseconds,
-// catalogue on a server or not. The functions the store calls are defined here under libpq's
-// own names and declarations (libpq-fe.h): each finds libpq's function once and hands the
-// call on, so the store's code calls libpq as usual. A function added there needs its line
-// here; the linker names it otherwise.
+// libpq, the PostgreSQL client library, is loaded when a catalogue on a server is first used
+// (base/LaterLibrary.h): linked, it brings some twenty libraries of its own (TLS, Kerberos,
+// LDAP), whose loading would cost every start of vormid-cli and vormid several milliseconds.
+// Here are the functions of libpq the store calls.
 
+#include "base/LaterLibrary.h"
 #include "store/TemplateStore.h"
-
-#include <QString>
 
 #include <libpq-fe.h>
 
-#include <dlfcn.h>
-
-#include <mutex>
-
 namespace {
 
-void* library()
+[[noreturn]] void fail(const std::string& message)
 {
-    static void* handle = nullptr;
-    static std::once_flag once;
-    static QString failure;
-    std::call_once(once, [] {
-        handle = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            failure = QString::fromLocal8Bit(dlerror());
-    });
-    if (!handle)
-        throw vormid::store::StoreError(
-            QStringLiteral("Для базы шаблонов на сервере PostgreSQL нужна библиотека libpq (libpq.so.5), а она не "
-                           "загружается. Установите пакет libpq5.\n%1")
-                .arg(failure)
-                .toStdString());
-    return handle;
+    throw vormid::store::StoreError(message);
 }
 
-// libpq's own function of that name; Function is the type its declaration gives it.
-template <auto Function>
+const vormid::base::LaterLibrary kLibPq("libpq.so.5", "libpq5", "базы шаблонов на сервере PostgreSQL", fail);
+
+template <auto Declared>
 auto real(const char* name)
 {
-    static const auto found = [name] {
-        void* address = dlsym(library(), name);
-        if (!address)
-            throw vormid::store::StoreError(
-                QStringLiteral("Библиотека libpq (libpq.so.5) слишком старая: в ней нет функции %1. Обновите пакет libpq5.")
-                    .arg(QString::fromLatin1(name))
-                    .toStdString());
-        return reinterpret_cast<decltype(Function)>(address);
-    }();
-    return found;
+    return vormid::base::later<Declared>(kLibPq, name);
 }
 
 } // namespace
