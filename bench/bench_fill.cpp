@@ -4,7 +4,9 @@
 // everything and prints a summary.
 //
 //   bench_fill [--benchmark_* options]      VORMID_BENCH_DIR=/some/folder keeps the documents
-//   bench_fill --generate FOLDER            only writes the documents (for compare_fill.sh)
+//   bench_fill --generate FOLDER [NAME...]  only writes the documents (for compare_fill.sh and
+//                                           bench_startup), those named or all, with carbone's
+//                                           tags too
 
 #include "FillFloor.h"
 #include "docx/DocxBuilder.h"
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,10 +55,15 @@ const Size kSizes[] = {
 
 const std::vector<std::string> kChangedParts = {"word/document.xml", "word/header1.xml"};
 
+// How a template spells its fields: the engine's anchors, the tags of docxtemplater and the
+// peers that read the same, carbone's.
+enum class Spelling { Anchors, Tags, CarboneTags };
+
 struct Generated
 {
     fs::path anchors; // template with <qK>
     fs::path tags;    // the same with {fK}
+    fs::path carboneTags; // with {d.fK}, when asked for
     std::size_t documentXmlBytes = 0;
 };
 
@@ -70,8 +78,8 @@ const char* const kWords[] = {"договор", "сторона", "обязуе�
 class Generator
 {
 public:
-    explicit Generator(bool tags)
-        : m_tags(tags)
+    explicit Generator(Spelling spelling)
+        : m_spelling(spelling)
     {
     }
 
@@ -108,8 +116,8 @@ public:
     // an anchor that was typed in pieces.
     std::string anchor(int k)
     {
-        const std::string open = m_tags ? "{f" : "<q";
-        const std::string close = m_tags ? "}" : ">";
+        const std::string open = m_spelling == Spelling::Anchors ? "<q" : m_spelling == Spelling::Tags ? "{f" : "{d.f";
+        const std::string close = m_spelling == Spelling::Anchors ? ">" : "}";
         const std::string number = std::to_string(k);
         if (++m_anchors % 3 == 0) {
             const std::string plain = "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:sz w:val=\"24\"/>";
@@ -134,12 +142,12 @@ public:
     }
 
 private:
-    bool m_tags;
+    Spelling m_spelling;
     std::mt19937 m_random{2024};
     int m_anchors = 0;
 };
 
-std::string body(const Size& size, bool tags)
+std::string body(const Size& size, Spelling tags)
 {
     int planned = size.paragraphs;
     if (planned == 0) {
@@ -177,19 +185,24 @@ std::string noise(std::size_t size)
     return bytes;
 }
 
-Generated generate(const Size& size, const fs::path& dir)
+Generated generate(const Size& size, const fs::path& dir, bool carbone = false)
 {
     Generated generated;
-    for (const bool tags : {false, true}) {
+    for (const Spelling spelling : {Spelling::Anchors, Spelling::Tags, Spelling::CarboneTags}) {
+        if (spelling == Spelling::CarboneTags && !carbone)
+            continue;
         DocxBuilder builder;
-        builder.bodyXml(body(size, tags));
-        builder.header(tags ? "Договор № {f1} от {f2}" : "Договор № <q1> от <q2>");
+        builder.bodyXml(body(size, spelling));
+        builder.header(spelling == Spelling::Anchors ? "Договор № <q1> от <q2>"
+                       : spelling == Spelling::Tags  ? "Договор № {f1} от {f2}"
+                                                     : "Договор № {d.f1} от {d.f2}");
         builder.footer("Страница");
         builder.part("word/media/image1.png", noise(150000), "image/png");
-        const fs::path path = dir / (std::string(size.name) + (tags ? "-tags.docx" : ".docx"));
+        const char* suffix = spelling == Spelling::Anchors ? ".docx" : spelling == Spelling::Tags ? "-tags.docx" : "-carbone.docx";
+        const fs::path path = dir / (std::string(size.name) + suffix);
         builder.save(path);
-        (tags ? generated.tags : generated.anchors) = path;
-        if (!tags)
+        (spelling == Spelling::Anchors ? generated.anchors : spelling == Spelling::Tags ? generated.tags : generated.carboneTags) = path;
+        if (spelling == Spelling::Anchors)
             generated.documentXmlBytes = builder.documentXml().size();
     }
     return generated;
@@ -291,10 +304,13 @@ int main(int argc, char** argv)
         std::printf("%d %ld\n", status, maxRssKb);
         return 0;
     }
-    if (argc == 3 && std::string(argv[1]) == "--generate") {
+    if (argc >= 3 && std::string(argv[1]) == "--generate") {
         fs::create_directories(argv[2]);
+        const std::vector<std::string> names(argv + 3, argv + argc);
         for (const Size& size : kSizes) {
-            const Generated generated = generate(size, argv[2]);
+            if (!names.empty() && std::find(names.begin(), names.end(), size.name) == names.end())
+                continue;
+            const Generated generated = generate(size, argv[2], true);
             std::printf("%s %zu\n", generated.anchors.c_str(), generated.documentXmlBytes);
         }
         return 0;

@@ -183,14 +183,24 @@ void ZipReader::readDirectory(std::uint64_t maxEntries)
 {
     if (m_size < kEndSize)
         throw EngineError("это не zip-архив, либо файл обрезан");
-    std::string scratch;
-    const std::uint64_t tailStart = m_size > kEndSearch ? m_size - kEndSearch : 0;
-    const std::string tail(bytesAt(tailStart, m_size - tailStart, scratch));
-    // The end record is the last signature whose comment reaches no further than the file.
-    std::size_t end = tail.size() - kEndSize + 1;
-    do {
-        end = end == 0 ? std::string::npos : tail.rfind("PK\x05\x06", end - 1);
-    } while (end != std::string::npos && end + kEndSize + u16(tail, end + 20) > tail.size());
+    // The end record is the last signature whose comment reaches no further than the file:
+    // looked for in the last few kB, where it is unless a long comment follows it.
+    std::string tailBytes;
+    std::string_view tail;
+    std::uint64_t tailStart = m_size;
+    std::size_t end = std::string::npos;
+    for (const std::uint64_t searched : {std::uint64_t{4096}, std::uint64_t{kEndSearch}}) {
+        if (tailStart == 0)
+            break;
+        tailStart = m_size > searched ? m_size - searched : 0;
+        tail = bytesAt(tailStart, m_size - tailStart, tailBytes);
+        end = tail.size() - kEndSize + 1;
+        do {
+            end = end == 0 ? std::string::npos : tail.rfind("PK\x05\x06", end - 1);
+        } while (end != std::string::npos && end + kEndSize + u16(tail, end + 20) > tail.size());
+        if (end != std::string::npos)
+            break;
+    }
     if (end == std::string::npos)
         throw EngineError("это не zip-архив, либо файл обрезан");
     const std::uint64_t endOffset = tailStart + end;

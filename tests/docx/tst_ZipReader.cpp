@@ -243,6 +243,8 @@ void tst_ZipReader::reads_data()
     QTest::newRow("ZIP64 with data descriptors") << build(kParts, layout([](Layout& l) { l.descriptors = true; l.zip64 = true; })) << kParts << false;
     QTest::newRow("a comment holding an end signature")
         << build(kParts, layout([](Layout& l) { l.comment = std::string("PK\x05\x06", 4) + "конец"; })) << kParts << false;
+    QTest::newRow("a long comment") << build(kParts, layout([](Layout& l) { l.comment = std::string(20000, 'c'); }))
+                                    << kParts << false;
     std::vector<Part> renamed = kParts;
     renamed[0].name = "\x84\xAE\xA3\xAE\xA2\xAE\xE0.xml"; // "Договор" in CP866
     std::vector<Part> unicode = kParts;
