@@ -1,7 +1,7 @@
 #pragma once
 
-// Catalogues of the benchmarks on a PostgreSQL server: a schema of its own for each, created on
-// demand and dropped with the object.
+// Catalogues of the benchmarks on a PostgreSQL server (VORMID_BENCH_POSTGRES): each one a schema
+// of its own, created on demand and dropped with this object.
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +9,9 @@
 
 #include <libpq-fe.h>
 
-// A server's schema for one catalogue, created now and dropped with the process.
+#include <functional>
+#include <memory>
+
 class ServerSchemas
 {
 public:
@@ -19,6 +21,10 @@ public:
         for (const QString& schema : m_schemas)
             sql(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
     }
+    ServerSchemas(const ServerSchemas&) = delete;
+    ServerSchemas& operator=(const ServerSchemas&) = delete;
+
+    // A new empty schema; the connection string that works in it.
     QString create()
     {
         const QString schema = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -27,17 +33,33 @@ public:
         return m_server + QStringLiteral(" options='-csearch_path=%1'").arg(schema);
     }
 
-private:
-    void sql(const QString& statement) const
+    // Runs statements (no parameters) on the connection, in one transaction.
+    static void sql(const QString& connection, const QString& statements)
     {
-        PGconn* conn = PQconnectdb(m_server.toUtf8().constData());
+        PGconn* conn = PQconnectdb(connection.toUtf8().constData());
         PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr); // "drop cascades to ..."
-        PGresult* result = PQexec(conn, statement.toUtf8().constData());
-        if (PQresultStatus(result) != PGRES_COMMAND_OK)
-            qFatal("%s: %s", qPrintable(statement), PQerrorMessage(conn));
+        PGresult* result = PQexec(conn, statements.toUtf8().constData());
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK)
+            qFatal("%s: %s", qPrintable(statements), PQerrorMessage(conn));
         PQclear(result);
         PQfinish(conn);
     }
+
+private:
+    void sql(const QString& statement) const { sql(m_server, statement); }
+
     QString m_server;
     QStringList m_schemas;
 };
+
+// Registers the benchmarks on SQLite, and on the server that VORMID_BENCH_POSTGRES names, if
+// any, whose schemas server then holds.
+inline void registerOnEngines(std::unique_ptr<ServerSchemas>& server,
+                              const std::function<void(bool onServer, const char* engine)>& registerOn)
+{
+    registerOn(false, "sqlite");
+    if (const QString connection = qEnvironmentVariable("VORMID_BENCH_POSTGRES"); !connection.isEmpty()) {
+        server = std::make_unique<ServerSchemas>(connection);
+        registerOn(true, "postgres");
+    }
+}

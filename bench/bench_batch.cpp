@@ -9,7 +9,7 @@
 //   bench_batch --templates DIR: writes the two templates (and their docxtemplater twins) into
 //                                DIR, for profiling one batch with --run
 
-#include "docx/DocxBuilder.h"
+#include "BenchDocuments.h"
 #include "tables/Table.h"
 #include "templates/DocumentBatch.h"
 #include "templates/PathRules.h"
@@ -21,8 +21,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <random>
-#include <string>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -31,41 +29,10 @@ using namespace vormid;
 
 namespace {
 
-struct Shape
-{
-    const char* name;
-    int paragraphs;
-    int anchors;
-    int occurrences; // of each anchor in the body
-};
-
-const Shape kPage{"page", 24, 20, 1};
-const Shape kLarge{"3000-paragraphs", 3000, 50, 3};
-
-const char* const kWords[] = {"договор", "сторона", "обязуется", "передать", "товар", "покупатель", "оплатить",
-                              "условиях", "стоимость", "рублей", "срок", "поставки", "дней", "акта", "сторон"};
-
-// The template with anchors "<qK>", or with docxtemplater's tags "{fK}", in the same places.
-void writeTemplate(const Shape& shape, bool tags, const QString& path)
-{
-    std::mt19937 random(7);
-    std::vector<std::vector<int>> anchorsAt(std::size_t(shape.paragraphs));
-    for (int k = 1; k <= shape.anchors; ++k) {
-        for (int n = 0; n < shape.occurrences; ++n)
-            anchorsAt[random() % anchorsAt.size()].push_back(k);
-    }
-    engine::DocxBuilder builder;
-    for (const std::vector<int>& anchors : anchorsAt) {
-        std::string text;
-        for (int w = 0; w < 60; ++w)
-            text += std::string(kWords[random() % std::size(kWords)]) + ' ';
-        for (const int k : anchors)
-            text += (tags ? "{f" : "<q") + std::to_string(k) + (tags ? "} " : "> ");
-        builder.paragraph(text);
-    }
-    builder.header(tags ? "Договор № {f1}" : "Договор № <q1>");
-    builder.save(templates::toFsPath(path));
-}
+using bench::kLarge;
+using bench::kPage;
+using bench::Shape;
+using bench::writeTemplate;
 
 // The resident memory of this process now, in kB.
 long residentKb()

@@ -1,8 +1,9 @@
 // The template store on both engines: list_templates over a catalogue of 10,000 templates
-// (all, one kind, a name part), building that catalogue, and four processes registering
-// 250 templates each at once. SQLite always; a PostgreSQL server when
-// VORMID_BENCH_POSTGRES holds a connection string (bench/README.md), in a schema of its own
-// that is dropped at the end.
+// (all, one kind, a name part), building that catalogue, four processes registering 250
+// templates each at once, a lookup by name among 100,000 templates, and the first write of
+// such a catalogue that an older Vormid left without the name index. SQLite always; a
+// PostgreSQL server when VORMID_BENCH_POSTGRES holds a connection string (bench/README.md),
+// in a schema of its own that is dropped at the end.
 
 #include "ServerSchemas.h"
 #include "store/TemplateStore.h"
@@ -10,6 +11,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -162,6 +166,104 @@ void registerAtOnce(benchmark::State& state, bool server)
     }
 }
 
+constexpr int kLargeCatalogue = 100000;
+
+QString largeName(int i)
+{
+    return QStringLiteral("Акт выполненных работ №%1").arg(i);
+}
+
+// Statements run on the catalogue as another program would run them.
+void runSql(const StoreLocation& location, const QStringList& statements)
+{
+    if (location.isServer()) {
+        ServerSchemas::sql(location.text(), statements.join(QLatin1Char(';')));
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(location.text());
+        if (!db.open())
+            qFatal("%s: %s", qPrintable(location.text()), qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        for (const QString& statement : statements) {
+            if (!query.exec(statement))
+                qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+}
+
+// A catalogue of 100,000 templates as an older Vormid left it: our tables without the name
+// index, the rows put in by one statement.
+StoreLocation oldLargeCatalogue(bool server)
+{
+    const StoreLocation location = emptyCatalogue(server);
+    TemplateStore(location).open();
+    const QString dropIndex =
+        server ? QStringLiteral("DO $$ DECLARE i record; BEGIN FOR i IN SELECT indexname FROM pg_indexes"
+                                " WHERE schemaname = current_schema() AND indexname LIKE 'inform\\_examp\\_name\\_%'"
+                                " LOOP EXECUTE 'DROP INDEX ' || quote_ident(i.indexname); END LOOP; END $$")
+               : QStringLiteral("DROP TABLE IF EXISTS vormid_name_index");
+    runSql(location, {dropIndex, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                                " INSERT INTO inform_examp (name_examp, inf_name_examp, type_examp)"
+                                                " SELECT 'Акт выполненных работ №' || i, 'Описание', 'клиентский' FROM n")
+                                     .arg(kLargeCatalogue - 1)});
+    return location;
+}
+
+// The first write of an older Vormid's catalogue of 100,000 templates: it makes the name index.
+void firstWriteOfOldCatalogue(benchmark::State& state, bool server)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const StoreLocation location = oldLargeCatalogue(server);
+        TemplateStore store(location);
+        store.open();
+        state.ResumeTiming();
+        store.add_template(QStringLiteral("Новый"), QString());
+    }
+}
+
+// One catalogue of 100,000 templates per engine, upgraded by its first write.
+std::map<bool, std::unique_ptr<TemplateStore>> g_largeCatalogues;
+
+TemplateStore& largeCatalogue(bool server)
+{
+    auto& store = g_largeCatalogues[server];
+    if (!store) {
+        store = std::make_unique<TemplateStore>(oldLargeCatalogue(server));
+        store->add_template(QStringLiteral("Новый"), QString());
+    }
+    return *store;
+}
+
+// A lookup by name among 100,000 templates, in another letter case than stored: found, or not.
+void findName(benchmark::State& state, bool server, bool there)
+{
+    TemplateStore& store = largeCatalogue(server);
+    int i = 0;
+    for (auto _ : state) {
+        const QString name = there ? largeName(i++ * 7919 % kLargeCatalogue).toUpper() : QStringLiteral("Нет такого шаблона");
+        if (store.template_keys(name).size() != (there ? 1 : 0))
+            state.SkipWithError("a lookup by name went wrong");
+    }
+}
+
+// The same lookup when another program has written to the catalogue since the last one: the
+// index is looked at again before it is used.
+void findNameAfterAnotherProgram(benchmark::State& state)
+{
+    TemplateStore& store = largeCatalogue(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        runSql(store.location(), {QStringLiteral("UPDATE inform_examp SET inf_name_examp = hex(randomblob(8)) WHERE id = 1")});
+        state.ResumeTiming();
+        if (store.template_keys(largeName(4242)).size() != 1)
+            state.SkipWithError("a lookup by name went wrong");
+    }
+}
+
 void registerAll(bool server, const char* engine)
 {
     const auto name = [engine](const char* what) { return std::string(what) + "/" + engine; };
@@ -178,6 +280,14 @@ void registerAll(bool server, const char* engine)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
+    benchmark::RegisterBenchmark(name("BM_FindName").c_str(), findName, server, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(name("BM_FindNameMissing").c_str(), findName, server, false)->Unit(benchmark::kMicrosecond);
+    if (!server)
+        benchmark::RegisterBenchmark(name("BM_FindNameAfterAnotherProgram").c_str(), findNameAfterAnotherProgram)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name("BM_FirstWriteOfOldCatalogue").c_str(), firstWriteOfOldCatalogue, server)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 }
 
 } // namespace
@@ -193,14 +303,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    registerAll(false, "sqlite");
-    if (const QString server = qEnvironmentVariable("VORMID_BENCH_POSTGRES"); !server.isEmpty()) {
-        g_server = std::make_unique<ServerSchemas>(server);
-        registerAll(true, "postgres");
-    }
+    registerOnEngines(g_server, registerAll);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_catalogues.clear();
+    g_largeCatalogues.clear();
     g_server.reset();
     return 0;
 }

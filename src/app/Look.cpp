@@ -185,6 +185,18 @@ void GlyphButton::paintEvent(QPaintEvent*)
     if (m_glyph == Glyph::Plus) {
         painter.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() + s, c.y()));
         painter.drawLine(QPointF(c.x(), c.y() - s), QPointF(c.x(), c.y() + s));
+    } else if (m_glyph == Glyph::Card) {
+        painter.setPen(QPen(QColor(0x2b, 0x57, 0x9a), 1.4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawRoundedRect(QRectF(c.x() - s * 1.3, c.y() - s, s * 2.6, s * 2), 1.5, 1.5);
+        for (const qreal y : {c.y() - s * 0.35, c.y() + s * 0.35})
+            painter.drawLine(QPointF(c.x() - s * 0.8, y), QPointF(c.x() + s * 0.8, y));
+    } else if (m_glyph == Glyph::Keep) {
+        painter.setPen(QPen(QColor(0x2b, 0x57, 0x9a), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(QPointF(c.x(), c.y() - s * 1.2), QPointF(c.x(), c.y() + s * 0.3));
+        painter.drawPolyline(QPolygonF({QPointF(c.x() - s * 0.6, c.y() - s * 0.3), QPointF(c.x(), c.y() + s * 0.3),
+                                        QPointF(c.x() + s * 0.6, c.y() - s * 0.3)}));
+        painter.drawPolyline(QPolygonF({QPointF(c.x() - s * 1.2, c.y() + s * 0.2), QPointF(c.x() - s * 1.2, c.y() + s),
+                                        QPointF(c.x() + s * 1.2, c.y() + s), QPointF(c.x() + s * 1.2, c.y() + s * 0.2)}));
     } else {
         const qreal r = s * 0.7;
         const QPointF lens(c.x() - s * 0.25, c.y() - s * 0.25);

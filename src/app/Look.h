@@ -61,7 +61,9 @@ class GlyphButton : public QPushButton
 {
     Q_OBJECT
 public:
-    enum class Glyph { Plus, Magnifier };
+    // Card: a card with lines of text (fill from a card); Keep: an arrow into a tray (keep as a
+    // card).
+    enum class Glyph { Plus, Magnifier, Card, Keep };
     GlyphButton(Glyph glyph, const QString& text, QWidget* parent = nullptr);
 
 protected:

@@ -7,6 +7,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "base/QtReason.h"
+#include "cards/OrganisationPage.h"
 #include "store/TemplateStore.h"
 #include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
@@ -105,21 +106,25 @@ void TForm1::buildShell()
 void TForm1::buildKeyboard()
 {
     // Tab as the window reads: the menu down the left, then the catalogue's header, its kind
-    // bar and its list; the settings page's buttons when it is shown.
-    const QList<QWidget*> order{P_examp,
-                                P_org,
-                                P_nastr,
-                                P_help,
-                                Ed_search,
-                                findChild<QWidget*>(QStringLiteral("B_search")),
-                                findChild<QWidget*>(QStringLiteral("B_add")),
-                                findChild<QWidget*>(QStringLiteral("B_oll")),
-                                findChild<QWidget*>(QStringLiteral("B_standart")),
-                                findChild<QWidget*>(QStringLiteral("B_client")),
-                                P_examp_act,
-                                findChild<QWidget*>(QStringLiteral("Button1")),
-                                findChild<QWidget*>(QStringLiteral("Button2")),
-                                findChild<QWidget*>(QStringLiteral("Button_db"))};
+    // bar and its list; the organisation page's cards, or the settings page's buttons, when it
+    // is shown.
+    QList<QWidget*> order{P_examp,
+                          P_org,
+                          P_nastr,
+                          P_help,
+                          Ed_search,
+                          findChild<QWidget*>(QStringLiteral("B_search")),
+                          findChild<QWidget*>(QStringLiteral("B_add")),
+                          findChild<QWidget*>(QStringLiteral("B_oll")),
+                          findChild<QWidget*>(QStringLiteral("B_standart")),
+                          findChild<QWidget*>(QStringLiteral("B_client")),
+                          P_examp_act,
+                          findChild<QWidget*>(QStringLiteral("Button1")),
+                          findChild<QWidget*>(QStringLiteral("Button2")),
+                          findChild<QWidget*>(QStringLiteral("Button_db"))};
+    // The organisation page's last: Tab passes over the pages hidden, so after the menu come the
+    // controls of the page shown, whichever it is.
+    order += m_organisation->focusOrder();
     ui::chainFocus(order);
     // Ctrl+1 … Ctrl+4: the four pages of the menu.
     void (TForm1::*const pages[])() = {&TForm1::P_exampClick, &TForm1::P_orgClick, &TForm1::P_nastrClick,
@@ -202,10 +207,11 @@ void TForm1::buildPages()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, guardedSlot([this] { ScrollBar1Change(); }));
     P_examp_act->hide();
 
-    // Organisation page: a header and nothing else.
+    // Organisation page: its header, and the cards below it.
     P_org_act = makePanel(this, "P_org_act", {191, 0, 449, 481});
     makeBackground(P_org_act, "Panel11", {0, 0, 449, 41});
     makeLabel(P_org_act, "Label3", QStringLiteral("Данные об организации"), QRect(8, 16, 137, 17));
+    m_organisation = new cards::OrganisationPage(*this, P_org_act);
 
     // Settings page.
     P_nastr_act = makePanel(this, "P_nastr_act", {191, 0, 449, 481});
@@ -255,6 +261,15 @@ void TForm1::buildPages()
     label11->setWordWrap(true);
     makeLabel(P_help_act, "Label12", QStringLiteral("5) Подгрузить нужный шаблон и нажать на кнопку добавить;"),
               QRect(16, 216, 417, 17));
+    // Below the instructions: how the fields of a template meet the cards.
+    QLabel* cardsHelp = makeLabel(
+        P_help_act, "Label_cards",
+        QStringLiteral("Поля, названные как строки карточек (ИНН, КПП, Банк, Руководитель…), заполняются из "
+                       "карточек раздела «Данные об организации»: кнопка «Заполнить…» слева от названия "
+                       "категории в окне заполнения, а в таблице для «Из таблицы…» — столбец с названием "
+                       "категории и названием карточки в нём."),
+        QRect(16, 256, 417, 90));
+    cardsHelp->setWordWrap(true);
 
     ui::applyCataloguePageLook(P_examp_act, ScrollBar1);
     for (QWidget* page : {static_cast<QWidget*>(P_org_act), static_cast<QWidget*>(P_nastr_act),
@@ -387,6 +402,7 @@ void TForm1::P_orgClick()
     hidePagesAndEntries();
     P_org_act->show();
     setBevels(2);
+    m_organisation->refresh();
 }
 
 void TForm1::P_nastrClick()

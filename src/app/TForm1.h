@@ -35,6 +35,10 @@ namespace catalogue {
 class CatalogueList;
 }
 
+namespace cards {
+class OrganisationPage;
+}
+
 class TForm1 : public QWidget, public templates::Catalogue
 {
     Q_OBJECT
@@ -152,6 +156,8 @@ private:
 
     // The entries of the catalogue page; a child of this window.
     catalogue::CatalogueList* m_list = nullptr;
+    // The cards on the organisation page, below its header.
+    cards::OrganisationPage* m_organisation = nullptr;
 };
 
 } // namespace vormid

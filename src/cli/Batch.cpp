@@ -4,6 +4,7 @@
 
 #include "cli/Command.h"
 #include "cli/Workplace.h"
+#include "store/TemplateStore.h"
 #include "tables/TableFile.h"
 #include "templates/DocumentBatch.h"
 #include "templates/PdfConversion.h"
@@ -49,9 +50,13 @@ public:
         const QString templateFolder = run.place.templateFolder();
         const QString documentFolder = run.place.documentFolder();
         const QStringList columns = run.place.fieldColumns(name);
+        // A column of a category's name holds a card's title (the template is there: its
+        // columns were read).
+        const std::unique_ptr<store::TemplateStore> store = run.place.catalogueToRead();
+        const templates::BatchCards cards = templates::batchCards(*store, name);
         const tables::Table rows = tables::readTableFile(run.invocation.arguments.at(1));
         const templates::BatchPlan plan =
-            templates::planBatch(templateFolder, documentFolder, name, columns, rows, overwrite);
+            templates::planBatch(templateFolder, documentFolder, name, columns, rows, overwrite, &cards);
         QTextStream& err = run.err;
         if (!plan.problems.isEmpty()) {
             for (const QString& problem : plan.problems)

@@ -8,6 +8,8 @@
 #include "templates/AnchorReport.h"
 #include "templates/PathRules.h"
 
+#include <QHash>
+
 #include <optional>
 #include <stdexcept>
 
@@ -15,13 +17,32 @@ namespace vormid::cli {
 
 namespace {
 
-// The problems of one client template: its fields against its document's anchors, or why
-// its document cannot be read.
-QStringList templateProblems(store::TemplateStore& store, const QString& folder, const QString& name)
+// How many fields the templates of this name have, as the filling window numbers them: over
+// the categories of every template of the name (list_categories).
+int fieldCount(store::TemplateStore& store, const QString& name)
 {
     int fields = 0;
     for (const store::CategoryRow& category : store.list_categories(name))
         fields += int(store.list_fields(category.id).size());
+    return fields;
+}
+
+// fieldCount of every name in the catalogue, keyed by comparableText: one pass over it.
+QHash<QString, int> fieldCounts(store::TemplateStore& store)
+{
+    QHash<QString, int> counts;
+    for (const store::TemplateContents& contents : store.list_contents()) {
+        int& fields = counts[store::comparableText(contents.name)];
+        for (const store::CategoryFields& category : contents.categories)
+            fields += int(category.fields.size());
+    }
+    return counts;
+}
+
+// The problems of one client template: its fields against its document's anchors, or why
+// its document cannot be read.
+QStringList templateProblems(const QString& folder, const QString& name, int fields)
+{
     try {
         const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
         return templates::compareAnchors(templates::scanDocument(document), fields).problems;
@@ -52,9 +73,12 @@ public:
     {
         const std::unique_ptr<store::TemplateStore> store = run.place.catalogueToRead();
         QList<store::TemplateRow> checked;
+        QHash<QString, int> fields;
         if (run.invocation.arguments.isEmpty()) {
-            if (store)
+            if (store) {
                 checked = store->list_templates(store::TemplateFilter::ofKind(store::clientKind()));
+                fields = fieldCounts(*store);
+            }
         } else {
             // The template as the store finds a name, shown as it was stored.
             const QString name = run.invocation.arguments.constFirst();
@@ -69,13 +93,14 @@ public:
             if (found->kind != store::clientKind())
                 return 0;
             checked.append({found->name, found->description, found->key});
+            fields.insert(store::comparableText(found->name), fieldCount(*store, name));
         }
         if (checked.isEmpty())
             return 0;
         const QString folder = run.place.templateFolder();
         bool agree = true;
         for (const store::TemplateRow& row : checked) {
-            for (const QString& problem : templateProblems(*store, folder, row.name)) {
+            for (const QString& problem : templateProblems(folder, row.name, fields.value(store::comparableText(row.name)))) {
                 run.out << oneLine(row.name) << '\t' << oneLine(problem) << '\n';
                 agree = false;
             }

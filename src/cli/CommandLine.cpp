@@ -241,6 +241,14 @@ Parsed parseCommandLine(const QList<const Command*>& commands, const QStringList
     if (words.isEmpty())
         return Printed{overview(commands), 2};
     const QString name = words.takeFirst();
+    // A command of two words ("cards import") before one of the first word alone.
+    if (!words.isEmpty()) {
+        const QString twoWords = name + QLatin1Char(' ') + words.first();
+        for (const Command* command : commands) {
+            if (command->name == twoWords)
+                return parseCommand(*command, words.mid(1), invocation);
+        }
+    }
     for (const Command* command : commands) {
         if (command->name == name)
             return parseCommand(*command, words, invocation);

@@ -16,6 +16,10 @@
     COMMAND(table)                   \
     COMMAND(batch)                   \
     COMMAND(importMdb)               \
+    COMMAND(cards)                   \
+    COMMAND(card)                    \
+    COMMAND(cardsImport)             \
+    COMMAND(cardsExport)             \
     COMMAND(fill)                    \
     COMMAND(anchors)                 \
     COMMAND(convert)

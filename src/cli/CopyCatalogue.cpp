@@ -29,7 +29,8 @@ public:
             "--to: копирует базу Vormid_DB.mdb рабочей папки в базу на сервере; --from: базу на\n"
             "сервере в Vormid_DB.mdb рабочей папки (файл создаётся, если его нет). Шаблоны, их\n"
             "категории и поля переносятся с теми же ключами и в том же порядке, одной транзакцией;\n"
-            "новые ключи продолжаются после скопированных. База, в которую копируют, должна быть\n"
+            "новые ключи продолжаются после скопированных. Карточки своей организации и контрагентов\n"
+            "переносятся с ними, в том же порядке. База, в которую копируют, должна быть\n"
             "пустой (без таблиц или без строк), иначе она остаётся как была. Документы шаблонов\n"
             "не копируются: они лежат в папке шаблонов. Пароль в строке подключения не\n"
             "указывается: он берётся из ~/.pgpass.");
@@ -52,11 +53,12 @@ public:
         store::TemplateStore& source = toServer ? local : server;
         store::TemplateStore& target = toServer ? server : local;
         const store::TemplateStore::CopiedRows copied = target.copyFrom(source);
-        run.out << QStringLiteral("Скопировано из «%1» в «%2»: шаблонов %3, категорий %4, полей %5.")
+        run.out << QStringLiteral("Скопировано из «%1» в «%2»: шаблонов %3, категорий %4, полей %5, карточек %6.")
                        .arg(source.location().displayName(), target.location().displayName())
                        .arg(copied.templates)
                        .arg(copied.categories)
                        .arg(copied.fields)
+                       .arg(copied.cards)
                 << '\n';
         return 0;
     }

@@ -35,6 +35,7 @@ void TForm3::B_tableClick()
 {
     const QString templateName = L_name->text();
     const QStringList columns = templates::fieldColumns(m_catalogue.store(), templateName);
+    const templates::BatchCards cards = templates::batchCards(m_catalogue.store(), templateName);
     const std::optional<QString> file =
         ui::chooseOpenFile(QStringLiteral("Таблицы (*.csv *.xlsx);;CSV (*.csv);;Книги Excel (*.xlsx)"));
     if (!file)
@@ -42,7 +43,7 @@ void TForm3::B_tableClick()
     const tables::Table table = tables::readTableFile(*file);
     const QString templateFolder = m_catalogue.templateFolder();
     const QString documentFolder = m_catalogue.documentFolder();
-    templates::BatchPlan plan = templates::planBatch(templateFolder, documentFolder, templateName, columns, table, false);
+    templates::BatchPlan plan = templates::planBatch(templateFolder, documentFolder, templateName, columns, table, false, &cards);
     // Documents that exist already are the only problem: the user may replace them.
     if (plan.existing > 0 && plan.problems.size() == plan.existing) {
         if (!ui::askYesNo(QStringLiteral("В папке «%1» уже есть документов: %2 из %3. Заменить их?")
@@ -50,7 +51,7 @@ void TForm3::B_tableClick()
                               .arg(plan.existing)
                               .arg(plan.rows.size())))
             return;
-        plan = templates::planBatch(templateFolder, documentFolder, templateName, columns, table, true);
+        plan = templates::planBatch(templateFolder, documentFolder, templateName, columns, table, true, &cards);
     }
     if (!plan.problems.isEmpty()) {
         ui::showMessage(problemsMessage(plan.problems));

@@ -83,6 +83,7 @@ std::optional<QString> TForm3::save()
     for (QLineEdit* edit : edits)
         edit->clear();
     Ed_naz->clear();
+    forgetFilledCards(); // emptied, no block holds a card's values any more
     showSaved(saved);
     return saved;
 }

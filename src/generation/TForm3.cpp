@@ -86,6 +86,7 @@ void TForm3::buildStatic()
     connect(Button1, &QPushButton::clicked, this, guardedSlot([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guardedSlot([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, guardedSlot([this] { Button3Click(); }));
+    buildCardLine();
 }
 
 void TForm3::setTemplateName(const QString& name)
@@ -141,19 +142,27 @@ void TForm3::FormShow()
             if (where.caption)
                 ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
         }
+        addCardButtons(block, category.name, fields);
         block->show();
 
         ScrollBar1->setMaximum(scrollMaximumFor(y + block->height()));
         previous = block;
     }
 
-    // The keyboard starts at the document's name; Tab leads from it through the fields in anchor
-    // order, which is the order they stand in, then to the footer.
+    fillRememberedBlocks();
+
+    // The keyboard starts at the document's name; Tab leads from it through the blocks as they
+    // read, each block's card buttons (left of its name) and then its fields in anchor order,
+    // which is the order they stand in, then to the footer.
     if (!standard)
         Ed_naz->setFocus(Qt::OtherFocusReason);
     QList<QWidget*> order{Ed_naz};
-    for (QLineEdit* edit : fieldEdits())
-        order.append(edit);
+    for (ui::Panel* block : blocks()) {
+        for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
+            order.append(button);
+        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
+            order.append(edit);
+    }
     order.append(L_saved);
     ui::chainFocus(order);
 }

@@ -30,6 +30,10 @@ class BlockArea;
 class Panel;
 }
 
+namespace store {
+struct Card;
+}
+
 class TForm3 : public ui::ModalWindow
 {
     Q_OBJECT
@@ -54,6 +58,11 @@ public:
     void Button3Click();
     // "Из таблицы…": one document per row of a table the user chooses (FromTable.cpp).
     void B_tableClick();
+    // A category block's "Заполнить…" (its fields from a card the user chooses) and
+    // "Запомнить" (its values kept as a new counterparty, or in the card it was filled from);
+    // FromCards.cpp.
+    void B_fillClick(ui::Panel* block);
+    void B_rememberClick(ui::Panel* block);
 
     void done(int result) override;
 
@@ -77,6 +86,14 @@ private:
     // The footer's line after a save: the document's name and its folder, a link that opens
     // the folder.
     void showSaved(const QString& document);
+    // The cards of the blocks (FromCards.cpp): the line that says what they were filled from,
+    // a block's two buttons, and the blocks filled from the own cards their categories remember.
+    void buildCardLine();
+    void addCardButtons(ui::Panel* block, const QString& category, const QStringList& fields);
+    void fillRememberedBlocks();
+    void forgetFilledCards();
+    void fillBlockFrom(ui::Panel* block, const store::Card& card);
+    void showCardLine();
 
     templates::Catalogue& m_catalogue;
     QString m_doc;
@@ -100,6 +117,8 @@ private:
     QPushButton* B_table = nullptr;
     QLabel* L_saved = nullptr; // "Сохранено: …", above the footer's buttons
     QString m_savedFolder;     // the folder it opens
+    QLabel* L_fill = nullptr;
+    qint64 m_templateKey = 0; // the template shown, for the cards its categories remember
 };
 
 } // namespace vormid

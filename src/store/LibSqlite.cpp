@@ -1,7 +1,8 @@
-// SQLite's own functions the store calls, for the name folding it gives the connection, are
-// looked up when the catalogue is opened (base/LaterLibrary.h): by then Qt's SQLite driver
-// has loaded the library, so its connection and these calls are of one SQLite. Linked, it
-// would be loaded at every start of the programs, catalogue or not.
+// SQLite's own functions the store calls on the connection of Qt's SQLite driver (the name
+// folding it gives the connection, the statements it runs itself) are looked up when the
+// catalogue is opened (base/LaterLibrary.h): by then the driver has loaded the library, so its
+// connection and these calls are of one SQLite. Linked, it would be loaded at every start of
+// the programs, catalogue or not.
 
 #include "base/LaterLibrary.h"
 #include "store/TemplateStore.h"
@@ -34,6 +35,67 @@ int sqlite3_create_function_v2(sqlite3* db, const char* zFunctionName, int nArg,
 {
     return real<&sqlite3_create_function_v2>("sqlite3_create_function_v2")(db, zFunctionName, nArg, eTextRep, pApp, xFunc,
                                                                             xStep, xFinal, xDestroy);
+}
+int sqlite3_prepare16_v3(sqlite3* db, const void* zSql, int nByte, unsigned int prepFlags, sqlite3_stmt** ppStmt,
+                         const void** pzTail)
+{
+    return real<&sqlite3_prepare16_v3>("sqlite3_prepare16_v3")(db, zSql, nByte, prepFlags, ppStmt, pzTail);
+}
+int sqlite3_bind_int64(sqlite3_stmt* statement, int index, sqlite3_int64 value)
+{
+    return real<&sqlite3_bind_int64>("sqlite3_bind_int64")(statement, index, value);
+}
+int sqlite3_bind_null(sqlite3_stmt* statement, int index)
+{
+    return real<&sqlite3_bind_null>("sqlite3_bind_null")(statement, index);
+}
+int sqlite3_bind_text16(sqlite3_stmt* statement, int index, const void* text, int bytes, void (*destructor)(void*))
+{
+    return real<&sqlite3_bind_text16>("sqlite3_bind_text16")(statement, index, text, bytes, destructor);
+}
+int sqlite3_clear_bindings(sqlite3_stmt* statement)
+{
+    return real<&sqlite3_clear_bindings>("sqlite3_clear_bindings")(statement);
+}
+int sqlite3_step(sqlite3_stmt* statement)
+{
+    return real<&sqlite3_step>("sqlite3_step")(statement);
+}
+int sqlite3_reset(sqlite3_stmt* statement)
+{
+    return real<&sqlite3_reset>("sqlite3_reset")(statement);
+}
+int sqlite3_finalize(sqlite3_stmt* statement)
+{
+    return real<&sqlite3_finalize>("sqlite3_finalize")(statement);
+}
+int sqlite3_stmt_busy(sqlite3_stmt* statement)
+{
+    return real<&sqlite3_stmt_busy>("sqlite3_stmt_busy")(statement);
+}
+int sqlite3_column_count(sqlite3_stmt* statement)
+{
+    return real<&sqlite3_column_count>("sqlite3_column_count")(statement);
+}
+const unsigned char* sqlite3_column_text(sqlite3_stmt* statement, int column)
+{
+    return real<&sqlite3_column_text>("sqlite3_column_text")(statement, column);
+}
+int sqlite3_column_bytes(sqlite3_stmt* statement, int column)
+{
+    return real<&sqlite3_column_bytes>("sqlite3_column_bytes")(statement, column);
+}
+int sqlite3_changes(sqlite3* db)
+{
+    return real<&sqlite3_changes>("sqlite3_changes")(db);
+}
+int sqlite3_errcode(sqlite3* db)
+{
+    return real<&sqlite3_errcode>("sqlite3_errcode")(db);
+}
+const char* sqlite3_errmsg(sqlite3* db)
+{
+    return real<&sqlite3_errmsg>("sqlite3_errmsg")(db);
 }
 const char* sqlite3_errstr(int code)
 {

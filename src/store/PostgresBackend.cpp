@@ -3,6 +3,7 @@
 #include "base/QtReason.h"
 #include "store/TemplateStore.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -45,6 +46,17 @@ const char* const kSchema[] = {
     " name_pole text, type_pole text)",
     "CREATE INDEX ON categories (id_examp)",
     "CREATE INDEX ON poles (id_category)",
+};
+
+// What the store keeps beside the three tables: made with them, and by the first write that
+// finds it missing (a catalogue of an older Vormid lacks it).
+struct OwnObject
+{
+    QString name;
+    QString statement;
+    // An index on this table is made only by a role that owns the table; for another, lookups
+    // stay as they were (slower) and its writes go on.
+    QString indexedTable;
 };
 
 // ICU's lowercase makes "İ" two characters, where case folding keeps it; a noncharacter
@@ -187,6 +199,28 @@ QString postgresFold(const QString& expression)
         .arg(expression, escaped(kDottedCapitalI), escaped(kCarrier), fixups.from, fixups.to);
 }
 
+namespace {
+
+// Names are looked up by their folded form, in store order: an index on the fold (all of
+// whose functions the server holds immutable) and the key. The server keeps it on every
+// write, whoever writes. Its name carries a digest of the expression, so that a program whose
+// folding differs (another Unicode version) makes and uses an index of its own, never a
+// stale one.
+OwnObject nameIndex()
+{
+    const QString fold = postgresFold(QStringLiteral("name_examp"));
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(fold.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    const QString name = QStringLiteral("inform_examp_name_") + digest;
+    return {name, QStringLiteral("CREATE INDEX %1 ON inform_examp ((%2), id)").arg(name, fold), QStringLiteral("inform_examp")};
+}
+
+QList<OwnObject> ownObjects()
+{
+    return {nameIndex()};
+}
+
+} // namespace
+
 void PostgresBackend::ResultDeleter::operator()(pg_result* result) const
 {
     PQclear(result);
@@ -288,6 +322,7 @@ void PostgresBackend::connect()
     // libpq would print the server's notices and warnings on standard error.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     m_conn = conn;
+    m_ownObjectsThere = false;
 }
 
 void PostgresBackend::prepareDatabase()
@@ -332,6 +367,8 @@ void PostgresBackend::checkOrCreateSchema()
     case SchemaState::None:
         for (const char* statement : kSchema)
             execute("open", QString::fromLatin1(statement));
+        for (const OwnObject& object : ownObjects())
+            execute("open", object.statement);
         break;
     case SchemaState::Foreign:
         refuse(reason);
@@ -418,7 +455,8 @@ PostgresBackend::Result PostgresBackend::execute(const char* operation, const QS
     fail(operation, resultReason(result.get(), m_conn));
 }
 
-Rows PostgresBackend::run(const char* operation, const QString& statement, const QVariantList& values)
+void PostgresBackend::each(const char* operation, const QString& statement, const QVariantList& values,
+                           const std::function<void(Row& row)>& take)
 {
     if (m_transactionLost)
         lost(operation, QStringLiteral("действие прервано"));
@@ -426,8 +464,6 @@ Rows PostgresBackend::run(const char* operation, const QString& statement, const
     Result result = execute(operation, statement, values);
     const int rowCount = PQntuples(result.get());
     const int columns = PQnfields(result.get());
-    Rows rows;
-    rows.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         Row row;
         row.reserve(columns);
@@ -436,9 +472,8 @@ Rows PostgresBackend::run(const char* operation, const QString& statement, const
                            ? QString()
                            : QString::fromUtf8(PQgetvalue(result.get(), r, c), PQgetlength(result.get(), r, c)));
         }
-        rows.append(std::move(row));
+        take(row);
     }
-    return rows;
 }
 
 void PostgresBackend::takeWriteLock(const char* operation)
@@ -498,6 +533,41 @@ void PostgresBackend::rollback() noexcept
     }
     m_inTransaction = false;
     m_transactionLost = false;
+    m_ownObjectsThere = false; // what the transaction made went with it
+}
+
+bool PostgresBackend::inTransaction() const
+{
+    return m_inTransaction;
+}
+
+void PostgresBackend::prepareWrite()
+{
+    Q_ASSERT(m_inTransaction);
+    if (m_ownObjectsThere)
+        return;
+    for (const OwnObject& object : ownObjects()) {
+        // Whether it is missing, and this role may make it.
+        Result makeIt = object.indexedTable.isEmpty()
+                            ? execute("prepareWrite", QStringLiteral("SELECT to_regclass(?) IS NULL"), {object.name})
+                            : execute("prepareWrite",
+                                      QStringLiteral("SELECT to_regclass(?) IS NULL AND pg_has_role(relowner, 'USAGE')"
+                                                     " FROM pg_class WHERE oid = to_regclass(?)"),
+                                      {object.name, object.indexedTable});
+        if (PQntuples(makeIt.get()) == 1 && qstrcmp(PQgetvalue(makeIt.get(), 0, 0), "t") == 0)
+            execute("prepareWrite", object.statement);
+    }
+    m_ownObjectsThere = true;
+}
+
+void PostgresBackend::nameWritten(qint64)
+{
+    // The server keeps the name index itself.
+}
+
+QString PostgresBackend::sameName()
+{
+    return fold(QStringLiteral("name_examp")) + QStringLiteral(" = ") + fold(QStringLiteral("?"));
 }
 
 QString PostgresBackend::fold(const QString& expression) const
@@ -511,11 +581,11 @@ QString PostgresBackend::contains(const QString& haystack, const QString& needle
     return QStringLiteral("strpos(%1, %2) > 0").arg(haystack, needle);
 }
 
-void PostgresBackend::keysGiven()
+void PostgresBackend::rowsCopied()
 {
     // The identity columns' sequences go on from the largest key; an empty table's stays.
     for (const RequiredTable& table : kRequiredTables)
-        execute("keysGiven",
+        execute("rowsCopied",
                 QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), max(id)) FROM %1 HAVING max(id) IS NOT NULL")
                     .arg(QLatin1String(table.name)),
                 {QString::fromLatin1(table.name)});
@@ -575,6 +645,22 @@ void PostgresBackend::refuse(const QString& reason) const
                                             .arg(m_connection, reason),
                                         QStringLiteral(". Она оставлена как есть."))
                          .toStdString());
+}
+
+QStringList PostgresBackend::columnsOf(const QString& table)
+{
+    QStringList columns;
+    for (const Row& row : run("columnsOf",
+                              QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?)"
+                                             " AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                              {table}))
+        columns << row.value(0).toLower();
+    return columns;
+}
+
+QString PostgresBackend::keyColumn() const
+{
+    return QStringLiteral("bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
 }
 
 } // namespace vormid::store

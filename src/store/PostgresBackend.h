@@ -12,7 +12,9 @@ namespace vormid::store {
 // The catalogue in a database on a PostgreSQL server, reached through libpq with every value
 // sent apart from its statement. The first connection checks the database (UTF8, folding
 // as comparableText folds) and creates our three tables when it has none of them; a database
-// whose tables of those names are not ours is refused untouched. A connection found lost
+// whose tables of those names are not ours is refused untouched. Names are looked up through
+// an index on their folded form, made with the tables, or by the first write in a catalogue
+// of an older Vormid. A connection found lost
 // before a statement is made again; one lost during a statement ends that operation (and
 // its transaction) with a message, and the next operation connects again.
 class PostgresBackend final : public Backend
@@ -23,15 +25,22 @@ public:
     ~PostgresBackend() override;
 
     void open() override;
-    Rows run(const char* operation, const QString& statement, const QVariantList& values) override;
+    void each(const char* operation, const QString& statement, const QVariantList& values,
+              const std::function<void(Row& row)>& take) override;
     void begin() override;
     void commit() override;
     void rollback() noexcept override;
+    bool inTransaction() const override;
+    void prepareWrite() override;
+    void nameWritten(qint64 key) override;
+    void rowsCopied() override;
+    QString sameName() override;
     QString fold(const QString& expression) const override;
     QString contains(const QString& haystack, const QString& needle) const override;
-    void keysGiven() override;
     QString identity() override;
     QString fieldOrder() const override;
+    QStringList columnsOf(const QString& table) override;
+    QString keyColumn() const override;
 
 private:
     struct ResultDeleter
@@ -59,6 +68,7 @@ private:
     bool m_checked = false;         // the database is known to hold our schema
     bool m_inTransaction = false;
     bool m_transactionLost = false; // the connection went while a transaction was open
+    bool m_ownObjectsThere = false; // the name index (OwnObject) is known to be there
     QString m_identity;
 };
 

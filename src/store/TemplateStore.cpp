@@ -1,10 +1,13 @@
 #include "store/TemplateStore.h"
 
 #include "store/Backend.h"
+#include "store/CardStore.h"
 #include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace vormid::store {
 
@@ -25,6 +28,7 @@ public:
     StoreLocation m_location;
     std::unique_ptr<Backend> m_backend;
     SqliteBackend* m_sqlite = nullptr; // the backend, when it is a file
+    std::unique_ptr<CardStore> m_cards;
 };
 
 namespace {
@@ -35,11 +39,42 @@ qint64 key(const Rows& rows)
     return rows.value(0).value(0).toLongLong();
 }
 
-// The condition that a template's name is the one bound, letter case aside.
-QString sameName(const Backend& db)
+// One write: within the caller's transaction, or in a transaction of its own, so that the
+// template rows and what the store keeps beside them change together.
+class Writing
 {
-    return db.fold(QStringLiteral("name_examp")) + QStringLiteral(" = ") + db.fold(QStringLiteral("?"));
-}
+public:
+    explicit Writing(Backend& db) : m_db(db), m_own(!db.inTransaction())
+    {
+        if (m_own)
+            m_db.begin();
+        try {
+            m_db.prepareWrite();
+        } catch (...) {
+            if (m_own)
+                m_db.rollback();
+            throw;
+        }
+    }
+    ~Writing()
+    {
+        if (m_own && !m_done)
+            m_db.rollback();
+    }
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+    void done()
+    {
+        if (m_own)
+            m_db.commit();
+        m_done = true;
+    }
+
+private:
+    Backend& m_db;
+    const bool m_own;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -53,6 +88,13 @@ TemplateStore::TemplateStore(QString databasePath) : TemplateStore(StoreLocation
 TemplateStore::TemplateStore(const StoreLocation& location) : m_impl(std::make_unique<Impl>(location)) {}
 
 TemplateStore::~TemplateStore() = default;
+
+CardStore& TemplateStore::cards()
+{
+    if (!m_impl->m_cards)
+        m_impl->m_cards = std::make_unique<CardStore>(*m_impl->m_backend);
+    return *m_impl->m_cards;
+}
 
 void TemplateStore::open()
 {
@@ -111,7 +153,7 @@ QString TemplateStore::get_template_kind(const QString& name)
     Backend& db = *m_impl->m_backend;
     const Rows rows = db.run("get_template_kind",
                              QStringLiteral("SELECT type_examp FROM inform_examp WHERE %1 ORDER BY id LIMIT 1")
-                                 .arg(sameName(db)),
+                                 .arg(db.sameName()),
                              {name});
     return rows.isEmpty() ? QString() : rows[0][0];
 }
@@ -119,10 +161,13 @@ QString TemplateStore::get_template_kind(const QString& name)
 void TemplateStore::rename_template(const QString& oldName, const QString& newName)
 {
     Backend& db = *m_impl->m_backend;
-    db.run("rename_template",
-           QStringLiteral("UPDATE inform_examp SET name_examp = ? WHERE %1")
-               .arg(sameName(db)),
+    Writing writing(db);
+    const QList<qint64> renamed = template_keys(oldName);
+    db.run("rename_template", QStringLiteral("UPDATE inform_examp SET name_examp = ? WHERE %1").arg(db.sameName()),
            {newName, oldName});
+    for (qint64 key : renamed)
+        db.nameWritten(key);
+    writing.done();
 }
 
 qint64 TemplateStore::add_template(const QString& name, const QString& description)
@@ -132,17 +177,26 @@ qint64 TemplateStore::add_template(const QString& name, const QString& descripti
 
 qint64 TemplateStore::add_template_of_kind(const QString& name, const QString& description, const QString& kind)
 {
-    return key(m_impl->m_backend->run(
+    Backend& db = *m_impl->m_backend;
+    Writing writing(db);
+    const qint64 added = key(db.run(
         "add_template",
         QStringLiteral("INSERT INTO inform_examp (name_examp, inf_name_examp, type_examp) VALUES (?, ?, ?) RETURNING id"),
         {name, description, kind}));
+    db.nameWritten(added);
+    writing.done();
+    return added;
 }
 
 qint64 TemplateStore::add_category(qint64 templateKey, const QString& name)
 {
-    return key(m_impl->m_backend->run(
+    Backend& db = *m_impl->m_backend;
+    Writing writing(db);
+    const qint64 added = key(db.run(
         "add_category", QStringLiteral("INSERT INTO categories (id_examp, name_category) VALUES (?, ?) RETURNING id"),
         {templateKey, name}));
+    writing.done();
+    return added;
 }
 
 void TemplateStore::add_field(qint64 categoryKey, const QString& name)
@@ -152,9 +206,11 @@ void TemplateStore::add_field(qint64 categoryKey, const QString& name)
 
 void TemplateStore::add_field_of_type(qint64 categoryKey, const QString& name, const QString& type)
 {
-    m_impl->m_backend->run("add_field",
-                           QStringLiteral("INSERT INTO poles (id_category, name_pole, type_pole) VALUES (?, ?, ?)"),
-                           {categoryKey, name, type});
+    Backend& db = *m_impl->m_backend;
+    Writing writing(db);
+    db.run("add_field", QStringLiteral("INSERT INTO poles (id_category, name_pole, type_pole) VALUES (?, ?, ?)"),
+           {categoryKey, name, type});
+    writing.done();
 }
 
 QList<CategoryRow> TemplateStore::list_categories(const QString& templateName)
@@ -163,7 +219,7 @@ QList<CategoryRow> TemplateStore::list_categories(const QString& templateName)
     const Rows rows = db.run("list_categories",
                              QStringLiteral("SELECT id, name_category FROM categories WHERE id_examp IN"
                                             " (SELECT id FROM inform_examp WHERE %1) ORDER BY id")
-                                 .arg(sameName(db)),
+                                 .arg(db.sameName()),
                              {templateName});
     QList<CategoryRow> categories;
     for (const Row& row : rows)
@@ -182,12 +238,67 @@ QStringList TemplateStore::list_fields(qint64 categoryKey)
     return names;
 }
 
+namespace {
+
+// The place of key among keys, which increase: found at once where they run without gaps,
+// else by halving; -1 when it is not there.
+qsizetype placeOf(const QList<qint64>& keys, qint64 key)
+{
+    if (keys.isEmpty())
+        return -1;
+    const qint64 guess = key - keys.front();
+    if (guess >= 0 && guess < keys.size() && keys[guess] == key)
+        return qsizetype(guess);
+    const auto found = std::lower_bound(keys.cbegin(), keys.cend(), key);
+    return found != keys.cend() && *found == key ? found - keys.cbegin() : -1;
+}
+
+} // namespace
+
+QList<TemplateContents> TemplateStore::list_contents()
+{
+    Backend& db = *m_impl->m_backend;
+    QList<TemplateContents> templates;
+    QList<qint64> templateKeys;
+    db.each("list_contents", QStringLiteral("SELECT id, name_examp, type_examp FROM inform_examp ORDER BY id"), {}, [&](Row& row) {
+        templateKeys.append(row[0].toLongLong());
+        templates.append({templateKeys.back(), std::move(row[1]), std::move(row[2]), {}});
+    });
+    // Each category's key, and where it went: its template's place and its own among the template's.
+    QList<qint64> categoryKeys;
+    QList<std::pair<qsizetype, qsizetype>> categoryPlaces;
+    db.each("list_contents", QStringLiteral("SELECT id, id_examp, name_category FROM categories ORDER BY id"), {}, [&](Row& row) {
+        const qsizetype owner = placeOf(templateKeys, row[1].toLongLong());
+        if (owner < 0)
+            return; // a category of no template
+        QList<CategoryFields>& categories = templates[owner].categories;
+        categoryKeys.append(row[0].toLongLong());
+        categoryPlaces.append({owner, categories.size()});
+        categories.append({categoryKeys.back(), std::move(row[2]), {}});
+    });
+    // The fields of a category mostly follow each other: the last category found is tried first.
+    qint64 lastKey = 0;
+    CategoryFields* last = nullptr;
+    db.each("list_contents", QStringLiteral("SELECT id_category, name_pole FROM poles ORDER BY %1").arg(db.fieldOrder()), {},
+            [&](Row& row) {
+                const qint64 key = row[0].toLongLong();
+                if (!last || key != lastKey) {
+                    const qsizetype place = placeOf(categoryKeys, key);
+                    last = place < 0 ? nullptr
+                                     : &templates[categoryPlaces[place].first].categories[categoryPlaces[place].second];
+                    lastKey = key;
+                }
+                if (last) // else a field of no category
+                    last->fields.append(std::move(row[1]));
+            });
+    return templates;
+}
+
 bool TemplateStore::template_exists(const QString& name)
 {
     Backend& db = *m_impl->m_backend;
     return !db.run("template_exists",
-                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 LIMIT 1")
-                       .arg(sameName(db)),
+                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 LIMIT 1").arg(db.sameName()),
                    {name})
                 .isEmpty();
 }
@@ -218,6 +329,7 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
                              .arg(m_impl->m_location.displayName(), counts.value(0).value(0), counts.value(0).value(1),
                                   counts.value(0).value(2))
                              .toStdString());
+    to.prepareWrite();
 
     CopiedRows copied;
     for (const Row& row : from.run("copy",
@@ -238,7 +350,8 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
                {keyValue(row[0]), keyValue(row[1]), row[2], row[3]});
         ++copied.fields;
     }
-    to.keysGiven();
+    copied.cards = cards().copyFrom(source.cards());
+    to.rowsCopied();
     writing.commit();
     return copied;
 }
@@ -258,8 +371,7 @@ QList<qint64> TemplateStore::template_keys(const QString& name)
     Backend& db = *m_impl->m_backend;
     QList<qint64> keys;
     for (const Row& row : db.run("template_keys",
-                                 QStringLiteral("SELECT id FROM inform_examp WHERE %1 ORDER BY id")
-                                     .arg(sameName(db)),
+                                 QStringLiteral("SELECT id FROM inform_examp WHERE %1 ORDER BY id").arg(db.sameName()),
                                  {name}))
         keys.append(row[0].toLongLong());
     return keys;
@@ -269,8 +381,7 @@ bool TemplateStore::template_exists_besides(const QString& name, qint64 key)
 {
     Backend& db = *m_impl->m_backend;
     return !db.run("template_exists_besides",
-                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 AND id <> ? LIMIT 1")
-                       .arg(sameName(db)),
+                   QStringLiteral("SELECT 1 FROM inform_examp WHERE %1 AND id <> ? LIMIT 1").arg(db.sameName()),
                    {name, key})
                 .isEmpty();
 }
@@ -287,24 +398,33 @@ QList<CategoryRow> TemplateStore::list_categories_of(qint64 templateKey)
 
 void TemplateStore::update_template(qint64 key, const QString& name, const QString& description)
 {
-    m_impl->m_backend->run("update_template",
-                           QStringLiteral("UPDATE inform_examp SET name_examp = ?, inf_name_examp = ? WHERE id = ?"),
-                           {name, description, key});
+    Backend& db = *m_impl->m_backend;
+    Writing writing(db);
+    db.run("update_template", QStringLiteral("UPDATE inform_examp SET name_examp = ?, inf_name_examp = ? WHERE id = ?"),
+           {name, description, key});
+    db.nameWritten(key);
+    writing.done();
 }
 
 void TemplateStore::remove_categories(qint64 templateKey)
 {
     Backend& db = *m_impl->m_backend;
+    Writing writing(db);
     db.run("remove_categories",
            QStringLiteral("DELETE FROM poles WHERE id_category IN (SELECT id FROM categories WHERE id_examp = ?)"),
            {templateKey});
     db.run("remove_categories", QStringLiteral("DELETE FROM categories WHERE id_examp = ?"), {templateKey});
+    writing.done();
 }
 
 void TemplateStore::remove_template(qint64 key)
 {
+    Backend& db = *m_impl->m_backend;
+    Writing writing(db);
     remove_categories(key);
-    m_impl->m_backend->run("remove_template", QStringLiteral("DELETE FROM inform_examp WHERE id = ?"), {key});
+    db.run("remove_template", QStringLiteral("DELETE FROM inform_examp WHERE id = ?"), {key});
+    db.nameWritten(key);
+    writing.done();
 }
 
 TemplateStore::Transaction::Transaction(TemplateStore& store) : m_store(store)

@@ -12,6 +12,8 @@
 
 namespace vormid::store {
 
+class CardStore;
+
 // Every failure of the store: the text says what failed and on which file.
 class StoreError : public std::runtime_error
 {
@@ -48,6 +50,23 @@ struct CategoryRow
 {
     qint64 id = 0;       // categories.id
     QString name;        // name_category
+};
+
+// A category with its fields, in store order.
+struct CategoryFields
+{
+    qint64 id = 0;       // categories.id
+    QString name;        // name_category
+    QStringList fields;  // name_pole
+};
+
+// A template with its categories and their fields, in store order.
+struct TemplateContents
+{
+    qint64 key = 0;      // id
+    QString name;        // name_examp
+    QString kind;        // type_examp
+    QList<CategoryFields> categories;
 };
 
 // Which templates list_templates returns.
@@ -102,6 +121,10 @@ public:
     void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
+    // Every template with its categories and their fields (what list_categories_of and
+    // list_fields give for each), templates by key: one pass over each table, however
+    // large the catalogue.
+    QList<TemplateContents> list_contents();
 
     // Editing and deleting one template, found by its key (TemplateRow::key), never by its
     // name: several rows of an older catalogue may share a name.
@@ -121,15 +144,19 @@ public:
     void remove_template(qint64 key);
     // Copies every template, category and field of source into this catalogue in one
     // transaction, with their keys, so that store order and the links between the tables stay
-    // as they were; keys added afterwards come after the copied ones. This catalogue must hold
-    // no rows (missing tables are created): otherwise throws StoreError and changes nothing.
+    // as they were; keys added afterwards come after the copied ones; the cards too, in their
+    // order. This catalogue must hold no rows and no cards (missing tables are created):
+    // otherwise throws StoreError and changes nothing.
     struct CopiedRows
     {
         qint64 templates = 0;
         qint64 categories = 0;
         qint64 fields = 0;
+        qint64 cards = 0;
     };
     CopiedRows copyFrom(TemplateStore& source);
+    // The cards of this catalogue (store/CardStore.h).
+    CardStore& cards();
     // Opens the database now, creating it with the empty schema when the file is missing or
     // the server's database has none of our tables.
     void open();

@@ -45,7 +45,7 @@ struct Reader
     {
         if (!fieldsInRow) {
             const bool secondHalf = terminator == '\n' && afterCarriageReturn;
-            afterCarriageReturn = false;
+            afterCarriageReturn = !secondHalf && terminator == '\r';
             if (!secondHalf)
                 ++number;
             return;

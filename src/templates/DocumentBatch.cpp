@@ -2,7 +2,9 @@
 
 #include "docx/AtomicFile.h"
 #include "docx/ParsedTemplate.h"
+#include "store/CardStore.h"
 #include "store/TemplateStore.h"
+#include "templates/CardRules.h"
 #include "templates/CrashPoints.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
@@ -127,8 +129,19 @@ QStringList tableHeader(const QStringList& fieldColumns)
     return header;
 }
 
+BatchCards batchCards(store::TemplateStore& store, const QString& templateName)
+{
+    BatchCards cards;
+    for (const store::CategoryRow& category : store.list_categories(templateName)) {
+        for (const QString& field : store.list_fields(category.id))
+            cards.fields.append({category.name, field});
+    }
+    cards.cards = &store.cards();
+    return cards;
+}
+
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite)
+                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite, const BatchCards* cards)
 {
     if (documentFolder.isEmpty())
         refuse(noDocumentFolderMessage());
@@ -174,16 +187,31 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         return columnOf.value(key);
     };
     const qsizetype nameColumn = columnFor(documentColumn());
+    // A field without its own column takes its value from the card its category's column
+    // names, when the table has that column: cardColumns[k] is it, -1 for none.
     QList<qsizetype> valueColumns;
+    QList<qsizetype> cardColumns;
     QSet<QString> reported;
-    for (const QString& column : fieldColumns) {
-        const QString key = headingKey(column);
+    for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
+        const QString key = headingKey(fieldColumns[k]);
+        const QString category = cards && k < cards->fields.size() ? headingKey(cards->fields[k].category) : QString();
+        if (!columnOf.contains(key) && !category.isEmpty() && columnOf.contains(category)) {
+            if (repeated.contains(category)) {
+                plan.problems.append(headerPrefix + QStringLiteral("столбец «%1» встречается несколько раз")
+                                                        .arg(cards->fields[k].category));
+                repeated.remove(category);
+            }
+            valueColumns.append(-1);
+            cardColumns.append(columnOf.value(category));
+            continue;
+        }
+        cardColumns.append(-1);
         if (reported.contains(key)) {
             valueColumns.append(columnOf.value(key, -1));
             continue;
         }
         reported.insert(key);
-        valueColumns.append(columnFor(column));
+        valueColumns.append(columnFor(fieldColumns[k]));
     }
     if (!plan.problems.isEmpty())
         return plan;
@@ -217,10 +245,40 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
             }
         }
 
+        // The cards this row names, each looked at once.
+        QHash<qsizetype, std::optional<store::Card>> cardOf;
+        const auto cardIn = [&](qsizetype column) -> const std::optional<store::Card>& {
+            if (const auto found = cardOf.constFind(column); found != cardOf.cend())
+                return *found;
+            const QString title = row.cells.value(column).trimmed();
+            const QString heading = header.cells.value(column).trimmed();
+            std::optional<store::Card> card;
+            if (title.isEmpty())
+                plan.problems.append(prefix + QStringLiteral("не указана карточка (столбец «%1»)").arg(heading));
+            else if (!(card = cards->cards->find_card_titled(title)))
+                plan.problems.append(prefix + QStringLiteral("нет карточки «%1» (столбец «%2»)").arg(title, heading));
+            return *cardOf.insert(column, std::move(card));
+        };
         QStringList empty;
+        QStringList notInCard;
         QStringList controls;
         for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
-            const QString value = row.cells.value(valueColumns.at(k));
+            QString value;
+            if (cardColumns.at(k) >= 0) {
+                const std::optional<store::Card>& card = cardIn(cardColumns.at(k));
+                if (!card) {
+                    batchRow.values.append(QString());
+                    continue;
+                }
+                value = cardValue(*card, cards->fields[k].name).value_or(QString());
+                if (value.trimmed().isEmpty()) {
+                    notInCard.append(QStringLiteral("«%1» — в карточке «%2»").arg(fieldColumns.at(k), card->title));
+                    batchRow.values.append(value);
+                    continue;
+                }
+            } else {
+                value = row.cells.value(valueColumns.at(k));
+            }
             if (value.trimmed().isEmpty()) {
                 if (!empty.contains(fieldColumns.at(k)))
                     empty.append(fieldColumns.at(k));
@@ -233,6 +291,8 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
             }
             batchRow.values.append(value);
         }
+        if (!notInCard.isEmpty())
+            plan.problems.append(prefix + QStringLiteral("нет значения для поля ") + notInCard.join(QStringLiteral(", ")));
         if (!empty.isEmpty()) {
             plan.problems.append(prefix + (empty.size() == 1 ? QStringLiteral("не заполнено поле ")
                                                              : QStringLiteral("не заполнены поля "))

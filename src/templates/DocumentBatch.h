@@ -19,6 +19,7 @@
 #include <functional>
 
 namespace vormid::store {
+class CardStore;
 class TemplateStore;
 }
 
@@ -38,6 +39,24 @@ QStringList fieldColumns(store::TemplateStore& store, const QString& templateNam
 // The header of the template's table: "Документ", then each field column once, in anchor
 // order.
 QStringList tableHeader(const QStringList& fieldColumns);
+
+// Where a row may take a category's fields from besides their own columns: a column headed
+// with the category's name alone ("Заказчик") holds a card's title, and each field of the
+// category without a column of its own takes the value of the card's row of its name
+// (templates/CardFill.h).
+struct BatchCards
+{
+    struct Field
+    {
+        QString category;
+        QString name;
+    };
+    QList<Field> fields; // one per field column, in the same order
+    store::CardStore* cards = nullptr;
+};
+
+// The template's fields with their categories, for planBatch, and the catalogue's cards.
+BatchCards batchCards(store::TemplateStore& store, const QString& templateName);
 
 struct BatchRow
 {
@@ -65,10 +84,13 @@ struct BatchPlan
 // field column (headings compared without regard to letter case or surrounding blanks, in
 // any order; other columns are ignored), and per data row a valid document name, no name
 // repeated (letter case aside), a value for every field, and no existing document unless
-// overwrite. Reads nothing but whether the documents exist; writes nothing. Throws
-// std::runtime_error for what the user must set first: the template or document folder.
+// overwrite. With cards, a field without its column may come from a card (BatchCards), and a
+// row whose card column names no card has that problem. Reads nothing but whether the
+// documents exist and the cards named; writes nothing. Throws std::runtime_error for what the
+// user must set first: the template or document folder.
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite);
+                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite,
+                    const BatchCards* cards = nullptr);
 
 struct BatchOptions
 {

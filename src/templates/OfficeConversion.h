@@ -1,10 +1,13 @@
 #pragma once
 
-// Documents converted by LibreOffice, started headless without a shell in a profile of its
-// own, so that a LibreOffice the user has open does not interfere and the user's profile is
-// never touched. Several documents go to one LibreOffice process: each start costs seconds.
-// PDF output (templates/PdfConversion.h) and documents of other word processors made into
-// .docx (templates/DocxConversion.h) both run LibreOffice this way.
+// Documents converted by LibreOffice, started headless without a shell on a profile of this
+// program's own, kept between runs (templates/OfficeProfile.h), so that a LibreOffice the user
+// has open does not interfere and the user's profile is never touched. Several documents go to
+// one LibreOffice process, since each start costs most of a second; a long list is spread over a
+// few processes side by side; and in the windows, one LibreOffice kept running takes every
+// conversion (templates/WarmOffice.h). PDF output (templates/PdfConversion.h), printing and
+// documents of other word processors made into .docx (templates/DocxConversion.h) all run
+// LibreOffice this way.
 
 #include <QByteArray>
 #include <QList>
@@ -36,20 +39,21 @@ struct OfficeFormat
 
 // How long one LibreOffice process may take before it is stopped.
 inline constexpr std::chrono::milliseconds officeTimeLimit{std::chrono::minutes(2)};
-// How many documents one LibreOffice process converts: a few dozen take it well under its
-// time limit, and a long batch needs only one start per this many documents.
+// How many documents one LibreOffice process converts at most: a few dozen take it well under
+// its time limit.
 inline constexpr int officeDocumentsPerProcess = 40;
 
 // LibreOffice's soffice; throws std::runtime_error with missingMessage when LibreOffice is not
 // installed. For a check before work whose end needs it.
 QString requireLibreOffice(const QString& missingMessage);
 
-// Converts every document of targets with LibreOffice, documentsPerProcess documents per
-// process, and then writes each output at its path (engine::AtomicFile: whole or not at all,
+// Converts every document of targets with LibreOffice, at most documentsPerProcess documents
+// per process (a few processes side by side), or through the LibreOffice a WarmOffice keeps
+// running, and then writes each output at its path (engine::AtomicFile: whole or not at all,
 // replacing a file there as a saved document replaces its predecessor). LibreOffice works on
 // copies in a temporary folder that is removed whatever happens, so the documents' folders get
 // no lock files and the documents are never touched. When LibreOffice fails for any document,
-// or a process runs longer than limit (its whole process group is killed then), nothing is
+// or a process takes longer than limit (its whole process group is killed then), nothing is
 // written. Throws std::runtime_error with the message for the user, LibreOffice's own words on
 // its detail line.
 void convertWithLibreOffice(const QList<ConversionTarget>& targets, const OfficeFormat& format,

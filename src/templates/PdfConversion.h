@@ -1,7 +1,7 @@
 #pragma once
 
 // Documents turned into PDF by LibreOffice (templates/OfficeConversion.h: headless, a profile
-// of its own, a time limit, several documents to one process).
+// of its own, a time limit, several documents to one process, or one kept running).
 
 #include "templates/OfficeConversion.h"
 

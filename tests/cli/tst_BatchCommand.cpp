@@ -35,6 +35,7 @@ private Q_SLOTS:
     void emptyTable();
     void refusedTableWritesNothing();
     void producesDocuments();
+    void cardColumnFillsItsCategory();
     void killedRunLeavesWholeDocuments_data();
     void killedRunLeavesWholeDocuments();
     void pdfBesideEachDocument();
@@ -143,6 +144,32 @@ void tst_BatchCommand::producesDocuments()
     QVERIFY2(refused.err.contains(QStringLiteral("--overwrite")), qPrintable(refused.err));
     const Run replaced = run(QStringList{QStringLiteral("batch"), QStringLiteral("--overwrite")} + batch.mid(1));
     QCOMPARE(replaced.exitCode, 0);
+}
+
+void tst_BatchCommand::cardColumnFillsItsCategory()
+{
+    // The counterparties come in from a table; the batch names them in the column "Стороны".
+    m_workspace->writeFile(QStringLiteral("cards.csv"),
+                           QStringLiteral("Название;Покупатель\r\nООО Лес;ООО «Лес»\r\nАО Бор;\r\n").toUtf8());
+    QCOMPARE(run({QStringLiteral("cards"), QStringLiteral("import"), QStringLiteral("cards.csv")}).exitCode, 0);
+    m_workspace->writeFile(QStringLiteral("t.csv"), QStringLiteral("Документ;Стороны;Цена: Сумма\r\n"
+                                                                   "Первый;ооо лес;100\r\n"
+                                                                   "Второй;ООО Дуб;200\r\n"
+                                                                   "Третий;АО Бор;300\r\n")
+                                                        .toUtf8());
+    const QStringList batch{QStringLiteral("batch"), QStringLiteral("Договор"), QStringLiteral("t.csv")};
+    const Run refused = run(batch);
+    QCOMPARE(refused.exitCode, 1);
+    for (const QString& expected : {QStringLiteral("Строка 3: нет карточки «ООО Дуб» (столбец «Стороны»)"),
+                                    QStringLiteral("Строка 4: нет значения для поля «Стороны: Покупатель» — в карточке «АО Бор»")})
+        QVERIFY2(refused.err.contains(expected), qPrintable(refused.err));
+    QCOMPARE(producedFiles(), QStringList{});
+
+    m_workspace->writeFile(QStringLiteral("t.csv"), QStringLiteral("Документ;Стороны;Цена: Сумма\r\nПервый;ооо лес;100\r\n").toUtf8());
+    const Run made = run(batch);
+    QCOMPARE(made.exitCode, 0);
+    QCOMPARE(test::docxBodyText(documents() + QStringLiteral("/Договор/Первый.docx")).trimmed(),
+             QStringLiteral("ООО «Лес» платит 100"));
 }
 
 void tst_BatchCommand::killedRunLeavesWholeDocuments_data()

@@ -87,6 +87,11 @@ void tst_CommandLine::parse_data()
     QTest::newRow("path made absolute") << QStringList{"add-standard", "А", "Б", "f.docx"} << -1
                                         << "add-standard; А|Б|" + here + "/f.docx";
     QTest::newRow("optional argument left out") << QStringList{"sample"} << -1 << "sample; ";
+    QTest::newRow("a command of two words") << QStringList{"cards", "export", "к.csv"} << -1
+                                            << "cards export; " + here + "/к.csv";
+    QTest::newRow("two words, its option") << QStringList{"cards", "import", "--update", "к.xlsx"} << -1
+                                          << "cards import; --update=; " + here + "/к.xlsx";
+    QTest::newRow("the first word alone") << QStringList{"cards", "--kind", "own"} << -1 << "cards; --kind=own; ";
     // Wrong arguments: the reason and the command's usage.
     QTest::newRow("option without its value") << QStringList{"list", "--kind"} << 2
                                               << "vormid-cli list: параметру --kind нужно значение ВИД";

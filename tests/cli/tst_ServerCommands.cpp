@@ -148,7 +148,7 @@ void tst_ServerCommands::copyCatalogue()
 
     Run r = run(args);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY2(r.outText().contains(QStringLiteral("шаблонов 2, категорий 1, полей 1")), qPrintable(r.outText()));
+    QVERIFY2(r.outText().contains(QStringLiteral("шаблонов 2, категорий 1, полей 1, карточек 0")), qPrintable(r.outText()));
     TemplateStore target(targetLocation);
     QCOMPARE(target.list_templates(TemplateFilter::ofKind(standardKind())).value(0).description, QStringLiteral("Описание"));
     const QList<CategoryRow> categories = target.list_categories(QStringLiteral("Клиентский"));

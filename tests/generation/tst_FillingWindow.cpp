@@ -256,10 +256,13 @@ void tst_FillingWindow::fieldLayouts()
     for (QLineEdit* edit : f.fieldEdits())
         QVERIFY(edit->text().isEmpty());
 
-    // Tab goes from the document name through the fields in order.
+    // Tab goes from the document name through the fields in order (past each block's card
+    // buttons).
     QWidget* current = f.control<QWidget>("Ed_naz");
     for (QLineEdit* edit : f.fieldEdits()) {
-        current = current->nextInFocusChain();
+        do
+            current = current->nextInFocusChain();
+        while (qobject_cast<QPushButton*>(current));
         QCOMPARE(current, edit);
     }
 }
@@ -278,8 +281,8 @@ void tst_FillingWindow::manyFieldsFitTheBlock()
         QList<QRect> taken;
         for (const QObject* child : block->children()) {
             auto* widget = qobject_cast<const QWidget*>(child);
-            if (widget->pos() == QPoint(40, 10))
-                continue; // the category's name
+            if (widget->pos() == QPoint(40, 10) || qobject_cast<const QPushButton*>(widget))
+                continue; // the category's name, and the card buttons left of it
             const QRect place = widget->geometry();
             QVERIFY2(place.left() >= 200 && place.right() < 600, qPrintable(widget->objectName()));
             QVERIFY(place.top() >= 0 && place.bottom() < block->height());
@@ -433,19 +436,25 @@ void tst_FillingWindow::tabOrderFollowsTheScreen()
     GenerationFixture f;
     f.addTemplate(QStringLiteral("Шаблон"), store::clientKind(), categoriesOf({3, 2, 2, 2, 2, 2, 2, 5}));
     f.showFillingWindow(QStringLiteral("Шаблон"));
+    // Each block as it reads: its card buttons, left of its name, then its fields.
     QList<QWidget*> expected{f.control<QWidget>("Ed_naz")};
-    for (QLineEdit* edit : f.fieldEdits())
-        expected << edit;
+    for (ui::Panel* block : f.blocks()) {
+        for (const char* button : {"B_fill", "B_remember"})
+            expected << block->findChild<QWidget*>(QLatin1String(button));
+        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
+            expected << edit;
+    }
+    const qsizetype inBlocks = expected.size();
     for (const char* button : {"Button4", "B_table", "Button1", "Button2", "Button3"})
         expected << f.control<QWidget>(button);
     QCOMPARE(test::tabOrder(*expected.first()), expected);
 
     // The keys walk it; the last block, below the footer, comes into view.
     f.control<QWidget>("Ed_naz")->setFocus(Qt::OtherFocusReason);
-    for (QLineEdit* edit : f.fieldEdits()) {
+    for (QWidget* control : expected.mid(1, inBlocks - 1)) {
         QTest::keyClick(f.form3().focusWidget(), Qt::Key_Tab);
-        QCOMPARE(f.form3().focusWidget(), edit);
-        const QWidget* block = edit->parentWidget();
+        QCOMPARE(f.form3().focusWidget(), control);
+        const QWidget* block = control->parentWidget();
         QVERIFY2(block->y() >= 0 && block->y() + block->height() <= 385,
                  qPrintable(QStringLiteral("block at %1").arg(block->y())));
     }

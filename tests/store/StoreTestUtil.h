@@ -1,11 +1,15 @@
 #pragma once
 
-// What the tests of the store share: the names of a listing, and how the writer process
-// (store_writer) is told where the catalogue is.
+// What the tests of the store share: the names of a listing, how the writer process
+// (store_writer) is told where the catalogue is, and what a file's name index holds.
 
 #include "store/TemplateStore.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
+#include <QVariant>
 
 namespace vormid::test {
 
@@ -21,6 +25,38 @@ inline QStringList namesOf(const QList<store::TemplateRow>& rows)
 inline QStringList writerLocation(const store::StoreLocation& location)
 {
     return {location.isServer() ? QStringLiteral("server") : QStringLiteral("file"), location.text()};
+}
+
+// What is wrong with the name index of the catalogue file at path, read as another program
+// would: empty when it holds, for every template and nothing else, its key, its name and that
+// name as comparableText makes it.
+inline QString fileNameIndexProblem(const QString& path)
+{
+    const QString connection = QStringLiteral("name index check");
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (!db.open()
+            || !query.exec(QStringLiteral("SELECT i.id, i.name_examp, n.id, n.name_examp, n.folded FROM inform_examp i"
+                                          " LEFT JOIN vormid_name_index n ON n.id = i.id"
+                                          " UNION ALL SELECT NULL, NULL, n.id, n.name_examp, n.folded FROM vormid_name_index n"
+                                          " WHERE n.id NOT IN (SELECT id FROM inform_examp)"))) {
+            problem = db.lastError().text() + query.lastError().text();
+        }
+        while (query.next()) {
+            const QString name = query.value(1).toString();
+            if (query.value(0).isNull() || query.value(2).isNull() || query.value(3).toString() != name
+                || query.value(4).toString() != store::comparableText(name)) {
+                problem += QStringLiteral("template %1 «%2», index %3 «%4» «%5»; ")
+                               .arg(query.value(0).toString(), name, query.value(2).toString(), query.value(3).toString(),
+                                    query.value(4).toString());
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return problem;
 }
 
 } // namespace vormid::test

@@ -10,6 +10,7 @@
 #include "util/TestData.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,8 +38,10 @@ QString errorOf(const std::function<void()>& action)
 }
 
 // Our tables in the schema, with their columns, and the rows of each: what "untouched" means.
+// The name index is named after a digest of its expression, shown here as "*".
 QStringList shape(const PostgresSchema& schema)
 {
+    static const QRegularExpression digest(QStringLiteral("^inform_examp_name_[0-9a-f]+ "));
     QStringList tables;
     for (const QStringList& row : schema.sql(QStringLiteral(
              "SELECT c.relname || ' ' || c.relkind::text || ': ' || string_agg(a.attname, ' ' ORDER BY a.attnum)"
@@ -46,10 +49,13 @@ QStringList shape(const PostgresSchema& schema)
              " JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped"
              " WHERE n.nspname = $1 AND c.relkind <> 'S' GROUP BY c.relname, c.relkind ORDER BY c.relname"),
              {schema.name()})) {
-        tables << row[0];
+        tables << QString(row[0]).replace(digest, QStringLiteral("inform_examp_name_* "));
     }
     return tables;
 }
+
+// The name index as shape shows it: the folded name and the key.
+const QString kNameIndex = QStringLiteral("inform_examp_name_* i: translate id");
 
 } // namespace
 
@@ -69,6 +75,7 @@ private Q_SLOTS:
     void connectionFailuresSayWhy_data();
     void connectionFailuresSayWhy();
     void passwordComesFromPgpass();
+    void writerThatDoesNotOwnTheTables();
     void failingStatementNamesCatalogueAndCause();
     void serverGoingAwayWhileIdle();
     void serverGoingAwayInATransaction();
@@ -77,6 +84,8 @@ private Q_SLOTS:
 
 private:
     StoreLocation location(const QString& client = {}) const { return StoreLocation::server(m_schema->connection(client)); }
+    // The schema as the role vormid_pw reaches it, which gives its password from the password file.
+    StoreLocation otherRoleLocation() const;
     std::unique_ptr<PostgresSchema> m_schema;
 };
 
@@ -101,6 +110,7 @@ void tst_PostgresStore::schemaIsCreatedOnFirstUse()
                                    QStringLiteral("categories_id_examp_idx i: id_examp"),
                                    QStringLiteral("categories_pkey i: id"),
                                    QStringLiteral("inform_examp r: id name_examp inf_name_examp type_examp"),
+                                   kNameIndex,
                                    QStringLiteral("inform_examp_pkey i: id"),
                                    QStringLiteral("poles r: id id_category name_pole type_pole"),
                                    QStringLiteral("poles_id_category_idx i: id_category"),
@@ -207,10 +217,18 @@ void tst_PostgresStore::foreignTables()
     const QStringList before = shape(*m_schema);
     TemplateStore store(location());
     if (reason.isEmpty()) {
+        // Tables of an older Vormid: reads leave them as they are, the first write adds the name index.
+        m_schema->sql(QStringLiteral("INSERT INTO inform_examp (name_examp) VALUES ('Счёт')"));
+        QVERIFY(store.template_exists(QStringLiteral("СЧЁТ")));
+        QCOMPARE(shape(*m_schema), before);
         store.add_field(store.add_category(store.add_template(QStringLiteral("Акт"), QString()), QStringLiteral("К")),
                         QStringLiteral("П"));
         QCOMPARE(store.list_fields(store.list_categories(QStringLiteral("акт")).value(0).id), QStringList{QStringLiteral("П")});
-        QCOMPARE(shape(*m_schema), before);
+        QStringList upgraded = before;
+        upgraded << kNameIndex;
+        upgraded.sort();
+        QCOMPARE(shape(*m_schema), upgraded);
+        QVERIFY(store.template_exists(QStringLiteral("счёт")));
         return;
     }
     for (int attempt = 0; attempt < 2; ++attempt) { // refused again, not half-opened
@@ -280,16 +298,50 @@ void tst_PostgresStore::connectionFailuresSayWhy()
     }
 }
 
+StoreLocation tst_PostgresStore::otherRoleLocation() const
+{
+    return StoreLocation::server(vormid::test::postgresServer()
+                                 + QStringLiteral(" user=vormid_pw dbname=vormid passfile=%1 options='-csearch_path=%2'")
+                                       .arg(vormid::test::postgresPasswordFile(), m_schema->name()));
+}
+
 void tst_PostgresStore::passwordComesFromPgpass()
 {
-    const QString passfile = vormid::test::postgresPasswordFile();
-    QVERIFY2(!passfile.isEmpty(), "VORMID_TEST_POSTGRES_PASSFILE is not set: run the tests through scripts/test");
+    QVERIFY2(!vormid::test::postgresPasswordFile().isEmpty(),
+             "VORMID_TEST_POSTGRES_PASSFILE is not set: run the tests through scripts/test");
     m_schema->sql(QStringLiteral("GRANT ALL ON SCHEMA %1 TO vormid_pw").arg(m_schema->name()));
-    const QString connection = vormid::test::postgresServer()
-        + QStringLiteral(" user=vormid_pw dbname=vormid passfile=%1 options='-csearch_path=%2'").arg(passfile, m_schema->name());
-    TemplateStore store(StoreLocation::server(connection));
+    TemplateStore store(otherRoleLocation());
     store.add_template(QStringLiteral("Через pgpass"), QString());
     QCOMPARE(namesOf(store.list_templates(TemplateFilter::all())), QStringList{QStringLiteral("Через pgpass")});
+}
+
+// A catalogue of an older Vormid whose tables another role owns, and which this role may only
+// read and write: its writes go on without the name index, which only the owner can make.
+void tst_PostgresStore::writerThatDoesNotOwnTheTables()
+{
+    QVERIFY2(!vormid::test::postgresPasswordFile().isEmpty(),
+             "VORMID_TEST_POSTGRES_PASSFILE is not set: run the tests through scripts/test");
+    for (const char* statement : {
+             "CREATE TABLE inform_examp (id serial PRIMARY KEY, name_examp text, inf_name_examp text, type_examp text)",
+             "CREATE TABLE categories (id serial PRIMARY KEY, id_examp int, name_category text)",
+             "CREATE TABLE poles (id serial PRIMARY KEY, id_category int, name_pole text, type_pole text)",
+             "GRANT USAGE ON SCHEMA %1 TO vormid_pw",
+             "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO vormid_pw",
+             "GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO vormid_pw",
+         })
+        m_schema->sql(QString::fromLatin1(statement).arg(m_schema->name()));
+    const QStringList before = shape(*m_schema);
+    TemplateStore writer(otherRoleLocation());
+    writer.add_field(writer.add_category(writer.add_template(QStringLiteral("Акт"), QString()), QStringLiteral("К")),
+                     QStringLiteral("П"));
+    writer.rename_template(QStringLiteral("акт"), QStringLiteral("Акт сдачи"));
+    QVERIFY(writer.template_exists(QStringLiteral("АКТ СДАЧИ")));
+    QCOMPARE(shape(*m_schema), before);
+
+    TemplateStore owner(location());
+    owner.add_template(QStringLiteral("Счёт"), QString());
+    QVERIFY(shape(*m_schema).contains(kNameIndex));
+    QVERIFY(writer.template_exists(QStringLiteral("счёт")));
 }
 
 void tst_PostgresStore::failingStatementNamesCatalogueAndCause()

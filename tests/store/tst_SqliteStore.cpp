@@ -1,13 +1,16 @@
 // The catalogue in an SQLite file: what only a file has (its creation, foreign and damaged
-// files, a writer that died). What both engines share is in tst_TemplateStore.
+// files, a writer that died, the name index of a file that an older Vormid or another program
+// wrote). What both engines share is in tst_TemplateStore.
 
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
 #include "util/ReleasedTogether.h"
+#include "util/TestData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +18,7 @@
 #include <memory>
 
 using namespace vormid::store;
+using vormid::test::fileNameIndexProblem;
 using vormid::test::namesOf;
 using vormid::test::writerLocation;
 
@@ -76,6 +80,9 @@ private Q_SLOTS:
     void fileLeftByADeadWriter_data();
     void fileLeftByADeadWriter();
     void processesCreatingTheFileTogetherLoseNoRow();
+    void oldFileIsReadAndUpgradedOnFirstWrite();
+    void nameIndexChangedByAnotherProgram_data();
+    void nameIndexChangedByAnotherProgram();
 
 private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("Vormid_DB.mdb")); }
@@ -199,6 +206,12 @@ void tst_SqliteStore::foreignFileIsRefusedAndLeftAlone_data()
                                           QStringLiteral("CREATE TABLE categories (id INTEGER PRIMARY KEY, id_examp, name_category)"),
                                           QStringLiteral("CREATE TABLE poles (id_category, name_pole)")})
         << QStringLiteral("нет столбца «type_pole»");
+    QTest::newRow("our tables beside a name index of another program")
+        << sqliteFileWith(scratch.path(), {QStringLiteral("CREATE TABLE inform_examp (id INTEGER PRIMARY KEY, name_examp, inf_name_examp, type_examp)"),
+                                          QStringLiteral("CREATE TABLE categories (id INTEGER PRIMARY KEY, id_examp, name_category)"),
+                                          QStringLiteral("CREATE TABLE poles (id_category, name_pole, type_pole)"),
+                                          QStringLiteral("CREATE TABLE vormid_name_index (id INTEGER PRIMARY KEY, name_examp)")})
+        << QStringLiteral("в таблице «vormid_name_index» нет столбца «folded»");
 }
 
 void tst_SqliteStore::foreignFileIsRefusedAndLeftAlone()
@@ -243,6 +256,11 @@ void tst_SqliteStore::failingStatementNamesFileAndCause()
         const QString text = QString::fromUtf8(e.what());
         QVERIFY2(text.contains(dbPath()), e.what());
         QVERIFY2(text.contains(QStringLiteral("no such table: categories")), e.what());
+        // The user's words first; SQLite's own and the operation's name on the line for support.
+        QCOMPARE(vormid::test::userWords(text), QStringLiteral("Ошибка базы данных «%1»: ошибка SQLite").arg(dbPath()));
+        const QString detail = vormid::test::detailLine(text);
+        QVERIFY2(detail.contains(QStringLiteral("no such table: categories")) && detail.contains(QStringLiteral("add_category")),
+                 e.what());
     }
 }
 
@@ -335,6 +353,117 @@ void tst_SqliteStore::processesCreatingTheFileTogetherLoseNoRow()
         names.sort();
         QVERIFY2(names == expected, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(names.join(QLatin1Char(' ')))));
     }
+}
+
+namespace {
+
+// Statements run on the file as another program would run them.
+void runOnFile(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+        QSqlQuery query(db);
+        for (const QString& statement : statements) {
+            if (!query.exec(statement))
+                qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+}
+
+// Each name found once, in another letter case, and kept as stored.
+void verifyFound(TemplateStore& store, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QList<qint64> keys = store.template_keys(name.toUpper());
+        QVERIFY2(keys.size() == 1, qPrintable(name));
+        QCOMPARE(store.find_template(keys[0])->name, name);
+    }
+}
+
+} // namespace
+
+// A file of an older Vormid, without the name index: read as it is, never written by a read,
+// and given the index by the first write.
+void tst_SqliteStore::oldFileIsReadAndUpgradedOnFirstWrite()
+{
+    runOnFile(dbPath(), {
+        QStringLiteral("CREATE TABLE inform_examp (id INTEGER PRIMARY KEY AUTOINCREMENT, name_examp TEXT, inf_name_examp TEXT, type_examp TEXT)"),
+        QStringLiteral("CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, id_examp INTEGER, name_category TEXT)"),
+        QStringLiteral("CREATE TABLE poles (id INTEGER PRIMARY KEY AUTOINCREMENT, id_category INTEGER, name_pole TEXT, type_pole TEXT)"),
+        QStringLiteral("INSERT INTO inform_examp (name_examp, type_examp) VALUES ('Акт приёмки', 'клиентский'), ('Договор', 'стандарт'),"
+                       " ('ДОГОВОР', 'клиентский')"),
+        QStringLiteral("INSERT INTO categories (id_examp, name_category) VALUES (1, 'Стороны')"),
+    });
+    const QByteArray bytes = readBytes(dbPath());
+    TemplateStore store(dbPath());
+    verifyFound(store, {QStringLiteral("Акт приёмки")});
+    QCOMPARE(store.template_keys(QStringLiteral("договор")).size(), 2);
+    QCOMPARE(store.get_template_kind(QStringLiteral("Договор")), standardKind());
+    QCOMPARE(store.list_categories(QStringLiteral("акт приёмки")).size(), 1);
+    QVERIFY(!store.template_exists(QStringLiteral("Счёт")));
+    QCOMPARE(readBytes(dbPath()), bytes);
+
+    store.add_template(QStringLiteral("Счёт"), QString());
+    QCOMPARE(fileNameIndexProblem(dbPath()), QString());
+    verifyFound(store, {QStringLiteral("Акт приёмки"), QStringLiteral("Счёт")});
+    QCOMPARE(store.template_keys(QStringLiteral("договор")).size(), 2);
+}
+
+void tst_SqliteStore::nameIndexChangedByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QStringList>("notFound");
+
+    QTest::newRow("template added") << QStringLiteral("INSERT INTO inform_examp (name_examp) VALUES ('Чужой')")
+                                    << QStringList{"Чужой", "Счёт"} << QStringList{};
+    QTest::newRow("template renamed")
+        << QStringLiteral("UPDATE inform_examp SET name_examp = 'Акт сдачи' WHERE name_examp = 'Акт приёмки'")
+        << QStringList{"Акт сдачи"} << QStringList{"Акт приёмки"};
+    QTest::newRow("template removed") << QStringLiteral("DELETE FROM inform_examp WHERE name_examp = 'Счёт'")
+                                      << QStringList{"Акт приёмки"} << QStringList{"Счёт"};
+    QTest::newRow("its key given to another")
+        << QStringLiteral("UPDATE inform_examp SET id = id + 100, name_examp = 'Другой' WHERE name_examp = 'Счёт'")
+        << QStringList{"Другой"} << QStringList{"Счёт"};
+    QTest::newRow("name index emptied") << QStringLiteral("DELETE FROM vormid_name_index")
+                                        << QStringList{"Акт приёмки", "Счёт"} << QStringList{};
+}
+
+// Another program changes the templates while the store is open and has used its index: the
+// store's lookups see the change at once (through no index that disagrees), reads leave the
+// file as it is, and the first write makes the index again.
+void tst_SqliteStore::nameIndexChangedByAnotherProgram()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, notFound);
+
+    TemplateStore store(dbPath());
+    const qint64 act = store.add_template(QStringLiteral("Акт приёмки"), QString());
+    store.add_template(QStringLiteral("Счёт"), QString());
+    verifyFound(store, {QStringLiteral("Акт приёмки"), QStringLiteral("Счёт")});
+
+    runOnFile(dbPath(), {statement});
+    const QByteArray bytes = readBytes(dbPath());
+    verifyFound(store, found);
+    for (const QString& name : notFound)
+        QVERIFY2(store.template_keys(name).isEmpty(), qPrintable(name));
+    QCOMPARE(readBytes(dbPath()), bytes);
+    {
+        // A first write that is rolled back takes the index it made along.
+        TemplateStore::Transaction abandoned(store);
+        store.add_template(QStringLiteral("Брошенный"), QString());
+    }
+    verifyFound(store, found);
+    QCOMPARE(readBytes(dbPath()), bytes);
+
+    store.add_category(act, QStringLiteral("Стороны"));
+    QCOMPARE(fileNameIndexProblem(dbPath()), QString());
+    verifyFound(store, found);
 }
 
 QTEST_GUILESS_MAIN(tst_SqliteStore)

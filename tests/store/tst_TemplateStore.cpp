@@ -1,8 +1,10 @@
-// The eight operations and the transaction, one table of cases run against both engines:
+// The eight operations, the transaction, the name index and the listing of a whole
+// catalogue, one table of cases run against both engines:
 // the SQLite file and a PostgreSQL server (a database whose LC_CTYPE is "C", so that
 // folding cannot come from the server's locale). What only one engine has is in
 // tst_SqliteStore and tst_PostgresStore.
 
+#include "store/PostgresBackend.h"
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
 #include "util/PostgresTestServer.h"
@@ -11,12 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace vormid::store;
+using vormid::test::fileNameIndexProblem;
 using vormid::test::namesOf;
 using vormid::test::PostgresSchema;
 using vormid::test::writerLocation;
@@ -74,6 +79,9 @@ private Q_SLOTS:
     void renameTemplate();
     void categoriesAndFields_data();
     void categoriesAndFields();
+    void listContents();
+    void nameIndexFollowsEveryWrite_data();
+    void nameIndexFollowsEveryWrite();
 
     void transactionIsAllOrNothing();
     void writerWaitsForAnotherProcess();
@@ -95,6 +103,8 @@ private:
         for (const Seed& s : kSeed)
             store.add_template_of_kind(s.name, s.description, s.kind);
     }
+    void addCategoriesAndFields(TemplateStore& store);
+    QString nameIndexProblem() const;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PostgresSchema> m_schema;
 };
@@ -291,12 +301,10 @@ void tst_TemplateStore::categoriesAndFields_data()
     QTest::newRow("no such template") << QStringLiteral("Нет") << QStringList();
 }
 
-void tst_TemplateStore::categoriesAndFields()
+// Templates with categories and fields: two templates that each have a category of one name,
+// fields added interleaved between them, two templates of one name, and one without categories.
+void tst_TemplateStore::addCategoriesAndFields(TemplateStore& store)
 {
-    QFETCH(QString, templateName);
-    QFETCH(QStringList, expected);
-
-    TemplateStore store(location());
     const qint64 act = store.add_template(QStringLiteral("Акт"), QString());
     const qint64 contract = store.add_template(QStringLiteral("Договор"), QString());
     const qint64 actSides = store.add_category(act, QStringLiteral("Стороны"));
@@ -316,12 +324,128 @@ void tst_TemplateStore::categoriesAndFields()
     store.add_field(store.add_category(store.add_template(QStringLiteral("Двойной"), QString()), QStringLiteral("Первый")), QStringLiteral("А"));
     store.add_field(store.add_category(store.add_template(QStringLiteral("двойной"), QString()), QStringLiteral("Второй")), QStringLiteral("Б"));
     store.add_template(QStringLiteral("Пустой"), QString());
+}
 
+void tst_TemplateStore::categoriesAndFields()
+{
+    QFETCH(QString, templateName);
+    QFETCH(QStringList, expected);
+
+    TemplateStore store(location());
+    addCategoriesAndFields(store);
     QStringList got;
     for (const CategoryRow& category : store.list_categories(templateName))
         got << category.name + QStringLiteral(": ") + store.list_fields(category.id).join(QStringLiteral(", "));
     QCOMPARE(got, expected);
     QVERIFY(store.list_fields(999999).isEmpty());
+}
+
+void tst_TemplateStore::listContents()
+{
+    TemplateStore store(location());
+    QVERIFY(store.list_contents().isEmpty());
+    addCategoriesAndFields(store);
+    store.add_template_of_kind(QStringLiteral("Бланк"), QString(), standardKind());
+
+    QStringList got;
+    qint64 previous = 0;
+    for (const TemplateContents& contents : store.list_contents()) {
+        QVERIFY(contents.key > previous); // by key
+        previous = contents.key;
+        QStringList categories;
+        for (const CategoryFields& category : contents.categories) {
+            categories << category.name + QStringLiteral(": ") + category.fields.join(QStringLiteral(", "));
+            QCOMPARE(category.fields, store.list_fields(category.id)); // the keys are the categories' own
+        }
+        got << contents.name + QStringLiteral(" (") + contents.kind + QStringLiteral(") ") + categories.join(QStringLiteral(" | "));
+    }
+    QCOMPARE(got, (QStringList{
+                      QStringLiteral("Акт (клиентский) Стороны: Заказчик, Исполнитель | Сумма: Цифрами, Прописью | Стороны: Свидетель"),
+                      QStringLiteral("Договор (клиентский) Стороны: Арендатор | O'Neil 100%: %, _, '"),
+                      QStringLiteral("Двойной (клиентский) Первый: А"),
+                      QStringLiteral("двойной (клиентский) Второй: Б"),
+                      QStringLiteral("Пустой (клиентский) "),
+                      QStringLiteral("Бланк (стандарт) "),
+                  }));
+}
+
+// What is wrong with the catalogue's name index. A file's is read as another program would
+// read it; a server keeps its own, so there it must be there and serve the store's lookups.
+QString tst_TemplateStore::nameIndexProblem() const
+{
+    if (!m_schema)
+        return fileNameIndexProblem(location().text());
+    m_schema->sql(QStringLiteral("SET enable_seqscan = off")); // what a large catalogue would choose
+    QString plan;
+    for (const QStringList& row : m_schema->sql(QStringLiteral("EXPLAIN SELECT id FROM inform_examp WHERE %1 = %2 ORDER BY id")
+                                                     .arg(postgresFold(QStringLiteral("name_examp")),
+                                                          postgresFold(QStringLiteral("'акт'")))))
+        plan += row.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    m_schema->sql(QStringLiteral("RESET enable_seqscan"));
+    static const QRegularExpression throughIndex(QStringLiteral("Index Scan (using|on) inform_examp_name_"));
+    return plan.contains(throughIndex) ? QString() : plan;
+}
+
+void tst_TemplateStore::nameIndexFollowsEveryWrite_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QStringList>("found"); // each found once, looked up in other letter case
+    QTest::addColumn<QStringList>("notFound");
+
+    QTest::newRow("add") << "add" << QStringList{"Новый", "Акт приёмки"} << QStringList{};
+    QTest::newRow("rename") << "rename" << QStringList{"Акт сдачи", "Счёт"} << QStringList{"Акт приёмки"};
+    QTest::newRow("rename of letter case only") << "rename case" << QStringList{"АКТ ПРИЁМКИ"} << QStringList{};
+    QTest::newRow("edit") << "edit" << QStringList{"Счёт-фактура"} << QStringList{"Счёт"};
+    QTest::newRow("remove") << "remove" << QStringList{"Счёт"} << QStringList{"Акт приёмки"};
+    QTest::newRow("copy into it") << "copy" << QStringList{"Акт приёмки", "Счёт"} << QStringList{};
+    QTest::newRow("rolled back") << "rollback" << QStringList{"Акт приёмки"} << QStringList{"Брошенный"};
+}
+
+void tst_TemplateStore::nameIndexFollowsEveryWrite()
+{
+    QFETCH(QString, write);
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, notFound);
+
+    const auto seedTwo = [](TemplateStore& store) {
+        const qint64 act = store.add_template(QStringLiteral("Акт приёмки"), QString());
+        store.add_field(store.add_category(act, QStringLiteral("Стороны")), QStringLiteral("Заказчик"));
+        return std::pair{act, store.add_template(QStringLiteral("Счёт"), QString())};
+    };
+    TemplateStore store(location());
+    if (write == QLatin1String("copy")) {
+        TemplateStore source(StoreLocation::file(m_dir->filePath(QStringLiteral("source.mdb"))));
+        seedTwo(source);
+        store.copyFrom(source);
+    } else {
+        const auto [act, invoice] = seedTwo(store);
+        if (write == QLatin1String("add"))
+            store.add_template(QStringLiteral("Новый"), QString());
+        else if (write == QLatin1String("rename"))
+            store.rename_template(QStringLiteral("акт ПРИЁМКИ"), QStringLiteral("Акт сдачи"));
+        else if (write == QLatin1String("rename case"))
+            store.rename_template(QStringLiteral("Акт приёмки"), QStringLiteral("АКТ ПРИЁМКИ"));
+        else if (write == QLatin1String("edit"))
+            store.update_template(invoice, QStringLiteral("Счёт-фактура"), QStringLiteral("С НДС"));
+        else if (write == QLatin1String("remove"))
+            store.remove_template(act);
+        else {
+            TemplateStore::Transaction abandoned(store);
+            store.add_template(QStringLiteral("Брошенный"), QString());
+        }
+    }
+    for (const QString& name : found) {
+        // "ё" typed as "е" and a combining diaeresis is the same name.
+        const QString asTyped = name.toLower().normalized(QString::NormalizationForm_D);
+        const QList<qint64> keys = store.template_keys(asTyped);
+        QCOMPARE(keys.size(), 1);
+        QCOMPARE(store.find_template(keys[0])->name, name);
+        QVERIFY(store.template_exists(name.toUpper()));
+    }
+    for (const QString& name : notFound)
+        QVERIFY2(!store.template_exists(name), qPrintable(name));
+    const QString problem = nameIndexProblem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void tst_TemplateStore::transactionIsAllOrNothing()

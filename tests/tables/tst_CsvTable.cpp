@@ -53,6 +53,8 @@ void tst_CsvTable::spellings_data()
                                                         << QStringList{"1:a|b", "2:1\r\n2|x", "3:y|z"};
     QTest::newRow("empty lines keep the numbers") << QByteArray("a;b\n\n;\n  ;  \r\n1;2\r\r3;4\n")
                                                   << QStringList{"1:a|b", "5:1|2", "7:3|4"};
+    QTest::newRow("an empty CR LF line is one row") << QByteArray("a;b\r\n\r\n\r\n1;2\r\n\r\n3;4\r\n")
+                                                    << QStringList{"1:a|b", "4:1|2", "6:3|4"};
     QTest::newRow("blanks kept, empty fields kept") << QByteArray(" a ;\" b \";;c\n")
                                                     << QStringList{"1: a | b ||c"};
     QTest::newRow("only a BOM") << QByteArray("\xEF\xBB\xBF") << QStringList{};

@@ -5,6 +5,7 @@
 #include "util/DocxPackage.h"
 
 #include "docx/DocxBuilder.h"
+#include "store/CardStore.h"
 #include "store/TemplateStore.h"
 #include "templates/DocumentBatch.h"
 #include "templates/Messages.h"
@@ -85,6 +86,16 @@ tables::Table contracts(int n)
     return tableOf(rows);
 }
 
+// The client template "Договор" of kFields in the store.
+void addContract(store::TemplateStore& store)
+{
+    const qint64 contract = store.add_template(QStringLiteral("Договор"), QString());
+    const qint64 parties = store.add_category(contract, QStringLiteral("Стороны"));
+    store.add_field(parties, QStringLiteral("Покупатель"));
+    store.add_field(parties, QStringLiteral("Продавец"));
+    store.add_field(store.add_category(contract, QStringLiteral("Цена")), QStringLiteral("Сумма"));
+}
+
 QString bodyOf(const QString& path)
 {
     return test::docxBodyText(path).trimmed();
@@ -101,6 +112,8 @@ private Q_SLOTS:
     void headerOfATemplate();
     void problems_data();
     void problems();
+    void cardColumns_data();
+    void cardColumns();
     void stoppedRunLeavesWholeDocumentsAndResumes();
     void failingRowEndsTheRun();
 };
@@ -145,11 +158,7 @@ void tst_DocumentBatch::headerOfATemplate()
 {
     QTemporaryDir dir;
     store::TemplateStore store(dir.filePath(store::defaultDatabaseName()));
-    const qint64 contract = store.add_template(QStringLiteral("Договор"), QString());
-    const qint64 parties = store.add_category(contract, QStringLiteral("Стороны"));
-    store.add_field(parties, QStringLiteral("Покупатель"));
-    store.add_field(parties, QStringLiteral("Продавец"));
-    store.add_field(store.add_category(contract, QStringLiteral("Цена")), QStringLiteral("Сумма"));
+    addContract(store);
     store.add_template_of_kind(QStringLiteral("Бланк"), QString(), store::standardKind());
 
     const QStringList columns = fieldColumns(store, QStringLiteral("Договор"));
@@ -221,6 +230,62 @@ void tst_DocumentBatch::problems()
         QVERIFY_THROWS_EXCEPTION(std::logic_error, runBatch(plan));
     QCOMPARE(folders.files(), QStringList{QStringLiteral("Есть.docx")});
     QCOMPARE(bodyOf(existing), QStringLiteral("прежний"));
+}
+
+void tst_DocumentBatch::cardColumns_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("values"); // of the first data row; none when problems
+    QTest::addColumn<QStringList>("problems");
+    // The cards: "ООО Лес" (Покупатель, Продавец), "Пустая" (Покупатель alone).
+    QTest::newRow("the category's fields from the card")
+        << QStringList{"Документ|стороны |Цена: Сумма", "Д1| ооо лес |100", "Д2|Пустая|5"}
+        << QStringList{"ООО «Лес»", "ИП Бор", "100"}
+        << QStringList{"Строка 3: нет значения для поля «Стороны: Продавец» — в карточке «Пустая»"};
+    QTest::newRow("a field's own column wins")
+        << QStringList{"Документ|Стороны|Стороны: Продавец|Цена: Сумма", "Д1|ООО Лес|Свой|100", "Д2|Пустая|Свой|5"}
+        << QStringList{"ООО «Лес»", "Свой", "100"} << QStringList();
+    QTest::newRow("every field its own column: the card column is not read")
+        << QStringList{"Документ|Стороны|Стороны: Покупатель|Стороны: Продавец|Цена: Сумма", "Д1|Нет такой|А|Б|1"}
+        << QStringList{"А", "Б", "1"} << QStringList();
+    QTest::newRow("unknown or missing title")
+        << QStringList{"Документ|Стороны|Цена: Сумма", "Д1|ООО Нет|1", "Д2| |1", "Д3|ООО Лес|"} << QStringList()
+        << QStringList{"Строка 2: нет карточки «ООО Нет» (столбец «Стороны»)",
+                       "Строка 3: не указана карточка (столбец «Стороны»)", "Строка 4: не заполнено поле «Цена: Сумма»"};
+    QTest::newRow("a card column for one category only")
+        << QStringList{"Документ|Цена|Стороны: Покупатель", "Д1|ООО Лес|1"} << QStringList()
+        << QStringList{"Строка 1: нет столбца «Стороны: Продавец»"};
+}
+
+void tst_DocumentBatch::cardColumns()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, problems);
+    Folders folders;
+    QTemporaryDir dir;
+    store::TemplateStore store(dir.filePath(store::defaultDatabaseName()));
+    addContract(store);
+    store::Card forest;
+    forest.title = QStringLiteral("ООО Лес");
+    forest.rows = {{"Покупатель", "ООО «Лес»"}, {"продавец", "ИП Бор"}, {"Сумма", "не отсюда"}};
+    store.cards().add_card(forest);
+    store::Card empty;
+    empty.title = QStringLiteral("Пустая");
+    empty.rows = {{"Покупатель", "Кто-то"}, {"Продавец", ""}};
+    store.cards().add_card(empty);
+
+    const BatchCards cards = batchCards(store, QStringLiteral("Договор"));
+    const BatchPlan plan = planBatch(folders.templateFolder(), folders.documentFolder(), QStringLiteral("Договор"),
+                                     fieldColumns(store, QStringLiteral("Договор")), tableOf(rows), false, &cards);
+    QCOMPARE(plan.problems, problems);
+    if (!values.isEmpty())
+        QCOMPARE(plan.rows.first().values, values);
+    // Without the cards, a column of a category's name is just another column.
+    if (rows.first().startsWith(QStringLiteral("Документ|стороны |"))) {
+        QCOMPARE(folders.plan(tableOf(rows)).problems, (QStringList{"Строка 1: нет столбца «Стороны: Покупатель»",
+                                                                    "Строка 1: нет столбца «Стороны: Продавец»"}));
+    }
 }
 
 void tst_DocumentBatch::stoppedRunLeavesWholeDocumentsAndResumes()

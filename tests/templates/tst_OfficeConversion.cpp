@@ -1,11 +1,13 @@
 // Documents converted by a real LibreOffice: into PDF, read back with pdftotext, and documents
 // of other word processors (.doc, .odt, .rtf) into .docx as a template takes them in, their
-// sources never changed; and what happens when LibreOffice is missing, fails or hangs.
+// sources never changed; the profiles kept for LibreOffice in the cache folder; and what
+// happens when LibreOffice is missing, fails or hangs.
 
 #include "docx/DocxBuilder.h"
 #include "templates/AnchorReport.h"
 #include "templates/DocxConversion.h"
 #include "templates/Messages.h"
+#include "templates/OfficeProfile.h"
 #include "templates/PdfConversion.h"
 #include "templates/Printing.h"
 #include "templates/TemplateSource.h"
@@ -17,10 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace vormid;
 using vormid::engine::DocxBuilder;
@@ -48,6 +52,18 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+// The line of a stand-in soffice that counts its conversions (not the starts that make a profile).
+QByteArray countConversion(const QString& file)
+{
+    return "case \" $* \" in *' --convert-to '*) echo start >> '" + QFile::encodeName(file) + "';; esac\n";
+}
+
+int modeOf(const QString& path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
 } // namespace
 
 class tst_OfficeConversion : public QObject
@@ -56,10 +72,15 @@ class tst_OfficeConversion : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void pdfBeside_data();
     void pdfBeside();
     void convertsSeveralWithOneProcess();
     void longListsTakeSeveralProcesses();
+    void longListsGoSideBySide();
+    void keepsItsProfile();
+    void brokenProfileIsMadeAnew_data();
+    void brokenProfileIsMadeAnew();
     void missingLibreOffice();
     void failingLibreOfficeWritesNothing_data();
     void failingLibreOfficeWritesNothing();
@@ -76,14 +97,25 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_temp; // TMPDIR while a test runs: nothing may stay in it
     std::unique_ptr<ScopedEnv> m_tmpdir;
+    std::unique_ptr<QTemporaryDir> m_cacheDir; // XDG_CACHE_HOME: the kept profiles are each test's own
+    std::unique_ptr<ScopedEnv> m_cache;
 };
 
 void tst_OfficeConversion::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    m_cacheDir = std::make_unique<QTemporaryDir>();
     m_temp = m_dir->filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(m_temp));
     m_tmpdir = std::make_unique<ScopedEnv>("TMPDIR", QFile::encodeName(m_temp));
+    m_cache = std::make_unique<ScopedEnv>("XDG_CACHE_HOME", QFile::encodeName(m_cacheDir->path()));
+}
+
+// The variables back as they were before the next test sets its own.
+void tst_OfficeConversion::cleanup()
+{
+    m_cache.reset();
+    m_tmpdir.reset();
 }
 
 void tst_OfficeConversion::pdfBeside_data()
@@ -114,8 +146,7 @@ void tst_OfficeConversion::convertsSeveralWithOneProcess()
     const QString bin = m_dir->filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     const QString starts = m_dir->filePath(QStringLiteral("starts"));
-    writeScript(bin + QStringLiteral("/soffice"),
-                "echo start >> '" + QFile::encodeName(starts) + "'\nexec '" + QFile::encodeName(soffice) + "' \"$@\"\n");
+    writeScript(bin + QStringLiteral("/soffice"), countConversion(starts) + "exec '" + QFile::encodeName(soffice) + "' \"$@\"\n");
     const ScopedEnv path("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
 
     // The same name in two folders; one has an older PDF, which is replaced.
@@ -154,28 +185,36 @@ void tst_OfficeConversion::convertsSeveralWithOneProcess()
 }
 
 // A stand-in for soffice that "converts" each input by writing "%PDF-" and the input's
-// text under the input's name in --outdir, and counts its starts.
+// text under the input's name in --outdir.
+const QByteArray fakeConversion = "out=; previous=\n"
+                                  "for a; do [ \"$previous\" = --outdir ] && out=$a; previous=$a; done\n"
+                                  "for a; do case $a in *.docx) printf '%%PDF-%s' \"$(cat \"$a\")\" > "
+                                  "\"$out/$(basename \"$a\" .docx).pdf\";; esac; done\n";
+
+// count documents "документ K.docx" holding K in folder, each with the PDF beside it to make.
+QList<templates::PdfTarget> numberedDocuments(const QString& folder, int count)
+{
+    QList<templates::PdfTarget> targets;
+    for (int k = 1; k <= count; ++k) {
+        const QString document = QDir(folder).filePath(QStringLiteral("документ %1.docx").arg(k));
+        QFile file(document);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QByteArray::number(k));
+        file.close();
+        targets.append({document, templates::pdfBeside(document)});
+    }
+    return targets;
+}
+
 void tst_OfficeConversion::longListsTakeSeveralProcesses()
 {
     const QString bin = m_dir->filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     const QString starts = m_dir->filePath(QStringLiteral("starts"));
-    writeScript(bin + QStringLiteral("/soffice"),
-                "echo start >> \"$STARTS\"\n"
-                "out=; previous=\n"
-                "for a; do [ \"$previous\" = --outdir ] && out=$a; previous=$a; done\n"
-                "for a; do case $a in *.docx) printf '%%PDF-%s' \"$(cat \"$a\")\" > \"$out/$(basename \"$a\" .docx).pdf\";; esac; done\n");
+    writeScript(bin + QStringLiteral("/soffice"), countConversion(starts) + fakeConversion);
     const ScopedEnv path("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
-    const ScopedEnv startsFile("STARTS", QFile::encodeName(starts));
-    QList<templates::PdfTarget> targets;
-    for (int k = 1; k <= 5; ++k) {
-        const QString document = m_dir->filePath(QStringLiteral("документ %1.docx").arg(k));
-        QFile file(document);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(k));
-        file.close();
-        targets.append({document, templates::pdfBeside(document)});
-    }
+    const QList<templates::PdfTarget> targets = numberedDocuments(m_dir->path(), 5);
 
     try {
         templates::convertToPdf(targets, templates::pdfTimeLimit, 2);
@@ -186,6 +225,134 @@ void tst_OfficeConversion::longListsTakeSeveralProcesses()
     QCOMPARE(readAll(starts), QByteArray("start\nstart\nstart\n"));
     for (int k = 1; k <= 5; ++k)
         QCOMPARE(readAll(targets.at(k - 1).pdf), "%PDF-" + QByteArray::number(k));
+    QCOMPARE(entries(m_temp), QStringList());
+}
+
+// A list of a few dozen goes to processes that run at the same time, each on a kept profile of
+// its own: the stand-in converts only once another one has started too.
+void tst_OfficeConversion::longListsGoSideBySide()
+{
+    const QString bin = m_dir->filePath(QStringLiteral("bin"));
+    const QString met = m_dir->filePath(QStringLiteral("met"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QDir().mkpath(met));
+    const QString profiles = m_dir->filePath(QStringLiteral("profiles"));
+    writeScript(bin + QStringLiteral("/soffice"),
+                "case \" $* \" in *' --convert-to '*) ;; *) exit 0;; esac\n"
+                "echo \"$1\" >> '" + QFile::encodeName(profiles) + "'\n"
+                "mkdir '" + QFile::encodeName(met) + "'/$$\n"
+                "n=0; while [ $(ls '" + QFile::encodeName(met) + "' | wc -l) -lt 2 ]; do\n"
+                "  n=$((n+1)); [ $n -gt 200 ] && exit 1; sleep 0.1\n"
+                "done\n" + fakeConversion);
+    const ScopedEnv path("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
+    const QList<templates::PdfTarget> targets = numberedDocuments(m_dir->path(), 24);
+
+    try {
+        templates::convertToPdf(targets);
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+
+    for (int k = 1; k <= 24; ++k)
+        QCOMPARE(readAll(targets.at(k - 1).pdf), "%PDF-" + QByteArray::number(k));
+    QStringList used = QString::fromUtf8(readAll(profiles)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(used.size() >= 2 && used.removeDuplicates() == 0, qPrintable(used.join(QLatin1Char('\n'))));
+    for (const QString& profile : used)
+        QVERIFY2(profile.contains(m_cacheDir->filePath(QStringLiteral("vormid/libreoffice/"))), qPrintable(profile));
+    QCOMPARE(entries(m_temp), QStringList());
+}
+
+// The profile is made once in the cache folder, private, and used again by later conversions;
+// the user's own LibreOffice profile is never made or touched.
+void tst_OfficeConversion::keepsItsProfile()
+{
+    QVERIFY2(!test::LibreOfficeText::program().isEmpty(), "LibreOffice is missing: install libreoffice-writer-nogui "
+                                                          "(scripts/install-deps does)");
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    const ScopedEnv homeVariable("HOME", QFile::encodeName(home));
+    // A folder others may enter where ours goes is made private.
+    const QString vormid = m_cacheDir->filePath(QStringLiteral("vormid"));
+    QVERIFY(QDir().mkpath(vormid));
+    QVERIFY(QFile::setPermissions(vormid, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString first = m_dir->filePath(QStringLiteral("акт 1.docx"));
+    const QString second = m_dir->filePath(QStringLiteral("акт 2.docx"));
+    DocxBuilder().paragraph("Первый акт").save(first.toStdString());
+    DocxBuilder().paragraph("Второй акт").save(second.toStdString());
+
+    try {
+        templates::convertToPdf(first);
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    const QString profiles = templates::officeProfilesFolder();
+    QCOMPARE(profiles, m_cacheDir->filePath(QStringLiteral("vormid/libreoffice")));
+    for (const QString& folder : {vormid, profiles, profiles + QStringLiteral("/1")})
+        QCOMPARE(modeOf(folder), 0700);
+    const QString user = profiles + QStringLiteral("/1/profile/user");
+    QVERIFY(QFileInfo::exists(user + QStringLiteral("/registrymodifications.xcu")));
+    const QString marker = user + QStringLiteral("/marker");
+    QFile mark(marker);
+    QVERIFY(mark.open(QIODevice::WriteOnly));
+    mark.close();
+
+    try {
+        templates::convertToPdf(second);
+        QVERIFY(test::pdfText(templates::pdfBeside(second)).contains(QStringLiteral("Второй акт")));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QVERIFY(QFileInfo::exists(marker));
+    QVERIFY(!QFileInfo::exists(profiles + QStringLiteral("/2")));
+    // LibreOffice did not take its starts for its first after an upgrade: that costs a second.
+    QVERIFY(!QFileInfo::exists(user + QStringLiteral("/GraphicsRenderTests.log")));
+    QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config/libreoffice")));
+    QCOMPARE(entries(m_temp), QStringList());
+}
+
+void tst_OfficeConversion::brokenProfileIsMadeAnew_data()
+{
+    QTest::addColumn<QString>("left"); // what is left in the profile's place
+    // LibreOffice cannot start on it: it ends at once with "User installation could not be
+    // completed".
+    QTest::newRow("a file for its settings folder") << QStringLiteral("file");
+    // A program killed while it converted: its lock and LibreOffice's stay behind.
+    QTest::newRow("locked by a program that died") << QStringLiteral("locks");
+}
+
+void tst_OfficeConversion::brokenProfileIsMadeAnew()
+{
+    QFETCH(QString, left);
+    QVERIFY2(!test::LibreOfficeText::program().isEmpty(), "LibreOffice is missing: install libreoffice-writer-nogui "
+                                                          "(scripts/install-deps does)");
+    const QString profiles = templates::officeProfilesFolder();
+    const QString profile = profiles + QStringLiteral("/1/profile");
+    QVERIFY(QDir().mkpath(profile));
+    if (left == QLatin1String("file")) {
+        QFile user(profile + QStringLiteral("/user"));
+        QVERIFY(user.open(QIODevice::WriteOnly));
+        user.write("не папка");
+    } else {
+        QFile lock(profiles + QStringLiteral("/1.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("999999999\nvormid\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QFile office(profile + QStringLiteral("/.lock"));
+        QVERIFY(office.open(QIODevice::WriteOnly));
+        office.write("[Lockdata]\nUser=vormid\nHost=" + QSysInfo::machineHostName().toUtf8()
+                     + "\nStamp=x\nTime=1.1.2026\nIPCServer=false\n");
+    }
+    const QString document = m_dir->filePath(QStringLiteral("акт.docx"));
+    DocxBuilder().paragraph("Акт сверки").save(document.toStdString());
+
+    try {
+        templates::convertToPdf(document);
+        QVERIFY(test::pdfText(templates::pdfBeside(document)).contains(QStringLiteral("Акт сверки")));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QVERIFY(QFileInfo(profile + QStringLiteral("/user")).isDir());
+    QVERIFY(!QFileInfo::exists(profiles + QStringLiteral("/2")));
     QCOMPARE(entries(m_temp), QStringList());
 }
 

@@ -71,8 +71,10 @@ inline void runReleasedByPipe(const QString& program, const QList<QStringList>& 
     ::close(barrier[1]);
     for (const auto& process : processes) {
         QVERIFY(process->waitForFinished(60000));
-        QVERIFY2(process->exitStatus() == QProcess::NormalExit, process->readAllStandardError().constData());
-        finished.append({process->exitCode(), QString::fromUtf8(process->readAllStandardError()).trimmed()});
+        // Read once: the message of QVERIFY2 is built whatever the outcome.
+        const QByteArray err = process->readAllStandardError();
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit, err.constData());
+        finished.append({process->exitCode(), QString::fromUtf8(err).trimmed()});
     }
 }
 
