@@ -80,6 +80,11 @@ void removeStaleTemporaries(const std::filesystem::path& folder)
     ::closedir(directory);
 }
 
+int createFile(const std::filesystem::path& path)
+{
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
 // The random part of temporary names: seeded once per thread, not once per file.
 std::uint64_t randomSuffix()
 {
@@ -105,7 +110,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
         char suffix[kSuffixDigits + 1];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(randomSuffix()));
         std::filesystem::path candidate = folder / ("." + m_target.filename().string().substr(0, 200) + "." + suffix + ".tmp");
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = group ? group->create(candidate) : createFile(candidate);
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT || error == ENOTDIR)
@@ -266,6 +271,12 @@ FileGroup::FileGroup(const std::filesystem::path& folder)
 {
     removeStaleTemporaries(folder);
     m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int FileGroup::create(const std::filesystem::path& path) const
+{
+    const std::lock_guard lock(m_creating);
+    return createFile(path);
 }
 
 FileGroup::~FileGroup()

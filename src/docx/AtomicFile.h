@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace vormid::engine {
@@ -102,8 +103,14 @@ public:
     // Waits until the folder's entries, the committed names, are on disk.
     void syncFolder();
 
+    // Creates a new file at path (open(2) with O_CREAT | O_EXCL): one at a time, for threads
+    // that create many files in one folder at once would spin on the folder's lock in the
+    // kernel, and spend more time so than creating.
+    int create(const std::filesystem::path& path) const;
+
 private:
     int m_fd = -1; // the folder
+    mutable std::mutex m_creating;
 };
 
 } // namespace vormid::engine

@@ -34,6 +34,7 @@ constexpr std::size_t kLocatorSize = 20;       // the ZIP64 end locator
 constexpr std::size_t kEnd64Size = 56;
 constexpr std::size_t kCentralSize = 46;
 constexpr std::size_t kLocalSize = 30;
+constexpr std::uint64_t kReadWhole = 1u << 20; // a file read whole rather than as needed
 
 std::uint32_t u16(std::string_view bytes, std::size_t at)
 {
@@ -149,6 +150,16 @@ std::unique_ptr<ZipReader> ZipReader::openFile(const std::filesystem::path& path
         throw EngineError("не удаётся прочитать файл: " + base::systemReason(error));
     }
     std::unique_ptr<ZipReader> reader(new ZipReader(fd, static_cast<std::uint64_t>(info.st_size)));
+    // A small archive is read whole in one call rather than piece by piece.
+    if (reader->m_size <= kReadWhole) {
+        std::string& bytes = reader->m_owned;
+        bytes.resize(static_cast<std::size_t>(reader->m_size));
+        if (!bytes.empty())
+            reader->bytesAt(0, bytes.size(), bytes);
+        reader->m_bytes = bytes;
+        ::close(reader->m_fd);
+        reader->m_fd = -1;
+    }
     reader->readDirectory(maxEntries);
     return reader;
 }

@@ -78,6 +78,7 @@ private:
                                 bool& exceeded) const;
 
     std::string_view m_bytes; // the archive, when it is held in memory
+    std::string m_owned;      // ... read from its file by the reader
     int m_fd = -1;            // else its file
     std::uint64_t m_size = 0;
     std::vector<ZipEntry> m_entries;

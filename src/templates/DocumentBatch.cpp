@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -67,10 +68,16 @@ struct Prepared
 {
     const BatchRow* row;
     std::unique_ptr<engine::AtomicFile> file;
+    std::chrono::steady_clock::time_point queuedAt = {};
 };
 
 // How many documents may wait at once: each holds an open file.
 constexpr std::size_t kQueued = 64;
+// A sync costs about as much for one document as for dozens, so the documents waiting are
+// taken together: once there are this many, or the first of them has waited this long, or no
+// more are coming.
+constexpr std::size_t kTogether = kQueued / 2;
+constexpr auto kPatience = std::chrono::milliseconds(50);
 
 QString rowPrefix(int number)
 {
@@ -362,8 +369,11 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
             taken.wait(lock, [&] { return queue.size() < kQueued || failed; });
             if (failed)
                 break;
+            prepared.queuedAt = std::chrono::steady_clock::now();
             queue.push_back(std::move(prepared));
-            queued.notify_one();
+            // The committer waits for the first document, then for enough of them.
+            if (queue.size() == 1 || queue.size() == kTogether)
+                queued.notify_one();
         }
         const std::lock_guard lock(mutex);
         --working;
@@ -391,6 +401,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
             queued.wait(lock, [&] { return !queue.empty() || working == 0; });
             if (queue.empty())
                 break;
+            queued.wait_until(lock, queue.front().queuedAt + kPatience,
+                              [&] { return queue.size() >= kTogether || working == 0 || failed; });
             batch.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
             queue.clear();
             taken.notify_all();
