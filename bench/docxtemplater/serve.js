@@ -1,10 +1,8 @@
 // docxtemplater filling one document again and again in one warm process, for bench_startup:
-// node serve.js TEMPLATE OUTPUT ANCHORS. Each line N on standard input: N fills (read the
-// template, fill {f1} ... {fANCHORS}, generate the deflated package, write OUTPUT); answers
-// one line, the milliseconds per fill.
+// node serve.js TEMPLATE OUTPUT ANCHORS. A fill reads the template, fills {f1} ... {fANCHORS},
+// generates the deflated package and writes OUTPUT; ../serve-fills.js asks for them.
 'use strict';
 const fs = require('fs');
-const readline = require('readline');
 const PizZip = require('pizzip');
 const Docxtemplater = require('docxtemplater');
 
@@ -16,9 +14,4 @@ const fill = () => {
   doc.render(data);
   fs.writeFileSync(output, doc.getZip().generate({ type: 'nodebuffer', compression: 'DEFLATE' }));
 };
-readline.createInterface({ input: process.stdin }).on('line', (line) => {
-  const count = Number(line);
-  const start = process.hrtime.bigint();
-  for (let i = 0; i < count; ++i) fill();
-  console.log(Number(process.hrtime.bigint() - start) / 1e6 / count);
-});
+require('../serve-fills.js')(fill);

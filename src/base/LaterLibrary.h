@@ -6,16 +6,24 @@
 // the library, under the library's own names and declarations (from its header), each
 // handing the call on to the library's function:
 //
-//     const base::LaterLibrary kLibrary("libfoo.so.1", "libfoo1", "чтения таблиц", fail);
+//     const base::LaterLibrary kLibrary("libfoo.so.1", "libfoo1", "чтения таблиц");
 //     extern "C" int foo_open(const char* name) { return base::later<&foo_open>(kLibrary, "foo_open")(name); }
 //
 // so the callers use the library as usual. A function called that has no definition there
 // is named by the linker.
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 namespace vormid::base {
+
+// A LaterLibrary's failure that throws Error, constructed from the message.
+template <typename Error>
+[[noreturn]] void throwAs(const std::string& message)
+{
+    throw Error(message);
+}
 
 class LaterLibrary
 {
@@ -25,7 +33,8 @@ public:
 
     // soname: "libpq.so.5"; package: the Debian package that installs it; purpose: what it is
     // needed for, after "Для ...".
-    LaterLibrary(const char* soname, const char* package, const char* purpose, Failure fail)
+    LaterLibrary(const char* soname, const char* package, const char* purpose,
+                 Failure fail = throwAs<std::runtime_error>)
         : m_soname(soname)
         , m_package(package)
         , m_purpose(purpose)

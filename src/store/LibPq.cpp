@@ -10,81 +10,77 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message)
-{
-    throw vormid::store::StoreError(message);
-}
-
-const vormid::base::LaterLibrary kLibPq("libpq.so.5", "libpq5", "базы шаблонов на сервере PostgreSQL", fail);
-
-template <auto Declared>
-auto real(const char* name)
-{
-    return vormid::base::later<Declared>(kLibPq, name);
-}
+const vormid::base::LaterLibrary kLibrary("libpq.so.5", "libpq5", "базы шаблонов на сервере PostgreSQL",
+                                         vormid::base::throwAs<vormid::store::StoreError>);
 
 } // namespace
+
+using vormid::base::later;
 
 extern "C" {
 
 PGconn* PQconnectStartParams(const char* const* keywords, const char* const* values, int expandDbname)
 {
-    return real<&PQconnectStartParams>("PQconnectStartParams")(keywords, values, expandDbname);
+    return later<&PQconnectStartParams>(kLibrary, "PQconnectStartParams")(keywords, values, expandDbname);
 }
-PostgresPollingStatusType PQconnectPoll(PGconn* conn) { return real<&PQconnectPoll>("PQconnectPoll")(conn); }
+PostgresPollingStatusType PQconnectPoll(PGconn* conn)
+{
+    return later<&PQconnectPoll>(kLibrary, "PQconnectPoll")(conn);
+}
 int PQconnectionNeedsPassword(const PGconn* conn)
 {
-    return real<&PQconnectionNeedsPassword>("PQconnectionNeedsPassword")(conn);
+    return later<&PQconnectionNeedsPassword>(kLibrary, "PQconnectionNeedsPassword")(conn);
 }
-void PQfinish(PGconn* conn) { real<&PQfinish>("PQfinish")(conn); }
-ConnStatusType PQstatus(const PGconn* conn) { return real<&PQstatus>("PQstatus")(conn); }
-int PQsocket(const PGconn* conn) { return real<&PQsocket>("PQsocket")(conn); }
-int PQconsumeInput(PGconn* conn) { return real<&PQconsumeInput>("PQconsumeInput")(conn); }
-char* PQerrorMessage(const PGconn* conn) { return real<&PQerrorMessage>("PQerrorMessage")(conn); }
+void PQfinish(PGconn* conn) { later<&PQfinish>(kLibrary, "PQfinish")(conn); }
+ConnStatusType PQstatus(const PGconn* conn) { return later<&PQstatus>(kLibrary, "PQstatus")(conn); }
+int PQsocket(const PGconn* conn) { return later<&PQsocket>(kLibrary, "PQsocket")(conn); }
+int PQconsumeInput(PGconn* conn) { return later<&PQconsumeInput>(kLibrary, "PQconsumeInput")(conn); }
+char* PQerrorMessage(const PGconn* conn) { return later<&PQerrorMessage>(kLibrary, "PQerrorMessage")(conn); }
 PGVerbosity PQsetErrorVerbosity(PGconn* conn, PGVerbosity verbosity)
 {
-    return real<&PQsetErrorVerbosity>("PQsetErrorVerbosity")(conn, verbosity);
+    return later<&PQsetErrorVerbosity>(kLibrary, "PQsetErrorVerbosity")(conn, verbosity);
 }
 PQnoticeProcessor PQsetNoticeProcessor(PGconn* conn, PQnoticeProcessor proc, void* arg)
 {
-    return real<&PQsetNoticeProcessor>("PQsetNoticeProcessor")(conn, proc, arg);
+    return later<&PQsetNoticeProcessor>(kLibrary, "PQsetNoticeProcessor")(conn, proc, arg);
 }
 
-PQconninfoOption* PQconninfo(PGconn* conn) { return real<&PQconninfo>("PQconninfo")(conn); }
+PQconninfoOption* PQconninfo(PGconn* conn) { return later<&PQconninfo>(kLibrary, "PQconninfo")(conn); }
 PQconninfoOption* PQconninfoParse(const char* conninfo, char** errmsg)
 {
-    return real<&PQconninfoParse>("PQconninfoParse")(conninfo, errmsg);
+    return later<&PQconninfoParse>(kLibrary, "PQconninfoParse")(conninfo, errmsg);
 }
-void PQconninfoFree(PQconninfoOption* connOptions) { real<&PQconninfoFree>("PQconninfoFree")(connOptions); }
-void PQfreemem(void* ptr) { real<&PQfreemem>("PQfreemem")(ptr); }
+void PQconninfoFree(PQconninfoOption* connOptions) { later<&PQconninfoFree>(kLibrary, "PQconninfoFree")(connOptions); }
+void PQfreemem(void* ptr) { later<&PQfreemem>(kLibrary, "PQfreemem")(ptr); }
 
-PGresult* PQexec(PGconn* conn, const char* query) { return real<&PQexec>("PQexec")(conn, query); }
+PGresult* PQexec(PGconn* conn, const char* query) { return later<&PQexec>(kLibrary, "PQexec")(conn, query); }
 PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
-                       const char* const* paramValues, const int* paramLengths, const int* paramFormats, int resultFormat)
+                       const char* const* paramValues, const int* paramLengths, const int* paramFormats,
+                       int resultFormat)
 {
-    return real<&PQexecParams>("PQexecParams")(conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats,
-                                               resultFormat);
+    return later<&PQexecParams>(kLibrary, "PQexecParams")(conn, command, nParams, paramTypes, paramValues, paramLengths,
+                                                         paramFormats, resultFormat);
 }
-ExecStatusType PQresultStatus(const PGresult* res) { return real<&PQresultStatus>("PQresultStatus")(res); }
+ExecStatusType PQresultStatus(const PGresult* res) { return later<&PQresultStatus>(kLibrary, "PQresultStatus")(res); }
 char* PQresultErrorField(const PGresult* res, int fieldcode)
 {
-    return real<&PQresultErrorField>("PQresultErrorField")(res, fieldcode);
+    return later<&PQresultErrorField>(kLibrary, "PQresultErrorField")(res, fieldcode);
 }
-char* PQcmdStatus(PGresult* res) { return real<&PQcmdStatus>("PQcmdStatus")(res); }
-int PQntuples(const PGresult* res) { return real<&PQntuples>("PQntuples")(res); }
-int PQnfields(const PGresult* res) { return real<&PQnfields>("PQnfields")(res); }
+char* PQcmdStatus(PGresult* res) { return later<&PQcmdStatus>(kLibrary, "PQcmdStatus")(res); }
+int PQntuples(const PGresult* res) { return later<&PQntuples>(kLibrary, "PQntuples")(res); }
+int PQnfields(const PGresult* res) { return later<&PQnfields>(kLibrary, "PQnfields")(res); }
 char* PQgetvalue(const PGresult* res, int tupNum, int fieldNum)
 {
-    return real<&PQgetvalue>("PQgetvalue")(res, tupNum, fieldNum);
+    return later<&PQgetvalue>(kLibrary, "PQgetvalue")(res, tupNum, fieldNum);
 }
 int PQgetlength(const PGresult* res, int tupNum, int fieldNum)
 {
-    return real<&PQgetlength>("PQgetlength")(res, tupNum, fieldNum);
+    return later<&PQgetlength>(kLibrary, "PQgetlength")(res, tupNum, fieldNum);
 }
 int PQgetisnull(const PGresult* res, int tupNum, int fieldNum)
 {
-    return real<&PQgetisnull>("PQgetisnull")(res, tupNum, fieldNum);
+    return later<&PQgetisnull>(kLibrary, "PQgetisnull")(res, tupNum, fieldNum);
 }
-void PQclear(PGresult* res) { real<&PQclear>("PQclear")(res); }
+void PQclear(PGresult* res) { later<&PQclear>(kLibrary, "PQclear")(res); }
 
 } // extern "C"

@@ -2,6 +2,7 @@
 // descriptors, comments, Info-ZIP's UTF-8 names; refusing what is inconsistent or cannot be
 // read; and the entries' times kept as stored, whatever the time zone.
 
+#include "docx/Deflater.h"
 #include "docx/EngineError.h"
 #include "docx/ZipReader.h"
 #include "docx/ZipWriter.h"
@@ -55,17 +56,9 @@ std::uint32_t crcOf(const std::string& data)
 
 std::string deflated(const std::string& data)
 {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    Deflater deflater;
+    deflater.write(data.data(), data.size());
+    return deflater.finish();
 }
 
 std::string build(const std::vector<Part>& parts, const Layout& layout = {})
