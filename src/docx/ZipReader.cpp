@@ -34,7 +34,7 @@ constexpr std::size_t kLocatorSize = 20;       // the ZIP64 end locator
 constexpr std::size_t kEnd64Size = 56;
 constexpr std::size_t kCentralSize = 46;
 constexpr std::size_t kLocalSize = 30;
-constexpr std::uint64_t kReadWhole = 1u << 20; // a file read whole rather than as needed
+constexpr std::uint64_t kReadWhole = 64u << 10; // a file read whole rather than as needed
 
 std::uint32_t u16(std::string_view bytes, std::size_t at)
 {
