@@ -103,9 +103,9 @@ public:
     // Waits until the folder's entries, the committed names, are on disk.
     void syncFolder();
 
-    // Creates a new file at path (open(2) with O_CREAT | O_EXCL): one at a time, for threads
-    // that create many files in one folder at once would spin on the folder's lock in the
-    // kernel, and spend more time so than creating.
+    // Creates a new file at path (open(2) with O_CREAT | O_EXCL), one at a time: threads that
+    // create many files in one folder at once spin on the folder's lock in the kernel, longer
+    // than the creating itself takes.
     int create(const std::filesystem::path& path) const;
 
 private:

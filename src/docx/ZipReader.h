@@ -45,8 +45,8 @@ class ZipReader
 public:
     // Refuses archives of more than maxEntries entries.
     ZipReader(std::string_view bytes, std::uint64_t maxEntries);
-    // The same from a file, read as needed: the directory and the local headers at once, an
-    // entry's data when it is asked for.
+    // The same from a file: a small one read whole at once, a larger one as needed (the
+    // directory and the local headers at once, an entry's data when it is asked for).
     static std::unique_ptr<ZipReader> openFile(const std::filesystem::path& path, std::uint64_t maxEntries);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
