@@ -1,9 +1,9 @@
 #include "FillFloor.h"
 
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "docx/WordApplication.h"
-#include "docx/ZipReader.h"
-#include "docx/ZipWriter.h"
+#include "package/ZipReader.h"
+#include "package/ZipWriter.h"
 
 #include <zip.h>
 #include <zlib.h>
@@ -14,6 +14,7 @@
 #include <sstream>
 
 using namespace vormid::engine;
+using namespace vormid::package;
 
 namespace {
 

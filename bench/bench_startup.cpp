@@ -12,7 +12,8 @@
 // rounds of each one's time per fill (a process's wall and CPU time from the operating
 // system), and of each peer's time over vormid-cli's in the same round.
 
-#include "docx/ZipReader.h"
+#include "FillDocuments.h"
+#include "package/ZipReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,7 +30,6 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -40,18 +40,6 @@ namespace {
 
 constexpr int kAnchors = 20; // the page's
 constexpr int kPerRound = 10;
-
-std::string value(int k)
-{
-    return "Значение поля №" + std::to_string(k);
-}
-
-double now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 double median(std::vector<double> values)
 {
@@ -69,38 +57,6 @@ std::vector<char*> argvOf(const std::vector<std::string>& args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     return argv;
-}
-
-struct Timed
-{
-    int status = -1;
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-// Runs a program to its end, its output thrown away.
-Timed run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv = argvOf(args);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Timed timed;
-    pid_t pid = 0;
-    const double start = now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return timed;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    timed.wallMs = now() - start;
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    timed.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    timed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return timed;
 }
 
 // A peer's warm process: a line "N" asks for N fills, the answer is a line with the
@@ -168,9 +124,9 @@ private:
 };
 
 // The text of a part without its markup.
-std::string textOf(const vormid::engine::ZipReader& zip, const char* part)
+std::string textOf(const vormid::package::ZipReader& zip, const char* part)
 {
-    const vormid::engine::ZipEntry* entry = zip.find(part);
+    const vormid::package::ZipEntry* entry = zip.find(part);
     if (!entry)
         return {};
     bool exceeded = false;
@@ -197,18 +153,18 @@ std::string check(const fs::path& output)
         std::fclose(file);
     }
     try {
-        const vormid::engine::ZipReader zip(bytes, 1000);
+        const vormid::package::ZipReader zip(bytes, 1000);
         const std::string body = textOf(zip, "word/document.xml");
         const std::string header = textOf(zip, "word/header1.xml");
         for (int k = 1; k <= kAnchors; ++k) {
-            const std::string v = value(k);
+            const std::string v = fieldValue(k);
             bool found = false;
             for (std::size_t at = body.find(v); at != std::string::npos && !found; at = body.find(v, at + 1))
                 found = at + v.size() == body.size() || !std::isdigit(static_cast<unsigned char>(body[at + v.size()]));
             if (!found)
                 return "no «" + v + "» in the text";
         }
-        if (header.find(value(1)) == std::string::npos || header.find(value(2)) == std::string::npos)
+        if (header.find(fieldValue(1)) == std::string::npos || header.find(fieldValue(2)) == std::string::npos)
             return "the header is not filled";
         for (const char* left : {"&lt;q", "{f", "{d."}) {
             if (body.find(left) != std::string::npos || header.find(left) != std::string::npos)
@@ -258,13 +214,14 @@ int main(int argc, char** argv)
 
     const fs::path dir = fs::temp_directory_path() / ("vormid-bench-startup-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    if (run({VORMID_BENCH_FILL_PATH, "--generate", dir.string(), "page"}).status != 0) {
-        std::fprintf(stderr, "bench_startup: the page could not be written\n");
-        return 1;
-    }
+    // bench_fill's page: 24 paragraphs, 20 anchors once each, the header's two.
+    const DocumentShape page{24, 0, kAnchors, 1};
     const fs::path anchors = dir / "page.docx";
     const fs::path tags = dir / "page-tags.docx";
     const fs::path carboneTags = dir / "page-carbone.docx";
+    writeDocument(page, FieldSpelling::Anchors, anchors);
+    writeDocument(page, FieldSpelling::Tags, tags);
+    writeDocument(page, FieldSpelling::CarboneTags, carboneTags);
 
     std::vector<std::unique_ptr<Peer>> peers;
     const fs::path benchDir = VORMID_BENCH_SOURCE_DIR;
@@ -290,8 +247,8 @@ int main(int argc, char** argv)
         std::vector<std::string> args = {cli.path, "fill", "--overwrite", anchors.string(),
                                          (dir / (cli.name + "-out.docx")).string()};
         for (int k = 1; k <= kAnchors; ++k)
-            args.push_back(value(k));
-        run(args); // warm the caches
+            args.push_back(fieldValue(k));
+        runProgram(args); // warm the caches
     }
     std::map<std::string, std::vector<double>> peerTimes;
     std::map<std::string, std::vector<double>> peerRatios; // per round, over the first vormid-cli
@@ -303,10 +260,10 @@ int main(int argc, char** argv)
             std::vector<std::string> args = {cli.path, "fill", "--overwrite", anchors.string(),
                                              (dir / (cli.name + "-out.docx")).string()};
             for (int k = 1; k <= kAnchors; ++k)
-                args.push_back(value(k));
+                args.push_back(fieldValue(k));
             std::vector<double> wall;
             for (int i = 0; i < kPerRound; ++i) {
-                const Timed timed = run(args);
+                const Run timed = runProgram(args);
                 if (timed.status != 0)
                     ++cli.failures;
                 wall.push_back(timed.wallMs);

@@ -11,10 +11,10 @@
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
 #include "docx/ParsedTemplate.h"
-#include "docx/StringSink.h"
+#include "package/StringSink.h"
 #include "docx/WordApplication.h"
-#include "docx/ZipReader.h"
-#include "docx/ZipWriter.h"
+#include "package/ZipReader.h"
+#include "package/ZipWriter.h"
 #include "util/CanonicalXml.h"
 
 #include <pugixml.hpp>
@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 using namespace vormid::engine;
+using namespace vormid::package;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // document XML (first byte 1) and as lists of entries (first byte 2).
 
 #include "docx/DocxBuilder.h"
-#include "docx/ZipReader.h"
+#include "package/ZipReader.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         write('\0', builder.storeUncompressed().build());
         write('\1', builder.documentXml());
         const std::string package = builder.build();
-        const vormid::engine::ZipReader zip(package, 100);
+        const vormid::package::ZipReader zip(package, 100);
         std::string entries;
         for (const auto& entry : zip.entries()) {
             bool exceeded = false;

@@ -7,7 +7,6 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "base/QtReason.h"
-#include "cards/OrganisationPage.h"
 #include "store/TemplateStore.h"
 #include "templates/CatalogueChange.h"
 #include "templates/CatalogueSetting.h"
@@ -124,7 +123,7 @@ void TForm1::buildKeyboard()
                           findChild<QWidget*>(QStringLiteral("Button_db"))};
     // The organisation page's last: Tab passes over the pages hidden, so after the menu come the
     // controls of the page shown, whichever it is.
-    order += m_organisation->focusOrder();
+    order += organisationFocusOrder();
     ui::chainFocus(order);
     // Ctrl+1 … Ctrl+4: the four pages of the menu.
     void (TForm1::*const pages[])() = {&TForm1::P_exampClick, &TForm1::P_orgClick, &TForm1::P_nastrClick,
@@ -211,7 +210,7 @@ void TForm1::buildPages()
     P_org_act = makePanel(this, "P_org_act", {191, 0, 449, 481});
     makeBackground(P_org_act, "Panel11", {0, 0, 449, 41});
     makeLabel(P_org_act, "Label3", QStringLiteral("Данные об организации"), QRect(8, 16, 137, 17));
-    m_organisation = new cards::OrganisationPage(*this, P_org_act);
+    buildOrganisationPage();
 
     // Settings page.
     P_nastr_act = makePanel(this, "P_nastr_act", {191, 0, 449, 481});
@@ -395,14 +394,6 @@ void TForm1::P_exampClick()
 {
     setBevels(1);
     B_ollClick();
-}
-
-void TForm1::P_orgClick()
-{
-    hidePagesAndEntries();
-    P_org_act->show();
-    setBevels(2);
-    m_organisation->refresh();
 }
 
 void TForm1::P_nastrClick()

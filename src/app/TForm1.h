@@ -4,9 +4,10 @@
 // settings. Its handlers are defined in the folder of the subsystem that owns them, in a file
 // named after what the user does: app/TForm1.cpp (shell, menu, settings); catalogue/Listing
 // (the builders, scrolling, hover, keys), Renaming ("Изменить"), Editing ("Редактировать"),
-// Generating ("Формировать"), Adding ("Добавить"). The catalogue list's own state is a
-// catalogue::CatalogueList. The window is the catalogue the
-// other two windows work on: its store and the folders its settings page shows.
+// Generating ("Формировать"), Adding ("Добавить"); cards/Organisation (the organisation
+// page). The catalogue list's own state is a catalogue::CatalogueList, the organisation
+// page's a cards::OrganisationPage. The window is the catalogue the other two windows work
+// on: its store and the folders its settings page shows.
 
 #include "app/Controls.h"
 #include "templates/Catalogue.h"
@@ -108,6 +109,10 @@ private:
     // The catalogue list over the catalogue page, its entries showing icon (defined with the
     // catalogue's handlers).
     void buildCatalogueList(const QImage& icon);
+    // The organisation page's cards below its header, and their controls in Tab's order
+    // (defined with the cards).
+    void buildOrganisationPage();
+    QList<QWidget*> organisationFocusOrder() const;
     // Down in the search edit: the focus into the list; false when it is empty.
     bool enterListFromSearch();
     // skr, then nill_el.

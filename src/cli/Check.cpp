@@ -7,6 +7,7 @@
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
 #include "templates/PathRules.h"
+#include "templates/TemplateFields.h"
 
 #include <QHash>
 
@@ -18,12 +19,12 @@ namespace vormid::cli {
 namespace {
 
 // How many fields the templates of this name have, as the filling window numbers them: over
-// the categories of every template of the name (list_categories).
+// the categories of every template of the name.
 int fieldCount(store::TemplateStore& store, const QString& name)
 {
     int fields = 0;
-    for (const store::CategoryRow& category : store.list_categories(name))
-        fields += int(store.list_fields(category.id).size());
+    for (const templates::NewCategory& category : templates::fieldsInAnchorOrder(store, name))
+        fields += int(category.fields.size());
     return fields;
 }
 

@@ -8,7 +8,8 @@
 #include "docx/ParagraphText.h"
 #include "docx/Utf8.h"
 #include "docx/WordNames.h"
-#include "docx/XmlPart.h"
+#include "docx/TemplateParts.h"
+#include "package/XmlPart.h"
 
 #include <cstring>
 
@@ -158,7 +159,7 @@ AnchorScan AnchorScan::of(const ParsedTemplate& document)
     try {
         // A part the engine indexed from its markup is read the same way, in one pass; any
         // other with the full parser, its tree let go before the next part.
-        for (const ParsedTemplate::TextPart& part : document.textParts()) {
+        for (const TemplateParts::TextPart& part : document.parts().textParts) {
             if (part.index) {
                 const TextIndex& index = *part.index;
                 MarkupReader reader(scan, storyOfPart(index.names(), index.rootName().c_str()));
@@ -167,7 +168,7 @@ AnchorScan AnchorScan::of(const ParsedTemplate& document)
                     continue;
                 throw EngineError("часть «" + part.name + "» не читается");
             }
-            scan.addPart(XmlPart(part.name, std::string(part.xml.view())));
+            scan.addPart(package::XmlPart(part.name, std::string(part.xml.view())));
         }
     } catch (const EngineError& e) {
         throw EngineError("Не удалось найти якоря в документе «" + document.name() + "»: " + e.what());
@@ -182,7 +183,7 @@ AnchorScan AnchorScan::of(const std::filesystem::path& path)
     return of(*ParsedTemplate::open(path));
 }
 
-void AnchorScan::addPart(const XmlPart& part)
+void AnchorScan::addPart(const package::XmlPart& part)
 {
     const pugi::xml_node root = part.root();
     const WordNames names(root);

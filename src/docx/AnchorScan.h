@@ -13,10 +13,13 @@
 #include <string_view>
 #include <vector>
 
+namespace vormid::package {
+class XmlPart;
+}
+
 namespace vormid::engine {
 
 class ParsedTemplate;
-class XmlPart;
 
 // Where text stands, as the user knows the document.
 enum class Story { Body, Header, Footer, Footnote, Endnote, TextBox };
@@ -43,7 +46,7 @@ public:
     static AnchorScan of(const std::filesystem::path& path);
 
     // Reads one part: the body, a header, a footer, the footnotes or the endnotes.
-    void addPart(const XmlPart& part);
+    void addPart(const package::XmlPart& part);
     // Reads the text of one paragraph as written (ParagraphText::written: the characters
     // in order, ParagraphText::kBreak where a tab, a break or an object interrupts them).
     //

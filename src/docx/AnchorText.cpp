@@ -39,15 +39,22 @@ bool AnchorText::number(std::string_view digits, unsigned& number)
 
 std::size_t AnchorText::at(std::string_view text, std::size_t at, std::string_view& digits)
 {
-    if (at + 3 >= text.size() || text[at] != '<' || (text[at + 1] != 'q' && text[at + 1] != 'Q'))
+    if (at >= text.size() || text[at] != '<')
         return 0;
-    std::size_t end = at + 2;
-    while (end < text.size() && isDigit(static_cast<unsigned char>(text[end])))
-        ++end;
-    if (end == at + 2 || end == text.size() || text[end] != '>')
-        return 0;
-    digits = text.substr(at + 2, end - at - 2);
-    return end + 1 - at;
+    Matcher matcher;
+    matcher.start();
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        switch (matcher.next(static_cast<unsigned char>(text[i]))) {
+        case Matcher::Step::Reading:
+            continue;
+        case Matcher::Step::Matched:
+            digits = text.substr(at + 2, matcher.digits().size());
+            return i + 1 - at;
+        case Matcher::Step::Failed:
+            return 0;
+        }
+    }
+    return 0;
 }
 
 void AnchorText::count(std::string_view text, std::map<unsigned, std::size_t>& counts, std::size_t times)

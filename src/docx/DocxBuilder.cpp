@@ -1,35 +1,33 @@
 #include "docx/DocxBuilder.h"
 
-#include "docx/AtomicFile.h"
-#include "docx/StringSink.h"
-#include "docx/ZipWriter.h"
+#include "docx/WordNames.h"
+#include "package/AtomicFile.h"
+#include "package/PackageWriter.h"
+#include "package/Relationships.h"
 
 #include <algorithm>
 
 namespace vormid::engine {
 
-namespace {
-
-constexpr const char* kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr const char* kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-} // namespace
-
-const char* const DocxBuilder::kNamespaces =
-    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
-    " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\""
-    " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
-    " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
-    " xmlns:v=\"urn:schemas-microsoft-com:vml\""
-    " xmlns:w10=\"urn:schemas-microsoft-com:office:word\""
-    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
-    " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
-    " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\""
-    " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
-    " mc:Ignorable=\"w14\"";
+const std::string& DocxBuilder::namespaces()
+{
+    static const std::string declarations =
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+        " xmlns:r=\"" + std::string(package::kRelationships) + "\""
+        " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\""
+        " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+        " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+        " xmlns:v=\"urn:schemas-microsoft-com:vml\""
+        " xmlns:w10=\"urn:schemas-microsoft-com:office:word\""
+        " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+        " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+        " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+        " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+        " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\""
+        " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
+        " mc:Ignorable=\"w14\"";
+    return declarations;
+}
 
 std::string DocxBuilder::escape(std::string_view text)
 {
@@ -191,8 +189,7 @@ DocxBuilder& DocxBuilder::part(std::string name, std::string data, std::string c
 
 std::string DocxBuilder::partXml(const char* root, const std::string& content) const
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") + root + " " + kNamespaces + ">"
-           + content + "</" + root + ">";
+    return std::string(package::kXmlDeclaration) + "<" + root + " " + namespaces() + ">" + content + "</" + root + ">";
 }
 
 std::string DocxBuilder::notesXml(const char* kind, const std::vector<std::string>& notes) const
@@ -224,89 +221,38 @@ std::string DocxBuilder::documentXml() const
 
 std::string DocxBuilder::build() const
 {
-    struct Entry
-    {
-        std::string name;
-        std::string data;
-    };
-    std::vector<Entry> entries;
-    std::string overrides;
-    std::string relationships;
-    const auto relationship = [&](const std::string& id, const std::string& type, const std::string& target) {
-        relationships += "<Relationship Id=\"" + id + "\" Type=\"" + kRelationships + "/" + type + "\" Target=\"" + target + "\"/>";
-    };
-    const auto override = [&](const std::string& name, const std::string& type) {
-        overrides += "<Override PartName=\"/" + name + "\" ContentType=\"" + type + "\"/>";
-    };
+    package::PackageWriter writer;
+    writer.defaultType("png", "image/png");
     const std::string wordml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
-
-    override("word/document.xml", wordml + (m_template ? "template.main+xml" : "document.main+xml"));
-    entries.push_back({"word/document.xml", documentXml()});
+    const std::string main = "word/document.xml";
+    writer.relate("", "rId1", "officeDocument", main);
+    writer.part(main, documentXml(), std::string(m_template ? kTemplateType : kDocumentType));
     if (m_hasHeader) {
-        override("word/header1.xml", wordml + "header+xml");
-        relationship("rIdHeader1", "header", "header1.xml");
-        entries.push_back({"word/header1.xml", partXml("w:hdr", m_header)});
+        writer.relate(main, "rIdHeader1", "header", "header1.xml");
+        writer.part("word/header1.xml", partXml("w:hdr", m_header), wordml + "header+xml");
     }
     if (m_hasFooter) {
-        override("word/footer1.xml", wordml + "footer+xml");
-        relationship("rIdFooter1", "footer", "footer1.xml");
-        entries.push_back({"word/footer1.xml", partXml("w:ftr", m_footer)});
+        writer.relate(main, "rIdFooter1", "footer", "footer1.xml");
+        writer.part("word/footer1.xml", partXml("w:ftr", m_footer), wordml + "footer+xml");
     }
     if (!m_footnotes.empty()) {
-        override("word/footnotes.xml", wordml + "footnotes+xml");
-        relationship("rIdFootnotes", "footnotes", "footnotes.xml");
-        entries.push_back({"word/footnotes.xml", notesXml("footnote", m_footnotes)});
+        writer.relate(main, "rIdFootnotes", "footnotes", "footnotes.xml");
+        writer.part("word/footnotes.xml", notesXml("footnote", m_footnotes), wordml + "footnotes+xml");
     }
     if (!m_endnotes.empty()) {
-        override("word/endnotes.xml", wordml + "endnotes+xml");
-        relationship("rIdEndnotes", "endnotes", "endnotes.xml");
-        entries.push_back({"word/endnotes.xml", notesXml("endnote", m_endnotes)});
+        writer.relate(main, "rIdEndnotes", "endnotes", "endnotes.xml");
+        writer.part("word/endnotes.xml", notesXml("endnote", m_endnotes), wordml + "endnotes+xml");
     }
-    for (const ExtraPart& extra : m_parts) {
-        if (!extra.contentType.empty())
-            override(extra.name, extra.contentType);
-    }
-
-    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    const std::string contentTypes = header
-        + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-          "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-        + overrides + "</Types>";
-    const std::string packageRelationships = header + "<Relationships xmlns=\"" + kPackageRelationships
-        + "\"><Relationship Id=\"rId1\" Type=\"" + kRelationships
-        + "/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
-    const std::string documentRelationships = header + "<Relationships xmlns=\"" + kPackageRelationships + "\">"
-        + relationships + "</Relationships>";
-
-    entries.insert(entries.begin(), {{"[Content_Types].xml", contentTypes}, {"_rels/.rels", packageRelationships}});
-    entries.push_back({"word/_rels/document.xml.rels", documentRelationships});
     // Extra parts replace a generated part of the same name or come last.
-    for (const ExtraPart& extra : m_parts) {
-        const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == extra.name; });
-        if (same != entries.end())
-            same->data = extra.data;
-        else
-            entries.push_back({extra.name, extra.data});
-    }
-
-    StringSink sink;
-    ZipWriter zip(sink);
-    for (const Entry& entry : entries) {
-        if (m_stored)
-            zip.addStored(entry.name, entry.data);
-        else
-            zip.addDeflated(entry.name, entry.data);
-    }
-    zip.finish();
-    return sink.take();
+    for (const ExtraPart& extra : m_parts)
+        writer.part(extra.name, extra.data, extra.contentType);
+    return writer.build(m_stored);
 }
 
 void DocxBuilder::save(const std::filesystem::path& path) const
 {
     const std::string bytes = build();
-    AtomicFile::writeFile(path, bytes.data(), bytes.size());
+    package::AtomicFile::writeFile(path, bytes.data(), bytes.size());
 }
 
 } // namespace vormid::engine

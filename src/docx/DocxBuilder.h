@@ -18,7 +18,7 @@ class DocxBuilder
 public:
     // Namespace declarations on the root of every part the builder writes, so raw XML may
     // use the prefixes w, r, m, mc, o, v, w10, wp, a, pic, wps, wpg and w14.
-    static const char* const kNamespaces;
+    static const std::string& namespaces();
 
     // A paragraph with the text in one run.
     DocxBuilder& paragraph(std::string_view text);

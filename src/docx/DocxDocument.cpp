@@ -1,26 +1,37 @@
 #include "docx/DocxDocument.h"
 
 #include "docx/AnchorText.h"
-#include "docx/AtomicFile.h"
 #include "docx/CaseFolding.h"
-#include "docx/ContentTypes.h"
-#include "docx/Deflater.h"
+#include "docx/EngineError.h"
 #include "docx/ParagraphText.h"
 #include "docx/ParsedTemplate.h"
+#include "docx/Replacement.h"
+#include "docx/TemplateParts.h"
 #include "docx/TextIndex.h"
 #include "docx/TextReplacer.h"
 #include "docx/Utf8.h"
-#include "docx/EngineError.h"
-#include "docx/XmlPart.h"
-#include "docx/ZipReader.h"
-#include "docx/ZipWriter.h"
+#include "docx/WordNames.h"
+#include "package/AtomicFile.h"
+#include "package/ContentTypes.h"
+#include "package/Deflater.h"
+#include "package/XmlPart.h"
+#include "package/ZipReader.h"
+#include "package/ZipWriter.h"
 
 #include <algorithm>
 
 namespace vormid::engine {
 
-namespace {
+using package::AtomicFile;
+using package::ByteSink;
+using package::Deflater;
+using package::XmlPart;
+using package::ZipEntry;
+using package::ZipEntryHeader;
+using package::ZipReader;
+using package::ZipWriter;
 
+namespace {
 
 TextReplacer::Find foldedFind(std::string_view find)
 {
@@ -49,7 +60,7 @@ struct DocxDocument::Step
 struct DocxDocument::Slot
 {
     bool used = false;
-    Replacement form{""};
+    Replacement current;
     // Whether it ever could take part in an anchor with the text around it (see Replacement).
     bool opens = false;
     bool closes = false;
@@ -60,12 +71,13 @@ struct DocxDocument::Slot
 
 struct DocxDocument::Part
 {
-    const ParsedTemplate::TextPart* source;
+    const TemplateParts::TextPart* source;
     // Replaced in one pass: the step that took each anchor found at open (-1: none yet), and
     // each group of equal anchors.
     std::vector<std::int32_t> claims;
     std::vector<std::int32_t> groupSteps;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> claimed; // (step, group), in step order
+    std::vector<std::int32_t> claimedAt; // by step: where its groups start in claimed (-1: none)
     // Replaced one step after another in a parsed copy.
     std::unique_ptr<XmlPart> xml;
     std::unique_ptr<TextReplacer> replacer;
@@ -86,8 +98,8 @@ DocxDocument::DocxDocument(std::shared_ptr<const ParsedTemplate> parsed, Mode mo
     , m_mode(mode)
     , m_findWorkLeft(m_parsed->limits().findWork)
 {
-    for (const ParsedTemplate::TextPart& part : m_parsed->textParts())
-        m_parts.push_back(Part{&part, {}, {}, {}, nullptr, nullptr});
+    for (const TemplateParts::TextPart& part : m_parsed->parts().textParts)
+        m_parts.push_back(Part{&part, {}, {}, {}, {}, nullptr, nullptr});
     if (m_mode == Mode::Sequential) {
         try {
             for (Part& part : m_parts)
@@ -115,6 +127,7 @@ std::size_t DocxDocument::parse(Part& part) const
     part.claims.clear();
     part.groupSteps.clear();
     part.claimed.clear();
+    part.claimedAt.clear();
     part.xml = std::make_unique<XmlPart>(part.source->name, std::string(part.source->xml.view()));
     part.replacer = std::make_unique<TextReplacer>(*part.xml, m_parsed->limits());
     std::size_t last = 0;
@@ -142,26 +155,35 @@ std::size_t DocxDocument::replaceAll(std::string_view find, std::string_view rep
         const Step& current = m_steps[k];
 
         if (!current.digits.empty()) {
-            // The values put in before: this find replaces in them as well.
-            for (std::size_t s = 0; s < k; ++s) {
+            // The values put in before: this find replaces in them as well. Only a value that
+            // holds a '<' can hold an anchor, and only those are read again; what the last
+            // step changed is told apart from what this one changes.
+            for (const std::size_t s : m_changed) {
+                m_slots[s].replacedByLastStep = 0;
+                m_slots[s].endsChanged = false;
+            }
+            m_changed.clear();
+            std::size_t kept = 0;
+            for (const std::size_t s : m_holders) {
                 Slot& slot = m_slots[s];
-                slot.replacedByLastStep = 0;
-                slot.endsChanged = false;
-                if (!slot.used || !slot.form.mayHoldAnchor())
-                    continue;
-                const std::uint64_t work = slot.form.length();
+                const std::uint64_t work = slot.current.length();
                 if (work > m_findWorkLeft)
                     throw EngineError("значения полей слишком длинные и содержат слишком много якорей");
                 m_findWorkLeft -= work;
-                slot.replacedByLastStep = slot.form.replaceAnchor(current.digits, current.value);
-                const bool opens = slot.opens || slot.form.opensAnchor();
-                const bool closes = slot.closes || slot.form.closesAnchor();
-                const bool inner = slot.inner || slot.form.onlyAnchorInner();
+                slot.replacedByLastStep = slot.current.replaceAnchor(current.digits, current.value);
+                const bool opens = slot.opens || slot.current.opensAnchor();
+                const bool closes = slot.closes || slot.current.closesAnchor();
+                const bool inner = slot.inner || slot.current.onlyAnchorInner();
                 slot.endsChanged = opens != slot.opens || closes != slot.closes || inner != slot.inner;
                 slot.opens = opens;
                 slot.closes = closes;
                 slot.inner = inner;
+                if (slot.replacedByLastStep > 0 || slot.endsChanged)
+                    m_changed.push_back(s);
+                if (slot.replacedByLastStep == 0 || slot.current.mayHoldAnchor())
+                    m_holders[kept++] = s;
             }
+            m_holders.resize(kept);
         }
         std::size_t count = 0;
         for (Part& part : m_parts) {
@@ -187,38 +209,52 @@ void DocxDocument::applyOnePass(Part& part, std::size_t k, std::size_t& count)
         part.claims.assign(index.occurrences().size(), -1);
         part.groupSteps.assign(index.groups().size(), -1);
     }
-    // Occurrences in the values put in before, where they stand in this part.
+    // Occurrences in the values put in before, where they stand in this part: only the values
+    // this step changed count.
     std::size_t replaced = 0;
-    for (const auto& [s, g] : part.claimed)
-        replaced += m_slots[s].replacedByLastStep * index.groups()[g].counted;
-    // The anchors found at open that no step before took.
+    bool anyChanged = false;
+    for (const std::size_t s : m_changed) {
+        if (s >= part.claimedAt.size() || part.claimedAt[s] < 0)
+            continue;
+        for (std::size_t c = static_cast<std::size_t>(part.claimedAt[s]); c < part.claimed.size() && part.claimed[c].first == s; ++c)
+            replaced += m_slots[s].replacedByLastStep * index.groups()[part.claimed[c].second].counted;
+        anyChanged = anyChanged || m_slots[s].endsChanged;
+    }
+    // The anchors found at open that no step before took: every group of this field's
+    // anchors.
     const Step& step = m_steps[k];
-    const std::int64_t group = index.findGroup(step.digits);
-    if (group >= 0 && part.groupSteps[static_cast<std::size_t>(group)] < 0) {
-        const TextIndex::Group& found = index.groups()[static_cast<std::size_t>(group)];
-        part.groupSteps[static_cast<std::size_t>(group)] = static_cast<std::int32_t>(k);
-        part.claimed.emplace_back(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(group));
+    const std::size_t firstClaimed = part.claimed.size();
+    const auto [first, last] = index.findGroups(step.digits);
+    for (std::uint32_t group = first; group < last; ++group) {
+        if (part.groupSteps[group] >= 0)
+            continue;
+        const TextIndex::Group& found = index.groups()[group];
+        part.groupSteps[group] = static_cast<std::int32_t>(k);
+        part.claimed.emplace_back(static_cast<std::uint32_t>(k), group);
         for (std::uint32_t i = 0; i < found.size; ++i)
             part.claims[index.byGroup()[found.first + i]] = static_cast<std::int32_t>(k);
         Slot& slot = m_slots[k];
         if (!slot.used) {
             slot.used = true;
-            slot.form = step.value;
+            slot.current = step.value;
             slot.opens = step.value.opensAnchor();
             slot.closes = step.value.closesAnchor();
             slot.inner = step.value.onlyAnchorInner();
+            if (slot.current.mayHoldAnchor())
+                m_holders.push_back(k);
         }
         replaced += found.counted;
     }
+    if (part.claimed.size() > firstClaimed) {
+        part.claimedAt.resize(k + 1, -1);
+        part.claimedAt[k] = static_cast<std::int32_t>(firstClaimed);
+    }
     // One pass gives what one step after another would while no value's ends can join the
     // text beside them into an anchor; where they could, this part is replaced step by step.
-    bool anyChanged = false;
-    for (const auto& [s, g] : part.claimed)
-        anyChanged = anyChanged || (s != k && m_slots[s].endsChanged);
-    for (const auto& [s, g] : part.claimed) {
-        if (s != k && !anyChanged)
-            continue;
-        const TextIndex::Group& claimedGroup = index.groups()[g];
+    // Ends only change for values this step changed; unless one did, only the anchors this
+    // step took can join.
+    for (std::size_t c = anyChanged ? 0 : firstClaimed; c < part.claimed.size(); ++c) {
+        const TextIndex::Group& claimedGroup = index.groups()[part.claimed[c].second];
         for (std::uint32_t i = 0; i < claimedGroup.size; ++i) {
             if (endsJoin(part, index.byGroup()[claimedGroup.first + i])) {
                 count += parse(part);
@@ -287,7 +323,7 @@ std::map<unsigned, std::size_t> DocxDocument::anchors() const
                     counts[number] += group.counted;
             }
             for (const auto& [s, g] : part.claimed)
-                m_slots[s].form.countAnchors(counts, index.groups()[g].counted);
+                m_slots[s].current.countAnchors(counts, index.groups()[g].counted);
         }
     } catch (const EngineError& e) {
         throw EngineError("Не удалось найти якоря в документе «" + m_parsed->name() + "»: " + e.what());
@@ -307,10 +343,11 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
     if ((kind == Kind::Document && isTemplate()) || (kind == Kind::Template && !isTemplate()))
         mainType = kind == Kind::Document ? kDocumentType : kTemplateType;
 
-    const ZipReader& reader = m_parsed->zip();
+    const TemplateParts& parts = m_parsed->parts();
+    const ZipReader& reader = *parts.zip;
     ZipWriter zip(sink);
     const auto addDeflated = [&](const ZipEntry& entry, const auto& write) {
-        Deflater deflater;
+        Deflater deflater(-1, static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, m_parsed->limits().partSize)));
         write(deflater);
         const std::string compressed = deflater.finish();
         ZipEntryHeader header = ZipReader::headerOf(entry);
@@ -332,11 +369,11 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
             replacements.assign(changedPart->claims.size(), nullptr);
             for (std::size_t o = 0; o < changedPart->claims.size(); ++o) {
                 if (changedPart->claims[o] >= 0)
-                    replacements[o] = &m_slots[static_cast<std::size_t>(changedPart->claims[o])].form;
+                    replacements[o] = &m_slots[static_cast<std::size_t>(changedPart->claims[o])].current;
             }
             addDeflated(entry, [&](ByteSink& out) { changedPart->source->index->write(changedPart->source->xml, replacements, out); });
-        } else if (!mainType.empty() && entry.name == m_parsed->contentTypesPart().name()) {
-            addDeflated(entry, [&](ByteSink& out) { m_parsed->contentTypes().saveWithType(mainPartName(), mainType, out); });
+        } else if (!mainType.empty() && entry.name == parts.contentTypesPart->name()) {
+            addDeflated(entry, [&](ByteSink& out) { parts.contentTypes->saveWithType(mainPartName(), mainType, out); });
         } else {
             reader.copyRaw(entry, zip);
         }
@@ -368,7 +405,7 @@ void DocxDocument::saveInto(AtomicFile& file) const
         file.prepare([&](const std::filesystem::path& written) {
             try {
                 const std::unique_ptr<ZipReader> reread = ZipReader::openFile(written, m_parsed->limits().entries);
-                if (reread->entries().size() != m_parsed->zip().entries().size())
+                if (reread->entries().size() != m_parsed->parts().zip->entries().size())
                     throw EngineError("в нём не все части");
             } catch (const EngineError& e) {
                 throw EngineError(std::string("записанный файл не читается: ") + e.what());

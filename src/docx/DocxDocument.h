@@ -1,9 +1,6 @@
 #pragma once
 
-#include "docx/AtomicFile.h"
-#include "docx/ByteSink.h"
 #include "docx/DocxLimits.h"
-#include "docx/Replacement.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+namespace vormid::package {
+class AtomicFile;
+class ByteSink;
+}
+
 namespace vormid::engine {
 
 class ParsedTemplate;
-class TextReplacer;
-class XmlPart;
 
 // An open document being filled: a ParsedTemplate, which it only reads, and the replacements
 // made in it so far. Saving writes only the changed parts anew and copies the others'
@@ -61,9 +61,9 @@ public:
     void saveAs(const std::filesystem::path& path) const;
     // The same into file, up to AtomicFile::prepare(): the document is written and read back,
     // and the caller commits it.
-    void saveInto(AtomicFile& file) const;
+    void saveInto(package::AtomicFile& file) const;
     enum class Kind { Unchanged, Document, Template };
-    void saveTo(ByteSink& sink, Kind kind = Kind::Unchanged) const;
+    void saveTo(package::ByteSink& sink, Kind kind = Kind::Unchanged) const;
 
     bool isTemplate() const;
     bool changed() const;
@@ -86,6 +86,8 @@ private:
     Mode m_mode;
     std::vector<Step> m_steps;
     std::vector<Slot> m_slots; // by step
+    std::vector<std::size_t> m_holders; // the slots whose value may hold an anchor, in order
+    std::vector<std::size_t> m_changed; // the slots the last anchor step changed
     mutable std::vector<Part> m_parts;
     mutable std::uint64_t m_findWorkLeft; // characters of text the finds may still read
 };

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <stdexcept>
+#include "package/PackageError.h"
 
 namespace vormid::engine {
 
-// Every failure of the engine; the text names the operation, the file and the reason.
-class EngineError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+// Every failure of the engine; the text names the operation, the file and the reason. The
+// engine fails as the packages it reads and writes do, so one type serves both and a caller
+// catches one.
+using EngineError = package::PackageError;
 
 } // namespace vormid::engine

@@ -1,16 +1,19 @@
 #include "docx/ParsedTemplate.h"
 
 #include "base/Reason.h"
-#include "docx/ContentTypes.h"
 #include "docx/DocumentFormat.h"
 #include "docx/DocxDocument.h"
-#include "docx/Relationships.h"
+#include "docx/TemplateParts.h"
 #include "docx/TextIndex.h"
 #include "docx/TextReplacer.h"
 #include "docx/WordApplication.h"
 #include "docx/WordNames.h"
-#include "docx/XmlPart.h"
-#include "docx/ZipReader.h"
+#include "package/AtomicFile.h"
+#include "package/ContentTypes.h"
+#include "package/PartReader.h"
+#include "package/Relationships.h"
+#include "package/XmlPart.h"
+#include "package/ZipReader.h"
 
 #include <cerrno>
 #include <set>
@@ -21,12 +24,13 @@
 
 namespace vormid::engine {
 
-namespace {
+using package::PartReader;
+using package::Relationships;
+using package::ZipEntry;
+using package::ZipReader;
+using package::sizeText;
 
-std::string megabytes(std::uint64_t bytes)
-{
-    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " МБ" : std::to_string(bytes) + " байт";
-}
+namespace {
 
 std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
 {
@@ -53,7 +57,7 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxSize)
     if (!S_ISREG(info.st_mode))
         throw EngineError("это не обычный файл");
     if (static_cast<std::uint64_t>(info.st_size) > maxSize)
-        throw EngineError("файл слишком большой (больше " + megabytes(maxSize) + ")");
+        throw EngineError("файл слишком большой (больше " + sizeText(maxSize) + ")");
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -115,51 +119,18 @@ ParsedTemplate::ParsedTemplate(std::string bytes, const std::string& name, const
 
 ParsedTemplate::~ParsedTemplate() = default;
 
-PartBuffer ParsedTemplate::inflate(const std::string& entryName)
-{
-    const ZipEntry* entry = m_zip->find(entryName);
-    if (!entry)
-        return {};
-    const std::uint64_t left = m_limits.inflatedTotal - m_inflated;
-    bool exceeded = false;
-    PartBuffer data = m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded);
-    if (exceeded && left < m_limits.partSize) {
-        throw EngineError("части документа после распаковки занимают больше " + megabytes(m_limits.inflatedTotal)
-                          + ": файл похож на zip-бомбу");
-    }
-    if (exceeded) {
-        throw EngineError("часть «" + entry->name + "» после распаковки занимает больше " + megabytes(m_limits.partSize)
-                          + ": файл похож на zip-бомбу");
-    }
-    m_inflated += data.size();
-    return data;
-}
+TemplateParts::TemplateParts() = default;
+TemplateParts::~TemplateParts() = default;
 
-void ParsedTemplate::account(const std::string& entryName, std::string_view xml)
-{
-    // Refused before any tree is built: markup of little but tags would take many times its
-    // size in memory.
-    m_parsed += xml.size();
-    m_tree += XmlPart::estimatedTreeSize(xml);
-    const std::uint64_t allowed = m_limits.treeBase + m_limits.treeRatio * m_parsed;
-    if (m_tree > allowed) {
-        throw EngineError("в части «" + entryName + "» слишком много элементов XML для её размера (в памяти она заняла бы больше "
-                          + megabytes(allowed) + "); это не похоже на документ Word");
-    }
-}
+namespace {
 
-std::unique_ptr<XmlPart> ParsedTemplate::parse(const std::string& entryName)
+// Reads a part where Word shows text into parts; returns the Word name of its root element
+// (empty when the root is not Word's).
+std::string addTextPart(PartReader& reader, TemplateParts& parts, const std::string& entryName, const DocxLimits& limits)
 {
-    const PartBuffer data = inflate(entryName);
-    account(entryName, data);
-    return std::make_unique<XmlPart>(entryName, std::string(data.view()));
-}
-
-std::string ParsedTemplate::addTextPart(const std::string& entryName)
-{
-    TextPart part{entryName, inflate(entryName), nullptr};
-    account(entryName, part.xml);
-    part.index = TextIndex::build(part.xml, entryName, m_limits);
+    TemplateParts::TextPart part{entryName, reader.inflate(entryName), nullptr};
+    reader.account(entryName, part.xml);
+    part.index = TextIndex::build(part.xml, entryName, limits);
     const auto wordName = [](const char* local) { return std::string(local ? local : ""); };
     std::string root;
     if (part.index) {
@@ -167,13 +138,15 @@ std::string ParsedTemplate::addTextPart(const std::string& entryName)
     } else {
         // Markup the index does not read (another encoding, unusual or malformed XML): the
         // full parser says what is wrong with it, or reads it when it is filled.
-        XmlPart parsed(entryName, std::string(part.xml.view()));
-        const TextReplacer checked(parsed, m_limits);
+        package::XmlPart parsed(entryName, std::string(part.xml.view()));
+        const TextReplacer checked(parsed, limits);
         root = wordName(WordNames(parsed.root()).wordLocal(parsed.root().name()));
     }
-    m_textParts.push_back(std::move(part));
+    parts.textParts.push_back(std::move(part));
     return root;
 }
+
+} // namespace
 
 void ParsedTemplate::load()
 {
@@ -182,63 +155,60 @@ void ParsedTemplate::load()
     if (const ForeignFormat foreign = foreignFormatOf(m_bytes); foreign != ForeignFormat::None)
         throw EngineError(foreignFormatReason(foreign));
     if (m_bytes.size() > m_limits.fileSize)
-        throw EngineError("файл слишком большой (больше " + megabytes(m_limits.fileSize) + ")");
+        throw EngineError("файл слишком большой (больше " + sizeText(m_limits.fileSize) + ")");
+    m_parts = std::make_unique<TemplateParts>();
+    TemplateParts& parts = *m_parts;
     try {
-        m_zip = std::make_unique<ZipReader>(m_bytes, m_limits.entries);
+        parts.zip = std::make_unique<ZipReader>(m_bytes, m_limits.entries);
     } catch (const EngineError& e) {
         throw EngineError(std::string("файл не является документом Word (.docx): ") + e.what());
     }
+    const ZipReader& zip = *parts.zip;
+    PartReader reader(zip, m_limits);
 
-    if (!m_zip->find("[Content_Types].xml"))
+    if (!zip.find("[Content_Types].xml"))
         throw EngineError(base::withDetail("это не документ Word (.docx), а zip-архив другого рода",
                                            "в архиве нет части [Content_Types].xml"));
-    m_contentTypesPart = parse("[Content_Types].xml");
-    m_contentTypes = std::make_unique<ContentTypes>(*m_contentTypesPart);
+    parts.contentTypesPart = reader.parse("[Content_Types].xml");
+    parts.contentTypes = std::make_unique<package::ContentTypes>(*parts.contentTypesPart);
 
     // Macros: the program never passes on a document that carries code.
     const auto macroMessage = "документ содержит макросы; документы с макросами (.docm, .dotm) программа не открывает";
-    for (const std::string& type : m_contentTypes->declared()) {
+    for (const std::string& type : parts.contentTypes->declared()) {
         if (type.find("macroenabled") != std::string::npos || type.find("vbaproject") != std::string::npos)
             throw EngineError(macroMessage);
     }
-    for (const ZipEntry& entry : m_zip->entries()) {
+    for (const ZipEntry& entry : zip.entries()) {
         if (ZipReader::foldName(entry.name).ends_with("vbaproject.bin"))
             throw EngineError(macroMessage);
     }
 
-    if (!m_zip->find("_rels/.rels"))
+    if (!zip.find("_rels/.rels"))
         throw EngineError("это не документ Word: в пакете нет основного документа (нет _rels/.rels)");
-    const std::unique_ptr<XmlPart> packageRelationships = parse("_rels/.rels");
-    const Relationships packageLinks(packageRelationships->root());
-    for (const Relationship& relationship : packageLinks.all()) {
-        if (!relationship.external && Relationships::hasType(relationship, "officeDocument")) {
-            m_mainPart = Relationships::resolve("", relationship.target);
-            break;
-        }
-    }
+    m_mainPart = reader.mainPart();
     if (m_mainPart.empty())
         throw EngineError("это не документ Word: в пакете нет основного документа");
-    const ZipEntry* mainEntry = m_zip->find(m_mainPart);
+    const ZipEntry* mainEntry = zip.find(m_mainPart);
     if (!mainEntry)
         throw EngineError("в пакете нет основного документа «" + m_mainPart + "»");
     m_mainPart = mainEntry->name;
 
-    const std::string mainType = m_contentTypes->typeOf(m_mainPart);
+    const std::string mainType = parts.contentTypes->typeOf(m_mainPart);
     if (mainType == kTemplateType)
         m_template = true;
     else if (mainType != kDocumentType)
         throw EngineError("это не документ Word (основная часть имеет тип «" + mainType + "»)");
 
-    if (addTextPart(m_mainPart) != "document")
+    if (addTextPart(reader, parts, m_mainPart, m_limits) != "document")
         throw EngineError("основная часть «" + m_mainPart + "» не является документом Word");
 
     // Headers, footers, footnotes and endnotes: every other part where Word shows text.
     const std::string relationshipsName = Relationships::relationshipsPartOf(m_mainPart);
-    if (m_zip->find(relationshipsName)) {
-        const std::unique_ptr<XmlPart> mainRelationships = parse(relationshipsName);
+    if (zip.find(relationshipsName)) {
+        const std::unique_ptr<package::XmlPart> mainRelationships = reader.parse(relationshipsName);
         std::set<std::string> seen{ZipReader::foldName(m_mainPart)};
         const Relationships mainLinks(mainRelationships->root());
-        for (const Relationship& relationship : mainLinks.all()) {
+        for (const package::Relationship& relationship : mainLinks.all()) {
             if (relationship.external)
                 continue;
             if (Relationships::hasType(relationship, "vbaProject"))
@@ -246,28 +216,27 @@ void ParsedTemplate::load()
             if (!Relationships::hasType(relationship, "header") && !Relationships::hasType(relationship, "footer")
                 && !Relationships::hasType(relationship, "footnotes") && !Relationships::hasType(relationship, "endnotes"))
                 continue;
-            const ZipEntry* entry = m_zip->find(Relationships::resolve(m_mainPart, relationship.target));
+            const ZipEntry* entry = zip.find(Relationships::resolve(m_mainPart, relationship.target));
             // A part the document names but lacks is the document's own defect; Word
             // repairs it, and the rest of the document can still be filled.
             if (!entry || !seen.insert(ZipReader::foldName(entry->name)).second)
                 continue;
-            addTextPart(entry->name);
+            addTextPart(reader, parts, entry->name, m_limits);
         }
     }
 }
 
 void ParsedTemplate::fill(const std::vector<std::string>& values, const std::filesystem::path& output) const
 {
-    AtomicFile file(output);
+    package::AtomicFile file(output);
     fillInto(values, file);
     file.commit();
 }
 
-void ParsedTemplate::fillInto(const std::vector<std::string>& values, AtomicFile& file) const
+void ParsedTemplate::fillInto(const std::vector<std::string>& values, package::AtomicFile& file) const
 {
     DocxDocument document(shared_from_this());
-    for (std::size_t k = 1; k <= values.size(); ++k)
-        document.replaceAll(anchorText(static_cast<unsigned>(k)), values[k - 1]);
+    fillAnchors(values.size(), [&](const std::string& anchor, std::size_t value) { document.replaceAll(anchor, values[value]); });
     document.saveInto(file);
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "docx/AtomicFile.h"
 #include "docx/DocxLimits.h"
-#include "docx/PartBuffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,12 +9,13 @@
 #include <string>
 #include <vector>
 
+namespace vormid::package {
+class AtomicFile;
+}
+
 namespace vormid::engine {
 
-class ContentTypes;
-class TextIndex;
-class XmlPart;
-class ZipReader;
+struct TemplateParts;
 
 // A .docx (or .dotx) package read once, to be filled any number of times. The whole file is
 // read at open, so the engine holds no file open and the file on disk may change or go without
@@ -36,11 +35,11 @@ public:
     ParsedTemplate(const ParsedTemplate&) = delete;
     ParsedTemplate& operator=(const ParsedTemplate&) = delete;
 
-    // Fills a copy as the filling window does (values[k - 1] replaces every "<qK>", for
-    // K = 1, 2, ... in turn) and writes it at output atomically; throws EngineError.
+    // Fills a copy as the filling window does (fillAnchors: values[k - 1] replaces every
+    // "<qK>", for K = 1, 2, ... in turn) and writes it at output atomically; throws EngineError.
     void fill(const std::vector<std::string>& values, const std::filesystem::path& output) const;
     // The same into file, up to AtomicFile::prepare(); the caller commits it.
-    void fillInto(const std::vector<std::string>& values, AtomicFile& file) const;
+    void fillInto(const std::vector<std::string>& values, package::AtomicFile& file) const;
     // Anchor number K -> occurrences of "<qK>" in the visible text.
     std::map<unsigned, std::size_t> anchors() const;
 
@@ -50,42 +49,20 @@ public:
     bool isTemplate() const { return m_template; }
     const std::string& mainPartName() const { return m_mainPart; }
 
-    // A part where Word shows text: the main part first, then headers, footers and notes.
-    struct TextPart
-    {
-        std::string name; // its entry in the package
-        PartBuffer xml;   // inflated
-        std::unique_ptr<TextIndex> index; // null when its markup is for the full parser alone
-    };
-    const std::vector<TextPart>& textParts() const { return m_textParts; }
-    const ZipReader& zip() const { return *m_zip; }
-    const XmlPart& contentTypesPart() const { return *m_contentTypesPart; }
-    const ContentTypes& contentTypes() const { return *m_contentTypes; }
+    // What was read, for the engine's own use (docx/TemplateParts.h).
+    const TemplateParts& parts() const { return *m_parts; }
 
 private:
     ParsedTemplate(std::string bytes, const std::string& name, const Limits& limits);
     void load();
-    PartBuffer inflate(const std::string& entryName);
-    // Counts the markup against the bound on trees before any tree of it is built.
-    void account(const std::string& entryName, std::string_view xml);
-    std::unique_ptr<XmlPart> parse(const std::string& entryName);
-    // Reads a part where Word shows text; returns the Word name of its root element (empty
-    // when the root is not Word's).
-    std::string addTextPart(const std::string& entryName);
 
     std::string m_name;
     Limits m_limits;
     std::filesystem::path m_sourcePath;
     std::string m_bytes;
-    std::unique_ptr<ZipReader> m_zip;
-    std::uint64_t m_inflated = 0;
-    std::uint64_t m_parsed = 0; // bytes of XML read
-    std::uint64_t m_tree = 0;   // the estimated size of their trees
-    std::unique_ptr<XmlPart> m_contentTypesPart;
-    std::unique_ptr<ContentTypes> m_contentTypes;
+    std::unique_ptr<TemplateParts> m_parts;
     std::string m_mainPart;
     bool m_template = false;
-    std::vector<TextPart> m_textParts;
 };
 
 } // namespace vormid::engine

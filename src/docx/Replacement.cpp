@@ -7,19 +7,23 @@ namespace vormid::engine {
 
 Replacement::Replacement(std::string_view utf8)
 {
-    const std::string text = Utf8::toXmlText(utf8);
-    m_texts.emplace_back();
+    std::string text = Utf8::toXmlText(utf8);
+    // The texts between tabs and line breaks ("\r\n" is one break).
+    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\t' || c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            m_separators.push_back(c == '\t' ? '\t' : '\n');
-            m_texts.emplace_back();
-        } else {
-            m_texts.back() += c;
-        }
+        if (c != '\t' && c != '\n' && c != '\r')
+            continue;
+        m_texts.push_back(text.substr(start, i - start));
+        m_separators.push_back(c == '\t' ? '\t' : '\n');
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
+    if (start == 0)
+        m_texts.push_back(std::move(text));
+    else
+        m_texts.push_back(text.substr(start));
 }
 
 bool Replacement::opensAnchor() const

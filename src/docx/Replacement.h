@@ -15,6 +15,11 @@ class Replacement
 {
 public:
     explicit Replacement(std::string_view utf8);
+    // No text.
+    Replacement()
+        : m_texts(1)
+    {
+    }
 
     // The texts between tabs and breaks: texts().size() == separators().size() + 1.
     const std::vector<std::string>& texts() const { return m_texts; }

@@ -5,6 +5,7 @@
 #include "docx/TextSplice.h"
 #include "docx/EngineError.h"
 #include "docx/WordXmlScan.h"
+#include "package/ByteSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,8 @@ public:
         open.length = 0;
         open.bytes = 0;
         open.found.clear();
+        open.atoms = 0;
+        open.placed = true;
         breakText(open);
     }
 
@@ -43,11 +46,14 @@ public:
         if (open.found.empty())
             return;
         const auto paragraph = static_cast<std::uint32_t>(m_index.m_paragraphs.size());
+        bool placed = open.placed;
+        for (const Found& found : open.found)
+            placed = placed && found.atom != kNoAtom;
         m_index.m_paragraphs.push_back({open.begin, end, static_cast<std::uint32_t>(m_index.m_occurrences.size()),
-                                        static_cast<std::uint32_t>(open.found.size())});
+                                        static_cast<std::uint32_t>(open.found.size()), placed, m_depth > 0});
         for (const Found& found : open.found) {
-            m_index.m_occurrences.push_back({paragraph, 0, found.flags});
-            m_digits.push_back({found.digits, found.digitCount});
+            m_index.m_occurrences.push_back({paragraph, found.group, found.flags});
+            m_index.m_places.push_back(found.place);
         }
     }
 
@@ -62,7 +68,7 @@ public:
             throw paragraphTooLong(m_partName, m_limits);
         if (open.readingRight)
             readRight(open, text, 0);
-        std::size_t i = open.state == State::None ? 0 : advance(open, text, 0);
+        std::size_t i = open.anchor.reading() ? advance(open, text, 0) : 0;
         while (i < text.size()) {
             const void* next = std::memchr(text.data() + i, '<', text.size() - i);
             if (!next)
@@ -82,33 +88,77 @@ public:
     void runBegin(std::size_t) {}
     void runKeeper() {}
     void runEnd(std::size_t) {}
-    void atomBegin(std::size_t, std::size_t) {}
-    void atomEnd(std::size_t, std::size_t, bool) {}
-
-    // Sorts the occurrences into groups of equal digits.
-    void finish()
+    void atomBegin(std::size_t begin, std::size_t contentBegin)
     {
-        std::vector<std::uint32_t>& order = m_index.m_byGroup;
-        order.resize(m_index.m_occurrences.size());
-        for (std::uint32_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        const std::string_view pool = m_index.m_digits;
-        const auto digitsOf = [&](std::uint32_t o) { return pool.substr(m_digits[o].first, m_digits[o].second); };
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return digitsOf(a) < digitsOf(b); });
-        for (std::uint32_t i = 0; i < order.size(); ++i) {
-            const std::uint32_t o = order[i];
-            if (m_index.m_groups.empty() || digitsOf(order[i - 1]) != digitsOf(o))
-                m_index.m_groups.push_back({m_digits[o].first, m_digits[o].second, i, 0, 0});
-            TextIndex::Group& group = m_index.m_groups.back();
-            ++group.size;
-            if (!(m_index.m_occurrences[o].flags & TextIndex::Fallback))
-                ++group.counted;
-            m_index.m_occurrences[o].group = static_cast<std::uint32_t>(m_index.m_groups.size() - 1);
+        Open& open = m_open[m_depth - 1];
+        ++open.atoms;
+        open.atom = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(contentBegin), 0, 0};
+        open.firstInAtom = open.found.size();
+    }
+    void atomEnd(std::size_t contentEnd, std::size_t end, bool single)
+    {
+        Open& open = m_open[m_depth - 1];
+        open.placed = open.placed && single;
+        for (std::size_t f = open.firstInAtom; f < open.found.size(); ++f) {
+            if (open.found[f].atom == open.atoms) {
+                open.found[f].place.contentEnd = static_cast<std::uint32_t>(contentEnd);
+                open.found[f].place.end = static_cast<std::uint32_t>(end);
+            }
         }
     }
 
+    // Numbers the groups in the order of their digits and lists each group's occurrences.
+    void finish()
+    {
+        std::vector<TextIndex::Group>& groups = m_index.m_groups;
+        struct Keyed
+        {
+            std::pair<std::uint64_t, std::uint64_t> key;
+            std::uint32_t group;
+        };
+        std::vector<Keyed> order(groups.size());
+        for (std::uint32_t g = 0; g < groups.size(); ++g)
+            order[g] = {TextIndex::orderKey(m_index.digits(groups[g])), g};
+        std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return m_index.digits(groups[a.group]) < m_index.digits(groups[b.group]);
+        });
+        std::vector<std::uint32_t> renumbered(groups.size());
+        std::vector<TextIndex::Group> sorted;
+        sorted.reserve(groups.size());
+        for (const auto& [key, g] : order) {
+            renumbered[g] = static_cast<std::uint32_t>(sorted.size());
+            sorted.push_back({groups[g].digits, groups[g].digitCount, 0, 0, 0});
+        }
+        for (TextIndex::Occurrence& occurrence : m_index.m_occurrences) {
+            occurrence.group = renumbered[occurrence.group];
+            TextIndex::Group& group = sorted[occurrence.group];
+            ++group.size;
+            if (!(occurrence.flags & TextIndex::Fallback))
+                ++group.counted;
+        }
+        std::uint32_t first = 0;
+        for (TextIndex::Group& group : sorted) {
+            group.first = first;
+            first += group.size;
+        }
+        // Each group's occurrences in document order.
+        std::vector<std::uint32_t> next(sorted.size());
+        for (std::size_t g = 0; g < sorted.size(); ++g)
+            next[g] = sorted[g].first;
+        m_index.m_byGroup.resize(m_index.m_occurrences.size());
+        for (std::uint32_t o = 0; o < m_index.m_occurrences.size(); ++o)
+            m_index.m_byGroup[next[m_index.m_occurrences[o].group]++] = o;
+        groups = std::move(sorted);
+        // The table now finds the groups by their final numbers.
+        std::fill(m_table.begin(), m_table.end(), kNoGroup);
+        for (std::uint32_t g = 0; g < groups.size(); ++g)
+            m_table[slotOf(m_index.digits(groups[g]))] = g;
+        m_index.m_table = std::move(m_table);
+    }
+
 private:
-    enum class State : std::uint8_t { None, Open, Q, Digits };
     // The text read so far ends with inner characters after: something else, a '<', or the
     // last occurrence (Inner).
     enum class Tail : std::uint8_t { Closed, Open, Inner };
@@ -116,10 +166,12 @@ private:
 
     struct Found
     {
-        std::uint32_t digits;
-        std::uint32_t digitCount;
+        std::uint32_t group; // in the order the groups were met, until finish()
         std::uint8_t flags;
+        std::uint32_t atom; // the w:t (counted in the paragraph from 1) the whole anchor lies in, or kNoAtom
+        TextIndex::Place place;
     };
+    static constexpr std::uint32_t kNoAtom = 0;
 
     struct Open
     {
@@ -127,18 +179,22 @@ private:
         bool fallback = false;
         std::uint64_t length = 0;  // characters of text
         std::uint64_t bytes = 0;   // bytes of text before the current piece
-        State state = State::None;
+        AnchorText::Matcher anchor;    // the anchor being read, if one is
         Tail tail = Tail::Closed;  // at the start of the current piece
         Tail startTail = Tail::Closed; // before the '<' being followed
-        std::string digits;
         std::uint64_t lastEnd = kNone; // the '>' of the last occurrence
         bool readingRight = false;     // what follows the last occurrence is still being read
         std::vector<Found> found;
+        std::uint32_t atoms = 0;       // the w:t read so far
+        std::uint32_t anchorAtom = 0;  // the w:t of the '<' being followed
+        TextIndex::Place atom{};       // of the w:t being read
+        std::size_t firstInAtom = 0;   // the first of found in it
+        bool placed = true;            // every w:t so far holds one plain text or none
     };
 
     static void breakText(Open& open)
     {
-        open.state = State::None;
+        open.anchor.stop();
         open.tail = Tail::Closed;
         open.lastEnd = kNone;
         open.readingRight = false;
@@ -167,33 +223,22 @@ private:
         open.readingRight = false;
     }
 
-    // Follows the automaton from text[i] until it has nothing pending; returns where it stopped.
+    // Follows the anchor from text[i] until it has nothing pending; returns where it stopped.
     std::size_t advance(Open& open, std::string_view text, std::size_t i)
     {
         for (; i < text.size(); ++i) {
             const auto c = static_cast<unsigned char>(text[i]);
             if (c == '<') {
-                open.state = State::Open;
+                open.anchor.start();
                 open.startTail = tailBefore(open, text, i);
+                open.anchorAtom = open.atoms;
                 continue;
             }
-            const bool digit = c >= '0' && c <= '9';
-            if (open.state == State::Open && (c == 'q' || c == 'Q')) {
-                open.state = State::Q;
+            const AnchorText::Matcher::Step step = open.anchor.next(c);
+            if (step == AnchorText::Matcher::Step::Reading)
                 continue;
-            }
-            if (open.state == State::Q && digit) {
-                open.digits.assign(1, static_cast<char>(c));
-                open.state = State::Digits;
-                continue;
-            }
-            if (open.state == State::Digits && digit) {
-                open.digits += static_cast<char>(c);
-                continue;
-            }
-            if (open.state == State::Digits && c == '>')
+            if (step == AnchorText::Matcher::Step::Matched)
                 found(open, text, i);
-            open.state = State::None;
             return i + 1;
         }
         return i;
@@ -208,19 +253,43 @@ private:
             flags |= TextIndex::LeftReaches;
             open.found.back().flags |= TextIndex::RightReaches;
         }
-        open.found.push_back({static_cast<std::uint32_t>(m_index.m_digits.size()), static_cast<std::uint32_t>(open.digits.size()), flags});
-        m_index.m_digits += open.digits;
+        const bool inOneAtom = open.anchorAtom == open.atoms && open.atoms != kNoAtom;
+        open.found.push_back({groupOf(open.anchor.digits()), flags, inOneAtom ? open.atoms : kNoAtom, inOneAtom ? open.atom : TextIndex::Place{}});
         open.lastEnd = open.bytes + i;
         open.readingRight = true;
         readRight(open, text, i + 1);
     }
+
+    // The group of the anchors of these digits, made when they are new: an open-addressed
+    // table of group numbers, hashed by the digits, each group's digits once in the pool.
+    std::uint32_t groupOf(std::string_view digits)
+    {
+        std::vector<TextIndex::Group>& groups = m_index.m_groups;
+        if (2 * (groups.size() + 1) > m_table.size()) {
+            m_table.assign(std::max<std::size_t>(64, 4 * m_table.size()), kNoGroup);
+            for (std::uint32_t g = 0; g < groups.size(); ++g)
+                m_table[slotOf(m_index.digits(groups[g]))] = g;
+        }
+        const std::size_t slot = slotOf(digits);
+        if (m_table[slot] != kNoGroup)
+            return m_table[slot];
+        const auto group = static_cast<std::uint32_t>(groups.size());
+        groups.push_back({static_cast<std::uint32_t>(m_index.m_digits.size()), static_cast<std::uint32_t>(digits.size()), 0, 0, 0});
+        m_index.m_digits += digits;
+        m_table[slot] = group;
+        return group;
+    }
+
+    std::size_t slotOf(std::string_view digits) const { return m_index.slotOf(m_table, digits); }
+
+    static constexpr std::uint32_t kNoGroup = TextIndex::kNoGroup;
 
     TextIndex& m_index;
     const std::string& m_partName;
     const DocxLimits& m_limits;
     std::vector<Open> m_open; // kept, with their buffers, for the paragraphs to come
     std::size_t m_depth = 0;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_digits; // of each occurrence, in the pool
+    std::vector<std::uint32_t> m_table; // a power of two long, at most half full
 };
 
 namespace {
@@ -228,30 +297,33 @@ namespace {
 // Appends text as element content, escaped as the parser that reads it back expects.
 void appendEscaped(std::string& out, std::string_view text)
 {
+    // Which bytes need escaping: '&', '<', '>' and the controls but tab and the line ends.
+    static constexpr auto special = [] {
+        struct Table
+        {
+            bool at[256] = {};
+        } t;
+        for (int c = 0; c < 32; ++c)
+            t.at[c] = c != '\t' && c != '\n' && c != '\r';
+        t.at[static_cast<unsigned char>('&')] = t.at[static_cast<unsigned char>('<')] = t.at[static_cast<unsigned char>('>')] = true;
+        return t;
+    }();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const char* escaped = nullptr;
-        char control[6];
-        if (c == '&') {
-            escaped = "&amp;";
-        } else if (c == '<') {
-            escaped = "&lt;";
-        } else if (c == '>') {
-            escaped = "&gt;";
-        } else if (c < 32 && c != '\t' && c != '\n' && c != '\r') {
-            control[0] = '&';
-            control[1] = '#';
-            control[2] = static_cast<char>('0' + c / 10);
-            control[3] = static_cast<char>('0' + c % 10);
-            control[4] = ';';
-            control[5] = '\0';
-            escaped = control;
-        } else {
+        if (!special.at[c])
             continue;
-        }
         out.append(text.substr(kept, i - kept));
-        out += escaped;
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            const char control[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+            out.append(control, sizeof control);
+        }
         kept = i + 1;
     }
     out.append(text.substr(kept));
@@ -303,6 +375,11 @@ struct Edit
     std::size_t length;
 };
 
+bool editsInOrder(const Edit& a, const Edit& b)
+{
+    return a.begin < b.begin;
+}
+
 // Reads one paragraph again, with what rewriting it needs: its w:t and their texts, its runs.
 class ParagraphRewriter
 {
@@ -314,6 +391,7 @@ public:
         , m_break("<" + names.wordPrefix() + "br/>")
         , m_textOpen("<" + names.wordPrefix() + "t xml:space=\"preserve\">")
         , m_textClose("</" + names.wordPrefix() + "t>")
+        , m_scan(xml, *this)
     {
     }
 
@@ -346,44 +424,21 @@ public:
     void rewrite(const TextIndex& index, const TextIndex::Paragraph& paragraph,
                  const std::vector<const Replacement*>& replacements, std::vector<Edit>& edits, std::string& arena)
     {
+        // A placed paragraph is read at the places of its anchors alone: each w:t that holds one
+        // stands for itself, apart from the others, in a run that stays; a w:t it leaves empty
+        // would need the whole paragraph to say what stays of its run.
+        if (paragraph.placed && readPlaces(index, paragraph) && splice(index, paragraph, replacements) && !emptiesText()) {
+            emit(edits, arena);
+            return;
+        }
         m_atoms.clear();
         m_runs.clear();
         m_text.clear();
         m_breaks.clear();
-        WordXmlScan<ParagraphRewriter> scan(m_xml, *this);
-        if (!scan.paragraph(static_cast<std::size_t>(paragraph.begin), m_names))
+        if (!m_scan.paragraph(static_cast<std::size_t>(paragraph.begin), m_names))
             throw EngineError("внутренняя ошибка: абзац не читается заново");
-
-        m_texts.clear();
-        for (const Atom& atom : m_atoms)
-            m_texts.push_back(std::string_view(m_text).substr(atom.textOffset, atom.textLength));
-        m_splice.reset(m_texts);
-        std::uint32_t found = 0;
-        std::size_t nextBreak = 0;
-        std::size_t atomAt = 0;
-        const std::string_view text = m_text;
-        for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-            while (nextBreak < m_breaks.size() && m_breaks[nextBreak] <= at)
-                ++nextBreak;
-            const std::size_t limit = nextBreak < m_breaks.size() ? m_breaks[nextBreak] : text.size();
-            std::string_view digits;
-            const std::size_t length = AnchorText::at(text.substr(0, limit), at, digits);
-            if (length == 0)
-                continue;
-            const std::uint32_t o = paragraph.firstOccurrence + found;
-            if (found >= paragraph.occurrences || index.digits(index.groups()[index.occurrences()[o].group]) != digits)
-                throw EngineError("внутренняя ошибка: якоря абзаца прочитаны иначе");
-            ++found;
-            if (const Replacement* replacement = replacements[o]) {
-                const TextSplice::Position first = position(atomAt, at);
-                const TextSplice::Position last = position(atomAt, at + length - 1);
-                m_splice.replace(first, last, *replacement);
-            }
-            at += length - 1;
-        }
-        if (found != paragraph.occurrences)
+        if (!splice(index, paragraph, replacements))
             throw EngineError("внутренняя ошибка: якоря абзаца прочитаны иначе");
-        m_splice.finish();
         emit(edits, arena);
     }
 
@@ -405,6 +460,77 @@ private:
         std::size_t end;
         std::uint32_t keepers; // children that keep the run whatever becomes of its text
     };
+
+    // The w:t that hold the paragraph's anchors, from their places.
+    bool readPlaces(const TextIndex& index, const TextIndex::Paragraph& paragraph)
+    {
+        m_atoms.clear();
+        m_runs.clear();
+        m_text.clear();
+        m_breaks.clear();
+        for (std::uint32_t i = 0; i < paragraph.occurrences; ++i) {
+            const TextIndex::Place& place = index.place(paragraph.firstOccurrence + i);
+            if (!m_atoms.empty() && m_atoms.back().begin == place.begin)
+                continue;
+            if (!m_atoms.empty())
+                m_breaks.push_back(m_text.size());
+            m_runs.push_back({0, 0, 1});
+            const std::size_t offset = m_text.size();
+            if (!WordXmlScan<ParagraphRewriter>::decodeText(m_xml.substr(place.contentBegin, place.contentEnd - place.contentBegin), m_text))
+                return false;
+            m_atoms.push_back({place.begin, place.contentBegin, place.contentEnd, place.end, offset, m_text.size() - offset,
+                               static_cast<std::uint32_t>(m_runs.size() - 1), true});
+        }
+        return true;
+    }
+
+    // Whether a w:t replaced in would be left without text.
+    bool emptiesText() const
+    {
+        for (std::size_t a = 0; a < m_atoms.size(); ++a) {
+            const TextSplice::Atom& output = m_splice.atom(a);
+            if (output.touched && output.pieces.front().empty() && output.separators.empty())
+                return true;
+        }
+        return false;
+    }
+
+    // Finds the paragraph's anchors in the text read and replaces them as the index says;
+    // false when they are not the ones the index found.
+    bool splice(const TextIndex& index, const TextIndex::Paragraph& paragraph, const std::vector<const Replacement*>& replacements)
+    {
+        m_texts.clear();
+        for (const Atom& atom : m_atoms)
+            m_texts.push_back(std::string_view(m_text).substr(atom.textOffset, atom.textLength));
+        m_splice.reset(m_texts);
+        std::uint32_t found = 0;
+        std::size_t nextBreak = 0;
+        std::size_t atomAt = 0;
+        const std::string_view text = m_text;
+        for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            while (nextBreak < m_breaks.size() && m_breaks[nextBreak] <= at)
+                ++nextBreak;
+            const std::size_t limit = nextBreak < m_breaks.size() ? m_breaks[nextBreak] : text.size();
+            std::string_view digits;
+            const std::size_t length = AnchorText::at(text.substr(0, limit), at, digits);
+            if (length == 0)
+                continue;
+            const std::uint32_t o = paragraph.firstOccurrence + found;
+            if (found >= paragraph.occurrences || index.digits(index.groups()[index.occurrences()[o].group]) != digits)
+                return false;
+            ++found;
+            if (const Replacement* replacement = replacements[o]) {
+                const TextSplice::Position first = position(atomAt, at);
+                const TextSplice::Position last = position(atomAt, at + length - 1);
+                m_splice.replace(first, last, *replacement);
+            }
+            at += length - 1;
+        }
+        if (found != paragraph.occurrences)
+            return false;
+        m_splice.finish();
+        return true;
+    }
 
     // The place of the character at offset in the paragraph's text; atomAt moves forward.
     TextSplice::Position position(std::size_t& atomAt, std::size_t offset) const
@@ -479,6 +605,7 @@ private:
             if (m_emptied[r] && m_stays[r] == 0 && m_runs[r].keepers == 0)
                 edits.push_back({m_runs[r].begin, m_runs[r].end, arena.size(), 0});
         }
+        std::stable_sort(edits.begin() + static_cast<std::ptrdiff_t>(first), edits.end(), editsInOrder);
     }
 
     std::string_view m_xml;
@@ -495,6 +622,7 @@ private:
     std::vector<std::uint32_t> m_stays;
     std::vector<bool> m_emptied;
     TextSplice m_splice;
+    WordXmlScan<ParagraphRewriter> m_scan; // kept, with its buffers, from paragraph to paragraph
 };
 
 } // namespace
@@ -505,6 +633,12 @@ std::unique_ptr<TextIndex> TextIndex::build(std::string_view xml, const std::str
     if (xml.size() >= (std::uint64_t{1} << 32))
         return nullptr;
     auto index = std::make_unique<TextIndex>();
+    // Room for an anchor in every paragraph of a dense document: what is reserved is memory
+    // only as far as it is filled, and the lists need not move as they grow.
+    const std::size_t expected = xml.size() / 128;
+    index->m_paragraphs.reserve(expected);
+    index->m_occurrences.reserve(expected);
+    index->m_places.reserve(expected);
     TextIndexBuilder builder(*index, partName, limits);
     WordXmlScan<TextIndexBuilder> scan(xml, builder);
     if (!scan.part())
@@ -515,13 +649,40 @@ std::unique_ptr<TextIndex> TextIndex::build(std::string_view xml, const std::str
     return index;
 }
 
-std::int64_t TextIndex::findGroup(std::string_view digits) const
+std::pair<std::uint64_t, std::uint64_t> TextIndex::orderKey(std::string_view digits)
 {
-    const auto found = std::lower_bound(m_groups.begin(), m_groups.end(), digits,
-                                        [this](const Group& group, std::string_view value) { return this->digits(group) < value; });
-    if (found == m_groups.end() || this->digits(*found) != digits)
-        return -1;
-    return found - m_groups.begin();
+    // Shorter digits first, then by their value while it fits; longer ones are told apart by
+    // their text.
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < digits.size() && i < 19; ++i)
+        value = value * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    return {digits.size(), value};
+}
+
+std::size_t TextIndex::slotOf(const std::vector<std::uint32_t>& table, std::string_view digits) const
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : digits)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        if (table[slot] == kNoGroup || this->digits(m_groups[table[slot]]) == digits)
+            return slot;
+    }
+}
+
+std::pair<std::uint32_t, std::uint32_t> TextIndex::findGroups(std::string_view digits) const
+{
+    // The table finds the first group of the digits; the others follow it.
+    if (m_table.empty())
+        return {0, 0};
+    const std::uint32_t first = m_table[slotOf(m_table, digits)];
+    if (first == kNoGroup)
+        return {0, 0};
+    std::uint32_t last = first + 1;
+    while (last < m_groups.size() && this->digits(m_groups[last]) == digits)
+        ++last;
+    return {first, last};
 }
 
 void TextIndex::countAnchors(std::map<unsigned, std::size_t>& counts) const
@@ -533,26 +694,38 @@ void TextIndex::countAnchors(std::map<unsigned, std::size_t>& counts) const
     }
 }
 
-void TextIndex::write(std::string_view xml, const std::vector<const Replacement*>& replacements, ByteSink& sink) const
+void TextIndex::write(std::string_view xml, const std::vector<const Replacement*>& replacements, package::ByteSink& sink) const
 {
     std::vector<Edit> edits;
     std::string arena;
+    std::uint64_t kept = 0;
+    // Writes what is rewritten so far, and the markup before and between it.
+    const auto flush = [&] {
+        // A text box's paragraphs sit inside another paragraph, which ends after them.
+        if (!std::is_sorted(edits.begin(), edits.end(), editsInOrder))
+            std::stable_sort(edits.begin(), edits.end(), editsInOrder);
+        for (const Edit& edit : edits) {
+            sink.write(xml.data() + kept, static_cast<std::size_t>(edit.begin - kept));
+            sink.write(arena.data() + edit.offset, edit.length);
+            kept = edit.end;
+        }
+        edits.clear();
+        arena.clear();
+    };
     ParagraphRewriter rewriter(xml, m_names);
     for (const Paragraph& paragraph : m_paragraphs) {
         bool replaced = false;
         for (std::uint32_t i = 0; i < paragraph.occurrences && !replaced; ++i)
             replaced = replacements[paragraph.firstOccurrence + i] != nullptr;
-        if (replaced)
-            rewriter.rewrite(*this, paragraph, replacements, edits, arena);
+        if (!replaced)
+            continue;
+        rewriter.rewrite(*this, paragraph, replacements, edits, arena);
+        // Every paragraph after one that lies in no other begins after it: what is rewritten
+        // so far can go, and the part is written as it is rewritten.
+        if (!paragraph.nested)
+            flush();
     }
-    // A text box's paragraphs sit inside another paragraph, which ends after them.
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
-    std::uint64_t kept = 0;
-    for (const Edit& edit : edits) {
-        sink.write(xml.data() + kept, static_cast<std::size_t>(edit.begin - kept));
-        sink.write(arena.data() + edit.offset, edit.length);
-        kept = edit.end;
-    }
+    flush();
     sink.write(xml.data() + kept, static_cast<std::size_t>(xml.size() - kept));
 }
 

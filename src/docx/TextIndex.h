@@ -1,6 +1,5 @@
 #pragma once
 
-#include "docx/ByteSink.h"
 #include "docx/DocxLimits.h"
 #include "docx/WordNames.h"
 
@@ -10,6 +9,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vormid::package {
+class ByteSink;
+}
 
 namespace vormid::engine {
 
@@ -30,6 +33,19 @@ public:
         std::uint64_t end;   // past "</w:p>"
         std::uint32_t firstOccurrence;
         std::uint32_t occurrences;
+        // Each of its anchors lies in the text of one w:t (place()), and each of its w:t holds
+        // one plain text or none: what rewriting it reads is at those places alone.
+        bool placed;
+        bool nested; // it lies in another paragraph (a text box's): paragraphs() lists it first
+    };
+
+    // The w:t an anchor lies in: its start tag, content and end tag.
+    struct Place
+    {
+        std::uint32_t begin;        // of "<w:t"
+        std::uint32_t contentBegin; // past its start tag
+        std::uint32_t contentEnd;   // where its end tag begins
+        std::uint32_t end;          // past its end tag
     };
 
     // What stands around an occurrence, as far as an anchor that spans its place could
@@ -66,30 +82,43 @@ public:
     const WordNames& names() const { return m_names; }
     // The qualified name of the part's root element.
     const std::string& rootName() const { return m_rootName; }
+    // In the order they end.
     const std::vector<Paragraph>& paragraphs() const { return m_paragraphs; }
     const std::vector<Occurrence>& occurrences() const { return m_occurrences; }
+    // The place of occurrence o, in a paragraph that is placed.
+    const Place& place(std::uint32_t o) const { return m_places[o]; }
     const std::vector<Group>& groups() const { return m_groups; }
     // Occurrence numbers, group after group, each group in document order.
     const std::vector<std::uint32_t>& byGroup() const { return m_byGroup; }
     std::string_view digits(const Group& group) const { return std::string_view(m_digits).substr(group.digits, group.digitCount); }
-    // The group of "<q" + digits + ">", or -1.
-    std::int64_t findGroup(std::string_view digits) const;
+    // The groups of field digits' anchors, [first, last) in groups(): every anchor that field
+    // fills lies in one of them.
+    std::pair<std::uint32_t, std::uint32_t> findGroups(std::string_view digits) const;
 
     // Adds the numbered anchors outside fallback copies to counts.
     void countAnchors(std::map<unsigned, std::size_t>& counts) const;
 
     // Writes the part with replacements[o] in place of occurrence o where it is not null,
     // each as a find replaces it, every other byte of the markup as it was.
-    void write(std::string_view xml, const std::vector<const Replacement*>& replacements, ByteSink& sink) const;
+    void write(std::string_view xml, const std::vector<const Replacement*>& replacements, package::ByteSink& sink) const;
 
 private:
     friend class TextIndexBuilder;
+
+    static constexpr std::uint32_t kNoGroup = ~std::uint32_t{0};
+    // The order of the groups, equal for equal digits.
+    static std::pair<std::uint64_t, std::uint64_t> orderKey(std::string_view digits);
+    // The slot of the digits in an open-addressed table of group numbers (a power of two long,
+    // at most half full): the one holding their group, or the empty one where it would go.
+    std::size_t slotOf(const std::vector<std::uint32_t>& table, std::string_view digits) const;
 
     WordNames m_names;
     std::string m_rootName;
     std::vector<Paragraph> m_paragraphs; // those that hold an occurrence
     std::vector<Occurrence> m_occurrences;
-    std::vector<Group> m_groups; // sorted by digits
+    std::vector<Place> m_places; // by occurrence
+    std::vector<Group> m_groups; // in the order of orderKey(digits)
+    std::vector<std::uint32_t> m_table; // digits -> the first group of them, hashed (slotOf)
     std::vector<std::uint32_t> m_byGroup;
     std::string m_digits;
 };

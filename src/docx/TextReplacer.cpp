@@ -1,11 +1,11 @@
 #include "docx/TextReplacer.h"
 
 #include "docx/EngineError.h"
-#include "docx/XmlPart.h"
+#include "package/XmlPart.h"
 
 namespace vormid::engine {
 
-TextReplacer::TextReplacer(XmlPart& part, const DocxLimits& limits)
+TextReplacer::TextReplacer(package::XmlPart& part, const DocxLimits& limits)
     : m_part(part)
     , m_limits(limits)
     , m_names(part.root())

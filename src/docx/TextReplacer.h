@@ -10,9 +10,11 @@
 #include <string>
 #include <unordered_map>
 
-namespace vormid::engine {
-
+namespace vormid::package {
 class XmlPart;
+}
+
+namespace vormid::engine {
 
 // Finds and replaces in the visible text of one part (document body, header, footer,
 // footnotes, endnotes), text boxes included. The part is indexed once: for each paragraph a
@@ -23,7 +25,7 @@ class TextReplacer
 public:
     // Indexes the part. Throws EngineError when a paragraph's text is longer than
     // limits.paragraphLength characters.
-    TextReplacer(XmlPart& part, const DocxLimits& limits);
+    TextReplacer(package::XmlPart& part, const DocxLimits& limits);
 
     // A find, case-folded, in the forms the search needs.
     struct Find
@@ -57,7 +59,7 @@ private:
 
     void checkLength(const Paragraph& paragraph) const;
 
-    XmlPart& m_part;
+    package::XmlPart& m_part;
     const DocxLimits& m_limits;
     WordNames m_names;
     std::deque<Paragraph> m_paragraphs; // those that hold text (a deque grows without copying)

@@ -65,19 +65,29 @@ void Utf8::append(std::string& out, char32_t c)
 
 std::string Utf8::toXmlText(std::string_view text)
 {
+    // What is allowed is copied a stretch at a time; ASCII beyond the controls is read a byte
+    // at a time, the rest decoded.
     std::string out;
     out.reserve(text.size());
+    std::size_t kept = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead >= 0x20 && lead < 0x80) {
+            ++pos;
+            continue;
+        }
         const std::size_t start = pos;
         const char32_t c = decode(text, pos);
         const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
                              || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-        if (allowed)
-            out.append(text.substr(start, pos - start));
-        else
+        if (!allowed) {
+            out.append(text.substr(kept, start - kept));
             append(out, 0xFFFD);
+            kept = pos;
+        }
     }
+    out.append(text.substr(kept));
     return out;
 }
 

@@ -19,6 +19,12 @@ std::string anchorText(unsigned k)
     return "<q" + std::to_string(k) + ">";
 }
 
+void fillAnchors(std::size_t values, const std::function<void(const std::string& anchor, std::size_t value)>& replace)
+{
+    for (std::size_t k = 1; k <= values; ++k)
+        replace(anchorText(static_cast<unsigned>(k)), k - 1);
+}
+
 WordApplication::WordApplication(DocumentOpener opener)
     : m_opener(std::move(opener))
 {

@@ -21,6 +21,11 @@ class DocxDocument;
 // The anchor of field k: "<q" + k + ">".
 std::string anchorText(unsigned k);
 
+// Fills a document's anchors from values as the filling window does: anchor k takes value
+// k - 1, for k = 1, 2, ... in turn, so that a value holding a later anchor has that filled
+// too. replace(anchorText(k), k - 1) makes one replacement.
+void fillAnchors(std::size_t values, const std::function<void(const std::string& anchor, std::size_t value)>& replace);
+
 // Opens a saved document for the user in the desktop's application for .docx files.
 // Throws EngineError (or any std::exception) when it cannot.
 using DocumentOpener = std::function<void(const std::filesystem::path&)>;

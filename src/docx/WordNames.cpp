@@ -12,10 +12,22 @@ bool isWordNamespace(std::string_view uri)
            || uri == "http://purl.oclc.org/ooxml/wordprocessingml/main";
 }
 
+// Whether name starts with prefix: compared a byte at a time, as prefixes are a few bytes.
+bool hasPrefix(std::string_view name, std::string_view prefix)
+{
+    if (name.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (name[i] != prefix[i])
+            return false;
+    }
+    return true;
+}
+
 ElementKind wordKind(std::string_view local)
 {
-    // By length first: most names are ruled out by it.
-    const auto is = [&](std::string_view name) { return local == name; };
+    // By length first: most names are ruled out by it; then the bytes, the length known.
+    const auto is = [&](std::string_view name) { return std::memcmp(local.data(), name.data(), name.size()) == 0; };
     switch (local.size()) {
     case 1:
         return local[0] == 'p' ? ElementKind::Paragraph
@@ -81,7 +93,7 @@ ElementKind wordKind(std::string_view local)
     default:
         break;
     }
-    if (local.ends_with("RangeStart") || local.ends_with("RangeEnd"))
+    if (local.size() >= 8 && (local.ends_with("RangeStart") || local.ends_with("RangeEnd")))
         return ElementKind::Marker;
     return ElementKind::WordOther;
 }
@@ -131,12 +143,12 @@ ElementKind WordNames::kindOf(std::string_view name) const
 {
     if (m_wordIsDefault)
         return name.find(':') == std::string_view::npos ? wordKind(name) : ElementKind::Foreign;
-    return name.substr(0, m_word.size()) == m_word ? wordKind(name.substr(m_word.size())) : ElementKind::Foreign;
+    return hasPrefix(name, m_word) ? wordKind(name.substr(m_word.size())) : ElementKind::Foreign;
 }
 
 Compatibility WordNames::compatibilityOf(std::string_view name) const
 {
-    if (name.substr(0, m_compatibility.size()) != m_compatibility)
+    if (!hasPrefix(name, m_compatibility))
         return Compatibility::None;
     const std::string_view local = name.substr(m_compatibility.size());
     return local == "AlternateContent" ? Compatibility::AlternateContent

@@ -8,6 +8,12 @@
 
 namespace vormid::engine {
 
+// The types of a Word package's main part: a document's and a template's.
+inline constexpr std::string_view kDocumentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+inline constexpr std::string_view kTemplateType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+
 // What an element is to Word's find, decided once from its name.
 enum class ElementKind : std::uint8_t {
     Foreign,             // in another namespace

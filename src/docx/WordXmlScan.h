@@ -63,6 +63,10 @@ public:
     // The qualified name of the part's root element.
     std::string rootName() const { return m_rootName; }
 
+    // Appends the text of markup that is one plain text (no CDATA, no element) to out,
+    // decoded as the scan decodes a w:t's text for the handler; false where the scan gives up.
+    static bool decodeText(std::string_view raw, std::string& out) { return decode(raw, false, false, out); }
+
 private:
     static constexpr std::size_t npos = std::string::npos;
 
@@ -117,8 +121,11 @@ private:
     }
     void skipSpace()
     {
-        while (m_pos < m_size && isSpace(m_data[m_pos]))
-            ++m_pos;
+        const char* p = m_data + m_pos;
+        const char* const end = m_data + m_size;
+        while (p < end && isSpace(*p))
+            ++p;
+        m_pos = static_cast<std::size_t>(p - m_data);
     }
     std::size_t find(std::string_view text, std::size_t from) const
     {
@@ -127,12 +134,15 @@ private:
     }
     std::size_t scanName()
     {
-        const std::size_t start = m_pos;
-        if (m_pos >= m_size || !isNameStart(m_data[m_pos]))
+        const char* const start = m_data + m_pos;
+        const char* const end = m_data + m_size;
+        if (start >= end || !isNameStart(*start))
             return 0;
-        while (m_pos < m_size && isNameChar(m_data[m_pos]))
-            ++m_pos;
-        return m_pos - start;
+        const char* p = start + 1;
+        while (p < end && isNameChar(*p))
+            ++p;
+        m_pos = static_cast<std::size_t>(p - m_data);
+        return static_cast<std::size_t>(p - start);
     }
 
     // Document level before the root element: a byte order mark, the declaration (which must
@@ -283,7 +293,9 @@ private:
             m_rootName.assign(name, nameLength);
         Frame frame{name, nameLength, ElementKind::Foreign, Compatibility::None};
         frame.kind = m_names.kindOf(std::string_view(name, nameLength));
-        frame.compatibility = m_names.compatibilityOf(std::string_view(name, nameLength));
+        // A WordprocessingML name is in no other namespace.
+        if (frame.kind == ElementKind::Foreign)
+            frame.compatibility = m_names.compatibilityOf(std::string_view(name, nameLength));
         m_stack.push_back(frame);
         started(m_stack.size() - 1, begin, m_pos);
         if (selfClosing) {

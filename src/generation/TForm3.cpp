@@ -8,6 +8,7 @@
 #include "generation/BlockLayout.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
+#include "templates/TemplateFields.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -120,9 +121,8 @@ void TForm3::FormShow()
     L_saved->hide();
     L_saved->clear();
     ScrollBar1->setValue(0);
-    const QList<store::CategoryRow> categories = store.list_categories(L_name->text());
     ui::Panel* previous = nullptr;
-    for (const store::CategoryRow& category : categories) {
+    for (const templates::NewCategory& category : templates::fieldsInAnchorOrder(store, L_name->text())) {
         m_blocks->rememberValue();
 
         const int y = previous ? ui::tagOf(previous) + previous->height() + blockGap : 0;
@@ -130,7 +130,7 @@ void TForm3::FormShow()
         block->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         ui::setTag(block, y);
 
-        const QStringList fields = store.list_fields(category.id);
+        const QStringList& fields = category.fields;
         const BlockPlan plan = planBlock(int(fields.size()));
         // The category's name wraps within its column, on the lines the block holds.
         ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/StoreLocation.h"
+#include "store/StoreNames.h"
 
 #include <QList>
 #include <QString>
@@ -20,10 +21,6 @@ class StoreError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
-
-inline QString standardKind() { return QStringLiteral("стандарт"); }
-inline QString clientKind() { return QStringLiteral("клиентский"); }
-inline QString defaultDatabaseName() { return QStringLiteral("Vormid_DB.mdb"); }
 
 // A name or a kind as the store compares them: in Unicode normal form C, then case folded.
 // Two texts are the same name when these forms are equal ("Й" typed as one character or as

@@ -3,6 +3,8 @@
 // A table as the user keeps it in a spreadsheet: rows of cells, each cell's text as the
 // spreadsheet shows it. Read from CSV or XLSX (tables/TableFile.h).
 
+#include "package/PackageLimits.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,17 +27,18 @@ struct Table
 };
 
 // What reading a table may cost: every bound on what a hostile file can make the reader
-// read, inflate or keep, each far beyond a table anyone fills documents from.
-struct TableLimits
+// read, inflate or keep, each far beyond a table anyone fills documents from. An XLSX file is
+// a package, bounded as a document is (entries, the parts' trees), with less room for the
+// file and what it inflates to.
+struct TableLimits : package::PackageLimits
 {
-    std::uint64_t fileSize = 64ull << 20;
-    // XLSX: zip entries, the bytes inflated for one part and for all, and the parts' XML
-    // trees (as the document engine bounds them: a base plus so many bytes per byte parsed).
-    std::uint64_t entries = 10000;
-    std::uint64_t partSize = 128ull << 20;
-    std::uint64_t inflatedTotal = 256ull << 20;
-    std::uint64_t treeBase = 32ull << 20;
-    std::uint64_t treeRatio = 8;
+    TableLimits()
+    {
+        fileSize = 64ull << 20;
+        partSize = 128ull << 20;
+        inflatedTotal = 256ull << 20;
+    }
+
     // Rows kept below the first (the header row, which names the columns), and cells kept in
     // all (a row counts up to its last cell).
     std::uint64_t rows = 100'000;

@@ -1,7 +1,7 @@
 #include "tables/TableFile.h"
 
 #include "base/QtReason.h"
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "tables/CsvTable.h"
 #include "tables/XlsxTable.h"
 
@@ -103,7 +103,7 @@ void writeTableFile(const QString& path, const QList<QStringList>& rows)
     }
     const QByteArray bytes = tableBytes(rows, *format);
     try {
-        engine::AtomicFile::writeFile(QFile::encodeName(path).toStdString(), bytes.constData(),
+        package::AtomicFile::writeFile(QFile::encodeName(path).toStdString(), bytes.constData(),
                                       std::size_t(bytes.size()));
     } catch (const std::exception& e) {
         throw std::runtime_error(

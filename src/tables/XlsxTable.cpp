@@ -1,12 +1,11 @@
 #include "tables/XlsxTable.h"
 
-#include "base/Reason.h"
-#include "docx/EngineError.h"
-#include "docx/Relationships.h"
-#include "docx/StringSink.h"
-#include "docx/XmlPart.h"
-#include "docx/ZipReader.h"
-#include "docx/ZipWriter.h"
+#include "package/PackageError.h"
+#include "package/PackageWriter.h"
+#include "package/PartReader.h"
+#include "package/Relationships.h"
+#include "package/XmlPart.h"
+#include "package/ZipReader.h"
 #include "tables/CellText.h"
 
 #include <QHash>
@@ -24,14 +23,15 @@ namespace vormid::tables {
 
 namespace {
 
-using engine::Relationship;
-using engine::Relationships;
-using engine::XmlPart;
-using engine::ZipEntry;
-using engine::ZipReader;
+using package::PartReader;
+using package::Relationship;
+using package::Relationships;
+using package::XmlPart;
+using package::ZipEntry;
+using package::ZipReader;
 
-using engine::isElement;
-using engine::localName;
+using package::isElement;
+using package::localName;
 
 pugi::xml_node child(pugi::xml_node node, const char* local)
 {
@@ -201,9 +201,10 @@ public:
             throw std::runtime_error(reason);
         try {
             m_zip = std::make_unique<ZipReader>(m_bytes, m_limits.entries);
-        } catch (const engine::EngineError& e) {
+        } catch (const package::PackageError& e) {
             throw std::runtime_error(std::string("файл повреждён или это не книга Excel (.xlsx): ") + e.what());
         }
+        m_parts = std::make_unique<PartReader>(*m_zip, m_limits);
         const std::string workbookPart = officeDocument();
         const auto workbook = parse(workbookPart);
         if (!isElement(workbook->root(), "workbook"))
@@ -241,13 +242,8 @@ public:
 private:
     std::string officeDocument()
     {
-        if (m_zip->find("_rels/.rels")) {
-            const Relationships relationships(parse("_rels/.rels")->root());
-            for (const Relationship& r : relationships.all()) {
-                if (!r.external && Relationships::hasType(r, "officeDocument"))
-                    return Relationships::resolve("", r.target);
-            }
-        }
+        if (std::string main = m_parts->mainPart(); !main.empty())
+            return main;
         if (const ZipEntry* mimetype = m_zip->find("mimetype")) {
             bool exceeded = false;
             if (m_zip->inflate(*mimetype, 256, exceeded).view().find("opendocument") != std::string_view::npos)
@@ -278,30 +274,14 @@ private:
 
     std::unique_ptr<XmlPart> parse(const std::string& name)
     {
-        const ZipEntry* entry = m_zip->find(name);
-        if (!entry)
+        if (!m_zip->find(name))
             throw std::runtime_error("в книге нет части «" + name + "»");
-        const std::uint64_t left = m_limits.inflatedTotal - m_inflated;
-        bool exceeded = false;
-        std::string data;
-        try {
-            data = std::string(m_zip->inflate(*entry, std::min(m_limits.partSize, left), exceeded).view());
-        } catch (const engine::EngineError& e) {
-            throw std::runtime_error("часть «" + name + "» не читается: " + e.what());
-        }
-        if (exceeded)
-            throw std::runtime_error("книга после распаковки слишком велика: файл похож на zip-бомбу");
-        m_inflated += data.size();
+        // Control characters are escaped before the markup is counted and parsed.
+        const package::PartBuffer inflated = m_parts->inflate(name);
+        std::string data(inflated.view());
         escapeControlReferences(data);
-        m_parsed += data.size();
-        m_tree += XmlPart::estimatedTreeSize(data);
-        if (m_tree > m_limits.treeBase + m_limits.treeRatio * m_parsed)
-            throw std::runtime_error("в части «" + name + "» слишком много элементов XML для её размера");
-        try {
-            return std::make_unique<XmlPart>(name, std::move(data));
-        } catch (const engine::EngineError& e) {
-            throw std::runtime_error(e.what());
-        }
+        m_parts->account(name, data);
+        return std::make_unique<XmlPart>(name, std::move(data));
     }
 
     void readStyles(const XmlPart& styles)
@@ -408,9 +388,7 @@ private:
     std::string m_bytes;
     const TableLimits& m_limits;
     std::unique_ptr<ZipReader> m_zip;
-    std::uint64_t m_inflated = 0;
-    std::uint64_t m_parsed = 0;
-    std::uint64_t m_tree = 0;
+    std::unique_ptr<PartReader> m_parts; // every part read is counted against the limits
     bool m_date1904 = false;
     std::vector<CellFormat> m_formats;
     QStringList m_strings;
@@ -448,9 +426,7 @@ std::string escaped(const QString& text)
     return out;
 }
 
-constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr const char* kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr const char* kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 } // namespace
 
@@ -465,29 +441,12 @@ Table readXlsx(std::string bytes, const TableLimits& limits)
 
 std::string xlsxWorkbook(const QList<QStringList>& rows)
 {
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    const std::string contentTypes = declaration
-        + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-          "<Override PartName=\"/xl/workbook.xml\" "
-          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-          "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-          "<Override PartName=\"/xl/styles.xml\" "
-          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-          "</Types>";
-    const std::string packageRelationships = declaration + "<Relationships xmlns=\"" + kPackageRelationships + "\">"
-        + "<Relationship Id=\"rId1\" Type=\"" + kRelationships + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-        + "</Relationships>";
-    const std::string workbook = declaration + "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelationships + "\">"
-        + "<sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    const std::string workbookRelationships = declaration + "<Relationships xmlns=\"" + kPackageRelationships + "\">"
-        + "<Relationship Id=\"rId1\" Type=\"" + kRelationships + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-        + "<Relationship Id=\"rId2\" Type=\"" + kRelationships + "/styles\" Target=\"styles.xml\"/>"
-        + "</Relationships>";
+    const std::string declaration(package::kXmlDeclaration);
+    const std::string main(kMain);
+    const std::string workbook = declaration + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + std::string(package::kRelationships)
+        + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
     // Style 1: text (numFmtId 49); style 2: text in bold, for the header.
-    const std::string styles = declaration + "<styleSheet xmlns=\"" + kMain + "\">"
+    const std::string styles = declaration + "<styleSheet xmlns=\"" + main + "\">"
         + "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
           "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
           "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
@@ -503,7 +462,7 @@ std::string xlsxWorkbook(const QList<QStringList>& rows)
     qsizetype columns = 0;
     for (const QStringList& row : rows)
         columns = std::max(columns, row.size());
-    std::string sheet = declaration + "<worksheet xmlns=\"" + kMain + "\">";
+    std::string sheet = declaration + "<worksheet xmlns=\"" + main + "\">";
     if (columns > 0) {
         // Wide enough for the longest heading, and text for whatever is typed below it.
         sheet += "<cols>";
@@ -529,16 +488,15 @@ std::string xlsxWorkbook(const QList<QStringList>& rows)
     }
     sheet += "</sheetData></worksheet>";
 
-    engine::StringSink sink;
-    engine::ZipWriter zip(sink);
-    zip.addDeflated("[Content_Types].xml", contentTypes);
-    zip.addDeflated("_rels/.rels", packageRelationships);
-    zip.addDeflated("xl/workbook.xml", workbook);
-    zip.addDeflated("xl/_rels/workbook.xml.rels", workbookRelationships);
-    zip.addDeflated("xl/styles.xml", styles);
-    zip.addDeflated("xl/worksheets/sheet1.xml", sheet);
-    zip.finish();
-    return sink.take();
+    const std::string spreadsheetml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    package::PackageWriter package;
+    package.relate("", "rId1", "officeDocument", "xl/workbook.xml");
+    package.part("xl/workbook.xml", workbook, spreadsheetml + "sheet.main+xml");
+    package.relate("xl/workbook.xml", "rId1", "worksheet", "worksheets/sheet1.xml");
+    package.relate("xl/workbook.xml", "rId2", "styles", "styles.xml");
+    package.part("xl/styles.xml", styles, spreadsheetml + "styles+xml");
+    package.part("xl/worksheets/sheet1.xml", sheet, spreadsheetml + "worksheet+xml");
+    return package.build();
 }
 
 } // namespace vormid::tables

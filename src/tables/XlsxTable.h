@@ -1,6 +1,6 @@
 #pragma once
 
-// Tables as Excel workbooks (.xlsx), read and written with the document engine's zip and
+// Tables as Excel workbooks (.xlsx), read and written with the package library's zip and
 // XML stack.
 
 #include "tables/Table.h"

@@ -1,6 +1,6 @@
 #include "templates/CatalogueChange.h"
 
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "templates/CrashPoints.h"
 #include "templates/FileSteps.h"
 #include "templates/Messages.h"
@@ -723,7 +723,7 @@ void CatalogueChange::writeRecord()
     const QByteArray bytes = recordBytes(m_folder, record);
     m_recorded = true; // from here on its removal belongs to undoing
     try {
-        engine::AtomicFile::writeFile(toFsPath(recordPath(m_folder, m_id)), bytes.constData(), std::size_t(bytes.size()));
+        package::AtomicFile::writeFile(toFsPath(recordPath(m_folder, m_id)), bytes.constData(), std::size_t(bytes.size()));
     } catch (const std::exception& e) {
         refuse(QStringLiteral("Не удалось записать файл «%1»: %2").arg(recordPath(m_folder, m_id), QString::fromUtf8(e.what())));
     }

@@ -1,13 +1,15 @@
 #include "templates/DocumentBatch.h"
 
-#include "docx/AtomicFile.h"
 #include "docx/ParsedTemplate.h"
+#include "package/AtomicFile.h"
 #include "store/CardStore.h"
 #include "store/TemplateStore.h"
+#include "templates/BoundedQueue.h"
 #include "templates/CardRules.h"
 #include "templates/CrashPoints.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
+#include "templates/TemplateFields.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -17,8 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -43,7 +43,7 @@ public:
 
     // Fills anchor k with values[k - 1], for k = 1, 2, ... in turn, as the filling window
     // does, and writes the document into file, read back, for the caller to commit.
-    void fillInto(const QStringList& values, engine::AtomicFile& file) const
+    void fillInto(const QStringList& values, package::AtomicFile& file) const
     {
         std::vector<std::string> utf8;
         utf8.reserve(std::size_t(values.size()));
@@ -67,8 +67,7 @@ QString headingKey(const QString& heading)
 struct Prepared
 {
     const BatchRow* row;
-    std::unique_ptr<engine::AtomicFile> file;
-    std::chrono::steady_clock::time_point queuedAt = {};
+    std::unique_ptr<package::AtomicFile> file;
 };
 
 // How many documents may wait at once: each holds an open file.
@@ -115,8 +114,8 @@ QStringList fieldColumns(store::TemplateStore& store, const QString& templateNam
     if (store.get_template_kind(templateName) != store::clientKind())
         refuse(QStringLiteral("«%1» — не клиентский шаблон: в нём нет полей для заполнения").arg(templateName));
     QStringList columns;
-    for (const store::CategoryRow& category : store.list_categories(templateName)) {
-        for (const QString& field : store.list_fields(category.id))
+    for (const NewCategory& category : fieldsInAnchorOrder(store, templateName)) {
+        for (const QString& field : category.fields)
             columns.append(fieldColumn(category.name, field));
     }
     return columns;
@@ -139,8 +138,8 @@ QStringList tableHeader(const QStringList& fieldColumns)
 BatchCards batchCards(store::TemplateStore& store, const QString& templateName)
 {
     BatchCards cards;
-    for (const store::CategoryRow& category : store.list_categories(templateName)) {
-        for (const QString& field : store.list_fields(category.id))
+    for (const NewCategory& category : fieldsInAnchorOrder(store, templateName)) {
+        for (const QString& field : category.fields)
             cards.fields.append({category.name, field});
     }
     cards.cards = &store.cards();
@@ -332,23 +331,25 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     const TemplateSource source(plan.templatePath);
     makeFolder(plan.folder);
     requireFolderInside(plan.documentFolder, plan.folder);
-    engine::FileGroup group(toFsPath(plan.folder));
+    package::FileGroup group(toFsPath(plan.folder));
 
     // The workers fill rows into temporary files and queue them; this thread makes what is
     // queued durable with one sync and commits it, one document after another. A sync takes
     // about as long as filling dozens of pages, so it is shared by all that waited for it.
-    std::mutex mutex; // the queue, working, and result.failures
-    std::condition_variable queued;
-    std::condition_variable taken;
-    std::deque<Prepared> queue;
-    int working = 0;
+    const int cores = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+    const int count = int(std::min<qsizetype>(cores, plan.rows.size()));
+    BoundedQueue<Prepared> queue(kQueued, count, kTogether, kPatience);
+    std::mutex failuresMutex;
     std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
     auto stopped = [&] { return failed || (options.cancel && options.cancel->load()); };
     auto fail = [&](const BatchRow& row, const std::exception& e) {
-        const std::lock_guard lock(mutex);
+        {
+            const std::lock_guard lock(failuresMutex);
+            result.failures.append(rowPrefix(row.number) + QString::fromUtf8(e.what()));
+        }
         failed = true;
-        result.failures.append(rowPrefix(row.number) + QString::fromUtf8(e.what()));
+        queue.close();
     };
     auto work = [&] {
         while (!stopped()) {
@@ -358,55 +359,30 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
             const BatchRow& row = plan.rows.at(i);
             Prepared prepared{&row, nullptr};
             try {
-                prepared.file = std::make_unique<engine::AtomicFile>(toFsPath(row.path), &group);
+                prepared.file = std::make_unique<package::AtomicFile>(toFsPath(row.path), &group);
                 source.fillInto(row.values, *prepared.file);
                 crashPoint("prepared");
             } catch (const std::exception& e) {
                 fail(row, e);
                 break;
             }
-            std::unique_lock lock(mutex);
-            taken.wait(lock, [&] { return queue.size() < kQueued || failed; });
-            if (failed)
-                break;
-            prepared.queuedAt = std::chrono::steady_clock::now();
-            queue.push_back(std::move(prepared));
-            // The committer waits for the first document, then for enough of them.
-            if (queue.size() == 1 || queue.size() == kTogether)
-                queued.notify_one();
+            if (!queue.push(std::move(prepared)))
+                break; // the run stopped: the document is dropped
         }
-        const std::lock_guard lock(mutex);
-        --working;
-        queued.notify_one();
+        queue.producerDone();
     };
 
-    const int cores = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
-    const int count = int(std::min<qsizetype>(cores, plan.rows.size()));
     std::vector<std::jthread> workers;
-    working = count;
     for (int t = 0; t < count; ++t)
         workers.emplace_back(work);
-    // Destroyed before the workers are joined: a worker waiting for room in the queue must
-    // not wait for ever when this thread leaves by an exception.
+    // Before the workers are joined: a worker waiting for room in the queue must not wait for
+    // ever when this thread leaves by an exception.
     auto release = qScopeGuard([&] {
-        const std::lock_guard lock(mutex);
         failed = true;
-        taken.notify_all();
+        queue.close();
     });
 
-    std::vector<Prepared> batch;
-    for (;;) {
-        {
-            std::unique_lock lock(mutex);
-            queued.wait(lock, [&] { return !queue.empty() || working == 0; });
-            if (queue.empty())
-                break;
-            queued.wait_until(lock, queue.front().queuedAt + kPatience,
-                              [&] { return queue.size() >= kTogether || working == 0 || failed; });
-            batch.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
-            queue.clear();
-            taken.notify_all();
-        }
+    for (std::vector<Prepared> batch = queue.takeAll(); !batch.empty(); batch = queue.takeAll()) {
         // Once the run stops (the user stopped it, or a row failed), what is not committed yet
         // is dropped: the documents reported are the ones there are.
         const bool synced = !stopped() && group.syncFiles();
@@ -430,8 +406,7 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
             if (options.progress)
                 options.progress(result.written, result.total, row.path);
         }
-        batch.clear(); // what was dropped removes its temporary file
-    }
+    } // what a batch did not commit goes with it, its temporary file removed
     release.dismiss();
     workers.clear();
     // Every document is on disk already; now their names are too, before the run ends.

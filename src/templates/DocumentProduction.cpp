@@ -1,7 +1,7 @@
 #include "templates/DocumentProduction.h"
 
 #include "docx/WordApplication.h"
-#include "store/TemplateStore.h"
+#include "store/StoreNames.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 
@@ -31,8 +31,9 @@ void poisk_word(engine::WordApplication& ww, const QString& searchstr, const QSt
 
 void fillAnchors(engine::WordApplication& ww, const QStringList& values)
 {
-    for (qsizetype k = 1; k <= values.size(); ++k)
-        poisk_word(ww, QString::fromStdString(engine::anchorText(unsigned(k))), values.at(k - 1));
+    engine::fillAnchors(std::size_t(values.size()), [&](const std::string& anchor, std::size_t value) {
+        poisk_word(ww, QString::fromStdString(anchor), values.at(qsizetype(value)));
+    });
 }
 
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,

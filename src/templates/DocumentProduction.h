@@ -16,8 +16,8 @@ namespace vormid::templates {
 // Replaces every occurrence of searchstr in ww's open document by replacestr, literally.
 void poisk_word(engine::WordApplication& ww, const QString& searchstr, const QString& replacestr);
 
-// Fills the open document's anchors: anchor k ("<qk>") gets values[k - 1], for k = 1, 2, ...
-// in increasing order, so a value holding a later anchor has it filled too.
+// Fills the open document's anchors with values, by poisk_word, as engine::fillAnchors orders
+// it: anchor k ("<qk>") gets values[k - 1], for k = 1, 2, ... in turn.
 void fillAnchors(engine::WordApplication& ww, const QStringList& values);
 
 // Fills the client template templateName from the template folder with values (fillAnchors)

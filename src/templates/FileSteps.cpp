@@ -1,7 +1,7 @@
 #include "templates/FileSteps.h"
 
 #include "base/QtReason.h"
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "templates/CrashPoints.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
@@ -305,7 +305,7 @@ bool removeEmptyFolderQuietly(const QString& folder) noexcept
 
 void syncFolder(const QString& folder)
 {
-    engine::AtomicFile::syncFolder(toFsPath(folder));
+    package::AtomicFile::syncFolder(toFsPath(folder));
 }
 
 unsigned userId()

@@ -1,7 +1,7 @@
 #include "templates/OfficeConversion.h"
 
 #include "base/QtReason.h"
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "templates/ExternalProgram.h"
 #include "templates/Messages.h"
 #include "templates/OfficeProfile.h"
@@ -230,7 +230,7 @@ void convertWithLibreOffice(const QList<ConversionTarget>& targets, const Office
             refuse(QStringLiteral("Не удалось прочитать то, что LibreOffice сделал из документа %1: %2")
                        .arg(quoted(targets.at(i).document), base::fileReason(converted)));
         const QByteArray bytes = converted.readAll();
-        engine::AtomicFile::writeFile(toFsPath(targets.at(i).output), bytes.constData(), std::size_t(bytes.size()));
+        package::AtomicFile::writeFile(toFsPath(targets.at(i).output), bytes.constData(), std::size_t(bytes.size()));
     }
 }
 

@@ -49,7 +49,7 @@ QString requireLibreOffice(const QString& missingMessage);
 
 // Converts every document of targets with LibreOffice, at most documentsPerProcess documents
 // per process (a few processes side by side), or through the LibreOffice a WarmOffice keeps
-// running, and then writes each output at its path (engine::AtomicFile: whole or not at all,
+// running, and then writes each output at its path (package::AtomicFile: whole or not at all,
 // replacing a file there as a saved document replaces its predecessor). LibreOffice works on
 // copies in a temporary folder that is removed whatever happens, so the documents' folders get
 // no lock files and the documents are never touched. When LibreOffice fails for any document,

@@ -1,6 +1,6 @@
 #include "templates/PathRules.h"
 
-#include "store/TemplateStore.h"
+#include "store/StoreNames.h"
 #include "templates/Messages.h"
 
 #include <QDir>

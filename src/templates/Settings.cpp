@@ -1,10 +1,11 @@
 #include "templates/Settings.h"
 
 #include "base/QtReason.h"
+#include "package/AtomicFile.h"
+#include "templates/PathRules.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -72,14 +73,8 @@ void writeSettingLine(const QString& path, const QString& value)
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
         throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: путь «%2» содержит перевод строки")
                                      .arg(path, value).toStdString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                     .arg(path, base::fileReason(file)).toStdString());
     const QByteArray bytes = value.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                     .arg(path, base::fileReason(file)).toStdString());
+    package::AtomicFile::writeFile(toFsPath(path), bytes.constData(), std::size_t(bytes.size()));
 }
 
 } // namespace vormid::templates

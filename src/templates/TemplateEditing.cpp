@@ -5,6 +5,7 @@
 #include "templates/FileSteps.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
+#include "templates/TemplateFields.h"
 
 #include <QFileInfo>
 
@@ -37,8 +38,7 @@ NewTemplate storedTemplate(store::TemplateStore& store, const QString& templateF
 {
     const store::TemplateRecord stored = findOrRefuse(store, key);
     NewTemplate content{stored.name, stored.description, stored.kind, {}, storedDocument(templateFolder, stored)};
-    for (const store::CategoryRow& category : store.list_categories_of(key))
-        content.categories.append({category.name, store.list_fields(category.id)});
+    content.categories = fieldsInAnchorOrder(store, key);
     return content;
 }
 

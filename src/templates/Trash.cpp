@@ -110,10 +110,18 @@ void fillTrashEntry(const TrashEntry& entry, const QString& document)
 bool removeTrashEntryQuietly(const TrashEntry& entry) noexcept
 {
     try {
-        // Another record under the name (or none): the name, and its file, are not ours.
-        if (!entry.info.startsWith("[Trash Info]\n") || readSmallFile(entry.record(), kRecordLimit) != entry.info)
+        if (!entry.info.startsWith("[Trash Info]\n"))
             return true;
-        return removeFileQuietly(entry.file()) && removeFileQuietly(entry.record());
+        const QByteArray there = readSmallFile(entry.record(), kRecordLimit);
+        if (there == entry.info)
+            return removeFileQuietly(entry.file()) && removeFileQuietly(entry.record());
+        // Killed after taking the record's name and before its text was in: the record is
+        // ours, and no file came after it.
+        const FileIdentity record = identifyQuietly(entry.record());
+        if (record.regular && record.size < qint64(entry.info.size()) && entry.info.startsWith(there))
+            return removeFileQuietly(entry.record());
+        // Another record under the name (or none): the name, and its file, are not ours.
+        return true;
     } catch (...) {
         return false;
     }

@@ -1,6 +1,6 @@
 #include "templates/WorkingFolder.h"
 
-#include "store/TemplateStore.h"
+#include "store/StoreNames.h"
 #include "templates/Messages.h"
 #include "templates/Settings.h"
 

@@ -7,13 +7,15 @@
 #include "docx/DocxDocument.h"
 #include "docx/ParagraphText.h"
 #include "docx/ParsedTemplate.h"
-#include "docx/XmlPart.h"
+#include "docx/TemplateParts.h"
+#include "package/XmlPart.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace vormid::engine;
+using namespace vormid::package;
 
 namespace {
 
@@ -130,7 +132,7 @@ void tst_AnchorScan::storiesOfADocument()
     // Read from the markup as above, or from each part's parsed tree: the same.
     AnchorScan parsed;
     const auto document = ParsedTemplate::open(path);
-    for (const ParsedTemplate::TextPart& part : document->textParts()) {
+    for (const TemplateParts::TextPart& part : document->parts().textParts) {
         QVERIFY(part.index);
         parsed.addPart(XmlPart(part.name, std::string(part.xml.view())));
     }

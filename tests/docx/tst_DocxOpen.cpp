@@ -1,12 +1,12 @@
 // Opening a document: what is accepted, and every kind of file that is refused with a
 // message naming the file and the reason, without anything written.
 
-#include "docx/Deflater.h"
+#include "package/Deflater.h"
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
-#include "docx/StringSink.h"
+#include "package/StringSink.h"
 #include "docx/WordApplication.h"
-#include "docx/ZipWriter.h"
+#include "package/ZipWriter.h"
 #include "util/DocxPackage.h"
 #include "util/TestData.h"
 
@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace vormid::engine;
+using namespace vormid::package;
 using vormid::test::DocxPackage;
 
 namespace {

@@ -1,7 +1,7 @@
 // Saving: unchanged parts keep their compressed bytes, the file appears whole or not at all,
 // and the template is never changed.
 
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
 #include "docx/WordApplication.h"
@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 using namespace vormid::engine;
+using namespace vormid::package;
 using vormid::test::DocxPackage;
 
 namespace {

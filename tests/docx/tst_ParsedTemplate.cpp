@@ -4,7 +4,7 @@
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
 #include "docx/ParsedTemplate.h"
-#include "docx/StringSink.h"
+#include "package/StringSink.h"
 #include "docx/WordApplication.h"
 #include "util/DocxPackage.h"
 
@@ -16,6 +16,7 @@
 #include <thread>
 
 using namespace vormid::engine;
+using namespace vormid::package;
 using vormid::test::DocxPackage;
 
 namespace {

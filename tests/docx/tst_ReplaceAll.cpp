@@ -3,7 +3,7 @@
 
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
-#include "docx/StringSink.h"
+#include "package/StringSink.h"
 #include "docx/WordApplication.h"
 #include "util/DocxPackage.h"
 
@@ -12,6 +12,7 @@
 #include <random>
 
 using namespace vormid::engine;
+using namespace vormid::package;
 using vormid::test::DocxPackage;
 
 namespace {
@@ -320,6 +321,8 @@ void tst_ReplaceAll::anchorsTogether_data()
     row("anchors inside longer ones", p(r("<q1> <q10> <q1") + r("0>")), {"<q1>", "x", "<q10>", "y"}, "x y y\n", {1, 2});
     row("a text box: both copies, counted once", p(r("a ") + textBox(p(r("<q1>")))), {"<q1>", "<q2>", "<q2>", "z"},
         "a z\nz\n\n", {1, 1});
+    row("anchors around a text box and in it", p(r("<q1> ") + textBox(p(r("<q2>"))) + r(" <q1>")), {"<q1>", "a", "<q2>", "b"},
+        "a b\nb\n a\n", {2, 1});
 }
 
 void tst_ReplaceAll::anchorsTogether()

@@ -2,9 +2,9 @@
 // strings, numbers and dates as the cells' formats show them, the bounds of a hostile file;
 // and the workbook written for users read back.
 
-#include "docx/StringSink.h"
-#include "docx/ZipReader.h"
-#include "docx/ZipWriter.h"
+#include "package/StringSink.h"
+#include "package/ZipReader.h"
+#include "package/ZipWriter.h"
 #include "tables/CellText.h"
 #include "tables/XlsxTable.h"
 
@@ -63,8 +63,8 @@ std::string relationship(const std::string& id, const std::string& type, const s
 std::string workbookWith(const std::string& sheetData, const std::string& workbookPr = {},
                          const std::string& strings = {})
 {
-    vormid::engine::StringSink sink;
-    vormid::engine::ZipWriter zip(sink);
+    vormid::package::StringSink sink;
+    vormid::package::ZipWriter zip(sink);
     zip.addDeflated("[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
     zip.addDeflated("_rels/.rels", relationships(relationship("rId1", "officeDocument", "xl/workbook.xml")));
     zip.addDeflated("xl/workbook.xml", std::string("<workbook ") + kMain + ">" + workbookPr
@@ -294,7 +294,7 @@ void tst_XlsxTable::writtenReadBack()
     };
     const std::string workbook = xlsxWorkbook(rows);
     // No control character but tab and line feed in the XML: a spreadsheet refuses them.
-    const vormid::engine::ZipReader zip(workbook, 100);
+    const vormid::package::ZipReader zip(workbook, 100);
     bool exceeded = false;
     const std::string sheet(zip.inflate(*zip.find("xl/worksheets/sheet1.xml"), 1 << 20, exceeded).view());
     QVERIFY(std::none_of(sheet.begin(), sheet.end(), [](char c) { return c > 0 && c < 0x20 && c != '\t' && c != '\n'; }));

@@ -200,6 +200,8 @@ private Q_SLOTS:
     void killedAtEachStep_data();
     void killedAtEachStep();
     void killedAtRandomMoments();
+    void trashRecordCutShort_data();
+    void trashRecordCutShort();
     void aLiveChangeIsLeftToItsWriter();
     void anotherCataloguesLeftoversStay();
     void olderVersionsLeftovers();
@@ -281,6 +283,31 @@ void tst_CatalogueChange::killedAtRandomMoments()
                                 .arg(round).arg(operation).arg(killed.crashed).arg(state)));
     }
     qInfo("%d kills: %d left files of the change behind, %d found the catalogue as before", rounds, cutShort, undone);
+}
+
+void tst_CatalogueChange::trashRecordCutShort_data()
+{
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut short") << QByteArray("[Trash Info]\nPa");
+}
+
+// Killed between taking the trash record's name and writing its text (a moment too short to
+// hit but by chance): the record, empty or cut short, goes with the undone change.
+void tst_CatalogueChange::trashRecordCutShort()
+{
+    QFETCH(QByteArray, written);
+    Fixture f(false);
+    const Ended killed = change(f.operation(QStringLiteral("remove")), QStringLiteral("recorded"));
+    QVERIFY2(killed.crashed, qPrintable(killed.err));
+    QFile record(f.data + QStringLiteral("/Trash/info/Приказ.docx.trashinfo"));
+    QVERIFY(record.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    QCOMPARE(record.write(written), qint64(written.size()));
+    record.close();
+
+    const Ended opened = change({f.catalogue, f.folder, QStringLiteral("finish")});
+    QVERIFY2(!opened.crashed && opened.exitCode == 0, qPrintable(opened.err));
+    QCOMPARE(f.state(), doneState({}));
 }
 
 // Two workstations of a server catalogue: one holds its change before the commit while the

@@ -2,8 +2,8 @@
 // length of the stream and the pieces it is written in, the chunks joined inflate to the
 // bytes written, the CRC and size match them, and the chunks share their history.
 
-#include "docx/Deflater.h"
-#include "docx/WordApplication.h"
+#include "package/Deflater.h"
+#include "package/PackageError.h"
 
 #include <QTest>
 
@@ -11,7 +11,7 @@
 
 #include <random>
 
-using namespace vormid::engine;
+using namespace vormid::package;
 
 namespace {
 
@@ -113,10 +113,10 @@ void tst_Deflater::crcOnlyAfterFinish()
     Deflater deflater;
     const std::string data = repeatedNoise(3 * Deflater::kChunkSize);
     deflater.write(data.data(), data.size());
-    QVERIFY_THROWS_EXCEPTION(EngineError, deflater.crc());
+    QVERIFY_THROWS_EXCEPTION(PackageError, deflater.crc());
     deflater.finish();
     QCOMPARE(deflater.crc(), static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size())));
-    QVERIFY_THROWS_EXCEPTION(EngineError, deflater.write("x", 1));
+    QVERIFY_THROWS_EXCEPTION(PackageError, deflater.write("x", 1));
 }
 
 // A save that fails half-way drops its deflater with chunks still being compressed.

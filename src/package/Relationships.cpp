@@ -1,11 +1,11 @@
-#include "docx/Relationships.h"
+#include "package/Relationships.h"
 
-#include "docx/XmlPart.h"
+#include "package/XmlPart.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -63,13 +63,14 @@ Relationships::Relationships(pugi::xml_node root)
 bool Relationships::hasType(const Relationship& relationship, std::string_view kind)
 {
     static constexpr std::string_view bases[] = {
-        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/",
-        "http://purl.oclc.org/ooxml/officeDocument/relationships/",
-        "http://schemas.microsoft.com/office/2006/relationships/",
+        kRelationships,
+        "http://purl.oclc.org/ooxml/officeDocument/relationships",
+        "http://schemas.microsoft.com/office/2006/relationships",
     };
     const std::string_view type = relationship.type;
     for (const std::string_view base : bases) {
-        if (type.size() == base.size() + kind.size() && type.substr(0, base.size()) == base && type.substr(base.size()) == kind)
+        if (type.size() == base.size() + 1 + kind.size() && type.starts_with(base) && type[base.size()] == '/'
+            && type.substr(base.size() + 1) == kind)
             return true;
     }
     return false;
@@ -114,4 +115,4 @@ std::string Relationships::resolve(std::string_view sourcePart, std::string_view
     return name;
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -6,7 +6,13 @@
 #include <string_view>
 #include <vector>
 
-namespace vormid::engine {
+namespace vormid::package {
+
+// The namespace of relationships parts (_rels/*.rels).
+inline constexpr std::string_view kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+// The relationship types Word and Excel write (kRelationships + "/officeDocument"), which is
+// also the namespace of the attributes that name a relationship (r:id).
+inline constexpr std::string_view kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 struct Relationship
 {
@@ -36,4 +42,4 @@ private:
     std::vector<Relationship> m_all;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

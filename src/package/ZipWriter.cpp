@@ -1,11 +1,11 @@
-#include "docx/ZipWriter.h"
+#include "package/ZipWriter.h"
 
-#include "docx/Deflater.h"
-#include "docx/EngineError.h"
+#include "package/Deflater.h"
+#include "package/PackageError.h"
 
 #include <zlib.h>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -54,11 +54,11 @@ void ZipWriter::put(const std::string& bytes)
 void ZipWriter::beginEntry(const ZipEntryHeader& header)
 {
     if (m_inEntry || m_finished)
-        throw EngineError("Ошибка записи архива: запись не завершена");
+        throw PackageError("Ошибка записи архива: запись не завершена");
     // No ZIP64: a document this large is far beyond what the engine ever reads.
     if (header.compressedSize >= kMax32 || header.size >= kMax32 || m_offset >= kMax32 || m_entries.size() >= 0xFFFF
         || header.name.size() > 0xFFFF)
-        throw EngineError("Документ слишком большой для сохранения");
+        throw PackageError("Документ слишком большой для сохранения");
     m_entries.push_back({header, m_offset});
     std::string local;
     local.reserve(30 + header.name.size());
@@ -82,7 +82,7 @@ void ZipWriter::beginEntry(const ZipEntryHeader& header)
 void ZipWriter::writeData(const char* data, std::size_t size)
 {
     if (!m_inEntry || size > m_remaining)
-        throw EngineError("Ошибка записи архива: данных больше, чем объявлено");
+        throw PackageError("Ошибка записи архива: данных больше, чем объявлено");
     m_sink.write(data, size);
     m_offset += size;
     m_remaining -= size;
@@ -91,7 +91,7 @@ void ZipWriter::writeData(const char* data, std::size_t size)
 void ZipWriter::endEntry()
 {
     if (!m_inEntry || m_remaining != 0)
-        throw EngineError("Ошибка записи архива: данных меньше, чем объявлено");
+        throw PackageError("Ошибка записи архива: данных меньше, чем объявлено");
     m_inEntry = false;
 }
 
@@ -133,7 +133,7 @@ void ZipWriter::addStored(std::string_view name, std::string_view data)
 void ZipWriter::finish()
 {
     if (m_inEntry || m_finished)
-        throw EngineError("Ошибка записи архива: запись не завершена");
+        throw PackageError("Ошибка записи архива: запись не завершена");
     const std::uint64_t directoryOffset = m_offset;
     std::string directory;
     for (const Written& entry : m_entries) {
@@ -159,7 +159,7 @@ void ZipWriter::finish()
     }
     const std::uint64_t directorySize = directory.size();
     if (directoryOffset + directorySize >= kMax32)
-        throw EngineError("Документ слишком большой для сохранения");
+        throw PackageError("Документ слишком большой для сохранения");
     le32(directory, 0x06054b50);
     le16(directory, 0);
     le16(directory, 0);
@@ -172,4 +172,4 @@ void ZipWriter::finish()
     m_finished = true;
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

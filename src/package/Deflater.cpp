@@ -1,6 +1,6 @@
-#include "docx/Deflater.h"
+#include "package/Deflater.h"
 
-#include "docx/EngineError.h"
+#include "package/PackageError.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -42,10 +42,10 @@ struct Deflater::Stream
         if (!zlibStarted) {
             // Negative window bits: raw deflate, without the zlib header a zip entry does not have.
             if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-                throw EngineError("Не удалось начать сжатие данных");
+                throw PackageError("Не удалось начать сжатие данных");
             zlibStarted = true;
         } else if (deflateReset(&z) != Z_OK) {
-            throw EngineError("Ошибка сжатия данных");
+            throw PackageError("Ошибка сжатия данных");
         }
         return z;
     }
@@ -61,13 +61,23 @@ struct Deflater::Stream
             // The other levels are taken as they are.
             whole = libdeflate_alloc_compressor(level < 0 || level == 6 ? 7 : level);
             if (!whole)
-                throw EngineError("Не удалось начать сжатие данных");
+                throw PackageError("Не удалось начать сжатие данных");
         }
         return whole;
     }
 
+    // Room for at least size bytes of output: kept with the stream, so that what a chunk's
+    // output may take is cleared once per thread, not once per chunk.
+    char* room(std::size_t size)
+    {
+        if (scratch.size() < size)
+            scratch.resize(size);
+        return scratch.data();
+    }
+
     int level;
     libdeflate_compressor* whole = nullptr;
+    std::string scratch;
 
 private:
     z_stream z{};
@@ -129,11 +139,12 @@ struct Deflater::Job
         crc = libdeflate_crc32(0, input.data(), input.size());
         if (last && dictionary.empty()) {
             libdeflate_compressor* compressor = stream.wholeCompressor();
-            output.resize(libdeflate_deflate_compress_bound(compressor, input.size()));
-            const std::size_t used = libdeflate_deflate_compress(compressor, input.data(), input.size(), output.data(), output.size());
+            const std::size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
+            char* room = stream.room(bound);
+            const std::size_t used = libdeflate_deflate_compress(compressor, input.data(), input.size(), room, bound);
             if (used == 0)
-                throw EngineError("Ошибка сжатия данных");
-            output.resize(used);
+                throw PackageError("Ошибка сжатия данных");
+            output.assign(room, used);
             std::string().swap(input);
             return;
         }
@@ -143,10 +154,11 @@ struct Deflater::Job
         if (!dictionary.empty()
             && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()))
                    != Z_OK)
-            throw EngineError("Ошибка сжатия данных");
+            throw PackageError("Ошибка сжатия данных");
         // A chunk is at most kChunkSize bytes, so its bound fits; the sync flush's empty
         // stored block and the loop below cover the rest.
-        output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 64);
+        std::size_t capacity = deflateBound(&z, static_cast<uLong>(input.size())) + 64;
+        char* room = stream.room(capacity);
         std::size_t used = 0;
         z.next_in = reinterpret_cast<Bytef*>(input.data());
         z.avail_in = static_cast<uInt>(input.size());
@@ -154,21 +166,23 @@ struct Deflater::Job
         // chunk's data can follow it directly.
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
         for (;;) {
-            if (used == output.size())
-                output.resize(output.size() * 2);
-            z.next_out = reinterpret_cast<Bytef*>(output.data() + used);
-            z.avail_out = static_cast<uInt>(output.size() - used);
+            if (used == capacity) {
+                capacity *= 2;
+                room = stream.room(capacity);
+            }
+            z.next_out = reinterpret_cast<Bytef*>(room + used);
+            z.avail_out = static_cast<uInt>(capacity - used);
             const int result = deflate(&z, flush);
-            used = output.size() - z.avail_out;
+            used = capacity - z.avail_out;
             if (result == Z_STREAM_END)
                 break;
             if (result != Z_OK && result != Z_BUF_ERROR)
-                throw EngineError("Ошибка сжатия данных");
+                throw PackageError("Ошибка сжатия данных");
             if (!last && z.avail_in == 0 && z.avail_out != 0)
                 break;
         }
-        output.resize(used);
-        std::string().swap(input);
+        output.assign(room, used);
+        input.clear(); // its room goes back to the Deflater for a later chunk
         std::string().swap(dictionary);
     }
 };
@@ -258,11 +272,14 @@ private:
     bool m_stopping = false;
 };
 
-Deflater::Deflater(int level)
+Deflater::Deflater(int level, std::size_t expected)
     : m_level(level)
     , m_stream(StreamCache::take(level))
 {
     m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    // A document's text deflates to about an eighth of its size: the output seldom moves as it
+    // grows, and holds little room it does not fill.
+    m_output.reserve(expected / 8);
 }
 
 Deflater::~Deflater()
@@ -274,7 +291,7 @@ Deflater::~Deflater()
 void Deflater::write(const char* data, std::size_t size)
 {
     if (m_finished)
-        throw EngineError("Сжатие данных уже завершено");
+        throw PackageError("Сжатие данных уже завершено");
     m_size += size;
     while (size > 0) {
         // A short stream grows its chunk as it comes; a long one takes a whole chunk at once.
@@ -295,6 +312,11 @@ void Deflater::submit(bool last)
     auto job = std::make_unique<Job>();
     job->input = std::move(m_chunk);
     m_chunk = std::string();
+    if (!m_spare.empty()) {
+        // A chunk's room again: memory the process has touched already.
+        m_chunk = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
     job->dictionary = std::move(m_window);
     job->last = last;
     if (!last) {
@@ -332,6 +354,8 @@ void Deflater::collectOldest()
     if (job.error)
         std::rethrow_exception(job.error);
     append(job);
+    if (job.input.capacity() >= kChunkSize)
+        m_spare.push_back(std::move(job.input));
     m_jobs.pop_front();
 }
 
@@ -344,7 +368,7 @@ void Deflater::append(const Job& job)
 std::uint32_t Deflater::crc() const
 {
     if (!m_finished)
-        throw EngineError("Ошибка сжатия данных: контрольная сумма известна только в конце");
+        throw PackageError("Ошибка сжатия данных: контрольная сумма известна только в конце");
     return m_crc;
 }
 
@@ -360,4 +384,4 @@ std::string Deflater::finish()
     return std::move(m_output);
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "docx/ByteSink.h"
+#include "package/ByteSink.h"
 
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 class FileGroup;
 
@@ -21,7 +21,7 @@ class FileGroup;
 class AtomicFile : public ByteSink
 {
 public:
-    // Creates the temporary file; throws EngineError when the folder does not take it. A
+    // Creates the temporary file; throws PackageError when the folder does not take it. A
     // file of a group leaves the folder's sweep and sync to the group.
     explicit AtomicFile(std::filesystem::path target, const FileGroup* group = nullptr);
     ~AtomicFile() override;
@@ -31,7 +31,7 @@ public:
     void write(const char* data, std::size_t size) override;
 
     // Reads the temporary file once it is written in full, before it takes the target's
-    // place; throws EngineError when the file is not what it should be.
+    // place; throws PackageError when the file is not what it should be.
     using Check = std::function<void(const std::filesystem::path& written)>;
     // Flushes the temporary file to disk and renames it onto the target: prepare() unless
     // it was prepared, syncData(), commitSynced(). A target that exists keeps its
@@ -113,4 +113,4 @@ private:
     mutable std::mutex m_creating;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/ByteSink.h"
+#include "package/ByteSink.h"
 
 #include <pugixml.hpp>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 // The name without its prefix, for the package's own parts (relationships, content types, a
 // workbook's), whose namespaces are fixed and whose prefixes are whatever the writer chose.
@@ -31,7 +31,7 @@ class XmlPart
 {
 public:
     // Parses the inflated bytes (kept: the tree points into them). No DTD is accepted and
-    // no entity beyond XML's own is expanded. Throws EngineError with the reason.
+    // no entity beyond XML's own is expanded. Throws PackageError with the reason.
     XmlPart(std::string name, std::string data);
     XmlPart(const XmlPart&) = delete;
     XmlPart& operator=(const XmlPart&) = delete;
@@ -65,4 +65,4 @@ private:
     bool m_changed = false;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

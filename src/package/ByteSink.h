@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-namespace vormid::engine {
+namespace vormid::package {
 
-// Where bytes go: a file being written, a compressor, a buffer. write() throws EngineError
+// Where bytes go: a file being written, a compressor, a buffer. write() throws PackageError
 // when the bytes cannot be taken.
 class ByteSink
 {
@@ -13,4 +13,4 @@ public:
     virtual void write(const char* data, std::size_t size) = 0;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

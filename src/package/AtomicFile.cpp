@@ -1,7 +1,7 @@
-#include "docx/AtomicFile.h"
+#include "package/AtomicFile.h"
 
 #include "base/Reason.h"
-#include "docx/EngineError.h"
+#include "package/PackageError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -51,8 +51,11 @@ void keepAttributesOf(const std::filesystem::path& path, int fd)
     struct stat old{};
     if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
         return;
-    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    // Best effort: where the process may not give the file to the owner, it gives it at least
+    // to the group, and where not even that, the file stays the process's own.
+    const auto giveTo = [fd](uid_t owner, gid_t group) { return ::fchown(fd, owner, group) == 0; };
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && !giveTo(old.st_uid, old.st_gid))
+        giveTo(static_cast<uid_t>(-1), old.st_gid);
     (void)::fchmod(fd, old.st_mode & 0777);
 }
 
@@ -100,7 +103,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
     , m_syncFolder(group == nullptr)
 {
     if (m_target.filename().empty())
-        throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: не указано имя файла");
+        throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: не указано имя файла");
     const std::filesystem::path folder = folderOf(m_target);
     if (!group)
         removeStaleTemporaries(folder);
@@ -109,16 +112,19 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[kSuffixDigits + 1];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(randomSuffix()));
-        std::filesystem::path candidate = folder / ("." + m_target.filename().string().substr(0, 200) + "." + suffix + ".tmp");
+        std::string name = ".";
+        name += m_target.filename().string().substr(0, 200);
+        name += std::string(".") + suffix + ".tmp";
+        std::filesystem::path candidate = folder / name;
         const int fd = group ? group->create(candidate) : createFile(candidate);
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT || error == ENOTDIR)
-                throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: папка «" + folder.string()
-                                  + "» не найдена");
+                throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: папка «" + folder.string()
+                                   + "» не найдена");
             if (error != EEXIST)
-                throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: не удаётся создать файл в папке «"
-                                  + folder.string() + "»: " + base::systemReason(error));
+                throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: не удаётся создать файл в папке «"
+                                   + folder.string() + "»: " + base::systemReason(error));
             continue;
         }
         // Locked for as long as it is written (a file system without locks just goes without).
@@ -136,7 +142,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
         m_temporary = std::move(candidate);
         return;
     }
-    throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: не удаётся создать временный файл");
+    throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: не удаётся создать временный файл");
 }
 
 AtomicFile::~AtomicFile()
@@ -161,13 +167,13 @@ void AtomicFile::fail(const char* what, int error)
 {
     m_failed = true;
     discard();
-    throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: " + what + ": " + base::systemReason(error));
+    throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: " + what + ": " + base::systemReason(error));
 }
 
 void AtomicFile::write(const char* data, std::size_t size)
 {
     if (m_fd < 0)
-        throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
+        throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
     if (m_buffer.size() + size > kBufferSize)
         flushBuffer();
     if (size >= kBufferSize) {
@@ -210,7 +216,7 @@ void AtomicFile::commit()
 void AtomicFile::prepare(const Check& check)
 {
     if (m_fd < 0)
-        throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
+        throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
     flushBuffer();
     std::string().swap(m_buffer); // a prepared file may wait a while among many
     keepAttributesOf(m_target, m_fd);
@@ -228,7 +234,7 @@ void AtomicFile::prepare(const Check& check)
 void AtomicFile::syncData()
 {
     if (m_fd < 0)
-        throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
+        throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: файл уже закрыт");
     if (::fsync(m_fd) != 0)
         fail("ошибка записи на диск", errno);
 }
@@ -236,7 +242,7 @@ void AtomicFile::syncData()
 void AtomicFile::commitSynced()
 {
     if (m_fd < 0 || !m_prepared)
-        throw EngineError("Не удалось сохранить файл «" + m_target.string() + "»: файл не подготовлен");
+        throw PackageError("Не удалось сохранить файл «" + m_target.string() + "»: файл не подготовлен");
     // Renamed while still locked, so that no other save takes it for a dead writer's file.
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         fail("не удаётся заменить файл", errno);
@@ -299,4 +305,4 @@ void FileGroup::syncFolder()
         ::fsync(m_fd);
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

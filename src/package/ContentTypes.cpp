@@ -1,11 +1,11 @@
-#include "docx/ContentTypes.h"
+#include "package/ContentTypes.h"
 
-#include "docx/XmlPart.h"
-#include "docx/ZipReader.h"
+#include "package/XmlPart.h"
+#include "package/ZipReader.h"
 
 #include <cstring>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -62,7 +62,9 @@ void ContentTypes::saveWithType(std::string_view entryName, std::string_view typ
         const char* colon = std::strrchr(name, ':');
         const std::string prefix = colon ? std::string(name, static_cast<std::size_t>(colon - name) + 1) : std::string();
         found = root.append_child((prefix + "Override").c_str());
-        found.append_attribute("PartName").set_value(("/" + std::string(entryName)).c_str());
+        std::string partName = "/";
+        partName += entryName;
+        found.append_attribute("PartName").set_value(partName.c_str());
         found.append_attribute("ContentType");
     }
     const std::string value(type);
@@ -70,4 +72,4 @@ void ContentTypes::saveWithType(std::string_view entryName, std::string_view typ
     XmlPart::save(copy, sink, m_part.encoding(), m_part.hasByteOrderMark());
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

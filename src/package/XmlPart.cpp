@@ -1,13 +1,13 @@
-#include "docx/XmlPart.h"
+#include "package/XmlPart.h"
 
 #include "base/Reason.h"
-#include "docx/EngineError.h"
+#include "package/PackageError.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -42,17 +42,17 @@ XmlPart::XmlPart(std::string name, std::string data)
                              | pugi::parse_pi | pugi::parse_doctype;
     const pugi::xml_parse_result result = m_document.load_buffer_inplace(m_data.data(), m_data.size(), options);
     if (!result) {
-        throw EngineError(base::withDetail("ошибка XML в части «" + m_name + "»: файл повреждён",
-                                           std::string("pugixml: ") + result.description() + ", позиция "
-                                               + std::to_string(result.offset)));
+        throw PackageError(base::withDetail("ошибка XML в части «" + m_name + "»: файл повреждён",
+                                            std::string("pugixml: ") + result.description() + ", позиция "
+                                                + std::to_string(result.offset)));
     }
     m_encoding = result.encoding;
     for (const pugi::xml_node child : m_document.children()) {
         if (child.type() == pugi::node_doctype)
-            throw EngineError("часть «" + m_name + "» содержит объявление DTD, которое в документах Word недопустимо");
+            throw PackageError("часть «" + m_name + "» содержит объявление DTD, которое в документах Word недопустимо");
     }
     if (!m_document.document_element())
-        throw EngineError("часть «" + m_name + "» не содержит XML");
+        throw PackageError("часть «" + m_name + "» не содержит XML");
 }
 
 std::uint64_t XmlPart::estimatedTreeSize(std::string_view xml)
@@ -67,7 +67,7 @@ std::uint64_t XmlPart::estimatedTreeSize(std::string_view xml)
     // Sixteen bytes at a time (a part can be hundreds of megabytes): each byte's count goes
     // down by one for every match (a comparison gives -1), and is summed before it could wrap.
     const auto bytes = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(xml.data() + at)); };
-    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
     const auto sum = [](__m128i counts) {
         const __m128i total = _mm_sad_epu8(_mm_sub_epi8(_mm_setzero_si128(), counts), _mm_setzero_si128());
         return static_cast<std::uint64_t>(_mm_cvtsi128_si32(total)) + static_cast<std::uint64_t>(_mm_extract_epi16(total, 4));
@@ -78,9 +78,9 @@ std::uint64_t XmlPart::estimatedTreeSize(std::string_view xml)
         for (int block = 0; block < 127 && i + 17 <= xml.size(); ++block, i += 16) {
             const __m128i c = bytes(i);
             const __m128i next = bytes(i + 1);
-            nodeCounts = _mm_add_epi8(nodeCounts, _mm_andnot_si128(is(next, '/'), is(c, '<')));
-            nodeCounts = _mm_add_epi8(nodeCounts, _mm_andnot_si128(is(next, '<'), is(c, '>')));
-            attributeCounts = _mm_add_epi8(attributeCounts, _mm_and_si128(is(c, '='), _mm_or_si128(is(next, '"'), is(next, '\''))));
+            nodeCounts = _mm_add_epi8(nodeCounts, _mm_andnot_si128(equal(next, '/'), equal(c, '<')));
+            nodeCounts = _mm_add_epi8(nodeCounts, _mm_andnot_si128(equal(next, '<'), equal(c, '>')));
+            attributeCounts = _mm_add_epi8(attributeCounts, _mm_and_si128(equal(c, '='), _mm_or_si128(equal(next, '"'), equal(next, '\''))));
         }
         nodes += sum(nodeCounts);
         attributes += sum(attributeCounts);
@@ -113,4 +113,4 @@ void XmlPart::save(const pugi::xml_document& document, ByteSink& sink, pugi::xml
     document.save(writer, "", flags, encoding);
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

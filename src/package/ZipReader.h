@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docx/PartBuffer.h"
+#include "package/PartBuffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 class ZipWriter;
 struct ZipEntryHeader;
@@ -32,7 +32,7 @@ struct ZipEntry
 
 // Reads a zip archive held in memory (the bytes must outlive the reader). Names are looked
 // up without regard to ASCII case, as part names of a package are. Every failure throws
-// EngineError with the reason alone; the caller names the file. Its const members may be
+// PackageError with the reason alone; the caller names the file. Its const members may be
 // called from several threads at once.
 //
 // The archive is read as Word and the other office programs write it: entries stored or
@@ -86,4 +86,4 @@ private:
     std::unordered_map<std::string, std::size_t> m_byName;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "docx/ByteSink.h"
+#include "package/ByteSink.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 // What a zip entry's headers say about it. The data it describes is compressed already.
 struct ZipEntryHeader
@@ -63,4 +63,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

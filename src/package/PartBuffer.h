@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 // The bytes of an inflated part. A large one is mapped anew with transparent huge pages
 // asked for: first touching its memory then costs a page fault for every 2 MB instead of
@@ -37,4 +37,4 @@ private:
     std::size_t m_mappingSize = 0;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

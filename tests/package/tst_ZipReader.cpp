@@ -2,10 +2,10 @@
 // descriptors, comments, Info-ZIP's UTF-8 names; refusing what is inconsistent or cannot be
 // read; and the entries' times kept as stored, whatever the time zone.
 
-#include "docx/Deflater.h"
-#include "docx/EngineError.h"
-#include "docx/ZipReader.h"
-#include "docx/ZipWriter.h"
+#include "package/Deflater.h"
+#include "package/PackageError.h"
+#include "package/ZipReader.h"
+#include "package/ZipWriter.h"
 #include "util/DocxPackage.h"
 
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@
 #include <fstream>
 #include <optional>
 
-using namespace vormid::engine;
+using namespace vormid::package;
 using vormid::test::DocxPackage;
 
 namespace {
@@ -295,7 +295,7 @@ void tst_ZipReader::refuses()
         const ZipReader reader(archive, 100);
         contents(reader);
         QFAIL("the archive was read");
-    } catch (const EngineError& e) {
+    } catch (const PackageError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
     }
 }

@@ -1,8 +1,8 @@
-#include "docx/ZipReader.h"
+#include "package/ZipReader.h"
 
 #include "base/Reason.h"
-#include "docx/EngineError.h"
-#include "docx/ZipWriter.h"
+#include "package/PackageError.h"
+#include "package/ZipWriter.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -54,7 +54,7 @@ std::uint64_t u64(std::string_view bytes, std::size_t at)
 
 [[noreturn]] void corrupt(const std::string& detail)
 {
-    throw EngineError(base::withDetail("файл повреждён (не читается оглавление архива)", detail));
+    throw PackageError(base::withDetail("файл повреждён (не читается оглавление архива)", detail));
 }
 
 bool isAscii(std::string_view text)
@@ -142,12 +142,12 @@ std::unique_ptr<ZipReader> ZipReader::openFile(const std::filesystem::path& path
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        throw EngineError("не удаётся прочитать файл: " + base::systemReason(errno));
+        throw PackageError("не удаётся прочитать файл: " + base::systemReason(errno));
     struct stat info{};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = errno;
         ::close(fd);
-        throw EngineError("не удаётся прочитать файл: " + base::systemReason(error));
+        throw PackageError("не удаётся прочитать файл: " + base::systemReason(error));
     }
     std::unique_ptr<ZipReader> reader(new ZipReader(fd, static_cast<std::uint64_t>(info.st_size)));
     // A small archive is read whole in one call rather than piece by piece.
@@ -182,9 +182,9 @@ std::string_view ZipReader::bytesAt(std::uint64_t offset, std::uint64_t size, st
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw EngineError("не удаётся прочитать файл: " + base::systemReason(errno));
+            throw PackageError("не удаётся прочитать файл: " + base::systemReason(errno));
         if (got == 0)
-            throw EngineError("это не zip-архив, либо файл обрезан");
+            throw PackageError("это не zip-архив, либо файл обрезан");
         done += static_cast<std::size_t>(got);
     }
     return scratch;
@@ -193,7 +193,7 @@ std::string_view ZipReader::bytesAt(std::uint64_t offset, std::uint64_t size, st
 void ZipReader::readDirectory(std::uint64_t maxEntries)
 {
     if (m_size < kEndSize)
-        throw EngineError("это не zip-архив, либо файл обрезан");
+        throw PackageError("это не zip-архив, либо файл обрезан");
     // The end record is the last signature whose comment reaches no further than the file:
     // looked for in the last few kB, where it is unless a long comment follows it.
     std::string tailBytes;
@@ -213,10 +213,10 @@ void ZipReader::readDirectory(std::uint64_t maxEntries)
             break;
     }
     if (end == std::string::npos)
-        throw EngineError("это не zip-архив, либо файл обрезан");
+        throw PackageError("это не zip-архив, либо файл обрезан");
     const std::uint64_t endOffset = tailStart + end;
     if (u16(tail, end + 4) != 0 || u16(tail, end + 6) != 0)
-        throw EngineError("файл повреждён: архив из нескольких томов");
+        throw PackageError("файл повреждён: архив из нескольких томов");
     std::uint64_t count = u16(tail, end + 10);
     std::uint64_t directorySize = u32(tail, end + 12);
     std::uint64_t directoryOffset = u32(tail, end + 16);
@@ -233,7 +233,7 @@ void ZipReader::readDirectory(std::uint64_t maxEntries)
         if (bytes.compare(0, 4, "PK\x06\x06") != 0)
             corrupt("нет записи ZIP64");
         if (u32(bytes, 16) != 0 || u32(bytes, 20) != 0)
-            throw EngineError("файл повреждён: архив из нескольких томов");
+            throw PackageError("файл повреждён: архив из нескольких томов");
         if (u64(bytes, 24) != u64(bytes, 32))
             corrupt("число частей в оглавлении указано по-разному");
         count = u64(bytes, 32);
@@ -244,7 +244,7 @@ void ZipReader::readDirectory(std::uint64_t maxEntries)
         corrupt("нет записи ZIP64");
     }
     if (count > maxEntries)
-        throw EngineError("в архиве слишком много частей (" + std::to_string(count) + ")");
+        throw PackageError("в архиве слишком много частей (" + std::to_string(count) + ")");
     if (directoryOffset > directoryEnd || directorySize > directoryEnd - directoryOffset
         || directorySize < count * kCentralSize)
         corrupt("оглавление не на своём месте");
@@ -287,7 +287,7 @@ void ZipReader::readDirectory(std::uint64_t maxEntries)
         }
         at += kCentralSize + nameLength + extraLength + commentLength;
         if ((flags & (kEncrypted | kStrongEncryption)) || entry.method == kAes)
-            throw EngineError("части архива зашифрованы");
+            throw PackageError("части архива зашифрованы");
 
         // The local header must agree with the directory, and the data lie before it.
         const std::string_view header = bytesAt(localOffset, kLocalSize, local);
@@ -311,7 +311,7 @@ void ZipReader::readDirectory(std::uint64_t maxEntries)
         // Two parts under one name (names compare without case) would make the package
         // mean different things to different readers.
         if (!m_byName.emplace(foldName(entry.name), m_entries.size()).second)
-            throw EngineError("файл повреждён: в архиве повторяется часть «" + entry.name + "»");
+            throw PackageError("файл повреждён: в архиве повторяется часть «" + entry.name + "»");
         m_entries.push_back(std::move(entry));
         m_dataOffsets.push_back(dataOffset);
     }
@@ -332,12 +332,12 @@ PartBuffer ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit, bool& 
 {
     exceeded = false;
     if (entry.method != kStored && entry.method != kDeflated)
-        throw EngineError("часть «" + entry.name + "» сжата неизвестным способом (" + std::to_string(entry.method) + ")");
+        throw PackageError("часть «" + entry.name + "» сжата неизвестным способом (" + std::to_string(entry.method) + ")");
     std::string scratch;
     const std::string_view compressed = compressedData(entry, scratch);
     const auto checked = [&](PartBuffer out) {
         if (out.size() != entry.size || libdeflate_crc32(0, out.data(), out.size()) != entry.crc)
-            throw EngineError("часть «" + entry.name + "» повреждена (не сходится контрольная сумма)");
+            throw PackageError("часть «" + entry.name + "» повреждена (не сходится контрольная сумма)");
         return out;
     };
     if (entry.method == kStored) {
@@ -399,7 +399,7 @@ PartBuffer ZipReader::inflateStreaming(const ZipEntry& entry, std::string_view c
         if (result == Z_STREAM_END)
             break;
         if (result != Z_OK && !(result == Z_BUF_ERROR && left > 0))
-            throw EngineError(base::withDetail("часть «" + entry.name + "» повреждена",
+            throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена",
                                                std::string("zlib: ") + (stream.msg ? stream.msg : "данные обрываются")));
     }
     return PartBuffer(data);
@@ -430,4 +430,4 @@ void ZipReader::copyRaw(const ZipEntry& entry, ZipWriter& writer) const
     writer.endEntry();
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "docx/ByteSink.h"
+#include "package/ByteSink.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 // Compresses what is written to it as raw deflate data (as a zip entry holds it), keeping
 // the CRC-32 and the size of the uncompressed bytes.
@@ -20,7 +21,8 @@ namespace vormid::engine {
 class Deflater : public ByteSink
 {
 public:
-    explicit Deflater(int level = -1);
+    // expected: about how many bytes will be written, when known.
+    explicit Deflater(int level = -1, std::size_t expected = 0);
     ~Deflater() override;
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<Stream> m_stream; // compresses in the calling thread
     std::string m_chunk;              // written bytes not yet handed to a job
     std::string m_window;             // the last 32 KB handed over: the next chunk's dictionary
+    std::vector<std::string> m_spare; // rooms of chunks compressed, for the chunks to come
     std::deque<std::unique_ptr<Job>> m_jobs; // handed over, in stream order
     std::unique_ptr<Pool> m_pool;     // started with the first full chunk; stopped before m_jobs go
     std::string m_output;
@@ -58,4 +61,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

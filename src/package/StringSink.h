@@ -1,10 +1,10 @@
 #pragma once
 
-#include "docx/ByteSink.h"
+#include "package/ByteSink.h"
 
 #include <string>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 // Collects the bytes in memory.
 class StringSink : public ByteSink
@@ -18,4 +18,4 @@ private:
     std::string m_bytes;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package

@@ -1,4 +1,4 @@
-#include "docx/PartBuffer.h"
+#include "package/PartBuffer.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include <sys/mman.h>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 namespace {
 
@@ -84,4 +84,4 @@ void PartBuffer::release() noexcept
     m_mappingSize = 0;
 }
 
-} // namespace vormid::engine
+} // namespace vormid::package

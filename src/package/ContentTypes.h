@@ -1,20 +1,14 @@
 #pragma once
 
-#include "docx/ByteSink.h"
+#include "package/ByteSink.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vormid::engine {
+namespace vormid::package {
 
 class XmlPart;
-
-// The types of a package's main part: a document's and a template's.
-inline constexpr std::string_view kDocumentType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-inline constexpr std::string_view kTemplateType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
 
 // [Content_Types].xml: the type of every part, by name or by extension.
 class ContentTypes
@@ -34,4 +28,4 @@ private:
     std::vector<std::string> m_declared;
 };
 
-} // namespace vormid::engine
+} // namespace vormid::package
