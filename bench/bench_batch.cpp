@@ -13,6 +13,7 @@
 //                                and rows, in turns; also an older vormid-cli and bench_batch
 
 #include "BenchDocuments.h"
+#include "Median.h"
 #include "store/TemplateStore.h"
 #include "tables/Table.h"
 #include "templates/DocumentBatch.h"
@@ -191,11 +192,6 @@ void writeWorkplace(const QString& dir, const Shape& shape, int rows)
         std::fprintf(stderr, "bench_batch: the table could not be written\n");
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // The page's batch of rows documents, in turns: in a fresh process of a bench_batch (the batch
 // alone) and as `vormid-cli batch` (start-up, the catalogue, the table, the batch, exit),

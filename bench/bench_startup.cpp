@@ -13,6 +13,7 @@
 // system), and of each peer's time over vormid-cli's in the same round.
 
 #include "FillDocuments.h"
+#include "Median.h"
 #include "package/ZipReader.h"
 
 #include <algorithm>
@@ -41,14 +42,6 @@ namespace {
 constexpr int kAnchors = 20; // the page's
 constexpr int kPerRound = 10;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::vector<char*> argvOf(const std::vector<std::string>& args)
 {
