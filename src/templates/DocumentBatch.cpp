@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <map>
@@ -77,6 +78,11 @@ struct Prepared
 constexpr std::size_t kQueued = 64;
 // The register takes the documents of a batch this many at a time.
 constexpr qsizetype kRecordedTogether = 40;
+// A sync costs about as much for one document as for dozens, so the documents waiting are
+// taken together: once there are this many, or the first of them has waited this long, or no
+// more are coming.
+constexpr std::size_t kTogether = kQueued / 2;
+constexpr auto kPatience = std::chrono::milliseconds(50);
 
 QString rowPrefix(int number)
 {
@@ -541,6 +547,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     const int cores = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
     const int count = int(std::min<qsizetype>(cores, rows.size()));
     BoundedQueue<Prepared> queue(kQueued, count);
+    const int count = int(std::min<qsizetype>(cores, plan.rows.size()));
+    BoundedQueue<Prepared> queue(kQueued, count, kTogether, kPatience);
     std::mutex failuresMutex;
     std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
