@@ -56,8 +56,8 @@ Generated generate(const Size& size, const fs::path& dir)
 {
     const DocumentShape shape{size.paragraphs, size.targetBytes, size.anchors, size.occurrences};
     Generated generated;
-    generated.documentXmlBytes = writeDocument(shape, false, dir / (std::string(size.name) + ".docx"));
-    writeDocument(shape, true, dir / (std::string(size.name) + "-tags.docx"));
+    generated.documentXmlBytes = writeDocument(shape, FieldSpelling::Anchors, dir / (std::string(size.name) + ".docx"));
+    writeDocument(shape, FieldSpelling::Tags, dir / (std::string(size.name) + "-tags.docx"));
     generated.anchors = dir / (std::string(size.name) + ".docx");
     generated.tags = dir / (std::string(size.name) + "-tags.docx");
     return generated;

@@ -16,6 +16,7 @@
     COMMAND(sample)                  \
     COMMAND(table)                   \
     COMMAND(batch)                   \
+    COMMAND(journal)                 \
     COMMAND(importMdb)               \
     COMMAND(cards)                   \
     COMMAND(card)                    \

@@ -42,8 +42,9 @@ public:
 
     // Documents.Open: reads and checks the package; the open document becomes the active one.
     void open(const std::filesystem::path& path);
-    // ActiveDocument.SaveAs: writes the active document as .docx at path, atomically.
-    void saveAs(const std::filesystem::path& path);
+    // ActiveDocument.SaveAs: writes the active document as .docx at path, atomically;
+    // beforePlacing runs once it is on disk, before it takes its place (a throw keeps it out).
+    void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {});
     // The template rows of the categories of tables written once per entered row
     // (docx/RowRepetition.h), before anything is replaced in the active document.
     void repeatRows(const std::vector<RepeatedRows>& tables);

@@ -1,6 +1,7 @@
 // The filling window's save buttons: the checks of its edits, then the document produced from
-// the template with the values of the field edits (templates/DocumentProduction.h); "Сохранить
-// и печать" then prints it through the system's print service (templates/Printing.h).
+// the template with the values of the field edits and recorded in the register, its number
+// taken (templates/DocumentJournal.h); "Сохранить и печать" then prints it through the
+// system's print service (templates/Printing.h).
 
 #include "generation/TForm3.h"
 
@@ -9,12 +10,15 @@
 #include "app/Ui.h"
 #include "base/QtReason.h"
 #include "generation/RowGrid.h"
+#include "store/JournalStore.h"
+#include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
-#include "templates/DocumentProduction.h"
+#include "templates/DocumentJournal.h"
 #include "templates/EnteredRows.h"
 #include "templates/PathRules.h"
 #include "templates/Printing.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,19 +74,22 @@ std::optional<QString> TForm3::save()
     }
     const QList<QLineEdit*> edits = fieldEdits();
     for (const QLineEdit* edit : edits) {
-        if (edit->text().isEmpty()) {
+        // The number may stay empty: the next free one is taken.
+        if (edit->text().isEmpty() && edit != m_numberEdit) {
             ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
             return std::nullopt;
         }
     }
-    std::optional<templates::DocumentValues> values = enteredValues();
+    const std::optional<templates::DocumentValues> values = enteredValues();
     if (!values)
         return std::nullopt;
 
     // The k-th field, in block order and within a block in edit order (a grid's in column
-    // order), fills anchor k.
-    const QString saved = templates::produceDocument(m_catalogue.templateFolder(), m_catalogue.documentFolder(),
-                                                     L_name->text(), documentName, *values);
+    // order), fills anchor k; the document is recorded in the register as it takes its place.
+    m_fields.name = L_name->text();
+    const templates::SavedDocument saved =
+        templates::produceRecordedDocument(m_catalogue.store(), m_catalogue.templateFolder(),
+                                           m_catalogue.documentFolder(), m_fields, documentName, *values);
 
     // Only now that the document exists may what the user typed go.
     for (QLineEdit* edit : edits)
@@ -93,8 +100,9 @@ std::optional<QString> TForm3::save()
     }
     Ed_naz->clear();
     forgetFilledCards(); // emptied, no block holds a card's values any more
-    showSaved(saved);
-    return saved;
+    offerNumber();
+    showSaved(saved.path, saved.number);
+    return saved.path;
 }
 
 std::optional<templates::DocumentValues> TForm3::enteredValues() const
@@ -104,8 +112,10 @@ std::optional<templates::DocumentValues> TForm3::enteredValues() const
     for (const ui::Panel* block : blocks()) {
         const generation::RowGrid* grid = gridOf(block);
         if (!grid) {
+            // The number offered, left as it is, is taken afresh when the document is saved:
+            // another workstation may have taken it meanwhile.
             for (const QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
-                values.values.append(edit->text());
+                values.values.append(edit == m_numberEdit && edit->text() == m_offeredNumber ? QString() : edit->text());
             continue;
         }
         const templates::NewCategory& category = grid->category();
@@ -125,13 +135,26 @@ std::optional<templates::DocumentValues> TForm3::enteredValues() const
     return values;
 }
 
-void TForm3::showSaved(const QString& document)
+void TForm3::offerNumber()
+{
+    m_offeredNumber.clear();
+    if (!m_numberEdit)
+        return;
+    m_offeredNumber =
+        QString::number(m_catalogue.store().journal().nextNumber(m_fields.key, QDate::currentDate().year()));
+    m_numberEdit->setText(m_offeredNumber);
+    m_numberEdit->setToolTip(QStringLiteral("%1: следующий свободный номер; можно ввести другой")
+                                 .arg(m_fields.fields.value(m_fields.numberField()).name));
+}
+
+void TForm3::showSaved(const QString& document, std::optional<qint64> number)
 {
     const QFileInfo info(document);
     m_savedFolder = info.absolutePath();
     // The folder cut in its middle, or the whole line, where it does not fit.
     const QFontMetrics metrics = L_saved->fontMetrics();
-    const QString prefix = QStringLiteral("Сохранено: %1 — ").arg(info.fileName());
+    const QString prefix = number ? QStringLiteral("Сохранено: %1, № %2 — ").arg(info.fileName()).arg(*number)
+                                  : QStringLiteral("Сохранено: %1 — ").arg(info.fileName());
     const int room = L_saved->width() - metrics.horizontalAdvance(prefix);
     QString line = prefix + metrics.elidedText(m_savedFolder, Qt::ElideMiddle, room);
     if (room < metrics.horizontalAdvance(QStringLiteral("/…/")))

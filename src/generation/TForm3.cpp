@@ -7,6 +7,7 @@
 #include "app/Widgets.h"
 #include "generation/BlockLayout.h"
 #include "generation/RowGrid.h"
+#include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
 #include "templates/TemplateFields.h"
@@ -96,6 +97,12 @@ void TForm3::setTemplateName(const QString& name)
     L_name->setText(name);
 }
 
+void TForm3::prepareRefill(const QStringList& values, const QString& line)
+{
+    m_refillValues = values;
+    m_refillLine = line;
+}
+
 QList<ui::Panel*> TForm3::blocks() const
 {
     return m_blocks->blocks();
@@ -122,8 +129,14 @@ void TForm3::FormShow()
     L_saved->hide();
     L_saved->clear();
     ScrollBar1->setValue(0);
+    const QList<templates::NewCategory> categories = templates::fieldsInAnchorOrder(store, L_name->text());
+    m_fields = {store.template_keys(L_name->text()).value(0), L_name->text(),
+                standard ? store::standardKind() : store::clientKind(), templates::fieldList(categories)};
+    const int numberField = m_fields.numberField();
+    m_numberEdit = nullptr;
+    qsizetype k = 0; // the field's place in anchor order, in m_fields.fields
     ui::Panel* previous = nullptr;
-    for (const templates::NewCategory& category : templates::fieldsInAnchorOrder(store, L_name->text())) {
+    for (const templates::NewCategory& category : categories) {
         m_blocks->rememberValue();
 
         const int y = previous ? ui::tagOf(previous) + previous->height() + blockGap : 0;
@@ -134,6 +147,7 @@ void TForm3::FormShow()
         const QStringList& fields = category.fields;
         if (category.repeating) {
             addGridBlock(block, category);
+            k += fields.size();
         } else {
             const BlockPlan plan = planBlock(int(fields.size()));
             // The category's name wraps within its column, on the lines the block holds.
@@ -145,6 +159,8 @@ void TForm3::FormShow()
                 edit->setToolTip(fields.at(i));
                 if (where.caption)
                     ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
+                if (k++ == numberField)
+                    m_numberEdit = edit;
             }
             addCardButtons(block, category.name, fields);
         }
@@ -156,10 +172,54 @@ void TForm3::FormShow()
 
     fillRememberedBlocks();
 
+    if (!standard)
+        offerNumber();
+    // "Заполнить снова": the values of a document made before, and what found no field.
+    refillBlocks();
+    if (!m_refillLine.isEmpty()) {
+        L_saved->setText(m_refillLine.toHtmlEscaped());
+        L_saved->setToolTip(m_refillLine);
+        L_saved->show();
+    }
+    m_refillValues.clear();
+    m_refillLine.clear();
+
     // The keyboard starts at the document's name.
     if (!standard)
         Ed_naz->setFocus(Qt::OtherFocusReason);
     chainFields();
+}
+
+void TForm3::refillBlocks()
+{
+    // A field's value goes to its edit; a grid takes each of its columns' values one a line,
+    // a row for each line.
+    qsizetype k = 0; // the field's place in anchor order
+    for (ui::Panel* block : blocks()) {
+        if (generation::RowGrid* grid = gridOf(block)) {
+            const qsizetype columns = grid->category().fields.size();
+            QList<QStringList> rows;
+            for (qsizetype c = 0; c < columns; ++c) {
+                const QStringList lines = m_refillValues.value(k + c).split(QLatin1Char('\n'));
+                for (qsizetype r = 0; r < lines.size(); ++r) {
+                    while (rows.size() <= r)
+                        rows.append(QStringList(columns, QString()));
+                    rows[r][c] = lines.at(r);
+                }
+            }
+            if (k < m_refillValues.size())
+                grid->setRows(rows);
+            k += columns;
+            continue;
+        }
+        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
+            const QString value = m_refillValues.value(k++);
+            if (edit != m_numberEdit && !value.isEmpty()) {
+                edit->setText(value);
+                edit->setCursorPosition(0); // a long value from its start
+            }
+        }
+    }
 }
 
 void TForm3::chainFields()

@@ -9,6 +9,7 @@
 #include "app/Look.h"
 #include "app/Ui.h"
 #include "app/Widgets.h"
+#include "forms/FieldKind.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +74,9 @@ void TForm2::addFieldRow(ui::Panel* block, int rowY)
     addEdit(block, "ed_pole", QPoint(150, rowY), 150, ui::kFieldEditTag)->setFocus();
     auto* type = new QComboBox(block);
     type->setObjectName(QStringLiteral("type_pole"));
-    type->addItem(QStringLiteral("Текст"));
+    // The kinds a filled field knows: a text, or the document's number in the register.
+    for (const forms::FieldKind kind : {forms::FieldKind::Text, forms::FieldKind::DocumentNumber})
+        type->addItem(QString::fromUtf8(forms::kindName(kind)));
     type->setCurrentIndex(0);
     type->setGeometry(QRect(QPoint(310, rowY), type->sizeHint()));
     shownWithTag(type, 0);

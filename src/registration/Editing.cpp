@@ -13,6 +13,7 @@
 #include "templates/TemplateEditing.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,7 +122,7 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
     nameEdit->setText(category.name);
     block->findChild<QCheckBox*>(QStringLiteral("table_category"), Qt::FindDirectChildrenOnly)->setChecked(category.repeating);
     confirmCategoryName(block, nameEdit, ui::childrenOfKind<QPushButton>(block).constFirst());
-    for (const QString& field : category.fields) {
+    for (qsizetype i = 0; i < category.fields.size(); ++i) {
         const QList<QPushButton*> buttons = ui::childrenOfKind<QPushButton>(block);
         addFieldRowAndButtons(block, buttons.isEmpty() ? kFirstRowY : buttons.constFirst()->y());
         QLineEdit* fieldEdit = nullptr;
@@ -129,8 +130,17 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
             if (ui::tagOf(edit) == ui::kFieldEditTag)
                 fieldEdit = edit;
         }
-        fieldEdit->setText(field);
+        fieldEdit->setText(category.fields.at(i));
         fieldEdit->setCursorPosition(0); // a long name from its start
+        // Its kind as stored; one the box does not offer stays as it is, offered too.
+        const QString type = category.types.value(i);
+        for (QComboBox* box : block->findChildren<QComboBox*>(QStringLiteral("type_pole"), Qt::FindDirectChildrenOnly)) {
+            if (box->y() != fieldEdit->y() || type.isEmpty())
+                continue;
+            if (box->findText(type) < 0)
+                box->addItem(type);
+            box->setCurrentIndex(box->findText(type));
+        }
     }
     finishBlock(block);
     makeBlockEditable(block);

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -375,6 +376,16 @@ int TForm2::enteredFieldCount() const
     return count;
 }
 
+QString TForm2::fieldType(const QWidget* block, const QWidget* fieldEdit)
+{
+    // The kind box of a field stands in its row.
+    for (const QComboBox* type : block->findChildren<QComboBox*>(QStringLiteral("type_pole"), Qt::FindDirectChildrenOnly)) {
+        if (type->y() == fieldEdit->y())
+            return type->currentText();
+    }
+    return QStringLiteral("Текст");
+}
+
 templates::NewTemplate TForm2::enteredTemplate() const
 {
     // A loaded document of another format gives its conversion.
@@ -399,6 +410,7 @@ templates::NewTemplate TForm2::enteredTemplate() const
             if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag) {
                 Q_ASSERT(category); // a block has fields only once its name is confirmed
                 category->fields.append(edit->text());
+                category->types.append(fieldType(block, edit));
             }
         }
         if (category) {

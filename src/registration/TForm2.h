@@ -121,6 +121,8 @@ private:
     // The template the window holds: its name, description, document, and the categories of
     // the blocks from top to bottom with their fields in the order they were added.
     templates::NewTemplate enteredTemplate() const;
+    // The kind chosen for the field of that edit in block ("Текст" when it has no box).
+    static QString fieldType(const QWidget* block, const QWidget* fieldEdit);
     // Editing: the stored template laid out in the window, and its changes saved.
     void fillWithStored();
     void addStoredCategory(const templates::NewCategory& category);

@@ -18,7 +18,9 @@
 //   vormid_card_memory  the own card that filled a template's category (by the template's key
 //                       and the category's name as the store compares names)
 
-#include "store/OwnTables.h"
+#include "store/OwnTable.h"
+
+#include <QList>
 
 namespace vormid::store {
 

@@ -1,26 +1,20 @@
 #pragma once
 
-// Tables of our own beside the three (the cards', the marks of categories): each declared
-// once, with the columns the store relies on and the statements that make it ("%1" stands for
-// the engine's key column, Backend::keyColumn). They are made by the first write that needs
+// Tables of our own beside the three (the cards', the marks of categories; store/OwnTable.h),
+// "%1" in their statements standing for the engine's key column (Backend::keyColumn). They are
+// made by the first write that needs
 // them, in its transaction and under the store's write lock, so a catalogue of an older Vormid
 // gains them when it is first given what they keep and never before; a database whose table of
 // one of these names lacks those columns is not ours, and is left as it is.
 
+#include "store/OwnTable.h"
+
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace vormid::store {
 
 class Backend;
-
-struct OwnTable
-{
-    const char* name;
-    QStringList columns;
-    QList<const char*> statements;
-};
 
 // Whether one group of such tables is there, and making it.
 class OwnTables

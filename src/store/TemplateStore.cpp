@@ -2,6 +2,7 @@
 
 #include "store/Backend.h"
 #include "store/CardStore.h"
+#include "store/JournalStore.h"
 #include "store/OwnTables.h"
 #include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
@@ -55,6 +56,7 @@ public:
     std::unique_ptr<Backend> m_backend;
     SqliteBackend* m_sqlite = nullptr; // the backend, when it is a file
     std::unique_ptr<CardStore> m_cards;
+    std::unique_ptr<JournalStore> m_journal;
     std::unique_ptr<OwnTables> m_repeating;
 };
 
@@ -146,6 +148,13 @@ CardStore& TemplateStore::cards()
     if (!m_impl->m_cards)
         m_impl->m_cards = std::make_unique<CardStore>(*m_impl->m_backend);
     return *m_impl->m_cards;
+}
+
+JournalStore& TemplateStore::journal()
+{
+    if (!m_impl->m_journal)
+        m_impl->m_journal = std::make_unique<JournalStore>(*m_impl->m_backend, m_impl->m_location);
+    return *m_impl->m_journal;
 }
 
 void TemplateStore::open()
@@ -280,18 +289,6 @@ QList<CategoryRow> TemplateStore::list_categories(const QString& templateName)
     return categories;
 }
 
-QList<FieldRow> TemplateStore::list_typed_fields(qint64 categoryKey)
-{
-    Backend& db = *m_impl->m_backend;
-    QList<FieldRow> fields;
-    for (const Row& row : db.run("list_fields",
-                                 QStringLiteral("SELECT name_pole, type_pole FROM poles WHERE id_category = ? ORDER BY %1")
-                                     .arg(db.fieldOrder()),
-                                 {categoryKey}))
-        fields.append({row[0], row[1]});
-    return fields;
-}
-
 void TemplateStore::mark_repeating(qint64 categoryKey)
 {
     Backend& db = *m_impl->m_backend;
@@ -310,6 +307,18 @@ QStringList TemplateStore::list_fields(qint64 categoryKey)
                                  {categoryKey}))
         names.append(row[0]);
     return names;
+}
+
+QList<FieldRow> TemplateStore::list_field_rows(qint64 categoryKey)
+{
+    Backend& db = *m_impl->m_backend;
+    QList<FieldRow> fields;
+    for (const Row& row : db.run("list_fields",
+                                 QStringLiteral("SELECT name_pole, type_pole FROM poles WHERE id_category = ? ORDER BY %1")
+                                     .arg(db.fieldOrder()),
+                                 {categoryKey}))
+        fields.append({row[0], row[1]});
+    return fields;
 }
 
 namespace {
@@ -410,6 +419,12 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
                              .arg(m_impl->m_location.displayName(), counts.value(0).value(0), counts.value(0).value(1),
                                   counts.value(0).value(2))
                              .toStdString());
+    if (const qint64 documents = journal().count(); documents != 0)
+        throw StoreError(QStringLiteral("В журнале документов базы шаблонов «%1» уже есть записи (%2): копировать можно "
+                                        "только в пустую базу. Она оставлена как была.")
+                             .arg(m_impl->m_location.displayName())
+                             .arg(documents)
+                             .toStdString());
     to.prepareWrite();
 
     CopiedRows copied;
@@ -439,6 +454,7 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
             to.run("copy", QStringLiteral("INSERT INTO vormid_repeating (id_category) VALUES (?)"), {keyValue(row[0])});
     }
     copied.cards = cards().copyFrom(source.cards());
+    copied.documents = journal().copyFrom(source.journal());
     to.rowsCopied();
     writing.commit();
     return copied;

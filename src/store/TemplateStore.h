@@ -14,6 +14,7 @@
 namespace vormid::store {
 
 class CardStore;
+class JournalStore;
 
 // Every failure of the store: the text says what failed and on which file.
 class StoreError : public std::runtime_error
@@ -50,12 +51,6 @@ struct CategoryRow
     bool repeating = false; // its fields are a table's columns, its rows entered as many as needed
 };
 
-struct FieldRow
-{
-    QString name; // name_pole
-    QString type; // type_pole
-};
-
 // A category with its fields, in store order.
 struct CategoryFields
 {
@@ -72,6 +67,12 @@ struct TemplateContents
     QString name;        // name_examp
     QString kind;        // type_examp
     QList<CategoryFields> categories;
+};
+
+struct FieldRow
+{
+    QString name;        // name_pole
+    QString type;        // type_pole, as stored
 };
 
 // Which templates list_templates returns.
@@ -124,8 +125,6 @@ public:
     // Adds a field whose type_pole is type (add_field gives every field "Текст"): a catalogue
     // taken over from the Windows program keeps its own.
     void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
-    // The fields of a category with their types, in store order.
-    QList<FieldRow> list_typed_fields(qint64 categoryKey);
     // Marks the category of this key as repeating (CategoryRow::repeating). The mark is kept in
     // a table of our own beside the three (vormid_repeating), made by the first mark; without
     // it every category reads as not repeating. Throws StoreError when a table of that name is
@@ -133,6 +132,8 @@ public:
     void mark_repeating(qint64 categoryKey);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
+    // The fields of a category with their kinds, in store order (list_fields gives the names).
+    QList<FieldRow> list_field_rows(qint64 categoryKey);
     // Every template with its categories and their fields (what list_categories_of and
     // list_fields give for each), templates by key: one pass over each table, however
     // large the catalogue.
@@ -159,16 +160,20 @@ public:
     // as they were; keys added afterwards come after the copied ones; the marks of repeating
     // categories and the cards too, in their order. This catalogue must hold no rows and no cards (missing tables are created):
     // otherwise throws StoreError and changes nothing.
+    // The register of documents comes along, in its order.
     struct CopiedRows
     {
         qint64 templates = 0;
         qint64 categories = 0;
         qint64 fields = 0;
         qint64 cards = 0;
+        qint64 documents = 0;
     };
     CopiedRows copyFrom(TemplateStore& source);
     // The cards of this catalogue (store/CardStore.h).
     CardStore& cards();
+    // The register of the documents made from this catalogue's templates (store/JournalStore.h).
+    JournalStore& journal();
     // Opens the database now, creating it with the empty schema when the file is missing or
     // the server's database has none of our tables.
     void open();

@@ -538,30 +538,6 @@ void CatalogueChange::undo() noexcept
 
 // ---------------------------------------------------------------- rows
 
-namespace {
-
-// The categories of the template of key, each followed by its fields with their types and by
-// its mark, in the order given; their keys.
-QStringList addCategories(store::TemplateStore& store, qint64 key, const QList<NewCategory>& categories)
-{
-    QStringList keys;
-    for (const NewCategory& category : categories) {
-        const qint64 categoryKey = store.add_category(key, category.name);
-        keys << QString::number(categoryKey);
-        Q_ASSERT(category.types.isEmpty() || category.types.size() == category.fields.size());
-        for (qsizetype i = 0; i < category.fields.size(); ++i) {
-            if (category.types.isEmpty())
-                store.add_field(categoryKey, category.fields.at(i));
-            else
-                store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
-        }
-        if (category.repeating)
-            store.mark_repeating(categoryKey);
-    }
-    return keys;
-}
-
-} // namespace
 
 void CatalogueChange::touch(qint64 key)
 {
@@ -571,11 +547,28 @@ void CatalogueChange::touch(qint64 key)
     }
 }
 
+void CatalogueChange::addFields(qint64 categoryKey, const NewCategory& category)
+{
+    Q_ASSERT(category.types.isEmpty() || category.types.size() == category.fields.size());
+    for (qsizetype i = 0; i < category.fields.size(); ++i) {
+        if (category.types.isEmpty())
+            m_store.add_field(categoryKey, category.fields.at(i));
+        else
+            m_store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
+    }
+    if (category.repeating)
+        m_store.mark_repeating(categoryKey);
+}
+
 qint64 CatalogueChange::addTemplate(const NewTemplate& added)
 {
     const qint64 key = m_store.add_template_of_kind(added.name, added.description, added.kind);
     Rows after{true, added.name, added.description, added.kind, {}};
-    after.categoryKeys = addCategories(m_store, key, added.categories);
+    for (const NewCategory& category : added.categories) {
+        const qint64 categoryKey = m_store.add_category(key, category.name);
+        after.categoryKeys << QString::number(categoryKey);
+        addFields(categoryKey, category);
+    }
     m_templates[key] = {Rows(), after};
     return key;
 }
@@ -591,7 +584,12 @@ void CatalogueChange::updateTemplate(qint64 key, const QString& name, const QStr
     if (!categories)
         return;
     m_store.remove_categories(key);
-    after.categoryKeys = addCategories(m_store, key, *categories);
+    after.categoryKeys.clear();
+    for (const NewCategory& category : *categories) {
+        const qint64 categoryKey = m_store.add_category(key, category.name);
+        after.categoryKeys << QString::number(categoryKey);
+        addFields(categoryKey, category);
+    }
 }
 
 void CatalogueChange::renameTemplates(const QString& oldName, const QString& newName)

@@ -132,6 +132,9 @@ public:
 
 private:
     void touch(qint64 key);
+    // The category's fields, with their kinds when it gives them, and its mark of a repeating
+    // category.
+    void addFields(qint64 categoryKey, const NewCategory& category);
     QString pendingName(const QString& document, const char* step) const;
     void stage(Step step);
     Step& writePending(Step step, const char* name, const DocumentWriter& write);

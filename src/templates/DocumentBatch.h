@@ -9,7 +9,9 @@
 // atomically, so a run that stops half-way leaves whole documents only, and running again
 // with overwrite finishes the job.
 
+#include "store/StoreLocation.h"
 #include "tables/Table.h"
+#include "templates/DocumentJournal.h"
 
 #include <QList>
 #include <QString>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace vormid::store {
 class CardStore;
@@ -35,6 +38,11 @@ QString fieldColumn(const QString& category, const QString& field);
 // heading twice when two fields share one). Throws std::runtime_error with the message
 // for the user when no such template is registered or it is no client template.
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName);
+// The same of a template read already.
+QStringList fieldColumns(const TemplateFields& templ);
+// The client template of that name with its fields (templateFields), under the name given;
+// refuses as fieldColumns does.
+TemplateFields clientTemplateFields(store::TemplateStore& store, const QString& templateName);
 
 // The header of the template's table: "Документ", then each field column once, in anchor
 // order.
@@ -64,6 +72,7 @@ struct BatchRow
     QString documentName;
     QStringList values;   // values[k - 1] fills anchor k
     QString path;         // the document to write
+    std::optional<qint64> documentNumber; // the register's number, once runBatch took it
 };
 
 struct BatchPlan
@@ -78,6 +87,8 @@ struct BatchPlan
     QStringList problems;
     // The rows whose document exists already; a problem unless overwrite was asked for.
     int existing = 0;
+    // The field that carries the document's number (TemplateFields::numberField), or -1.
+    int numberField = -1;
 };
 
 // Checks the table against the template's field columns: a header with "Документ" and every
@@ -88,9 +99,20 @@ struct BatchPlan
 // row whose card column names no card has that problem. Reads nothing but whether the
 // documents exist and the cards named; writes nothing. Throws std::runtime_error for what the
 // user must set first: the template or document folder.
+// The field numberField (when not -1) holds the document's number: left empty, it gets the
+// next free one when the batch runs; given, it must be a number that no other row gives.
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                     const QStringList& fieldColumns, const tables::Table& table, bool overwrite,
-                    const BatchCards* cards = nullptr);
+                    const BatchCards* cards = nullptr, int numberField = -1);
+
+// Where a batch records its documents: the catalogue (the batch opens a connection of its
+// own, on the thread that runs it), the template as read for the plan, and by whom.
+struct BatchJournal
+{
+    store::StoreLocation location;
+    TemplateFields templ;
+    Recording recording;
+};
 
 struct BatchOptions
 {
@@ -105,6 +127,12 @@ struct BatchOptions
     std::function<void(const QString& path)> afterWriting;
     // Workers; 0 for one per core.
     int threads = 0;
+    // Records every document written in the register, all in one transaction that holds the
+    // store's write lock for the run: the rows without a number get the next free ones, in
+    // row order, and the numbers given are checked as typed ones are (a number another
+    // document holds is a failure before anything is written). Every row is recorded at the
+    // moment the numbers were taken.
+    std::optional<BatchJournal> journal;
 };
 
 struct BatchResult
@@ -119,8 +147,8 @@ struct BatchResult
 
 // Produces the plan's documents. The plan must have no problems (throws std::logic_error
 // otherwise). Throws std::runtime_error with the message for the user when the template
-// cannot be read or the folder not made; a row that fails ends the run (failures), as
-// options.cancel does.
+// cannot be read, the folder not made or the register not reached; a row that fails ends
+// the run (failures), as options.cancel does.
 BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options = {});
 
 // One line for the user: how many documents were produced, and where.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace vormid::engine {
@@ -25,6 +26,14 @@ void poisk_word(engine::WordApplication& ww, const QString& searchstr, const QSt
 // it: anchor k ("<qk>") gets values[k - 1], for k = 1, 2, ... in turn.
 void fillAnchors(engine::WordApplication& ww, const QStringList& values);
 
+// Runs once the document is written and on disk, before it takes its place: a throw keeps it
+// out, and an older document at its path stays as it was.
+using BeforePlacing = std::function<void()>;
+
+// Where produceDocument saves a document, refusing what it refuses first, in its order.
+QString producedDocumentTarget(const QString& templateFolder, const QString& documentFolder,
+                               const QString& templateName, const QString& documentName);
+
 // Fills the client template templateName from the template folder with values (fillAnchors)
 // and saves the result as producedDocumentPath(documentFolder, templateName, documentName),
 // its folder made when missing; the template stays as it was. Refuses, before anything is
@@ -32,14 +41,19 @@ void fillAnchors(engine::WordApplication& ww, const QStringList& values);
 // valid file names, in this order. Throws std::runtime_error with the message for the user.
 // Returns the saved document's path.
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                        const QString& documentName, const QStringList& values);
+                        const QString& documentName, const QStringList& values,
+                        const BeforePlacing& beforePlacing = {});
 // The same with the rows of repeating categories: their template rows are written once per
 // row first (docx/RowRepetition.h), then the anchors are filled with values.values.
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                        const QString& documentName, const DocumentValues& values);
+                        const QString& documentName, const DocumentValues& values,
+                        const BeforePlacing& beforePlacing = {});
 
 // The rows of values.tables as the engine takes them.
 std::vector<engine::RepeatedRows> repeatedRows(const DocumentValues& values);
+
+// Where copyStandardTemplate puts the copy, refusing what it refuses first, in its order.
+QString standardCopyTarget(const QString& templateFolder, const QString& documentFolder, const QString& templateName);
 
 // Copies the standard template templateName from the template folder's "Стандартный пакет"
 // to standardCopyPath(documentFolder, templateName), through the engine, its folder made when
@@ -47,6 +61,6 @@ std::vector<engine::RepeatedRows> repeatedRows(const DocumentValues& values);
 // valid file name, in this order. Throws std::runtime_error with the message for the user.
 // Returns the copy's path.
 QString copyStandardTemplate(const QString& templateFolder, const QString& documentFolder,
-                             const QString& templateName);
+                             const QString& templateName, const BeforePlacing& beforePlacing = {});
 
 } // namespace vormid::templates

@@ -89,7 +89,8 @@ void tst_CategoryEditor::blockStates()
         QCOMPARE(fields[row]->width(), 150);
         QCOMPARE(fields[row]->text(), QString());
         QCOMPARE(types[row]->pos(), QPoint(310, y));
-        QCOMPARE(types[row]->count(), 1);
+        QCOMPARE(types[row]->count(), 2);
+        QCOMPARE(types[row]->itemText(1), QStringLiteral("Номер"));
         QCOMPARE(types[row]->currentText(), QStringLiteral("Текст"));
     }
     QCOMPARE(buttonNames(block), (QStringList{"add_pole", "exit_category"}));

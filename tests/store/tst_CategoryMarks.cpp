@@ -75,11 +75,11 @@ void tst_CategoryMarks::marksAreReadWithTheirCategories()
     for (const CategoryFields& category : other.list_contents().value(0).categories)
         listed << category.repeating;
     QCOMPARE(listed, (QList<bool>{false, true, false}));
-    const QList<FieldRow> fields = other.list_typed_fields(goods);
+    const QList<FieldRow> fields = other.list_field_rows(goods);
     QCOMPARE(fields.size(), 2);
     QCOMPARE(fields[1].name, QStringLiteral("Сумма"));
     QCOMPARE(fields[1].type, QStringLiteral("Сумма"));
-    QCOMPARE(other.list_typed_fields(parties).value(0).type, QStringLiteral("Текст"));
+    QCOMPARE(other.list_field_rows(parties).value(0).type, QStringLiteral("Текст"));
 
     // A mark goes with its category: a category made afterwards is not marked.
     store.remove_template(invoice);
