@@ -12,6 +12,7 @@
 #include "store/StoreLocation.h"
 #include "tables/Table.h"
 #include "templates/DocumentJournal.h"
+#include "templates/DocumentValues.h"
 
 #include <QList>
 #include <QString>
@@ -58,19 +59,23 @@ struct BatchCards
     {
         QString category;
         QString name;
+        QString type = {};      // type_pole as stored
+        bool repeating = false; // of a repeating category
     };
     QList<Field> fields; // one per field column, in the same order
     store::CardStore* cards = nullptr;
 };
 
-// The template's fields with their categories, for planBatch, and the catalogue's cards.
+// The template's fields with their categories (their kinds, whether they repeat), for
+// planBatch, and the catalogue's cards.
 BatchCards batchCards(store::TemplateStore& store, const QString& templateName);
 
 struct BatchRow
 {
     int number = 0;       // as the spreadsheet shows it
     QString documentName;
-    QStringList values;   // values[k - 1] fills anchor k
+    QStringList values;   // values[k - 1] fills anchor k; a repeating category's fields empty
+    QList<TableRows> tables; // the rows of each repeating category
     QString path;         // the document to write
     std::optional<qint64> documentNumber; // the register's number, once runBatch took it
 };
@@ -101,6 +106,12 @@ struct BatchPlan
 // user must set first: the template or document folder.
 // The field numberField (when not -1) holds the document's number: left empty, it gets the
 // next free one when the batch runs; given, it must be a number that no other row gives.
+// When cards says that fields repeat, consecutive rows with the same document name are one
+// document: each gives one row of each repeating category (templates/EnteredRows.h: a row
+// wholly empty there gives none, a row half filled or a value not of its field's kind is a
+// problem), and the other fields come from the first of them: a later row may leave them
+// empty, and one that gives another value is a problem. A document without any row of a
+// repeating category is a problem too.
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                     const QStringList& fieldColumns, const tables::Table& table, bool overwrite,
                     const BatchCards* cards = nullptr, int numberField = -1);

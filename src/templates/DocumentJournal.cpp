@@ -112,6 +112,20 @@ store::JournalEntry journalEntry(const TemplateFields& templ, const QString& doc
     return entry;
 }
 
+QStringList recordedValues(const DocumentValues& values)
+{
+    QStringList recorded = values.values;
+    for (const TableRows& table : values.tables) {
+        for (qsizetype f = 0; f < table.fieldCount; ++f) {
+            QStringList column;
+            for (const QStringList& row : table.rows)
+                column << row.value(f);
+            recorded[table.firstField + f] = column.join(QLatin1Char('\n'));
+        }
+    }
+    return recorded;
+}
+
 SavedDocument produceRecordedDocument(store::TemplateStore& store, const QString& templateFolder,
                                       const QString& documentFolder, const TemplateFields& templ,
                                       const QString& documentName, const QStringList& values,
@@ -136,17 +150,8 @@ SavedDocument produceRecordedDocument(store::TemplateStore& store, const QString
         number = takeNumber(store.journal(), templ, at.date().year(), values.values.at(field), path);
         filled.values[field] = QString::number(*number);
     }
-    // A repeating field is recorded with its column's values, one a line.
-    QStringList recorded = filled.values;
-    for (const TableRows& table : filled.tables) {
-        for (qsizetype f = 0; f < table.fieldCount; ++f) {
-            QStringList column;
-            for (const QStringList& row : table.rows)
-                column << row.value(f);
-            recorded[table.firstField + f] = column.join(QLatin1Char('\n'));
-        }
-    }
-    const store::JournalEntry entry = journalEntry(templ, documentName, path, recorded, number, recording, at);
+    const store::JournalEntry entry =
+        journalEntry(templ, documentName, path, recordedValues(filled), number, recording, at);
     const QString saved = produceDocument(templateFolder, documentFolder, templ.name, documentName, filled,
                                           [&] { store.journal().record(entry); });
     commitRecorded(transaction, saved);

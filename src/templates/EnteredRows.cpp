@@ -59,15 +59,19 @@ CheckedRows checkRows(const NewCategory& category, const QList<QStringList>& row
     return checked;
 }
 
-QString rowProblemText(const RowProblem& problem)
+QString rowProblemReason(const RowProblem& problem)
 {
-    QString text = QStringLiteral("строка %1, «%2»: ").arg(problem.row).arg(problem.field);
     if (problem.value.isEmpty())
-        return text + problem.reason;
+        return problem.reason;
     QString shown = problem.value.simplified();
     if (shown.size() > 60)
         shown = shown.left(59) + QStringLiteral("…");
-    return text + QStringLiteral("«%1» — %2").arg(shown, problem.reason);
+    return QStringLiteral("«%1» — %2").arg(shown, problem.reason);
+}
+
+QString rowProblemText(const RowProblem& problem)
+{
+    return QStringLiteral("строка %1, «%2»: ").arg(problem.row).arg(problem.field) + rowProblemReason(problem);
 }
 
 } // namespace vormid::templates

@@ -38,5 +38,7 @@ CheckedRows checkRows(const NewCategory& category, const QList<QStringList>& row
 
 // "строка 2, «Цена»: не заполнено" or "строка 3, «Цена»: «12,3,4» — не сумма".
 QString rowProblemText(const RowProblem& problem);
+// What it says after the field: "не заполнено" or "«12,3,4» — не сумма".
+QString rowProblemReason(const RowProblem& problem);
 
 } // namespace vormid::templates
