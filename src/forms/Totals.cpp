@@ -1,6 +1,7 @@
 #include "forms/Totals.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace vormid::forms {
 
@@ -99,6 +100,35 @@ Number totalWithoutVat(const Number& total, unsigned rate)
     const std::size_t scale = std::max<std::size_t>(2, std::min(total.fraction.size(), kMaxSumDecimals));
     const __int128 vat = scaled(includedVat(total, rate), scale);
     return numberOf(scaled(total, scale) - vat, scale);
+}
+
+std::string typedNumber(const Number& number)
+{
+    std::string text = number.negative ? "-" + number.whole : number.whole;
+    if (!number.fraction.empty())
+        text += "," + number.fraction;
+    return text;
+}
+
+FormResult applyToColumn(const Form& form, const std::vector<std::string>& column)
+{
+    assert(form.isColumnTotal());
+    if (form.column() == Form::Column::RowCount)
+        return form.applyToValue(std::to_string(column.size()));
+    NumberSum sum;
+    for (const std::string& value : column) {
+        const NumberReading reading = readNumber(value);
+        if (!reading.ok())
+            return {{}, "в столбце не число: «" + value + "»"};
+        if (!sum.add(reading.number))
+            return {{}, "сумма столбца слишком велика"};
+    }
+    Number result = sum.result();
+    if (form.column() == Form::Column::Vat)
+        result = includedVat(result, form.vatRate());
+    else if (form.column() == Form::Column::WithoutVat)
+        result = totalWithoutVat(result, form.vatRate());
+    return form.applyToValue(typedNumber(result));
 }
 
 } // namespace vormid::forms

@@ -5,9 +5,11 @@
 // kopecks add up to the kopeck.
 
 #include "forms/Numbers.h"
+#include "forms/ValueForm.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vormid::forms {
 
@@ -36,5 +38,14 @@ private:
 Number includedVat(const Number& total, unsigned rate);
 // The total less that VAT, with two decimals or as many as total has.
 Number totalWithoutVat(const Number& total, unsigned rate);
+
+// "-1750,00": a number as a user types it, without groups.
+std::string typedNumber(const Number& number);
+
+// A form of a table's column (Form::isColumnTotal()) written from the column's values, one per
+// row entered: the sum ("итого"), the VAT in it, the sum less the VAT, or the number of rows,
+// then in the form's form of numbers. A value that is not a number is the reason ("в столбце
+// не число: «два»"); so is a sum beyond what a sum holds.
+FormResult applyToColumn(const Form& form, const std::vector<std::string>& column);
 
 } // namespace vormid::forms

@@ -1,6 +1,7 @@
 // Sums of a column and the VAT included in them: exact to the kopeck, however many rows,
 // rounded as invoices round (halves away from zero).
 
+#include "forms/FieldKind.h"
 #include "forms/Totals.h"
 
 #include <QTest>
@@ -35,6 +36,9 @@ private Q_SLOTS:
     void whatASumCannotHold();
     void vat_data();
     void vat();
+    void columnForms_data();
+    void columnForms();
+    void columnFormsSuitTheirKinds();
 };
 
 void tst_Totals::sums_data()
@@ -112,6 +116,77 @@ void tst_Totals::vat()
     QFETCH(QString, without);
     QCOMPARE(text(includedVat(read(total), rate)), vat);
     QCOMPARE(text(totalWithoutVat(read(total), rate)), without);
+}
+
+void tst_Totals::columnForms_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("column");
+    QTest::addColumn<QString>("result"); // with U+00A0 as a blank
+    QTest::addColumn<QString>("reason"); // "unknown" when the form names none
+    const QStringList invoice{"100 000", "49 999,50", "0,50"};
+    QTest::newRow("итого") << "итого" << invoice << "150000,00" << "";
+    QTest::newRow("итого сумма") << "итого сумма" << invoice << "150 000,00" << "";
+    QTest::newRow("Итого сумма прописью")
+        << "Итого сумма прописью" << invoice << "Сто пятьдесят тысяч рублей 00 копеек" << "";
+    QTest::newRow("итого число of counts") << "ИТОГО  число" << QStringList{"2", "1 000", "0,5"} << "1 002,5" << "";
+    QTest::newRow("итого прописью") << "итого прописью" << QStringList{"2", "3"} << "пять" << "";
+    QTest::newRow("НДС 20%") << "НДС 20%" << invoice << "25000,00" << "";
+    QTest::newRow("НДС 20 % сумма прописью")
+        << "ндс 20 % сумма прописью" << invoice << "двадцать пять тысяч рублей 00 копеек" << "";
+    QTest::newRow("VAT rounded to kopecks") << "НДС 20% сумма" << QStringList{"33,33", "66,67", "0,01"} << "16,67" << "";
+    QTest::newRow("без НДС 20% сумма") << "без НДС 20% сумма" << invoice << "125 000,00" << "";
+    QTest::newRow("НДС 10%") << "НДС 10%" << QStringList{"11"} << "1,00" << "";
+    QTest::newRow("строк") << "строк" << invoice << "3" << "";
+    QTest::newRow("Строк прописью") << "Строк прописью" << invoice << "Три" << "";
+    QTest::newRow("no rows") << "итого сумма" << QStringList{} << "0,00" << "";
+    QTest::newRow("not a number in the column")
+        << "итого" << QStringList{"1", "два"} << "" << "в столбце не число: «два»";
+    QTest::newRow("a sum beyond a words form") << "итого сумма прописью"
+                                               << QStringList{"999 999 999 999", "1"} << "" << "слишком большая сумма";
+    for (const char* unknown : {"итого родительный", "итого дата", "НДС 120%", "НДС 20", "НДС %", "НДС20%",
+                                "без НДС", "строк сумма", "строки", "итоги", "без итого"})
+        QTest::newRow(unknown) << unknown << invoice << "" << "unknown";
+}
+
+void tst_Totals::columnForms()
+{
+    QFETCH(QString, form);
+    QFETCH(QStringList, column);
+    QFETCH(QString, result);
+    QFETCH(QString, reason);
+    const std::optional<Form> parsed = parseForm(form.toStdString());
+    if (reason == QLatin1String("unknown")) {
+        QVERIFY(!parsed);
+        return;
+    }
+    QVERIFY(parsed);
+    QVERIFY(parsed->isColumnTotal());
+    QCOMPARE(QString::fromStdString(parsed->text()), form.simplified());
+    std::vector<std::string> values;
+    for (const QString& value : column)
+        values.push_back(value.toStdString());
+    const FormResult written = applyToColumn(*parsed, values);
+    QCOMPARE(QString::fromStdString(written.reason), reason);
+    QCOMPARE(QString::fromStdString(written.text).replace(QChar(0x00A0), QLatin1Char(' ')), result);
+    // A single value has no column to count.
+    QVERIFY(!parsed->apply("100").ok());
+}
+
+void tst_Totals::columnFormsSuitTheirKinds()
+{
+    const auto suits = [](const char* form, FieldKind kind) { return formSuits(*parseForm(form), kind); };
+    QVERIFY(parseForm("№"));
+    QCOMPARE(parseForm("№")->column(), Form::Column::RowNumber);
+    QVERIFY(!parseForm("№ сумма"));
+    QVERIFY(suits("№", FieldKind::Text));
+    QVERIFY(suits("№", FieldKind::Date));
+    QVERIFY(suits("строк прописью", FieldKind::PersonName));
+    QVERIFY(suits("итого сумма", FieldKind::Amount));
+    QVERIFY(suits("НДС 20%", FieldKind::Number));
+    QVERIFY(!suits("итого", FieldKind::Text));
+    QVERIFY(!suits("без НДС 20%", FieldKind::MultilineText));
+    QCOMPARE(parseForm("без НДС 18%")->vatRate(), 18u);
 }
 
 QTEST_GUILESS_MAIN(tst_Totals)
