@@ -7,6 +7,7 @@
 #include "docx/Replacement.h"
 #include "docx/Utf8.h"
 #include "docx/WordNames.h"
+#include "forms/ValueForm.h"
 #include "package/PackageError.h"
 #include "package/StringSink.h"
 #include "package/XmlPart.h"
@@ -34,8 +35,9 @@ bool isBlank(char32_t c)
     return c == U' ' || c == U'\t' || c == U'\u00A0';
 }
 
-// Every "<qK>" and "<qK:форма>" in text, in order.
-std::vector<FoundAnchor> anchorsIn(const std::u32string& text)
+// Every "<qK>" and "<qK:форма>" in text (case-folded), in order; each form as written when
+// the text as written is given (folding keeps a character one character).
+std::vector<FoundAnchor> anchorsIn(const std::u32string& text, const std::u32string* written = nullptr)
 {
     std::vector<FoundAnchor> found;
     for (std::size_t i = 0; i + 3 < text.size(); ++i) {
@@ -55,7 +57,7 @@ std::vector<FoundAnchor> anchorsIn(const std::u32string& text)
                 ++end;
             if (end >= text.size() || text[end] != U'>')
                 continue;
-            form = text.substr(j + 1, end - j - 1);
+            form = (written && written->size() == text.size() ? *written : text).substr(j + 1, end - j - 1);
             while (!form.empty() && isBlank(form.front()))
                 form.erase(form.begin());
             while (!form.empty() && isBlank(form.back()))
@@ -79,12 +81,22 @@ std::u32string folded(const std::u32string& written)
     return result;
 }
 
-std::u32string decoded(std::string_view utf8)
+
+// The form an anchor names; nothing for none, or for a form that names none.
+std::optional<forms::Form> formOf(const FoundAnchor& anchor)
 {
-    std::u32string result;
-    for (std::size_t pos = 0; pos < utf8.size();)
-        result.push_back(Utf8::decode(utf8, pos));
-    return result;
+    if (anchor.form.empty())
+        return std::nullopt;
+    std::string text;
+    for (const char32_t c : anchor.form)
+        Utf8::append(text, c);
+    return forms::parseForm(text);
+}
+
+bool isColumnTotal(const FoundAnchor& anchor)
+{
+    const std::optional<forms::Form> form = formOf(anchor);
+    return form && form->isColumnTotal();
 }
 
 // The category of tables whose fields include field, or -1.
@@ -179,8 +191,8 @@ private:
                 return;
             for (const FoundAnchor& anchor : anchorsIn(folded(ParagraphText::written(m_names, p)))) {
                 const int table = tableOf(m_tables, anchor.field);
-                if (table < 0)
-                    continue;
+                if (table < 0 || isColumnTotal(anchor))
+                    continue; // a total may stand in a row of the table, under the items
                 const pugi::xml_node row = rowOf(p);
                 if (!row)
                     continue; // not in a table: filled as any anchor is
@@ -345,31 +357,44 @@ private:
         return out;
     }
 
-    // The category's anchors in one paragraph of a copy, field after field.
+    // The category's anchors in one paragraph of a copy, field after field: "<qK>" the row's
+    // value, "<qK:№>" its number, "<qK:форма>" the value in that form. A form that names none,
+    // or one of the column's totals, is left for the fill (and for the anchor check to report).
     void fillParagraph(pugi::xml_node p, const RepeatedRows& table, const std::vector<std::string>& values,
                        std::size_t number) const
     {
         for (unsigned f = 0; f < table.fieldCount; ++f) {
             const unsigned field = table.firstField + f;
-            std::vector<std::u32string> finds;
-            for (const FoundAnchor& anchor : anchorsIn(ParagraphText(m_names, p).folded())) {
-                if (anchor.field == field && std::find(finds.begin(), finds.end(), anchor.text) == finds.end()
-                    && (anchor.form.empty() || anchor.form == rowNumberForm()))
-                    finds.push_back(anchor.text);
+            const std::string& value = f < values.size() ? values[f] : kEmpty;
+            std::vector<std::pair<std::u32string, std::string>> finds; // folded anchor, its text
+            const std::u32string written = ParagraphText::written(m_names, p);
+            for (const FoundAnchor& anchor : anchorsIn(folded(written), &written)) {
+                const std::u32string& find = anchor.text;
+                if (anchor.field != field
+                    || std::find_if(finds.begin(), finds.end(), [&](const auto& found) { return found.first == find; })
+                           != finds.end())
+                    continue;
+                if (anchor.form.empty()) {
+                    finds.emplace_back(find, value);
+                    continue;
+                }
+                const std::optional<forms::Form> form = formOf(anchor);
+                if (!form || form->isColumnTotal())
+                    continue;
+                if (form->column() == forms::Form::Column::RowNumber)
+                    finds.emplace_back(find, std::to_string(number));
+                else if (forms::FormResult result = form->apply(value); result.ok())
+                    finds.emplace_back(find, std::move(result.text));
+                else
+                    throw EngineError(forms::problemMessage(field, {}, value, result.reason, form->text()) + ", строка "
+                                      + std::to_string(number) + " таблицы");
             }
-            for (const std::u32string& find : finds) {
-                const bool numbered = find.find(U':') != std::u32string::npos;
-                const Replacement value(numbered ? std::to_string(number) : (f < values.size() ? values[f] : std::string()));
-                ParagraphText(m_names, p).replaceAll(find, value);
-            }
+            for (const auto& [find, text] : finds)
+                ParagraphText(m_names, p).replaceAll(find, Replacement(text));
         }
     }
 
-    static const std::u32string& rowNumberForm()
-    {
-        static const std::u32string form = decoded(kRowNumberForm);
-        return form;
-    }
+    static inline const std::string kEmpty;
 
     std::string_view m_xml;
     std::string m_converted;

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void headerRowRepeatedOnEachPage();
     void valuesWithBreaksAndAnchors_data();
     void valuesWithBreaksAndAnchors();
+    void formsInTheRowAndTotalsBelow();
+    void formThatCannotTakeARowsValue();
     void withoutRowsTheRowStays();
     void rowWithinARow();
     void nothingToRepeat_data();
@@ -212,6 +214,32 @@ void tst_RowRepetition::valuesWithBreaksAndAnchors()
                                {RepeatedRows{2, 2, {{value.toStdString(), "5"}}}});
     QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
     QCOMPARE(filled.body, body);
+}
+
+void tst_RowRepetition::formsInTheRowAndTotalsBelow()
+{
+    // Each copy writes its value in the anchor's form, the capital kept; the totals' row of the
+    // same table is no template row: it stays once, its anchors left for the fill.
+    const std::string body = table(row(cell(r("<q2:№>")) + cell(r("<q2>")) + cell(r("<q4:сумма>")) + cell(r("<q4:Сумма прописью>")))
+                                   + row(cell(r("Итого")) + cell(r("<q2:строк>")) + cell(r("<q4:итого сумма>")) + cell({})));
+    const Filled filled = fill(body, {"", "", "", ""}, {goods({{"Стул", "2", "1500"}, {"Стол", "1", "21,01"}})});
+    QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
+    QCOMPARE(count(filled, "//w:tr"), 3);
+    QCOMPARE(QString(filled.body).replace(QChar(0x00A0), QLatin1Char(' ')),
+             QStringLiteral("1\nСтул\n1 500,00\nОдна тысяча пятьсот рублей 00 копеек\n"
+                            "2\nСтол\n21,01\nДвадцать один рубль 01 копейка\n"
+                            "Итого\n<q2:строк>\n<q4:итого сумма>\n\n"));
+}
+
+void tst_RowRepetition::formThatCannotTakeARowsValue()
+{
+    const std::string xml = DocxBuilder().bodyXml(table(row(cell(r("<q2>")) + cell(r("<q3:дата>"))))).documentXml();
+    try {
+        repeatRows(xml, "word/document.xml", {RepeatedRows{2, 2, {{"а", "05.03.2026"}, {"б", "завтра"}}}}, {});
+        QFAIL("a date form took a value that is no date");
+    } catch (const EngineError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Поле 3: «завтра» — не дата (форма «дата»), строка 2 таблицы"));
+    }
 }
 
 void tst_RowRepetition::withoutRowsTheRowStays()
