@@ -18,35 +18,26 @@ namespace vormid::cli {
 
 namespace {
 
-// How many fields the templates of this name have, as the filling window numbers them: over
-// the categories of every template of the name.
-int fieldCount(store::TemplateStore& store, const QString& name)
+// The categories of every name in the catalogue, keyed by comparableText, as the filling window
+// numbers their fields (over the categories of every template of the name): one pass over it.
+QHash<QString, QList<templates::NewCategory>> categoriesByName(store::TemplateStore& store)
 {
-    int fields = 0;
-    for (const templates::NewCategory& category : templates::fieldsInAnchorOrder(store, name))
-        fields += int(category.fields.size());
-    return fields;
-}
-
-// fieldCount of every name in the catalogue, keyed by comparableText: one pass over it.
-QHash<QString, int> fieldCounts(store::TemplateStore& store)
-{
-    QHash<QString, int> counts;
+    QHash<QString, QList<templates::NewCategory>> categories;
     for (const store::TemplateContents& contents : store.list_contents()) {
-        int& fields = counts[store::comparableText(contents.name)];
+        QList<templates::NewCategory>& of = categories[store::comparableText(contents.name)];
         for (const store::CategoryFields& category : contents.categories)
-            fields += int(category.fields.size());
+            of.append({category.name, category.fields, {}, category.repeating});
     }
-    return counts;
+    return categories;
 }
 
 // The problems of one client template: its fields against its document's anchors, or why
 // its document cannot be read.
-QStringList templateProblems(const QString& folder, const QString& name, int fields)
+QStringList templateProblems(const QString& folder, const QString& name, const QList<templates::NewCategory>& categories)
 {
     try {
         const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
-        return templates::compareAnchors(templates::scanDocument(document), fields).problems;
+        return templates::checkAnchors(templates::scanDocument(document), categories).problems;
     } catch (const std::runtime_error& e) {
         return {QString::fromStdString(e.what())};
     }
@@ -74,11 +65,11 @@ public:
     {
         const std::unique_ptr<store::TemplateStore> store = run.place.catalogueToRead();
         QList<store::TemplateRow> checked;
-        QHash<QString, int> fields;
+        QHash<QString, QList<templates::NewCategory>> fields;
         if (run.invocation.arguments.isEmpty()) {
             if (store) {
                 checked = store->list_templates(store::TemplateFilter::ofKind(store::clientKind()));
-                fields = fieldCounts(*store);
+                fields = categoriesByName(*store);
             }
         } else {
             // The template as the store finds a name, shown as it was stored.
@@ -94,7 +85,7 @@ public:
             if (found->kind != store::clientKind())
                 return 0;
             checked.append({found->name, found->description, found->key});
-            fields.insert(store::comparableText(found->name), fieldCount(*store, name));
+            fields.insert(store::comparableText(found->name), templates::fieldsInAnchorOrder(*store, name));
         }
         if (checked.isEmpty())
             return 0;

@@ -10,6 +10,7 @@
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/NewTemplate.h"
+#include "templates/TemplateFields.h"
 #include "templates/TemplateRegistration.h"
 #include "templates/TemplateSource.h"
 
@@ -127,7 +128,7 @@ public:
             run.out << taken.convertedMessage() << '\n';
         added.sourceDocument = taken.document();
         const templates::AnchorReport report =
-            templates::compareAnchors(templates::scanDocument(added.sourceDocument), fieldCount(added));
+            templates::checkAnchors(templates::scanDocument(added.sourceDocument), added.categories);
 
         const QString document = templates::registerTemplate(*run.place.catalogueToChange(), folder, added,
                                                              templates::SourceCopy::Saved);
@@ -136,15 +137,6 @@ public:
         for (const QString& problem : report.problems)
             run.err << problem << '\n';
         return 0;
-    }
-
-private:
-    static int fieldCount(const templates::NewTemplate& added)
-    {
-        int fields = 0;
-        for (const templates::NewCategory& category : added.categories)
-            fields += int(category.fields.size());
-        return fields;
     }
 };
 

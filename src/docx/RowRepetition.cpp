@@ -408,14 +408,48 @@ private:
 
 } // namespace
 
+bool mayHoldAnchors(std::string_view xml)
+{
+    // An anchor's '<' is written "&lt;" or as a character reference, or within CDATA (seen so
+    // in UTF-8; a part in UTF-16 holds NULs).
+    return xml.find('\0') != npos || xml.find("&lt;") != npos || xml.find("&#") != npos || xml.find("<![CDATA[") != npos;
+}
+
+void addAnchorPlaces(const package::XmlPart& part, std::vector<AnchorPlace>& places, std::size_t& rowCount)
+{
+    const WordNames names(part.root());
+    std::map<const void*, std::size_t> rowNumbers;
+    forEachParagraph(names, part.root(), [&](pugi::xml_node p, bool inFallback, bool) {
+        if (inFallback)
+            return;
+        const std::u32string written = ParagraphText::written(names, p);
+        const std::vector<FoundAnchor> anchors = anchorsIn(folded(written), &written);
+        if (anchors.empty())
+            return;
+        std::size_t row = 0;
+        for (pugi::xml_node up = p.parent(); up; up = up.parent()) {
+            const char* local = up.type() == pugi::node_element ? names.wordLocal(up.name()) : nullptr;
+            if (local && std::strcmp(local, "tr") == 0) {
+                const auto [at, added] = rowNumbers.emplace(up.internal_object(), rowCount + 1);
+                if (added)
+                    ++rowCount;
+                row = at->second;
+                break;
+            }
+        }
+        for (const FoundAnchor& anchor : anchors) {
+            std::string form;
+            for (const char32_t c : anchor.form)
+                Utf8::append(form, c);
+            places.push_back({anchor.field, std::move(form), row});
+        }
+    });
+}
+
 std::optional<std::string> repeatRows(std::string_view xml, const std::string& partName,
                                       const std::vector<RepeatedRows>& tables, const DocxLimits& limits)
 {
-    if (tables.empty())
-        return std::nullopt;
-    // An anchor's '<' is written "&lt;" or as a character reference, or within CDATA (seen so
-    // in UTF-8; a part in UTF-16 holds NULs).
-    if (xml.find('\0') == npos && xml.find("&lt;") == npos && xml.find("&#") == npos && xml.find("<![CDATA[") == npos)
+    if (tables.empty() || !mayHoldAnchors(xml))
         return std::nullopt;
     try {
         return Repetition(xml, partName, tables, limits).run();

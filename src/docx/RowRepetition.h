@@ -25,6 +25,10 @@
 #include <string_view>
 #include <vector>
 
+namespace vormid::package {
+class XmlPart;
+}
+
 namespace vormid::engine {
 
 struct RepeatedRows
@@ -39,5 +43,21 @@ struct RepeatedRows
 // the part would grow beyond limits.partSize.
 std::optional<std::string> repeatRows(std::string_view xml, const std::string& partName,
                                       const std::vector<RepeatedRows>& tables, const DocxLimits& limits);
+
+// Where an anchor stands as to the rows of tables, for the anchor check: its field, its form
+// as written (empty for "<qK>"), and the row that holds it (the nearest w:tr), rows numbered from
+// 1 over the document as they are met; 0 outside any table.
+struct AnchorPlace
+{
+    unsigned field = 0;
+    std::string form;
+    std::size_t row = 0;
+};
+
+// Adds the places of every anchor in the part's paragraphs (a text box's fallback copy not
+// again), numbering its rows on from rowCount, which it advances.
+void addAnchorPlaces(const package::XmlPart& part, std::vector<AnchorPlace>& places, std::size_t& rowCount);
+// Whether a part's markup may hold an anchor at all (a quick test before it is parsed).
+bool mayHoldAnchors(std::string_view xml);
 
 } // namespace vormid::engine

@@ -12,6 +12,7 @@
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
 #include "templates/DocxConversion.h"
+#include "templates/TemplateFields.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -317,8 +318,7 @@ void TForm2::updateAnchorLine()
         return;
     }
     const int fields = enteredFieldCount();
-    const templates::AnchorReport report
-        = templates::compareAnchors(*m_anchors, fields > 0 ? std::optional<int>(fields) : std::nullopt);
+    const templates::AnchorReport report = templates::checkAnchors(*m_anchors, enteredTemplate().categories);
     QString comparison = report.problems.join(QStringLiteral("; "));
     if (report.agrees() && fields > 0)
         comparison = QStringLiteral("Полей: %1, якорей: %1 — совпадают").arg(fields);

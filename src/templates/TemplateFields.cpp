@@ -68,4 +68,18 @@ TemplateFields templateFields(store::TemplateStore& store, const QString& name)
     return {record->key, record->name, record->kind, fieldList(fieldsInAnchorOrder(store, name))};
 }
 
+AnchorReport checkAnchors(const engine::AnchorScan& scan, const QList<NewCategory>& categories)
+{
+    int fields = 0;
+    QList<TableFields> tables;
+    for (const NewCategory& category : categories) {
+        if (category.repeating)
+            tables.append({category.name, unsigned(fields + 1), unsigned(category.fields.size())});
+        fields += int(category.fields.size());
+    }
+    AnchorReport report = compareAnchors(scan, fields > 0 ? std::optional<int>(fields) : std::nullopt);
+    report.problems += tableAnchorProblems(scan, tables, fields);
+    return report;
+}
+
 } // namespace vormid::templates

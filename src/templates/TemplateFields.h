@@ -4,6 +4,7 @@
 // follows (the filling window, editing, the batch, the register, the check of a catalogue).
 
 #include "forms/FieldKind.h"
+#include "templates/AnchorReport.h"
 #include "templates/NewTemplate.h"
 
 #include <QList>
@@ -48,6 +49,11 @@ struct TemplateFields
     // Номер; -1 when there is none.
     int numberField() const;
 };
+
+// How the categories' fields agree with the anchors of their document (compareAnchors, without a
+// field count when there is no field), with what stands in the way of their tables' rows
+// (tableAnchorProblems).
+AnchorReport checkAnchors(const engine::AnchorScan& scan, const QList<NewCategory>& categories);
 
 // The template of this name as the filling window shows it: the first of that name (its key
 // and kind), with the categories of every template of that name. Throws std::runtime_error
