@@ -162,7 +162,7 @@ void DocxDocument::repeatRows(const std::vector<RepeatedRows>& tables)
                 continue;
             auto rewritten = std::make_unique<Rewritten>();
             rewritten->part.name = part.source->name;
-            rewritten->part.xml = package::PartBuffer(*xml);
+            rewritten->part.xml = package::PartBuffer(std::move(*xml));
             xml.reset();
             rewritten->part.index = TextIndex::build(rewritten->part.xml, rewritten->part.name, m_parsed->limits());
             part.source = &rewritten->part;

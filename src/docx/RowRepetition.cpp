@@ -164,7 +164,7 @@ public:
             if (m_isInner[r])
                 continue;
             out.append(m_xml.substr(at, m_rows[r].begin - at));
-            out += written(r);
+            write(r, out);
             checkSize(out.size());
             at = m_rows[r].end;
         }
@@ -295,6 +295,13 @@ private:
     // The markup of template row r written once per entered row.
     std::string written(std::size_t r)
     {
+        std::string out;
+        write(r, out);
+        return out;
+    }
+
+    void write(std::size_t r, std::string& out)
+    {
         const TemplateRow& row = m_rows[r];
         // The row's markup with the rows within it written out first.
         std::string fragment;
@@ -331,41 +338,212 @@ private:
             ++index;
         });
 
-        std::string out;
         PrintSink sink(out);
         const std::size_t copies = std::max<std::size_t>(1, table.rows.size());
+        static const std::vector<std::string> kNone;
+        const auto valuesOf = [&](std::size_t c) -> const std::vector<std::string>& {
+            return table.rows.empty() ? kNone : table.rows[c];
+        };
+        // The row once with a marker in place of each of the category's anchors: a copy whose
+        // texts are plain is that markup with the texts put in; any other is made as the row
+        // is filled, by replacing in a copy of its tree.
+        const std::optional<Pattern> pattern = patternOf(source, holders, table);
+        const std::size_t start = out.size();
         for (std::size_t c = 0; c < copies; ++c) {
+            // Room for as many copies as the first one takes, and a tenth more: the string
+            // never grows by doubling, which would hold the whole part twice for a moment.
+            if (c == 1)
+                out.reserve(m_xml.size() + start + (out.size() - start) * copies * 11 / 10);
+            const std::vector<std::string>& values = valuesOf(c);
+            if (pattern && pattern->writeCopy(values, c + 1, out)) {
+                checkSize(out.size());
+                continue;
+            }
             pugi::xml_document copy;
             const pugi::xml_node made = copy.append_copy(source);
-            std::vector<pugi::xml_node> paragraphs;
-            std::size_t i = 0;
-            std::size_t next = 0;
-            forEachParagraph(m_names, made, [&](pugi::xml_node p, bool, bool) {
-                if (next < holders.size() && holders[next] == i) {
-                    paragraphs.push_back(p);
-                    ++next;
-                }
-                ++i;
-            });
-            static const std::vector<std::string> kNone;
-            const std::vector<std::string>& values = table.rows.empty() ? kNone : table.rows[c];
-            for (const pugi::xml_node p : paragraphs)
-                fillParagraph(p, table, values, c + 1);
+            for (const pugi::xml_node p : holdersIn(made, holders)) {
+                fillParagraph(p, table, [&](const Slot& slot) { return slotText(slot, values, c + 1); });
+            }
             made.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
             checkSize(out.size());
         }
-        return out;
+    }
+
+    // What stands for an anchor of the category in a copy of its row.
+    struct Slot
+    {
+        unsigned field = 0;       // of the category, from 0
+        unsigned fieldNumber = 0; // its anchor's number
+        std::optional<forms::Form> form; // none: the value as it is
+    };
+
+    // The text of a slot in the copy of the row number (from 1) with values.
+    static std::string slotText(const Slot& slot, const std::vector<std::string>& values, std::size_t number)
+    {
+        const std::string& value = slot.field < values.size() ? values[slot.field] : kEmpty;
+        if (!slot.form)
+            return value;
+        if (slot.form->column() == forms::Form::Column::RowNumber)
+            return std::to_string(number);
+        forms::FormResult result = slot.form->apply(value);
+        if (!result.ok())
+            throw EngineError(forms::problemMessage(slot.fieldNumber, {}, value, result.reason, slot.form->text())
+                              + ", строка " + std::to_string(number) + " таблицы");
+        return std::move(result.text);
+    }
+
+    std::vector<pugi::xml_node> holdersIn(pugi::xml_node made, const std::vector<std::size_t>& holders) const
+    {
+        std::vector<pugi::xml_node> paragraphs;
+        std::size_t i = 0;
+        std::size_t next = 0;
+        forEachParagraph(m_names, made, [&](pugi::xml_node p, bool, bool) {
+            if (next < holders.size() && holders[next] == i) {
+                paragraphs.push_back(p);
+                ++next;
+            }
+            ++i;
+        });
+        return paragraphs;
+    }
+
+    // The row's markup with markers where the texts of its slots go.
+    class Pattern
+    {
+    public:
+        std::vector<std::string> pieces; // pieces.size() == markers.size() + 1
+        std::vector<std::size_t> markers; // the slot whose text goes after pieces[i]
+        std::vector<Slot> slots;
+
+        std::size_t size() const
+        {
+            std::size_t size = 0;
+            for (const std::string& piece : pieces)
+                size += piece.size();
+            return size;
+        }
+
+        // Writes the copy of the row number with values when every text is plain; false, and
+        // nothing written, otherwise.
+        bool writeCopy(const std::vector<std::string>& values, std::size_t number, std::string& out) const
+        {
+            std::vector<std::string> texts;
+            texts.reserve(slots.size());
+            for (const Slot& slot : slots) {
+                std::string text = slotText(slot, values, number);
+                if (!plain(text))
+                    return false;
+                texts.push_back(std::move(text));
+            }
+            for (std::size_t i = 0; i < markers.size(); ++i) {
+                out += pieces[i];
+                appendEscaped(out, texts[markers[i]]);
+            }
+            out += pieces.back();
+            return true;
+        }
+
+    private:
+        // A text that goes into one w:t as it is: no tab or break, nothing that could start an
+        // anchor, no character XML cannot hold.
+        static bool plain(const std::string& text)
+        {
+            for (const unsigned char c : text) {
+                if (c < 0x20 || c == '<')
+                    return false;
+            }
+            const Replacement replacement(text);
+            return replacement.separators().empty() && replacement.texts().front() == text;
+        }
+
+        static void appendEscaped(std::string& out, const std::string& text)
+        {
+            for (const char c : text) {
+                if (c == '&')
+                    out += "&amp;";
+                else if (c == '>')
+                    out += "&gt;";
+                else
+                    out += c;
+            }
+        }
+    };
+
+    // The pattern of the row source, or nothing when its markup holds the marker's character
+    // already.
+    std::optional<Pattern> patternOf(pugi::xml_node source, const std::vector<std::size_t>& holders,
+                                     const RepeatedRows& table) const
+    {
+        static constexpr std::string_view kOpen = "\uE000";
+        static constexpr std::string_view kClose = "\uE001";
+        std::string printed;
+        {
+            PrintSink sink(printed);
+            source.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
+        }
+        if (printed.find(kOpen) != npos || printed.find(kClose) != npos)
+            return std::nullopt;
+        Pattern pattern;
+        pugi::xml_document copy;
+        const pugi::xml_node made = copy.append_copy(source);
+        for (const pugi::xml_node p : holdersIn(made, holders)) {
+            fillParagraph(p, table, [&](const Slot& slot) {
+                pattern.slots.push_back(slot);
+                return std::string(kOpen) + std::to_string(pattern.slots.size() - 1) + std::string(kClose);
+            });
+        }
+        // A text put in keeps its blanks at either end.
+        for (pugi::xml_node node = made; node; node = nextInWalk(node, made)) {
+            const char* local = node.type() == pugi::node_element ? m_names.wordLocal(node.name()) : nullptr;
+            if (local && std::strcmp(local, "t") == 0 && std::string_view(node.text().get()).find(kOpen) != npos
+                && !node.attribute("xml:space"))
+                node.append_attribute("xml:space") = "preserve";
+        }
+        printed.clear();
+        {
+            PrintSink sink(printed);
+            made.print(sink, "", pugi::format_raw, pugi::encoding_utf8);
+        }
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t open = printed.find(kOpen, at);
+            if (open == npos)
+                break;
+            const std::size_t close = printed.find(kClose, open);
+            if (close == npos)
+                return std::nullopt;
+            const std::size_t slot = std::stoul(printed.substr(open + kOpen.size(), close - open - kOpen.size()));
+            if (slot >= pattern.slots.size())
+                return std::nullopt;
+            pattern.pieces.push_back(printed.substr(at, open - at));
+            pattern.markers.push_back(slot);
+            at = close + kClose.size();
+        }
+        pattern.pieces.push_back(printed.substr(at));
+        return pattern;
+    }
+
+    static pugi::xml_node nextInWalk(pugi::xml_node node, pugi::xml_node root)
+    {
+        if (node.first_child())
+            return node.first_child();
+        while (node && node != root) {
+            if (node.next_sibling())
+                return node.next_sibling();
+            node = node.parent();
+        }
+        return {};
     }
 
     // The category's anchors in one paragraph of a copy, field after field: "<qK>" the row's
-    // value, "<qK:№>" its number, "<qK:форма>" the value in that form. A form that names none,
-    // or one of the column's totals, is left for the fill (and for the anchor check to report).
-    void fillParagraph(pugi::xml_node p, const RepeatedRows& table, const std::vector<std::string>& values,
-                       std::size_t number) const
+    // value, "<qK:№>" its number, "<qK:форма>" the value in that form, each as textOf(slot)
+    // gives it. A form that names none, or one of the column's totals, is left for the fill
+    // (and for the anchor check to report).
+    template<class TextOf>
+    void fillParagraph(pugi::xml_node p, const RepeatedRows& table, const TextOf& textOf) const
     {
         for (unsigned f = 0; f < table.fieldCount; ++f) {
             const unsigned field = table.firstField + f;
-            const std::string& value = f < values.size() ? values[f] : kEmpty;
             std::vector<std::pair<std::u32string, std::string>> finds; // folded anchor, its text
             const std::u32string written = ParagraphText::written(m_names, p);
             for (const FoundAnchor& anchor : anchorsIn(folded(written), &written)) {
@@ -375,19 +553,13 @@ private:
                            != finds.end())
                     continue;
                 if (anchor.form.empty()) {
-                    finds.emplace_back(find, value);
+                    finds.emplace_back(find, textOf(Slot{f, field, std::nullopt}));
                     continue;
                 }
                 const std::optional<forms::Form> form = formOf(anchor);
                 if (!form || form->isColumnTotal())
                     continue;
-                if (form->column() == forms::Form::Column::RowNumber)
-                    finds.emplace_back(find, std::to_string(number));
-                else if (forms::FormResult result = form->apply(value); result.ok())
-                    finds.emplace_back(find, std::move(result.text));
-                else
-                    throw EngineError(forms::problemMessage(field, {}, value, result.reason, form->text()) + ", строка "
-                                      + std::to_string(number) + " таблицы");
+                finds.emplace_back(find, textOf(Slot{f, field, form}));
             }
             for (const auto& [find, text] : finds)
                 ParagraphText(m_names, p).replaceAll(find, Replacement(text));

@@ -204,16 +204,18 @@ void tst_RowRepetition::valuesWithBreaksAndAnchors_data()
     QTest::newRow("a later field's anchor of its row") << "Стул <q3>" << "Стул 5\n5\n";
     QTest::newRow("another category's anchor") << "для <q1>" << "для Всем\n5\n";
     QTest::newRow("characters XML escapes") << "<a> & \"b\"" << "<a> & \"b\"\n5\n";
+    QTest::newRow("escaped, without an anchor's start") << "a > b & \"c\"" << "a > b & \"c\"\n5\n";
 }
 
 void tst_RowRepetition::valuesWithBreaksAndAnchors()
 {
     QFETCH(QString, value);
     QFETCH(QString, body);
+    // After a row of plain values, and before one: each row is written as its values ask.
     const Filled filled = fill(table(row(cell(r("<q2>")) + cell(r("<q3>")))), {"Всем", "", ""},
-                               {RepeatedRows{2, 2, {{value.toStdString(), "5"}}}});
+                               {RepeatedRows{2, 2, {{" Стол ", "1"}, {value.toStdString(), "5"}, {"Шкаф", "2"}}}});
     QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
-    QCOMPARE(filled.body, body);
+    QCOMPARE(filled.body, QStringLiteral(" Стол \n1\n") + body + QStringLiteral("Шкаф\n2\n"));
 }
 
 void tst_RowRepetition::formsInTheRowAndTotalsBelow()

@@ -1,0 +1,251 @@
+// An invoice of many rows filled from its template row, against the same document with the
+// rows typed out as plain text (so that only the buyer's anchors are left to fill): the time
+// of each fill (open, fill, write), and its peak memory against the filled main part.
+//
+//   bench_invoice [Google Benchmark options]   the fills of 100 and 1,000 rows, then a
+//                                              summary of the ratios and the peak memory
+//   bench_invoice --peak invoice|typed ROWS   one fill in this process: prints
+//                                              "peak-kB-added main-part-bytes"
+
+#include "docx/DocxBuilder.h"
+#include "docx/ParsedTemplate.h"
+#include "docx/RowRepetition.h"
+#include "package/AtomicFile.h"
+#include "docx/TemplateParts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace vormid;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kFields = 5; // the buyer, then the items: name, count, price, sum
+
+std::string cell(const std::string& text, const char* width)
+{
+    return std::string("<w:tc><w:tcPr><w:tcW w:w=\"") + width + "\" w:type=\"dxa\"/></w:tcPr><w:p><w:pPr><w:jc w:val=\"right\"/>"
+           "</w:pPr>" + engine::DocxBuilder::run(text, "<w:sz w:val=\"20\"/>") + "</w:p></w:tc>";
+}
+
+std::string itemRow(const std::vector<std::string>& cells)
+{
+    static const char* const widths[] = {"600", "4000", "1000", "1500", "1800"};
+    std::string row = "<w:tr><w:trPr><w:cantSplit/></w:trPr>";
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        row += cell(cells[c], widths[c]);
+    return row + "</w:tr>";
+}
+
+// The item of row i (from 1): its name, count, price and sum as typed.
+std::vector<std::string> item(int i)
+{
+    const int count = 1 + i % 7;
+    const int price = 100 + (i * 37) % 9000;
+    return {"Товар № " + std::to_string(i) + ", артикул " + std::to_string(100000 + i * 13), std::to_string(count),
+            std::to_string(price) + ",50", std::to_string(count * price) + "," + std::to_string(count * 5 % 10) + "0"};
+}
+
+// The invoice: a heading and the buyer, a table with its header row and the template row of
+// the items (fields 2-5), the totals, the signatures. Typed out: the same with rows rows of
+// items written in the table as text, as the invoice's fill writes them.
+void writeInvoice(const fs::path& path, int typedRows)
+{
+    std::string rows = itemRow({"№", "Наименование", "Кол-во", "Цена", "Сумма"});
+    if (typedRows < 0) {
+        rows += itemRow({"<q2:№>", "<q2>", "<q3>", "<q4>", "<q5>"});
+    } else {
+        for (int i = 1; i <= typedRows; ++i) {
+            std::vector<std::string> cells = item(i);
+            cells.insert(cells.begin(), std::to_string(i));
+            rows += itemRow(cells);
+        }
+    }
+    engine::DocxBuilder()
+        .heading("Счёт на оплату № 17 от 05.03.2026")
+        .paragraph("Поставщик: ООО «Ромашка», ИНН 7701234567, КПП 770101001")
+        .paragraph("Покупатель: <q1>")
+        .bodyXml("<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"single\" w:sz=\"4\"/>"
+                 "<w:insideV w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"600\"/>"
+                 "<w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1500\"/><w:gridCol w:w=\"1800\"/></w:tblGrid>"
+                 + rows + "</w:tbl>")
+        .paragraph("Всего к оплате, в том числе НДС. Покупатель <q1> оплачивает счёт в течение пяти дней.")
+        .paragraph("Руководитель ____________ Бухгалтер ____________")
+        .save(path);
+}
+
+struct Fixture
+{
+    fs::path dir;
+    fs::path invoice;
+    fs::path typed;
+    int rows = 0;
+};
+
+Fixture fixture(int rows)
+{
+    Fixture f;
+    f.rows = rows;
+    f.dir = fs::temp_directory_path() / ("vormid-bench-invoice-" + std::to_string(getpid()) + "-" + std::to_string(rows));
+    fs::create_directories(f.dir);
+    f.invoice = f.dir / "invoice.docx";
+    f.typed = f.dir / "typed.docx";
+    writeInvoice(f.invoice, -1);
+    writeInvoice(f.typed, rows);
+    return f;
+}
+
+engine::RepeatedRows items(int rows)
+{
+    engine::RepeatedRows table{2, kFields - 1, {}};
+    for (int i = 1; i <= rows; ++i)
+        table.rows.push_back(item(i));
+    return table;
+}
+
+// Opens the template, fills it (the invoice with its rows, the typed one with the buyer only)
+// and writes the document, as one document of the filling window is made.
+void fillOnce(const fs::path& templatePath, const std::vector<engine::RepeatedRows>& tables, const fs::path& output)
+{
+    const std::shared_ptr<const engine::ParsedTemplate> parsed = engine::ParsedTemplate::open(templatePath);
+    package::AtomicFile file(output);
+    parsed->fillInto({"ООО «Покупатель», ИНН 7707654321", "", "", "", ""}, tables, file);
+    file.commit();
+}
+
+void BM_FillInvoice(benchmark::State& state)
+{
+    const Fixture f = fixture(int(state.range(0)));
+    const std::vector<engine::RepeatedRows> tables{items(f.rows)};
+    for (auto _ : state)
+        fillOnce(f.invoice, tables, f.dir / "out.docx");
+    fs::remove_all(f.dir);
+}
+
+void BM_FillTyped(benchmark::State& state)
+{
+    const Fixture f = fixture(int(state.range(0)));
+    for (auto _ : state)
+        fillOnce(f.typed, {}, f.dir / "out.docx");
+    fs::remove_all(f.dir);
+}
+
+BENCHMARK(BM_FillInvoice)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillTyped)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+long residentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::size_t mainPartSize(const fs::path& document)
+{
+    // The main part comes first among the parts where Word shows text.
+    return engine::ParsedTemplate::open(document)->parts().textParts.front().xml.view().size();
+}
+
+// --peak: one fill in this fresh process; the memory it adds to what the process held before.
+int measurePeak(const std::string& which, int rows)
+{
+    const Fixture f = fixture(rows);
+    const std::vector<engine::RepeatedRows> tables = which == "invoice" ? std::vector{items(rows)} : std::vector<engine::RepeatedRows>{};
+    const long before = residentKb();
+    fillOnce(which == "invoice" ? f.invoice : f.typed, tables, f.dir / "out.docx");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld %zu\n", usage.ru_maxrss - before, mainPartSize(f.dir / "out.docx"));
+    fs::remove_all(f.dir);
+    return 0;
+}
+
+struct Peak
+{
+    long addedKb = -1;
+    std::size_t partBytes = 0;
+};
+
+Peak peakOf(const char* self, const char* which, int rows)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        const std::string count = std::to_string(rows);
+        execl(self, self, "--peak", which, count.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[128] = {};
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    Peak peak;
+    if (got > 0 && std::sscanf(buffer, "%ld %zu", &peak.addedKb, &peak.partBytes) != 2)
+        peak.addedKb = -1;
+    return peak;
+}
+
+// The medians of each benchmark, kept for the summary.
+class Summary : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                m_ms[run.benchmark_name().substr(0, run.benchmark_name().find("_median"))] = run.GetAdjustedRealTime();
+        }
+    }
+    double ms(const std::string& name) const
+    {
+        const auto found = m_ms.find(name);
+        return found == m_ms.end() ? -1 : found->second;
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--peak")
+        return measurePeak(argv[2], std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    std::printf("\n| rows | invoice | typed out | invoice / typed | peak added: invoice | typed | main part | "
+                "invoice peak / part |\n|---|---|---|---|---|---|---|---|\n");
+    for (const int rows : {100, 1000}) {
+        const double invoice = summary.ms("BM_FillInvoice/" + std::to_string(rows));
+        const double typed = summary.ms("BM_FillTyped/" + std::to_string(rows));
+        const Peak invoicePeak = peakOf(argv[0], "invoice", rows);
+        const Peak typedPeak = peakOf(argv[0], "typed", rows);
+        std::printf("| %d | %.1f ms | %.1f ms | %.2f | %.1f MB | %.1f MB | %.1f MB | %.2f |\n", rows, invoice, typed,
+                    invoice / typed, double(invoicePeak.addedKb) / 1024, double(typedPeak.addedKb) / 1024,
+                    double(invoicePeak.partBytes) / (1 << 20), double(invoicePeak.addedKb) * 1024 / double(invoicePeak.partBytes));
+    }
+    benchmark::Shutdown();
+    return 0;
+}
