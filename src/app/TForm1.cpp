@@ -274,6 +274,15 @@ void TForm1::buildPages()
                        "категории и названием карточки в нём."),
         QRect(16, 256, 417, 90));
     cardsHelp->setWordWrap(true);
+    // And how a category's rows repeat, with their totals.
+    QLabel* tablesHelp = makeLabel(
+        P_help_act, "Label_tables",
+        QStringLiteral("Строки счёта или акта: отметьте категорию «Таблица» и поставьте её якоря в одну строку "
+                       "таблицы Word — строка повторится для каждой введённой строки, <qN:№> в ней — номер строки. "
+                       "Вне её: <qN:итого сумма>, <qN:итого сумма прописью>, <qN:НДС 20%>, <qN:строк> — итоги "
+                       "столбца N."),
+        QRect(16, 356, 417, 90));
+    tablesHelp->setWordWrap(true);
 
     // The register of documents.
     buildJournalPage();

@@ -455,6 +455,12 @@ void tst_OrganisationPage::helpPageNamesTheCards()
     // Below the instructions, within the page.
     QVERIFY(help->geometry().top() > m_form->findChild<QLabel*>(QStringLiteral("Label12"))->geometry().bottom());
     QVERIFY(help->parentWidget()->rect().contains(help->geometry())); // whole: tst_MainWindow::textsAreWhole
+    // Below it, how a table's rows repeat.
+    auto* tables = m_form->findChild<QLabel*>(QStringLiteral("Label_tables"));
+    QVERIFY(tables->isVisible());
+    QVERIFY(tables->geometry().top() > help->geometry().bottom());
+    QVERIFY(tables->parentWidget()->rect().contains(tables->geometry()));
+    QVERIFY(tables->heightForWidth(tables->width()) <= tables->height());
 }
 
 VORMID_TEST_MAIN(tst_OrganisationPage)
