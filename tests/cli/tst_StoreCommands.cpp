@@ -440,7 +440,7 @@ void tst_StoreCommands::registerCommand_data()
     QTest::addColumn<QString>("err");  // standard error on success, a part of it on failure
     QTest::addColumn<QString>("show"); // what show prints of it afterwards; empty: not registered
 
-    const QString src = QStringLiteral("счёт.docx"); // anchors <q1>..<q5>
+    const QString src = QStringLiteral("счёт.docx"); // anchors <q1>..<q5>, <q3>..<q5> in a table's row
     const QStringList head{QStringLiteral("Счёт"), QStringLiteral("Счёт на оплату"), src};
     const QString registered = QStringLiteral("Шаблон «Счёт» зарегистрирован: @/шаблоны/Счёт.docx\nЯкоря в документе: <q1>–<q5>\n");
     const QString shownHead = QStringLiteral("Название\tСчёт\nВид\tклиентский\nОписание\tСчёт на оплату\nДокумент\t@/шаблоны/Счёт.docx\n");
@@ -454,6 +454,13 @@ void tst_StoreCommands::registerCommand_data()
         << head + QStringList{"Стороны: А, Б, В"} << 0 << registered
         << QStringLiteral("Полей: 3, якорей: 5 — для <q4>, <q5> нет полей\n")
         << shownHead + QStringLiteral("Категория\tСтороны\nПоле\tА\nПоле\tБ\nПоле\tВ\n");
+    QTest::newRow("a table's anchors outside its row")
+        << head + QStringList{"Товары*: А, Б", "Итог: В, Г, Д"} << 0 << registered
+        << QStringLiteral("Якоря таблицы «Товары» должны стоять в одной строке таблицы документа, а <q1>, <q2> — вне "
+                          "таблицы\n")
+        << shownHead
+               + QStringLiteral("Категория\tТовары\nТаблица\tда\nПоле\tА\nПоле\tБ\nКатегория\tИтог\nПоле\tВ\nПоле\tГ\n"
+                                "Поле\tД\n");
     QTest::newRow("no category") << head << 1 << QString() << QStringLiteral("Нет ни одной категории") << QString();
     QTest::newRow("no colon") << head + QStringList{"Стороны: А", "Товары"} << 1 << QString()
                               << QStringLiteral("Категория «Товары»: нет двоеточия") << QString();
@@ -486,7 +493,12 @@ void tst_StoreCommands::registerCommand()
     QVERIFY(QDir().mkpath(templates()));
     writeBytes(path(QStringLiteral("way.txt")), templates().toUtf8());
     writeBytes(path(QStringLiteral("счёт.docx")),
-               QByteArray::fromStdString(vormid::engine::DocxBuilder().paragraph("<q1> <q2> <q3> <q4> <q5>").build()));
+               QByteArray::fromStdString(vormid::engine::DocxBuilder()
+                                             .paragraph("<q1> <q2>")
+                                             .bodyXml("<w:tbl><w:tr><w:tc><w:p>" + vormid::engine::DocxBuilder::run("<q3>")
+                                                      + "</w:p></w:tc><w:tc><w:p>" + vormid::engine::DocxBuilder::run("<q4> <q5>")
+                                                      + "</w:p></w:tc></w:tr></w:tbl>")
+                                             .build()));
     writeBytes(path(QStringLiteral("не документ.docx")), kNotADocument);
     TemplateStore(path(defaultDatabaseName())).add_template(QStringLiteral("Договор"), QString());
 
