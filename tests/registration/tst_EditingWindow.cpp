@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -111,7 +113,10 @@ private:
         f.addCategory(QStringLiteral("A"), {QStringLiteral("a1"), QStringLiteral("a2")});
         f.addCategory(QStringLiteral("B"), {QStringLiteral("b1")});
         QTest::mouseClick(f.blocks().at(1)->findChild<QCheckBox*>(QStringLiteral("table_category")), Qt::LeftButton);
-        f.load(f.source);
+        // The table's anchor <q3> in a row of a table, as it must stand.
+        const QString document = QFileInfo(f.source).dir().filePath(QStringLiteral("Договор с таблицей.docx"));
+        engine::DocxBuilder().paragraph("<q1>|<q2>").tableCell("<q3>").save(templates::toFsPath(document));
+        f.load(document);
         RegistrationFixture::deleteLater();
         const QStringList layout = layoutOf(f);
         f.control<QPushButton>("Bt_creates")->click();
@@ -275,6 +280,14 @@ void tst_EditingWindow::fieldsAgainstAnchors()
     auto* line = f.control<QLabel>("L_yakor");
     QVERIFY2(line->toolTip().contains(QStringLiteral("<q1>–<q3>")), qPrintable(line->toolTip()));
     QVERIFY2(!line->toolTip().contains(QStringLiteral("нет пол")), qPrintable(line->toolTip()));
+    // A table whose anchors stand outside a table's row is told as soon as it is ticked.
+    auto* table = f.blocks().at(0)->findChild<QCheckBox*>(QStringLiteral("table_category"));
+    QTest::mouseClick(table, Qt::LeftButton);
+    QVERIFY2(line->toolTip().contains(QStringLiteral("Якоря таблицы «A» должны стоять в одной строке таблицы документа, а "
+                                                     "<q1>, <q2> — вне таблицы")),
+             qPrintable(line->toolTip()));
+    QTest::mouseClick(table, Qt::LeftButton);
+    QVERIFY2(!line->toolTip().contains(QStringLiteral("Якоря таблицы")), qPrintable(line->toolTip()));
 
     f.blocks().at(0)->findChildren<QToolButton*>(QStringLiteral("remove_pole")).first()->click();
     RegistrationFixture::deleteLater();
