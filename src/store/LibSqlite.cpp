@@ -114,4 +114,25 @@ void sqlite3_result_null(sqlite3_context* context)
     later<&sqlite3_result_null>(kLibrary, "sqlite3_result_null")(context);
 }
 
+int sqlite3_bind_blob(sqlite3_stmt* statement, int index, const void* bytes, int size, void (*destructor)(void*))
+{
+    return later<&sqlite3_bind_blob>(kLibrary, "sqlite3_bind_blob")(statement, index, bytes, size, destructor);
+}
+const unsigned char* sqlite3_value_text(sqlite3_value* value)
+{
+    return later<&sqlite3_value_text>(kLibrary, "sqlite3_value_text")(value);
+}
+const void* sqlite3_value_blob(sqlite3_value* value)
+{
+    return later<&sqlite3_value_blob>(kLibrary, "sqlite3_value_blob")(value);
+}
+int sqlite3_value_bytes(sqlite3_value* value)
+{
+    return later<&sqlite3_value_bytes>(kLibrary, "sqlite3_value_bytes")(value);
+}
+void sqlite3_result_int(sqlite3_context* context, int value)
+{
+    later<&sqlite3_result_int>(kLibrary, "sqlite3_result_int")(context, value);
+}
+
 } // extern "C"

@@ -546,8 +546,6 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     // about as long as filling dozens of pages, so it is shared by all that waited for it.
     const int cores = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
     const int count = int(std::min<qsizetype>(cores, rows.size()));
-    BoundedQueue<Prepared> queue(kQueued, count);
-    const int count = int(std::min<qsizetype>(cores, plan.rows.size()));
     BoundedQueue<Prepared> queue(kQueued, count, kTogether, kPatience);
     std::mutex failuresMutex;
     std::atomic<qsizetype> next{0};
