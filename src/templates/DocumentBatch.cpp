@@ -76,7 +76,8 @@ struct Prepared
 
 // How many documents may wait at once: each holds an open file.
 constexpr std::size_t kQueued = 64;
-// The register takes the documents of a batch this many at a time.
+// The register takes the documents of a batch this many at a time; without numbers each
+// group is a short transaction of its own.
 constexpr qsizetype kRecordedTogether = 40;
 // A sync costs about as much for one document as for dozens, so the documents waiting are
 // taken together: once there are this many, or the first of them has waited this long, or no
@@ -133,8 +134,8 @@ std::optional<QChar> controlCharacterIn(const QString& value)
 // that the documents never wait for it: the numbers taken first, then every document recorded,
 // in row order, once it is in place (a document waits for those of the rows before it). When
 // the rows are numbered, all in one transaction that holds the store's write lock for the run
-// and commits at its end, so that their numbers follow each other; otherwise a dozen rows at a
-// time, each dozen a short transaction, so that other workstations do not wait for the run.
+// and commits at its end, so that their numbers follow each other; otherwise a few dozen rows
+// at a time, each group a short transaction, so that other workstations do not wait for the run.
 class BatchRecorder
 {
 public:
@@ -230,9 +231,15 @@ private:
                     record(*waiting.begin()->second);
                     waiting.erase(waiting.begin());
                 }
-                // Recorded by the dozen: a few statements for many rows.
-                if (due.size() >= kRecordedTogether || (closed && waiting.empty())) {
-                    store.journal().recordAll(due);
+                // Recorded in groups: a few statements for many rows.
+                if (!due.isEmpty() && (due.size() >= kRecordedTogether || (closed && waiting.empty()))) {
+                    if (numbering) {
+                        store.journal().recordAll(due);
+                    } else {
+                        store::TemplateStore::Transaction group(store);
+                        store.journal().recordAll(due);
+                        group.commit();
+                    }
                     due.clear();
                 }
                 if (closed && waiting.empty())
