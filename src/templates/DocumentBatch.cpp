@@ -7,6 +7,7 @@
 #include "templates/BoundedQueue.h"
 #include "templates/CardRules.h"
 #include "templates/CrashPoints.h"
+#include "templates/FieldChecks.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateFields.h"
@@ -44,11 +45,7 @@ public:
     // does, and writes the document into file, read back, for the caller to commit.
     void fillInto(const QStringList& values, package::AtomicFile& file) const
     {
-        std::vector<std::string> utf8;
-        utf8.reserve(std::size_t(values.size()));
-        for (const QString& value : values)
-            utf8.push_back(value.toStdString());
-        m_template->fillInto(utf8, file);
+        m_template->fillInto(fieldValues(values), file);
     }
 
 private:
@@ -94,11 +91,6 @@ std::optional<QChar> controlCharacterIn(const QString& value)
 QString documentColumn()
 {
     return QStringLiteral("Документ");
-}
-
-QString fieldColumn(const QString& category, const QString& field)
-{
-    return category + QStringLiteral(": ") + field;
 }
 
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)

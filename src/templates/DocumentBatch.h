@@ -10,6 +10,7 @@
 // with overwrite finishes the job.
 
 #include "tables/Table.h"
+#include "templates/FieldChecks.h"
 
 #include <QList>
 #include <QString>
@@ -27,9 +28,6 @@ namespace vormid::templates {
 
 // The heading of the column that names each document: "Документ".
 QString documentColumn();
-
-// The heading of a field's column: its category's name, a colon and a space, its name.
-QString fieldColumn(const QString& category, const QString& field);
 
 // The field columns of a registered client template, one per anchor in anchor order (a
 // heading twice when two fields share one). Throws std::runtime_error with the message
