@@ -7,11 +7,13 @@
 #include "app/BlockArea.h"
 #include "app/Controls.h"
 #include "app/Ui.h"
+#include "forms/FieldKind.h"
 #include "registration/CategoryBlocks.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
 #include "templates/TemplateEditing.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,7 +121,7 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
     QLineEdit* nameEdit = ui::childrenOfKind<QLineEdit>(block).constLast();
     nameEdit->setText(category.name);
     confirmCategoryName(block, nameEdit, ui::childrenOfKind<QPushButton>(block).constFirst());
-    for (const QString& field : category.fields) {
+    for (qsizetype i = 0; i < category.fields.size(); ++i) {
         const QList<QPushButton*> buttons = ui::childrenOfKind<QPushButton>(block);
         addFieldRowAndButtons(block, buttons.isEmpty() ? kFirstRowY : buttons.constFirst()->y());
         QLineEdit* fieldEdit = nullptr;
@@ -127,11 +129,29 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
             if (ui::tagOf(edit) == ui::kFieldEditTag)
                 fieldEdit = edit;
         }
-        fieldEdit->setText(field);
+        fieldEdit->setText(category.fields.at(i));
         fieldEdit->setCursorPosition(0); // a long name from its start
+        chooseStoredType(block, fieldEdit, category.types.value(i));
     }
     finishBlock(block);
     makeBlockEditable(block);
+}
+
+void TForm2::chooseStoredType(ui::Panel* block, const QLineEdit* fieldEdit, const QString& stored)
+{
+    for (QComboBox* type : ui::childrenOfKind<QComboBox>(block)) {
+        if (type->y() != fieldEdit->y())
+            continue;
+        // A kind by its name, whatever its letter case; a type this program does not know is
+        // offered as it is stored, so that saving keeps it.
+        if (const std::optional<forms::FieldKind> kind = forms::kindNamed(stored.toStdString())) {
+            const std::string_view name = forms::kindName(*kind);
+            type->setCurrentText(QString::fromUtf8(name.data(), qsizetype(name.size())));
+        } else if (!stored.isEmpty()) {
+            type->addItem(stored);
+            type->setCurrentIndex(type->count() - 1);
+        }
+    }
 }
 
 void TForm2::makeBlockEditable(ui::Panel* block)

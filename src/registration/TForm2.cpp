@@ -10,10 +10,12 @@
 #include "store/TemplateStore.h"
 #include "templates/PathRules.h"
 #include "templates/AnchorReport.h"
+#include "templates/FieldChecks.h"
 #include "templates/Catalogue.h"
 #include "templates/DocxConversion.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -316,7 +318,7 @@ void TForm2::updateAnchorLine()
     }
     const int fields = enteredFieldCount();
     const templates::AnchorReport report
-        = templates::compareAnchors(*m_anchors, fields > 0 ? std::optional<int>(fields) : std::nullopt);
+        = templates::compareAnchors(*m_anchors, fields > 0 ? std::optional<int>(fields) : std::nullopt, enteredKinds());
     QString comparison = report.problems.join(QStringLiteral("; "));
     if (report.agrees() && fields > 0)
         comparison = QStringLiteral("Полей: %1, якорей: %1 — совпадают").arg(fields);
@@ -398,12 +400,33 @@ templates::NewTemplate TForm2::enteredTemplate() const
             if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag) {
                 Q_ASSERT(category); // a block has fields only once its name is confirmed
                 category->fields.append(edit->text());
+                category->types.append(typeOf(block, edit));
             }
         }
         if (category)
             entered.categories.append(*category);
     }
     return entered;
+}
+
+QString TForm2::typeOf(const ui::Panel* block, const QLineEdit* fieldEdit)
+{
+    // The type box of the field's row.
+    for (QComboBox* type : ui::childrenOfKind<QComboBox>(block)) {
+        if (type->y() == fieldEdit->y())
+            return type->currentText();
+    }
+    return QString();
+}
+
+QList<forms::FieldKind> TForm2::enteredKinds() const
+{
+    QList<forms::FieldKind> kinds;
+    for (const templates::NewCategory& category : enteredTemplate().categories) {
+        for (const QString& type : category.types)
+            kinds.append(templates::kindOf(type));
+    }
+    return kinds;
 }
 
 } // namespace vormid

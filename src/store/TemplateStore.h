@@ -55,6 +55,7 @@ struct CategoryFields
     qint64 id = 0;       // categories.id
     QString name;        // name_category
     QStringList fields;  // name_pole
+    QStringList types;   // type_pole of each field
 };
 
 // A template with its categories and their fields, in store order.
@@ -116,6 +117,9 @@ public:
     // Adds a field whose type_pole is type (add_field gives every field "Текст"): a catalogue
     // taken over from the Windows program keeps its own.
     void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
+    // The type_pole of each field of the category, in the order of list_fields (empty for a
+    // field stored without one).
+    QStringList list_field_types(qint64 categoryKey);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
     // Every template with its categories and their fields (what list_categories_of and

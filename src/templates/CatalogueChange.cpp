@@ -553,16 +553,21 @@ qint64 CatalogueChange::addTemplate(const NewTemplate& added)
     for (const NewCategory& category : added.categories) {
         const qint64 categoryKey = m_store.add_category(key, category.name);
         after.categoryKeys << QString::number(categoryKey);
-        Q_ASSERT(category.types.isEmpty() || category.types.size() == category.fields.size());
-        for (qsizetype i = 0; i < category.fields.size(); ++i) {
-            if (category.types.isEmpty())
-                m_store.add_field(categoryKey, category.fields.at(i));
-            else
-                m_store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
-        }
+        addFields(categoryKey, category);
     }
     m_templates[key] = {Rows(), after};
     return key;
+}
+
+void CatalogueChange::addFields(qint64 categoryKey, const NewCategory& category)
+{
+    Q_ASSERT(category.types.isEmpty() || category.types.size() == category.fields.size());
+    for (qsizetype i = 0; i < category.fields.size(); ++i) {
+        if (category.types.isEmpty())
+            m_store.add_field(categoryKey, category.fields.at(i));
+        else
+            m_store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
+    }
 }
 
 void CatalogueChange::updateTemplate(qint64 key, const QString& name, const QString& description,
@@ -580,8 +585,7 @@ void CatalogueChange::updateTemplate(qint64 key, const QString& name, const QStr
     for (const NewCategory& category : *categories) {
         const qint64 categoryKey = m_store.add_category(key, category.name);
         after.categoryKeys << QString::number(categoryKey);
-        for (const QString& field : category.fields)
-            m_store.add_field(categoryKey, field);
+        addFields(categoryKey, category);
     }
 }
 

@@ -130,6 +130,8 @@ public:
     struct Step;
 
 private:
+    // The fields of category, each with its type when the category has types ("Текст" when not).
+    void addFields(qint64 categoryKey, const NewCategory& category);
     void touch(qint64 key);
     QString pendingName(const QString& document, const char* step) const;
     void stage(Step step);

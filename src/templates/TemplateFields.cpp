@@ -9,8 +9,12 @@ namespace {
 QList<NewCategory> withFields(store::TemplateStore& store, const QList<store::CategoryRow>& categories)
 {
     QList<NewCategory> ordered;
-    for (const store::CategoryRow& category : categories)
-        ordered.append({category.name, store.list_fields(category.id)});
+    for (const store::CategoryRow& category : categories) {
+        const QStringList fields = store.list_fields(category.id);
+        QStringList types = store.list_field_types(category.id);
+        types.resize(fields.size()); // a field written meanwhile has no type yet: Текст
+        ordered.append({category.name, fields, types});
+    }
     return ordered;
 }
 

@@ -14,8 +14,8 @@ class TemplateStore;
 
 namespace vormid::templates {
 
-// The categories of the template of this name (or of this key), each with its fields, in
-// the order that numbers the anchors: the categories in store order, each one's fields in
+// The categories of the template of this name (or of this key), each with its fields and their
+// stored types, in the order that numbers the anchors: the categories in store order, each one's fields in
 // store order; the k-th field of that order, counted across the categories from 1, fills
 // anchor k.
 QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, const QString& templateName);
