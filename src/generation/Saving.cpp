@@ -7,6 +7,7 @@
 #include "app/Busy.h"
 #include "app/Ui.h"
 #include "base/QtReason.h"
+#include "generation/FieldEdits.h"
 #include "templates/Catalogue.h"
 #include "templates/DocumentProduction.h"
 #include "templates/PathRules.h"
@@ -65,27 +66,48 @@ std::optional<QString> TForm3::save()
         ui::showMessage(QStringLiteral("Введите название шаблона"));
         return std::nullopt;
     }
-    const QList<QLineEdit*> edits = fieldEdits();
+    const QList<QWidget*> edits = fieldEdits();
     QStringList values;
-    for (const QLineEdit* edit : edits) {
-        if (edit->text().isEmpty()) {
+    QStringList names;
+    for (const QWidget* edit : edits) {
+        if (generation::fieldText(edit).isEmpty()) {
             ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
             return std::nullopt;
         }
-        values.append(edit->text());
+        values.append(generation::fieldText(edit));
+        names.append(generation::fieldName(edit));
+    }
+    if (const std::optional<QString> problems = kindProblemsMessage()) {
+        ui::showMessage(*problems);
+        return std::nullopt;
     }
 
-    // The k-th edit, in block order and within a block in edit order, fills anchor k.
+    // The k-th edit, in block order and within a block in edit order, fills anchor k; a form
+    // of an anchor that cannot take its value is refused before anything is written.
     const QString saved = templates::produceDocument(m_catalogue.templateFolder(), m_catalogue.documentFolder(),
-                                                     L_name->text(), documentName, values);
+                                                     L_name->text(), documentName, values, names);
 
     // Only now that the document exists may what the user typed go.
-    for (QLineEdit* edit : edits)
-        edit->clear();
+    for (QWidget* edit : edits)
+        generation::setFieldText(edit, QString());
     Ed_naz->clear();
     forgetFilledCards(); // emptied, no block holds a card's values any more
     showSaved(saved);
     return saved;
+}
+
+std::optional<QString> TForm3::kindProblemsMessage() const
+{
+    QStringList lines;
+    for (const QWidget* edit : fieldEdits()) {
+        if (generation::isMarked(edit))
+            lines.append(QStringLiteral("«%1»: %2").arg(generation::fieldName(edit), generation::problemOf(edit)));
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    return (lines.size() == 1 ? QStringLiteral("Значение поля не подходит к его виду:\n")
+                              : QStringLiteral("Значения полей не подходят к их виду:\n"))
+           + lines.join(QLatin1Char('\n'));
 }
 
 void TForm3::showSaved(const QString& document)

@@ -6,8 +6,10 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "generation/BlockLayout.h"
+#include "generation/FieldEdits.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
+#include "templates/FieldChecks.h"
 #include "templates/TemplateFields.h"
 
 #include <QCloseEvent>
@@ -100,11 +102,11 @@ QList<ui::Panel*> TForm3::blocks() const
     return m_blocks->blocks();
 }
 
-QList<QLineEdit*> TForm3::fieldEdits() const
+QList<QWidget*> TForm3::fieldEdits() const
 {
-    QList<QLineEdit*> result;
+    QList<QWidget*> result;
     for (ui::Panel* block : blocks())
-        result.append(ui::childrenOfKind<QLineEdit>(block));
+        result.append(generation::fieldEditsOf(block));
     return result;
 }
 
@@ -137,8 +139,9 @@ void TForm3::FormShow()
         block->resize(blockWidth, plan.height);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const FieldPlace& where = plan.fields.at(i);
-            QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
-            edit->setToolTip(fields.at(i));
+            // Each of the field's kind, checked as it is typed (an account with its block's БИК).
+            QWidget* edit = makeFieldEdit(block, where.edit, templates::kindOf(category.types.value(i)), fields.at(i));
+            onFieldChanged(edit, this, [block] { checkBlock(block); });
             if (where.caption)
                 ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
         }
@@ -160,8 +163,7 @@ void TForm3::FormShow()
     for (ui::Panel* block : blocks()) {
         for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
             order.append(button);
-        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
-            order.append(edit);
+        order.append(generation::fieldEditsOf(block));
     }
     order.append(L_saved);
     ui::chainFocus(order);
@@ -169,9 +171,7 @@ void TForm3::FormShow()
 
 bool TForm3::enterInField(QWidget* field)
 {
-    QList<QWidget*> fields{Ed_naz};
-    for (QLineEdit* edit : fieldEdits())
-        fields.append(edit);
+    const QList<QWidget*> fields = QList<QWidget*>{Ed_naz} + fieldEdits();
     const qsizetype at = fields.indexOf(field);
     if (at < 0)
         return false;
