@@ -18,6 +18,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+
+namespace vormid::engine {
+class ParsedTemplate;
+}
 
 namespace vormid::store {
 class CardStore;
@@ -44,16 +49,13 @@ QStringList tableHeader(const QStringList& fieldColumns);
 // (templates/CardFill.h).
 struct BatchCards
 {
-    struct Field
-    {
-        QString category;
-        QString name;
-    };
+    using Field = CheckedField;
     QList<Field> fields; // one per field column, in the same order
     store::CardStore* cards = nullptr;
 };
 
-// The template's fields with their categories, for planBatch, and the catalogue's cards.
+// The template's fields with their categories and kinds, for planBatch, and the catalogue's
+// cards.
 BatchCards batchCards(store::TemplateStore& store, const QString& templateName);
 
 struct BatchRow
@@ -62,12 +64,17 @@ struct BatchRow
     QString documentName;
     QStringList values;   // values[k - 1] fills anchor k
     QString path;         // the document to write
+    // The values as the engine takes them, their forms worked out when they were checked.
+    engine::FieldValues fieldValues;
 };
 
 struct BatchPlan
 {
     QString templateName;
     QString templatePath;
+    // The template, read when the rows were checked against its anchors' forms; null when it
+    // could not be read (runBatch then says why).
+    std::shared_ptr<const engine::ParsedTemplate> source;
     QString documentFolder;
     QString folder; // where the documents go: the template's folder in documentFolder
     QList<BatchRow> rows;
@@ -81,11 +88,13 @@ struct BatchPlan
 // Checks the table against the template's field columns: a header with "Документ" and every
 // field column (headings compared without regard to letter case or surrounding blanks, in
 // any order; other columns are ignored), and per data row a valid document name, no name
-// repeated (letter case aside), a value for every field, and no existing document unless
-// overwrite. With cards, a field without its column may come from a card (BatchCards), and a
-// row whose card column names no card has that problem. Reads nothing but whether the
-// documents exist and the cards named; writes nothing. Throws std::runtime_error for what the
-// user must set first: the template or document folder.
+// repeated (letter case aside), a value for every field, every form of the template's anchors
+// able to take its field's value, and no existing document unless overwrite. With cards, a
+// field without its column may come from a card (BatchCards), a row whose card column names no
+// card has that problem, and every value is checked against its field's kind (an account
+// against the БИК of its category). Reads the template, whether the documents exist and the
+// cards named; writes nothing. Throws std::runtime_error for what the user must set first: the
+// template or document folder.
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                     const QStringList& fieldColumns, const tables::Table& table, bool overwrite,
                     const BatchCards* cards = nullptr);
