@@ -6,7 +6,10 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace vormid::forms {
 
@@ -31,10 +34,65 @@ std::uint64_t valueOf(std::string_view digits)
 }
 
 // ICU's spell-out rules for Russian give the words as our documents write them ("одна
-// тысяча", "двадцать один"). A formatter is not shared between threads.
-const icu::RuleBasedNumberFormat& spellOut()
+// тысяча", "двадцать один"). Making a formatter parses the rules, some 8 ms; the words of a
+// number then take a few microseconds. A formatter serves one thread at a time: those made are
+// kept for the process and lent out, a new one made only while all are lent.
+class SpellOut
 {
-    thread_local const std::unique_ptr<icu::RuleBasedNumberFormat> format = [] {
+public:
+    static SpellOut& instance()
+    {
+        // Never destroyed: a formatter made on a thread of its own may be handed back at exit.
+        static SpellOut* const spellOut = new SpellOut;
+        return *spellOut;
+    }
+
+    std::string words(std::uint64_t value)
+    {
+        std::unique_ptr<icu::RuleBasedNumberFormat> format = take();
+        icu::UnicodeString words;
+        format->format(static_cast<int64_t>(value), words);
+        give(std::move(format));
+        std::string result;
+        words.toUTF8String(result);
+        return result;
+    }
+
+    // One formatter ready, when none is.
+    void prepare()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_made > 0)
+                return;
+            ++m_made;
+        }
+        give(make());
+    }
+
+private:
+    std::unique_ptr<icu::RuleBasedNumberFormat> take()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                std::unique_ptr<icu::RuleBasedNumberFormat> format = std::move(m_free.back());
+                m_free.pop_back();
+                return format;
+            }
+            ++m_made;
+        }
+        return make();
+    }
+
+    void give(std::unique_ptr<icu::RuleBasedNumberFormat> format)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(format));
+    }
+
+    static std::unique_ptr<icu::RuleBasedNumberFormat> make()
+    {
         UErrorCode status = U_ZERO_ERROR;
         auto made = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale("ru"), status);
         if (U_SUCCESS(status))
@@ -42,9 +100,12 @@ const icu::RuleBasedNumberFormat& spellOut()
         if (U_FAILURE(status))
             throw std::runtime_error(std::string("Не удалось загрузить правила ICU для чисел прописью: ") + u_errorName(status));
         return made;
-    }();
-    return *format;
-}
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<icu::RuleBasedNumberFormat>> m_free;
+    std::size_t m_made = 0; // ever, ready or on their way
+};
 
 } // namespace
 
@@ -164,11 +225,18 @@ std::string amountText(const Number& number)
 
 std::string wholeInWords(std::uint64_t value)
 {
-    icu::UnicodeString words;
-    spellOut().format(static_cast<int64_t>(value), words);
-    std::string result;
-    words.toUTF8String(result);
-    return result;
+    return SpellOut::instance().words(value);
+}
+
+void prepareNumberWords()
+{
+    std::thread([] {
+        try {
+            SpellOut::instance().prepare();
+        } catch (const std::exception&) {
+            // The words say so when they are needed.
+        }
+    }).detach();
 }
 
 std::string_view agreeingNoun(std::uint64_t count, std::string_view one, std::string_view few, std::string_view many)
