@@ -31,10 +31,11 @@ const char* const kWords[] = {"договор", "сторона", "обязуе�
 class Generator
 {
 public:
-    Generator(bool tags, bool shortParagraphs, bool forms = false)
-        : m_tags(tags)
+    Generator(FieldSpelling spelling, bool shortParagraphs, bool forms = false)
+        : m_open(spelling == FieldSpelling::Anchors ? "<q" : spelling == FieldSpelling::Tags ? "{f" : "{d.f")
+        , m_close(spelling == FieldSpelling::Anchors ? ">" : "}")
         , m_short(shortParagraphs)
-        , m_forms(forms && !tags)
+        , m_forms(forms && spelling == FieldSpelling::Anchors)
     {
     }
 
@@ -75,8 +76,8 @@ public:
     // an anchor that was typed in pieces.
     std::string anchor(int k)
     {
-        const std::string open = m_tags ? "{f" : "<q";
-        const std::string close = m_tags ? "}" : ">";
+        const std::string& open = m_open;
+        const std::string& close = m_close;
         const std::string number = std::to_string(k) + (m_forms ? ":" + formOf(k) : std::string());
         if (++m_anchors % 3 == 0) {
             const std::string plain = "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:sz w:val=\"24\"/>";
@@ -95,10 +96,10 @@ public:
             for (const int k : anchors) {
                 const std::string number = std::to_string(k);
                 if (++m_anchors % 3 == 0)
-                    plain += plainRun(m_tags ? "{f" : "<q") + "<w:r><w:rPr><w:b/></w:rPr><w:t>" + number + "</w:t></w:r>"
-                             + plainRun(m_tags ? "}" : ">");
+                    plain += plainRun(m_open) + "<w:r><w:rPr><w:b/></w:rPr><w:t>" + number + "</w:t></w:r>"
+                             + plainRun(m_close);
                 else
-                    plain += plainRun(m_tags ? "{f" + number + "}" : "<q" + number + ">");
+                    plain += plainRun(m_open + number + m_close);
             }
             return plain + plainRun(".") + "</w:p>";
         }
@@ -114,14 +115,15 @@ public:
     }
 
 private:
-    bool m_tags;
+    std::string m_open;
+    std::string m_close;
     bool m_short;
     bool m_forms;
     std::mt19937 m_random{2024};
     int m_anchors = 0;
 };
 
-std::string body(const DocumentShape& shape, bool tags)
+std::string body(const DocumentShape& shape, FieldSpelling tags)
 {
     int planned = shape.paragraphs;
     if (planned == 0) {
@@ -166,13 +168,14 @@ double milliseconds(const timeval& time)
 
 } // namespace
 
-std::size_t writeDocument(const DocumentShape& shape, bool tags, const std::filesystem::path& path)
+std::size_t writeDocument(const DocumentShape& shape, FieldSpelling spelling, const std::filesystem::path& path)
 {
     DocxBuilder builder;
-    builder.bodyXml(body(shape, tags));
-    builder.header(tags ? "Договор № {f1} от {f2}"
-                   : shape.forms ? "Договор № <q1:" + formOf(1) + "> от <q2:" + formOf(2) + ">"
-                                 : "Договор № <q1> от <q2>");
+    builder.bodyXml(body(shape, spelling));
+    builder.header(spelling == FieldSpelling::Anchors
+                       ? (shape.forms ? "Договор № <q1:" + formOf(1) + "> от <q2:" + formOf(2) + ">" : "Договор № <q1> от <q2>")
+                   : spelling == FieldSpelling::Tags ? "Договор № {f1} от {f2}"
+                                                     : "Договор № {d.f1} от {d.f2}");
     builder.footer("Страница");
     builder.part("word/media/image1.png", noise(150000), "image/png");
     builder.save(path);

@@ -19,10 +19,13 @@ struct DocumentShape
     bool forms = false;          // every anchor <qK:форма>, in the form of its field (formOf)
 };
 
+// How a template spells its fields: the engine's anchors <qK>; docxtemplater's tags {fK},
+// which easy-template-x and docx-templates read too; carbone's {d.fK}.
+enum class FieldSpelling { Anchors, Tags, CarboneTags };
+
 // Writes the template at path: the body, a header "Договор № <q1> от <q2>", a footer and a
-// 150 kB image; with tags, docxtemplater's {fK} in place of each <qK>. Returns the size of its
-// document.xml.
-std::size_t writeDocument(const DocumentShape& shape, bool tags, const std::filesystem::path& path);
+// 150 kB image, its fields spelt as asked. Returns the size of its document.xml.
+std::size_t writeDocument(const DocumentShape& shape, FieldSpelling spelling, const std::filesystem::path& path);
 
 // The value the benchmarks give field k: "Значение поля №k".
 std::string fieldValue(int k);

@@ -69,8 +69,8 @@ Generated generate(const Size& size, const fs::path& dir)
     DocumentShape shape{size.paragraphs, size.targetBytes, size.anchors, size.occurrences};
     shape.forms = size.forms;
     Generated generated;
-    generated.documentXmlBytes = writeDocument(shape, false, dir / (std::string(size.name) + ".docx"));
-    writeDocument(shape, true, dir / (std::string(size.name) + "-tags.docx"));
+    generated.documentXmlBytes = writeDocument(shape, FieldSpelling::Anchors, dir / (std::string(size.name) + ".docx"));
+    writeDocument(shape, FieldSpelling::Tags, dir / (std::string(size.name) + "-tags.docx"));
     generated.anchors = dir / (std::string(size.name) + ".docx");
     generated.tags = dir / (std::string(size.name) + "-tags.docx");
     return generated;

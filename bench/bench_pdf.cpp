@@ -21,6 +21,7 @@
 // Needs LibreOffice, CUPS (scripts/install-deps) and, for the UNO contender, python3-uno.
 
 #include "BenchDocuments.h"
+#include "Median.h"
 #include "store/TemplateStore.h"
 #include "tables/Table.h"
 #include "tables/TableFile.h"
@@ -58,14 +59,6 @@ namespace {
 const QString kTemplate = QStringLiteral("Договор");
 const QString kPrinter = QStringLiteral("VormidTestPDF");
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 QString figures(const std::vector<double>& ms)
 {

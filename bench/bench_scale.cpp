@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     std::vector<Document> all = documents();
     for (Document& document : all) {
         document.path = dir / (document.name + ".docx");
-        document.documentXmlBytes = writeDocument(document.shape, false, document.path);
+        document.documentXmlBytes = writeDocument(document.shape, FieldSpelling::Anchors, document.path);
         std::printf("%-16s document.xml %10zu bytes\n", document.name.c_str(), document.documentXmlBytes);
     }
 

@@ -106,10 +106,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vormid developers <vormid@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Libraries come from the binaries (dpkg-shlibdeps); what Qt loads as plugins cannot be
-# seen there: the SQLite driver and the platform plugins (xcb, wayland, offscreen).
+# Libraries come from the binaries (dpkg-shlibdeps); what is loaded later cannot be seen
+# there: Qt's plugins (the SQLite driver, the platform plugins xcb, wayland, offscreen) and the
+# libraries loaded when first called (base/LaterLibrary.h): libpq, SQLite, libcsv, libmdb.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, libpq5, libsqlite3-0, libcsv3, libmdb3")
 # Opening a saved document for the user goes through xdg-open; Qt's own dialogs speak
 # Russian with Qt's translations; PDF output and printing need LibreOffice and CUPS's lp.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

@@ -105,12 +105,13 @@ void TForm1::buildShell()
 void TForm1::buildKeyboard()
 {
     // Tab as the window reads: the menu down the left, then the catalogue's header, its kind
-    // bar and its list; the organisation page's cards, or the settings page's buttons, when it
-    // is shown.
+    // bar and its list; the organisation page's cards, the settings page's buttons or the
+    // register's controls, when it is shown.
     QList<QWidget*> order{P_examp,
                           P_org,
                           P_nastr,
                           P_help,
+                          P_journal,
                           Ed_search,
                           findChild<QWidget*>(QStringLiteral("B_search")),
                           findChild<QWidget*>(QStringLiteral("B_add")),
@@ -121,14 +122,15 @@ void TForm1::buildKeyboard()
                           findChild<QWidget*>(QStringLiteral("Button1")),
                           findChild<QWidget*>(QStringLiteral("Button2")),
                           findChild<QWidget*>(QStringLiteral("Button_db"))};
-    // The organisation page's last: Tab passes over the pages hidden, so after the menu come the
-    // controls of the page shown, whichever it is.
+    // The organisation page's and the register's last: Tab passes over the pages hidden, so
+    // after the menu come the controls of the page shown, whichever it is.
     order += organisationFocusOrder();
+    order += journalFocusOrder();
     ui::chainFocus(order);
-    // Ctrl+1 … Ctrl+4: the four pages of the menu.
+    // Ctrl+1 … Ctrl+5: the five pages of the menu.
     void (TForm1::*const pages[])() = {&TForm1::P_exampClick, &TForm1::P_orgClick, &TForm1::P_nastrClick,
-                                       &TForm1::P_helpClick};
-    for (int i = 0; i < 4; ++i) {
+                                       &TForm1::P_helpClick, &TForm1::P_journalClick};
+    for (int i = 0; i < int(std::size(pages)); ++i) {
         const auto handler = pages[i];
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
         connect(shortcut, &QShortcut::activated, this, guardedSlot([this, handler] { (this->*handler)(); }));
@@ -173,6 +175,9 @@ void TForm1::buildMenu()
          "BevelEffect3", &TForm1::P_nastrClick},
         {P_help, BevelEffect4, "P_help", 250, "Panel4", "L_help", QStringLiteral("Помощь"), {},
          "BevelEffect4", &TForm1::P_helpClick},
+        // Below the four, in their style.
+        {P_journal, BevelEffect5, "P_journal", 298, "Panel12", "L_journal", QStringLiteral("Журнал"), {},
+         "BevelEffect5", &TForm1::P_journalClick},
     };
     for (const Entry& e : entries) {
         e.panel = makePanel(P_menu, e.name, {0, e.y, 193, 49});
@@ -269,6 +274,9 @@ void TForm1::buildPages()
                        "категории и названием карточки в нём."),
         QRect(16, 256, 417, 90));
     cardsHelp->setWordWrap(true);
+
+    // The register of documents.
+    buildJournalPage();
 
     ui::applyCataloguePageLook(P_examp_act, ScrollBar1);
     for (QWidget* page : {static_cast<QWidget*>(P_org_act), static_cast<QWidget*>(P_nastr_act),
@@ -385,8 +393,8 @@ void TForm1::FormCreate()
 
 void TForm1::setBevels(int flatEntry)
 {
-    QGraphicsEffect* const bevels[] = {BevelEffect1, BevelEffect2, BevelEffect3, BevelEffect4};
-    for (int i = 0; i < 4; ++i)
+    QGraphicsEffect* const bevels[] = {BevelEffect1, BevelEffect2, BevelEffect3, BevelEffect4, BevelEffect5};
+    for (int i = 0; i < int(std::size(bevels)); ++i)
         bevels[i]->setEnabled(i + 1 != flatEntry);
 }
 
@@ -412,6 +420,7 @@ void TForm1::P_helpClick()
 
 void TForm1::skr()
 {
+    hideJournalPage();
     P_help_act->hide();
     P_examp_act->hide();
     P_org_act->hide();

@@ -1,12 +1,13 @@
 #pragma once
 
-// The main window: side menu, the four content pages, the catalogue bars and the folder
+// The main window: side menu, the five content pages, the catalogue bars and the folder
 // settings. Its handlers are defined in the folder of the subsystem that owns them, in a file
 // named after what the user does: app/TForm1.cpp (shell, menu, settings); catalogue/Listing
 // (the builders, scrolling, hover, keys), Renaming ("Изменить"), Editing ("Редактировать"),
 // Generating ("Формировать"), Adding ("Добавить"); cards/Organisation (the organisation
-// page). The catalogue list's own state is a catalogue::CatalogueList, the organisation
-// page's a cards::OrganisationPage. The window is the catalogue the other two windows work
+// page); journal/Journal (the register's page) and Refilling ("Заполнить снова"). The
+// catalogue list's own state is a catalogue::CatalogueList, the organisation page's a
+// cards::OrganisationPage, the register's a journal::JournalPage. The window is the catalogue the other two windows work
 // on: its store and the folders its settings page shows.
 
 #include "app/Controls.h"
@@ -24,6 +25,7 @@ class QLineEdit;
 class QScrollBar;
 
 namespace vormid::store {
+struct JournalEntry;
 class TemplateStore;
 }
 
@@ -38,6 +40,10 @@ class CatalogueList;
 
 namespace cards {
 class OrganisationPage;
+}
+
+namespace journal {
+class JournalPage;
 }
 
 class TForm1 : public QWidget, public templates::Catalogue
@@ -66,6 +72,8 @@ public:
     void P_orgClick();
     void P_nastrClick();
     void P_helpClick();
+    // "Журнал": the register of the documents made (journal/Journal.cpp).
+    void P_journalClick();
     void Button1Click();
     void Button2Click();
     // "Подключить": asks for the catalogue (a server's connection string, or nothing for the
@@ -94,6 +102,9 @@ public:
     // --- generation and registration, started from the catalogue
     void Form_click(QWidget* button);
     void B_addClick();
+    // "Заполнить снова" on the register's page: the filling window of the row's template,
+    // its fields filled with the row's values (journal/Refilling.cpp).
+    void refillFromJournal(const store::JournalEntry& entry);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +124,11 @@ private:
     // (defined with the cards).
     void buildOrganisationPage();
     QList<QWidget*> organisationFocusOrder() const;
+    // The register's page, its controls in Tab's order, and hiding it (defined with the
+    // register's page).
+    void buildJournalPage();
+    QList<QWidget*> journalFocusOrder() const;
+    void hideJournalPage();
     // Down in the search edit: the focus into the list; false when it is empty.
     bool enterListFromSearch();
     // skr, then nill_el.
@@ -138,10 +154,12 @@ private:
     ui::Panel* P_org = nullptr;
     ui::Panel* P_nastr = nullptr;
     ui::Panel* P_help = nullptr;
+    ui::Panel* P_journal = nullptr;
     QGraphicsEffect* BevelEffect1 = nullptr;
     QGraphicsEffect* BevelEffect2 = nullptr;
     QGraphicsEffect* BevelEffect3 = nullptr;
     QGraphicsEffect* BevelEffect4 = nullptr;
+    QGraphicsEffect* BevelEffect5 = nullptr;
 
     // content pages
     ui::Panel* P_examp_act = nullptr;
@@ -152,6 +170,7 @@ private:
     QLineEdit* Ed_way = nullptr;
     QLineEdit* Ed_db = nullptr;
     ui::Panel* P_help_act = nullptr;
+    journal::JournalPage* P_journal_act = nullptr;
 
     // catalogue bars and the entry picture
     QLabel* Image1 = nullptr;

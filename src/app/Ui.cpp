@@ -3,11 +3,14 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageRanges>
 #include <QPrintDialog>
@@ -15,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -76,10 +80,11 @@ public:
 
 // Qt's file dialog as the program shows it.
 std::optional<QString> runFileDialog(QFileDialog::FileMode mode, const QString& title, const QString& start,
-                                     const QString& filter)
+                                     const QString& filter, QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen)
 {
     QFileDialog dialog(dialogParent(), title, start, filter);
     dialog.setOptions(kDialogOptions | (mode == QFileDialog::Directory ? QFileDialog::ShowDirsOnly : QFileDialog::Options()));
+    dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
     dialog.setProxyModel(new RussianFileColumns(&dialog));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -143,6 +148,39 @@ std::optional<QString> chooseOpenFile(const QString& filter)
     if (current().chooseOpenFile)
         return current().chooseOpenFile(filter);
     return runFileDialog(QFileDialog::ExistingFile, QString(), QString(), filter);
+}
+
+std::optional<QString> chooseSaveFile(const QString& title, const QString& filter, const QString& suggested)
+{
+    if (current().chooseSaveFile)
+        return current().chooseSaveFile(title, filter, suggested);
+    return runFileDialog(QFileDialog::AnyFile, title, suggested, filter, QFileDialog::AcceptSave);
+}
+
+std::optional<QDate> askDate(const QString& title, const QString& label, const QDate& start)
+{
+    if (current().askDate)
+        return current().askDate(title, label, start);
+    QDialog dialog(dialogParent());
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(label, &dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* day = new QDateEdit(start, &dialog);
+    day->setCalendarPopup(true);
+    day->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    layout->addWidget(day);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return day->date();
 }
 
 std::optional<QString> askText(const QString& title, const QString& label, const QString& text)

@@ -5,6 +5,7 @@
 // the desktop's applications.
 // The program uses the real ones; tests install their own.
 
+#include <QDate>
 #include <QString>
 
 #include <exception>
@@ -21,6 +22,12 @@ bool askYesNo(const QString& text);
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder);
 // The file-open dialog with a filter such as "Документы (*.docx)"; nothing when cancelled.
 std::optional<QString> chooseOpenFile(const QString& filter);
+// The file-save dialog titled title, with a filter such as "CSV (*.csv)" and the name it
+// suggests; it asks before a file is replaced. Nothing when the user cancels.
+std::optional<QString> chooseSaveFile(const QString& title, const QString& filter, const QString& suggested);
+// A dialog titled title that asks for a day, label above it, starting at start; nothing when
+// the user cancels.
+std::optional<QDate> askDate(const QString& title, const QString& label, const QDate& start);
 // A one-line input dialog titled title, with label above the edit, which starts with text;
 // nothing when the user cancels.
 std::optional<QString> askText(const QString& title, const QString& label, const QString& text);
@@ -51,6 +58,9 @@ struct Seams
     std::function<void(const QString& path)> openDocument;
     std::function<std::optional<PrintChoice>(const QString& title)> choosePrinter;
     std::function<void(const QString& path)> openFolder;
+    std::function<std::optional<QString>(const QString& title, const QString& filter, const QString& suggested)>
+        chooseSaveFile;
+    std::function<std::optional<QDate>(const QString& title, const QString& label, const QDate& start)> askDate;
 };
 // Replaces the real seams (empty members keep the real one); returns the previous set.
 Seams installSeams(Seams seams);

@@ -6,7 +6,7 @@
 #include "app/Controls.h"
 #include "generation/TForm3.h"
 #include "store/TemplateStore.h"
-#include "templates/DocumentProduction.h"
+#include "templates/DocumentJournal.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -32,8 +32,8 @@ void TForm1::Form_click(QWidget* button)
             continue;
         const QString name = label->text();
         if (store().get_template_kind(name) != store::clientKind()) {
-            // Copied as it stands; nothing is shown.
-            templates::copyStandardTemplate(templateFolder(), documentFolder(), name);
+            // Copied as it stands, and recorded in the register; nothing is shown.
+            templates::copyRecordedStandard(store(), templateFolder(), documentFolder(), name);
             continue;
         }
         if (!m_form3)

@@ -6,6 +6,7 @@
 #include "app/DocumentIcon.h"
 #include "app/Ui.h"
 #include "catalogue/CatalogueList.h"
+#include "journal/JournalPage.h"
 #include "store/TemplateStore.h"
 
 #include <QImage>
@@ -29,7 +30,10 @@ void TForm1::buildCatalogueList(const QImage& icon)
 void TForm1::hidePagesAndEntries()
 {
     QWidget* focus = focusWidget();
-    for (QWidget* hidden : {P_help_act, P_examp_act, P_org_act, P_nastr_act, P_type, Panel1}) {
+    for (QWidget* hidden : {static_cast<QWidget*>(P_journal_act), static_cast<QWidget*>(P_help_act),
+                            static_cast<QWidget*>(P_examp_act), static_cast<QWidget*>(P_org_act),
+                            static_cast<QWidget*>(P_nastr_act), static_cast<QWidget*>(P_type),
+                            static_cast<QWidget*>(Panel1)}) {
         if (focus && hidden->isAncestorOf(focus)) {
             setFocus(Qt::OtherFocusReason);
             break;

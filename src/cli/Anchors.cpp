@@ -31,6 +31,8 @@ public:
         arguments = {{QStringLiteral("ДОКУМЕНТ.docx")}};
     }
 
+    bool needsApplication(const Invocation&) const override { return false; }
+
     int execute(Run& run) const override
     {
         requireWordDocument(run.invocation.arguments.at(0));

@@ -1,6 +1,7 @@
 // vormid-cli batch [--overwrite] [--pdf] NAME TABLE: one document per data row; every row
-// checked before anything is written. With --pdf the documents written are then converted
-// by LibreOffice, a few dozen per process, each PDF beside its document.
+// checked before anything is written; the documents recorded in the register with their
+// numbers. With --pdf the documents written are then converted by LibreOffice, a few dozen
+// per process, each PDF beside its document.
 
 #include "cli/Command.h"
 #include "cli/Workplace.h"
@@ -8,6 +9,7 @@
 #include "store/TemplateStore.h"
 #include "tables/TableFile.h"
 #include "templates/DocumentBatch.h"
+#include "templates/Messages.h"
 #include "templates/PdfConversion.h"
 
 #include <QFileInfo>
@@ -35,7 +37,10 @@ public:
             "повторы названий и уже существующие документы. Если что-то не так, печатаются все\n"
             "ошибки с номерами строк таблицы и ничего не создаётся. Ход работы печатается в\n"
             "стандартный поток ошибок. Каждый документ записывается целиком или не записывается;\n"
-            "прерванный запуск можно завершить, повторив его с --overwrite.");
+            "прерванный запуск можно завершить, повторив его с --overwrite.\n"
+            "Документы записываются в журнал документов. Строки с пустым столбцом поля вида «Номер»\n"
+            "получают следующие свободные номера шаблона в этом году, по порядку строк; номер,\n"
+            "указанный в таблице, проверяется, как введённый в окне.");
         options = {&kOverwrite, &kPdf};
         arguments = {{QStringLiteral("НАЗВАНИЕ"), Argument::Count::One, Argument::Type::Name},
                      {QStringLiteral("ТАБЛИЦА"), Argument::Count::One, Argument::Type::Path, tables::tableExtensions()}};
@@ -52,14 +57,16 @@ public:
             templates::requireLibreOffice(); // before anything is written
         const QString templateFolder = run.place.templateFolder();
         const QString documentFolder = run.place.documentFolder();
-        const QStringList columns = run.place.fieldColumns(name);
-        // A column of a category's name holds a card's title (the template is there: its
-        // columns were read).
         const std::unique_ptr<store::TemplateStore> store = run.place.catalogueToRead();
+        if (!store)
+            templates::refuse(templates::templateNotFoundMessage(name));
+        const templates::TemplateFields templ = templates::clientTemplateFields(*store, name);
+        // A column of a category's name holds a card's title.
         const templates::BatchCards cards = templates::batchCards(*store, name);
         const tables::Table rows = tables::readTableFile(run.invocation.arguments.at(1));
-        const templates::BatchPlan plan =
-            templates::planBatch(templateFolder, documentFolder, name, columns, rows, overwrite, &cards);
+        const templates::BatchPlan plan = templates::planBatch(templateFolder, documentFolder, name,
+                                                               templates::fieldColumns(templ), rows, overwrite, &cards,
+                                                               templ.numberField());
         QTextStream& err = run.err;
         if (!plan.problems.isEmpty()) {
             for (const QString& problem : plan.problems)
@@ -72,6 +79,7 @@ public:
         }
 
         templates::BatchOptions options;
+        options.journal = templates::BatchJournal{store->location(), templ, {}};
         QList<templates::PdfTarget> pdfs; // progress is called one document at a time
         options.progress = [&err, &pdfs, pdf](int done, int total, const QString& path) {
             err << done << '/' << total << ' ' << QFileInfo(path).fileName() << '\n';

@@ -75,6 +75,10 @@ public:
     // Runs the command; returns the exit code. A failure throws std::exception, whose text
     // vormid-cli prints after the command's name, exiting with 1.
     virtual int execute(Run& run) const = 0;
+    // Whether the run needs Qt's application object (the store's database drivers, external
+    // programs, the locale of the environment). A run that only reads and writes documents
+    // needs none, and starts sooner without it.
+    virtual bool needsApplication(const Invocation&) const { return true; }
 
     // "Использование: vormid-cli NAME [OPTIONS] ARGUMENTS"
     QString usage() const;

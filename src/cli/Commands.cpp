@@ -15,6 +15,7 @@
     COMMAND(sample)                  \
     COMMAND(table)                   \
     COMMAND(batch)                   \
+    COMMAND(journal)                 \
     COMMAND(importMdb)               \
     COMMAND(cards)                   \
     COMMAND(card)                    \

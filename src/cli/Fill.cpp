@@ -53,6 +53,12 @@ public:
                      {QStringLiteral("ЗНАЧЕНИЕ"), Argument::Count::Any}};
     }
 
+    // A .docx is the engine's work alone; a PDF needs LibreOffice, run as an external program.
+    bool needsApplication(const Invocation& invocation) const override
+    {
+        return invocation.arguments.at(1).endsWith(kPdf, Qt::CaseInsensitive);
+    }
+
     int execute(Run& run) const override
     {
         // Amounts in words get ready while the template and the values are read.

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 int main(int argc, char* argv[])
 {
     QTextStream out(stdout);
@@ -16,6 +18,9 @@ int main(int argc, char* argv[])
     const vormid::cli::Parsed parsed = vormid::cli::parseCommandLine(vormid::cli::allCommands(), args);
     if (const auto* printed = std::get_if<vormid::cli::Printed>(&parsed))
         return vormid::cli::print(*printed, out, err);
-    QCoreApplication app(argc, argv);
-    return vormid::cli::run(std::get<vormid::cli::ToRun>(parsed), out, err);
+    const auto& toRun = std::get<vormid::cli::ToRun>(parsed);
+    std::optional<QCoreApplication> app;
+    if (toRun.command->needsApplication(toRun.invocation))
+        app.emplace(argc, argv);
+    return vormid::cli::run(toRun, out, err);
 }

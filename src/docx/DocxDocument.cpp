@@ -492,11 +492,17 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
     zip.finish();
 }
 
-void DocxDocument::saveAs(const std::filesystem::path& path) const
+void DocxDocument::saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing) const
 {
     AtomicFile file(path);
     saveInto(file);
-    file.commit(); // its failures name the file
+    if (!beforePlacing) {
+        file.commit(); // its failures name the file
+        return;
+    }
+    file.syncData();
+    beforePlacing();
+    file.commitSynced();
 }
 
 void DocxDocument::saveInto(AtomicFile& file) const

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,7 +68,9 @@ public:
 
     // Writes the document at path atomically: a .docx path gets a document, a .dotx path a
     // template. Refuses to write a changed document over the file it was opened from.
-    void saveAs(const std::filesystem::path& path) const;
+    // beforePlacing runs once the document is written and on disk, before it takes its place
+    // at path; when it throws, the document is not placed (an older file there stays).
+    void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {}) const;
     // The same into file, up to AtomicFile::prepare(): the document is written and read back,
     // and the caller commits it.
     void saveInto(package::AtomicFile& file) const;

@@ -40,10 +40,10 @@ void WordApplication::open(const std::filesystem::path& path)
     m_savedPath.clear();
 }
 
-void WordApplication::saveAs(const std::filesystem::path& path)
+void WordApplication::saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing)
 {
     requireDocument(m_document, "Не удалось сохранить документ");
-    m_document->saveAs(path);
+    m_document->saveAs(path, beforePlacing);
     m_savedPath = path;
 }
 

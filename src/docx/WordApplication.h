@@ -41,8 +41,9 @@ public:
 
     // Documents.Open: reads and checks the package; the open document becomes the active one.
     void open(const std::filesystem::path& path);
-    // ActiveDocument.SaveAs: writes the active document as .docx at path, atomically.
-    void saveAs(const std::filesystem::path& path);
+    // ActiveDocument.SaveAs: writes the active document as .docx at path, atomically;
+    // beforePlacing runs once it is on disk, before it takes its place (a throw keeps it out).
+    void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {});
     // Selection.Find.Execute with Replace = 2: replaces every occurrence of find (UTF-8,
     // letters compared without case) by replacement (UTF-8, literal). Returns the count.
     std::size_t replaceAll(std::string_view find, std::string_view replacement);

@@ -57,12 +57,13 @@ std::optional<std::string> dateProblem(std::string_view value)
 
 } // namespace
 
-const std::array<FieldKind, 12>& fieldKinds()
+const std::array<FieldKind, 13>& fieldKinds()
 {
-    static constexpr std::array<FieldKind, 12> kinds{
-        FieldKind::Text, FieldKind::MultilineText, FieldKind::Number, FieldKind::Amount,
-        FieldKind::Date, FieldKind::PersonName,    FieldKind::Inn,    FieldKind::Kpp,
-        FieldKind::Ogrn, FieldKind::Bik,           FieldKind::Account, FieldKind::CorrespondentAccount};
+    static constexpr std::array<FieldKind, 13> kinds{
+        FieldKind::Text,           FieldKind::MultilineText, FieldKind::Number, FieldKind::Amount,
+        FieldKind::Date,           FieldKind::DocumentNumber, FieldKind::PersonName, FieldKind::Inn,
+        FieldKind::Kpp,            FieldKind::Ogrn,          FieldKind::Bik,    FieldKind::Account,
+        FieldKind::CorrespondentAccount};
     return kinds;
 }
 
@@ -79,6 +80,8 @@ std::string_view kindName(FieldKind kind)
         return "Сумма";
     case FieldKind::Date:
         return "Дата";
+    case FieldKind::DocumentNumber:
+        return "Номер";
     case FieldKind::PersonName:
         return "ФИО";
     case FieldKind::Inn:
@@ -107,6 +110,25 @@ std::optional<FieldKind> kindNamed(std::string_view name)
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> documentNumber(std::string_view value)
+{
+    const std::size_t first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    value = value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+    std::uint64_t number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + static_cast<unsigned>(c - '0');
+        if (number > kMaxDocumentNumber)
+            return std::nullopt;
+    }
+    if (number == 0)
+        return std::nullopt;
+    return number;
+}
+
 FieldKind storedKind(std::string_view stored)
 {
     return kindNamed(stored).value_or(FieldKind::Text);
@@ -126,6 +148,10 @@ std::optional<std::string> valueProblem(FieldKind kind, std::string_view value, 
         return numberProblem(value, true);
     case FieldKind::Date:
         return dateProblem(value);
+    case FieldKind::DocumentNumber:
+        if (!documentNumber(value))
+            return "Номер — целое число от 1, например 15";
+        return std::nullopt;
     case FieldKind::PersonName:
         if (!isPersonName(value))
             return "ФИО — два или три слова из букв и дефисов, например Иванов Иван Иванович";
@@ -157,6 +183,9 @@ bool formSuits(const Form& form, FieldKind kind)
         return form.isNumeric();
     case FieldKind::Date:
         return form.isDate();
+    case FieldKind::DocumentNumber:
+        return form.kind() == Form::Kind::Number || form.kind() == Form::Kind::NumberInWords
+            || form.kind() == Form::Kind::NumberAndYear;
     case FieldKind::PersonName:
         return form.kind() == Form::Kind::Declined;
     case FieldKind::Inn:

@@ -10,14 +10,19 @@
 //                                checked by the form when the document is filled
 //   Число, Сумма                 число, прописью, сумма, сумма прописью
 //   Дата                         дата, дата полностью
+//   Номер                        число, прописью, номер/год
 //   ФИО                          the cases, инициалы, инициалы спереди and a case with them
 //   ИНН, КПП, ОГРН, БИК, Расчётный счёт, Корр. счёт
 //                                none: a requisite is written as typed (<qN>)
 // A job title or another phrase to decline is a Текст field.
+//
+// A Номер field holds the document's number in the register of documents: a whole number
+// from 1, counted per template and year (the filling window offers the next free one).
 
 #include "forms/ValueForm.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +35,7 @@ enum class FieldKind {
     Number,
     Amount,
     Date,
+    DocumentNumber,
     PersonName,
     Inn,
     Kpp,
@@ -40,10 +46,10 @@ enum class FieldKind {
 };
 
 // Every kind, in the order the `type_pole` box offers them.
-const std::array<FieldKind, 12>& fieldKinds();
+const std::array<FieldKind, 13>& fieldKinds();
 
-// "Текст", "Многострочный текст", "Число", "Сумма", "Дата", "ФИО", "ИНН", "КПП", "ОГРН",
-// "БИК", "Расчётный счёт", "Корр. счёт".
+// "Текст", "Многострочный текст", "Число", "Сумма", "Дата", "Номер", "ФИО", "ИНН", "КПП",
+// "ОГРН", "БИК", "Расчётный счёт", "Корр. счёт".
 std::string_view kindName(FieldKind kind);
 
 // The kind a name names, matched whatever its letter case and blanks, "е" for "ё" too.
@@ -55,6 +61,11 @@ FieldKind storedKind(std::string_view stored);
 // value fits every kind. A settlement or correspondent account is checked against bik, the
 // value of the БИК field of its category, when that is a БИК.
 std::optional<std::string> valueProblem(FieldKind kind, std::string_view value, std::string_view bik = {});
+
+// The number a value of a Номер field gives: digits only (blanks at either end aside), from 1
+// to kMaxDocumentNumber; nothing for any other value.
+inline constexpr std::uint64_t kMaxDocumentNumber = 999'999'999;
+std::optional<std::uint64_t> documentNumber(std::string_view value);
 
 // The kind's values may be written in the form.
 bool formSuits(const Form& form, FieldKind kind);

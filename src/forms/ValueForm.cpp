@@ -1,10 +1,12 @@
 #include "forms/ValueForm.h"
 
 #include "forms/Dates.h"
+#include "forms/FieldKind.h"
 #include "forms/Letters.h"
 #include "forms/Numbers.h"
 
 #include <array>
+#include <ctime>
 
 namespace vormid::forms {
 
@@ -71,6 +73,14 @@ std::string dateReason(DateProblem problem)
     return {};
 }
 
+int currentYear()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
 FormResult failed(std::string reason)
 {
     return {{}, std::move(reason)};
@@ -122,6 +132,8 @@ std::optional<Form> parseForm(std::string_view text)
         form.m_kind = Form::Kind::Date;
     else if (name == U"дата полностью")
         form.m_kind = Form::Kind::DateInFull;
+    else if (name == U"номер/год" || name == U"номер / год")
+        form.m_kind = Form::Kind::NumberAndYear;
     else {
         // [case] [инициалы [спереди]], at least one of the two.
         std::u32string_view rest = name;
@@ -159,6 +171,11 @@ std::optional<Form> parseForm(std::string_view text)
 
 FormResult Form::apply(std::string_view value) const
 {
+    return apply(value, m_kind == Kind::NumberAndYear ? currentYear() : 0);
+}
+
+FormResult Form::apply(std::string_view value, int year) const
+{
     if (isBlankValue(value))
         return {std::string(value), {}};
     FormResult result;
@@ -192,6 +209,13 @@ FormResult Form::apply(std::string_view value) const
         if (!reading.ok())
             return failed(dateReason(reading.problem));
         result.text = m_kind == Kind::Date ? dateText(reading.date) : dateInFull(reading.date);
+        break;
+    }
+    case Kind::NumberAndYear: {
+        const std::optional<std::uint64_t> number = documentNumber(value);
+        if (!number)
+            return failed("не номер документа");
+        result.text = std::to_string(*number) + "/" + std::to_string(year);
         break;
     }
     case Kind::Declined:

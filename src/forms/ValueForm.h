@@ -8,6 +8,7 @@
 //   сумма прописью             21,01 -> "двадцать один рубль 01 копейка"
 //   дата                       5.3.2026 -> "05.03.2026"
 //   дата полностью             05.03.2026 -> "«05» марта 2026 г."
+//   номер/год                  15 -> "15/2026": a document's number and the year it is made in
 //   родительный, дательный, винительный, творительный, предложный
 //                              a name or a phrase in that case (Declension.h)
 //   инициалы                   "Иванов Иван Иванович" -> "Иванов И. И."
@@ -46,7 +47,7 @@ struct FormResult
 class Form
 {
 public:
-    enum class Kind { Number, NumberInWords, Amount, AmountInWords, Date, DateInFull, Declined };
+    enum class Kind { Number, NumberInWords, Amount, AmountInWords, Date, DateInFull, Declined, NumberAndYear };
 
     Kind kind() const { return m_kind; }
     // For Kind::Declined: the case (Nominative for initials alone) and where the initials go.
@@ -64,7 +65,10 @@ public:
     }
     bool isDate() const { return m_kind == Kind::Date || m_kind == Kind::DateInFull; }
 
+    // A form with the year (номер/год) takes the current year, as the local clock has it; the
+    // second overload gives the year (the one the document's number was taken in).
     FormResult apply(std::string_view value) const;
+    FormResult apply(std::string_view value, int year) const;
 
 private:
     friend std::optional<Form> parseForm(std::string_view text);

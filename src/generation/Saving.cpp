@@ -1,6 +1,7 @@
 // The filling window's save buttons: the checks of its edits, then the document produced from
-// the template with the values of the field edits (templates/DocumentProduction.h); "Сохранить
-// и печать" then prints it through the system's print service (templates/Printing.h).
+// the template with the values of the field edits and recorded in the register, its number
+// taken (templates/DocumentJournal.h); "Сохранить и печать" then prints it through the
+// system's print service (templates/Printing.h).
 
 #include "generation/TForm3.h"
 
@@ -8,11 +9,14 @@
 #include "app/Ui.h"
 #include "base/QtReason.h"
 #include "generation/FieldEdits.h"
+#include "store/JournalStore.h"
+#include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
-#include "templates/DocumentProduction.h"
+#include "templates/DocumentJournal.h"
 #include "templates/PathRules.h"
 #include "templates/Printing.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,14 +72,16 @@ std::optional<QString> TForm3::save()
     }
     const QList<QWidget*> edits = fieldEdits();
     QStringList values;
-    QStringList names;
     for (const QWidget* edit : edits) {
-        if (generation::fieldText(edit).isEmpty()) {
+        // The number may stay empty: the next free one is taken.
+        const QString text = generation::fieldText(edit);
+        if (text.isEmpty() && edit != m_numberEdit) {
             ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
             return std::nullopt;
         }
-        values.append(generation::fieldText(edit));
-        names.append(generation::fieldName(edit));
+        // The number offered, left as it is, is taken afresh when the document is saved:
+        // another workstation may have taken it meanwhile.
+        values.append(edit == m_numberEdit && text == m_offeredNumber ? QString() : text);
     }
     if (const std::optional<QString> problems = kindProblemsMessage()) {
         ui::showMessage(*problems);
@@ -83,17 +89,21 @@ std::optional<QString> TForm3::save()
     }
 
     // The k-th edit, in block order and within a block in edit order, fills anchor k; a form
-    // of an anchor that cannot take its value is refused before anything is written.
-    const QString saved = templates::produceDocument(m_catalogue.templateFolder(), m_catalogue.documentFolder(),
-                                                     L_name->text(), documentName, values, names);
+    // of an anchor that cannot take its value is refused before anything is written; the
+    // document is recorded in the register as it takes its place.
+    m_fields.name = L_name->text();
+    const templates::SavedDocument saved =
+        templates::produceRecordedDocument(m_catalogue.store(), m_catalogue.templateFolder(),
+                                           m_catalogue.documentFolder(), m_fields, documentName, values);
 
     // Only now that the document exists may what the user typed go.
     for (QWidget* edit : edits)
         generation::setFieldText(edit, QString());
     Ed_naz->clear();
     forgetFilledCards(); // emptied, no block holds a card's values any more
-    showSaved(saved);
-    return saved;
+    offerNumber();
+    showSaved(saved.path, saved.number);
+    return saved.path;
 }
 
 std::optional<QString> TForm3::kindProblemsMessage() const
@@ -105,18 +115,32 @@ std::optional<QString> TForm3::kindProblemsMessage() const
     }
     if (lines.isEmpty())
         return std::nullopt;
-    return (lines.size() == 1 ? QStringLiteral("Значение поля не подходит к его виду:\n")
-                              : QStringLiteral("Значения полей не подходят к их виду:\n"))
-           + lines.join(QLatin1Char('\n'));
+    // One field as the register says a number that is no number: "Поле «…»: …".
+    if (lines.size() == 1)
+        return QStringLiteral("Поле ") + lines.first();
+    return QStringLiteral("Значения полей не подходят к их виду:\n") + lines.join(QLatin1Char('\n'));
 }
 
-void TForm3::showSaved(const QString& document)
+void TForm3::offerNumber()
+{
+    m_offeredNumber.clear();
+    if (!m_numberEdit)
+        return;
+    m_offeredNumber =
+        QString::number(m_catalogue.store().journal().nextNumber(m_fields.key, QDate::currentDate().year()));
+    m_numberEdit->setText(m_offeredNumber);
+    m_numberEdit->setToolTip(QStringLiteral("%1: следующий свободный номер; можно ввести другой")
+                                 .arg(m_fields.fields.value(m_fields.numberField()).name));
+}
+
+void TForm3::showSaved(const QString& document, std::optional<qint64> number)
 {
     const QFileInfo info(document);
     m_savedFolder = info.absolutePath();
     // The folder cut in its middle, or the whole line, where it does not fit.
     const QFontMetrics metrics = L_saved->fontMetrics();
-    const QString prefix = QStringLiteral("Сохранено: %1 — ").arg(info.fileName());
+    const QString prefix = number ? QStringLiteral("Сохранено: %1, № %2 — ").arg(info.fileName()).arg(*number)
+                                  : QStringLiteral("Сохранено: %1 — ").arg(info.fileName());
     const int room = L_saved->width() - metrics.horizontalAdvance(prefix);
     QString line = prefix + metrics.elidedText(m_savedFolder, Qt::ElideMiddle, room);
     if (room < metrics.horizontalAdvance(QStringLiteral("/…/")))

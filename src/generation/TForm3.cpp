@@ -7,6 +7,7 @@
 #include "app/Widgets.h"
 #include "generation/BlockLayout.h"
 #include "generation/FieldEdits.h"
+#include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
 #include "templates/FieldChecks.h"
@@ -97,6 +98,12 @@ void TForm3::setTemplateName(const QString& name)
     L_name->setText(name);
 }
 
+void TForm3::prepareRefill(const QStringList& values, const QString& line)
+{
+    m_refillValues = values;
+    m_refillLine = line;
+}
+
 QList<ui::Panel*> TForm3::blocks() const
 {
     return m_blocks->blocks();
@@ -123,8 +130,14 @@ void TForm3::FormShow()
     L_saved->hide();
     L_saved->clear();
     ScrollBar1->setValue(0);
+    const QList<templates::NewCategory> categories = templates::fieldsInAnchorOrder(store, L_name->text());
+    m_fields = {store.template_keys(L_name->text()).value(0), L_name->text(),
+                standard ? store::standardKind() : store::clientKind(), templates::fieldList(categories)};
+    const int numberField = m_fields.numberField();
+    m_numberEdit = nullptr;
+    qsizetype k = 0; // the field's place in anchor order, in m_fields.fields
     ui::Panel* previous = nullptr;
-    for (const templates::NewCategory& category : templates::fieldsInAnchorOrder(store, L_name->text())) {
+    for (const templates::NewCategory& category : categories) {
         m_blocks->rememberValue();
 
         const int y = previous ? ui::tagOf(previous) + previous->height() + blockGap : 0;
@@ -144,6 +157,8 @@ void TForm3::FormShow()
             onFieldChanged(edit, this, [block] { checkBlock(block); });
             if (where.caption)
                 ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
+            if (k++ == numberField)
+                m_numberEdit = qobject_cast<QLineEdit*>(edit); // a Номер field's edit is a line edit
         }
         addCardButtons(block, category.name, fields);
         block->show();
@@ -153,6 +168,22 @@ void TForm3::FormShow()
     }
 
     fillRememberedBlocks();
+
+    if (!standard)
+        offerNumber();
+    // "Заполнить снова": the values of a document made before, and what found no field.
+    const QList<QWidget*> edits = fieldEdits();
+    for (qsizetype k = 0; k < m_refillValues.size() && k < edits.size(); ++k) {
+        if (edits.at(k) != m_numberEdit && !m_refillValues.at(k).isEmpty())
+            generation::setFieldText(edits.at(k), m_refillValues.at(k)); // a long value from its start
+    }
+    if (!m_refillLine.isEmpty()) {
+        L_saved->setText(m_refillLine.toHtmlEscaped());
+        L_saved->setToolTip(m_refillLine);
+        L_saved->show();
+    }
+    m_refillValues.clear();
+    m_refillLine.clear();
 
     // The keyboard starts at the document's name; Tab leads from it through the blocks as they
     // read, each block's card buttons (left of its name) and then its fields in anchor order,

@@ -7,8 +7,10 @@
 // (Saving.cpp), "Из таблицы…" (FromTable.cpp).
 
 #include "app/ModalWindow.h"
+#include "templates/TemplateFields.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,6 +49,10 @@ public:
     void setDoc(const QString& name) { m_doc = name; }
     // The template's name as the header shows it; saving takes the name from here.
     void setTemplateName(const QString& name);
+    // The next showing fills the fields with values (one per field, in anchor order; an empty
+    // one leaves its field empty) and shows line above the footer's buttons ("Заполнить
+    // снова" from the register of documents).
+    void prepareRefill(const QStringList& values, const QString& line);
 
     // --- handlers
     void FormShow();
@@ -87,9 +93,11 @@ private:
     std::optional<QString> save();
     // The print dialog, then the saved document converted and sent to the printer chosen.
     void print(const QString& document);
-    // The footer's line after a save: the document's name and its folder, a link that opens
-    // the folder.
-    void showSaved(const QString& document);
+    // The footer's line after a save: the document's name (and number) and its folder, a
+    // link that opens the folder.
+    void showSaved(const QString& document, std::optional<qint64> number);
+    // The number field shows the next free number of the template this year.
+    void offerNumber();
     // The cards of the blocks (FromCards.cpp): the line that says what they were filled from,
     // a block's two buttons, and the blocks filled from the own cards their categories remember.
     void buildCardLine();
@@ -123,6 +131,16 @@ private:
     QString m_savedFolder;     // the folder it opens
     QLabel* L_fill = nullptr;
     qint64 m_templateKey = 0; // the template shown, for the cards its categories remember
+
+    // The template as the blocks were built from it: its key and its fields in anchor order.
+    templates::TemplateFields m_fields;
+    // The field that carries the document's number, and the number it was given to show:
+    // left as it is, the number is taken afresh when the document is saved.
+    QLineEdit* m_numberEdit = nullptr;
+    QString m_offeredNumber;
+    // What the next showing fills in.
+    QStringList m_refillValues;
+    QString m_refillLine;
 };
 
 } // namespace vormid

@@ -20,7 +20,9 @@ namespace vormid::package {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 256 * 1024;
+// Small enough to come from the heap and be reused (a larger buffer is mapped anew for every
+// file, each of its pages a fault), large enough that writing costs few calls.
+constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kSuffixDigits = 16;
 
 std::filesystem::path folderOf(const std::filesystem::path& target)
@@ -81,6 +83,11 @@ void removeStaleTemporaries(const std::filesystem::path& folder)
     ::closedir(directory);
 }
 
+int createFile(const std::filesystem::path& path)
+{
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
 // The random part of temporary names: seeded once per thread, not once per file.
 std::uint64_t randomSuffix()
 {
@@ -109,7 +116,7 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
         name += m_target.filename().string().substr(0, 200);
         name += std::string(".") + suffix + ".tmp";
         std::filesystem::path candidate = folder / name;
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = group ? group->create(candidate) : createFile(candidate);
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT || error == ENOTDIR)
@@ -173,6 +180,8 @@ void AtomicFile::write(const char* data, std::size_t size)
         writeAll(data, size);
         return;
     }
+    if (m_buffer.capacity() < kBufferSize)
+        m_buffer.reserve(kBufferSize);
     m_buffer.append(data, size);
 }
 
@@ -268,6 +277,12 @@ FileGroup::FileGroup(const std::filesystem::path& folder)
 {
     removeStaleTemporaries(folder);
     m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int FileGroup::create(const std::filesystem::path& path) const
+{
+    const std::lock_guard lock(m_creating);
+    return createFile(path);
 }
 
 FileGroup::~FileGroup()

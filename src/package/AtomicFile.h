@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace vormid::package {
@@ -102,8 +103,14 @@ public:
     // Waits until the folder's entries, the committed names, are on disk.
     void syncFolder();
 
+    // Creates a new file at path (open(2) with O_CREAT | O_EXCL), one at a time: threads that
+    // create many files in one folder at once spin on the folder's lock in the kernel, longer
+    // than the creating itself takes.
+    int create(const std::filesystem::path& path) const;
+
 private:
     int m_fd = -1; // the folder
+    mutable std::mutex m_creating;
 };
 
 } // namespace vormid::package

@@ -25,18 +25,30 @@ struct Deflater::Stream
     explicit Stream(int level)
         : level(level)
     {
-        // Negative window bits: raw deflate, without the zlib header a zip entry does not have.
-        if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw PackageError("Не удалось начать сжатие данных");
     }
     ~Stream()
     {
-        deflateEnd(&z);
+        if (zlibStarted)
+            deflateEnd(&z);
         if (whole)
             libdeflate_free_compressor(whole);
     }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
+
+    // The zlib stream, set up when first needed: a short stream never needs it.
+    z_stream& zlib()
+    {
+        if (!zlibStarted) {
+            // Negative window bits: raw deflate, without the zlib header a zip entry does not have.
+            if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                throw PackageError("Не удалось начать сжатие данных");
+            zlibStarted = true;
+        } else if (deflateReset(&z) != Z_OK) {
+            throw PackageError("Ошибка сжатия данных");
+        }
+        return z;
+    }
 
     // A stream that fits in one chunk is compressed in one call by libdeflate, faster than
     // zlib; zlib is kept for the chunks of a longer stream, which need a dictionary and a
@@ -64,13 +76,16 @@ struct Deflater::Stream
     }
 
     int level;
-    z_stream z{};
     libdeflate_compressor* whole = nullptr;
     std::string scratch;
+
+private:
+    z_stream z{};
+    bool zlibStarted = false;
 };
 
-// Setting up a zlib stream allocates and clears about 260 KB, more than compressing a page
-// of text costs; so a thread keeps the streams it has finished with (deflateReset makes them
+// Setting up a compressor allocates and clears some hundreds of KB, more than compressing a
+// page of text costs; so a thread keeps the streams it has finished with (deflateReset makes them
 // as new) for the next Deflater it runs.
 class Deflater::StreamCache
 {
@@ -133,10 +148,9 @@ struct Deflater::Job
             std::string().swap(input);
             return;
         }
-        // Resetting clears zlib's 64 KB hash table, so only a stream that uses it pays for it.
-        z_stream& z = stream.z;
-        if (deflateReset(&z) != Z_OK)
-            throw PackageError("Ошибка сжатия данных");
+        // Setting up or resetting clears zlib's 64 KB hash table, so only a stream that uses it
+        // pays for it.
+        z_stream& z = stream.zlib();
         if (!dictionary.empty()
             && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()))
                    != Z_OK)

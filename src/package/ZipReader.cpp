@@ -5,60 +5,112 @@
 #include "package/ZipWriter.h"
 
 #include <libdeflate.h>
-#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <ctime>
-#include <memory>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vormid::package {
 
 namespace {
 
-std::string zipErrorText(int code)
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::uint16_t kAes = 99; // WinZip's encryption, named as a method
+constexpr std::uint16_t kEncrypted = 1u << 0;
+constexpr std::uint16_t kStrongEncryption = 1u << 6;
+constexpr std::uint16_t kDataDescriptor = 1u << 3;
+constexpr std::uint16_t kUtf8 = 1u << 11;
+constexpr std::uint32_t kMax16 = 0xFFFF;
+constexpr std::uint32_t kMax32 = 0xFFFFFFFF;
+constexpr std::size_t kEndSize = 22;           // the end of the central directory, without its comment
+constexpr std::size_t kEndSearch = 22 + 65535; // ... with the longest comment
+constexpr std::size_t kLocatorSize = 20;       // the ZIP64 end locator
+constexpr std::size_t kEnd64Size = 56;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kLocalSize = 30;
+constexpr std::uint64_t kReadWhole = 64u << 10; // a file read whole rather than as needed
+
+std::uint32_t u16(std::string_view bytes, std::size_t at)
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]))
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
 }
 
-struct FileCloser
+std::uint32_t u32(std::string_view bytes, std::size_t at)
 {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    return u16(bytes, at) | u16(bytes, at + 2) << 16;
+}
+
+std::uint64_t u64(std::string_view bytes, std::size_t at)
+{
+    return u32(bytes, at) | static_cast<std::uint64_t>(u32(bytes, at + 4)) << 32;
+}
+
+[[noreturn]] void corrupt(const std::string& detail)
+{
+    throw PackageError(base::withDetail("файл повреждён (не читается оглавление архива)", detail));
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// What an entry's extra field of the central directory adds: the 64-bit values that stand in
+// for those the fixed fields mark 0xFFFFFFFF (in this order, each only if so marked), and a
+// UTF-8 name (Info-ZIP's) that holds when it was written for this very raw name.
+struct CentralExtras
+{
+    std::string unicodeName;
+    bool hasUnicodeName = false;
 };
 
-void toDos(std::time_t time, std::uint16_t& dosTime, std::uint16_t& dosDate)
+CentralExtras readExtras(std::string_view extra, const std::string& rawName, ZipEntry& entry, std::uint64_t& localOffset)
 {
-    std::tm parts{};
-    if (time <= 0 || !localtime_r(&time, &parts) || parts.tm_year < 80 || parts.tm_year > 207) {
-        dosTime = 0;
-        dosDate = (1 << 5) | 1;
-        return;
+    CentralExtras extras;
+    bool wantSize = entry.size == kMax32;
+    bool wantCompressed = entry.compressedSize == kMax32;
+    bool wantOffset = localOffset == kMax32;
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const std::uint32_t id = u16(extra, at);
+        const std::size_t length = u16(extra, at + 2);
+        if (at + 4 + length > extra.size())
+            break; // a malformed tail, which other readers ignore too
+        const std::string_view field = extra.substr(at + 4, length);
+        if (id == 0x0001) {
+            std::size_t next = 0;
+            const auto take = [&](bool wanted, std::uint64_t& value) {
+                if (!wanted)
+                    return;
+                if (next + 8 > field.size())
+                    corrupt("поле ZIP64 части «" + rawName + "» короче, чем нужно");
+                value = u64(field, next);
+                next += 8;
+            };
+            take(wantSize, entry.size);
+            take(wantCompressed, entry.compressedSize);
+            take(wantOffset, localOffset);
+            wantSize = wantCompressed = wantOffset = false;
+        } else if (id == 0x7075 && length > 5 && static_cast<unsigned char>(field[0]) == 1) {
+            const std::uint32_t written = u32(field, 1);
+            const auto crc = static_cast<std::uint32_t>(
+                crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(rawName.data()), rawName.size()));
+            if (written == crc) {
+                extras.unicodeName = std::string(field.substr(5));
+                extras.hasUnicodeName = true;
+            }
+        }
+        at += 4 + length;
     }
-    dosTime = static_cast<std::uint16_t>((parts.tm_hour << 11) | (parts.tm_min << 5) | (parts.tm_sec / 2));
-    dosDate = static_cast<std::uint16_t>(((parts.tm_year - 80) << 9) | ((parts.tm_mon + 1) << 5) | parts.tm_mday);
-}
-
-zip_source_t* bufferSource(std::string_view bytes)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_error_fini(&error);
-    if (!source)
-        throw PackageError("не удаётся прочитать файл");
-    return source;
-}
-
-bool isAscii(const std::string& text)
-{
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
+    if (wantSize || wantCompressed || wantOffset)
+        corrupt("у части «" + rawName + "» нет поля ZIP64 с её размерами");
+    return extras;
 }
 
 } // namespace
@@ -74,144 +126,195 @@ std::string ZipReader::foldName(std::string_view name)
 }
 
 ZipReader::ZipReader(std::string_view bytes, std::uint64_t maxEntries)
-    : ZipReader(bufferSource(bytes), maxEntries)
+    : m_bytes(bytes)
+    , m_size(bytes.size())
 {
-    locateData(bytes);
+    readDirectory(maxEntries);
 }
 
-void ZipReader::locateData(std::string_view bytes)
+ZipReader::ZipReader(int fd, std::uint64_t size)
+    : m_fd(fd)
+    , m_size(size)
 {
-    const auto u16 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
-    };
-    const auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
-    // The end of the central directory: its signature within the last 64 kB (a comment) + 22 bytes.
-    if (bytes.size() < 22)
-        return;
-    std::size_t end = bytes.size() - 22;
-    const std::size_t lowest = bytes.size() > 65557 ? bytes.size() - 65557 : 0;
-    while (bytes.compare(end, 4, "PK\x05\x06") != 0) {
-        if (end == lowest)
-            return;
-        --end;
-    }
-    const std::uint32_t count = u16(end + 10);
-    std::size_t at = u32(end + 16);
-    // ZIP64 (more entries or larger offsets than 16 and 32 bits) is left to libzip.
-    if (count != m_entries.size() || count == 0xFFFF || at == 0xFFFFFFFF)
-        return;
-    std::vector<std::string_view> located;
-    located.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (at + 46 > bytes.size() || bytes.compare(at, 4, "PK\x01\x02") != 0)
-            return;
-        const std::uint32_t compressed = u32(at + 20);
-        const std::uint32_t nameLength = u16(at + 28);
-        const std::uint32_t next = 46 + nameLength + u16(at + 30) + u16(at + 32);
-        const std::size_t local = u32(at + 42);
-        const ZipEntry& entry = m_entries[i];
-        if (compressed == 0xFFFFFFFF || local == 0xFFFFFFFF || compressed != entry.compressedSize || at + next > bytes.size()
-            || bytes.substr(at + 46, nameLength) != entry.name || local + 30 > bytes.size()
-            || bytes.compare(local, 4, "PK\x03\x04") != 0)
-            return;
-        const std::size_t begin = local + 30 + u16(local + 26) + u16(local + 28);
-        if (begin > bytes.size() || bytes.size() - begin < compressed)
-            return;
-        located.push_back(bytes.substr(begin, compressed));
-        at += next;
-    }
-    m_data = std::move(located);
-}
-
-const std::string_view* ZipReader::data(const ZipEntry& entry) const
-{
-    return entry.index < m_data.size() ? &m_data[static_cast<std::size_t>(entry.index)] : nullptr;
 }
 
 std::unique_ptr<ZipReader> ZipReader::openFile(const std::filesystem::path& path, std::uint64_t maxEntries)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
-    zip_error_fini(&error);
-    if (!source)
-        throw PackageError("не удаётся прочитать файл");
-    return std::unique_ptr<ZipReader>(new ZipReader(source, maxEntries));
-}
-
-ZipReader::ZipReader(zip_source_t* source, std::uint64_t maxEntries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!m_archive) {
-        zip_source_free(source);
-        const int code = zip_error_code_zip(&error);
-        zip_error_fini(&error);
-        if (code == ZIP_ER_NOZIP)
-            throw PackageError("это не zip-архив, либо файл обрезан");
-        throw PackageError(base::withDetail("файл повреждён", "libzip: " + zipErrorText(code)));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw PackageError("не удаётся прочитать файл: " + base::systemReason(errno));
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        throw PackageError("не удаётся прочитать файл: " + base::systemReason(error));
     }
-    zip_error_fini(&error);
-
-    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > maxEntries) {
-        zip_discard(m_archive);
-        m_archive = nullptr;
-        throw PackageError("в архиве слишком много частей (" + std::to_string(count) + ")");
+    std::unique_ptr<ZipReader> reader(new ZipReader(fd, static_cast<std::uint64_t>(info.st_size)));
+    // A small archive is read whole in one call rather than piece by piece.
+    if (reader->m_size <= kReadWhole) {
+        std::string& bytes = reader->m_owned;
+        bytes.resize(static_cast<std::size_t>(reader->m_size));
+        if (!bytes.empty())
+            reader->bytesAt(0, bytes.size(), bytes);
+        reader->m_bytes = bytes;
+        ::close(reader->m_fd);
+        reader->m_fd = -1;
     }
-    m_entries.reserve(static_cast<std::size_t>(count));
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        const char* rawName = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat) != 0 || !rawName) {
-            zip_discard(m_archive);
-            m_archive = nullptr;
-            throw PackageError("файл повреждён (не читается оглавление архива)");
-        }
-        const std::uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-        if ((stat.valid & needed) != needed
-            || ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)) {
-            zip_discard(m_archive);
-            m_archive = nullptr;
-            throw PackageError(stat.encryption_method != ZIP_EM_NONE ? "части архива зашифрованы"
-                                                                    : "файл повреждён (не читается оглавление архива)");
-        }
-        ZipEntry entry;
-        entry.index = static_cast<std::uint64_t>(i);
-        entry.name = rawName;
-        // libzip tells the encoding flag only through the names it gives: read strictly, a
-        // name not marked UTF-8 comes converted from CP437, and so differs from the raw bytes
-        // as soon as it holds any byte beyond ASCII.
-        const char* strictName = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_STRICT);
-        entry.utf8Name = !isAscii(entry.name) && strictName && entry.name == strictName;
-        entry.method = static_cast<std::uint16_t>(stat.comp_method);
-        entry.crc = stat.crc;
-        entry.compressedSize = stat.comp_size;
-        entry.size = stat.size;
-        toDos((stat.valid & ZIP_STAT_MTIME) ? stat.mtime : 0, entry.dosTime, entry.dosDate);
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(m_archive, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0) {
-            entry.system = system;
-            entry.externalAttributes = attributes;
-        }
-        // Two parts under one name (names compare without case) would make the package
-        // mean different things to different readers.
-        if (!m_byName.emplace(foldName(entry.name), m_entries.size()).second) {
-            zip_discard(m_archive);
-            m_archive = nullptr;
-            throw PackageError("файл повреждён: в архиве повторяется часть «" + entry.name + "»");
-        }
-        m_entries.push_back(std::move(entry));
-    }
+    reader->readDirectory(maxEntries);
+    return reader;
 }
 
 ZipReader::~ZipReader()
 {
-    if (m_archive)
-        zip_discard(m_archive);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::string_view ZipReader::bytesAt(std::uint64_t offset, std::uint64_t size, std::string& scratch) const
+{
+    if (offset > m_size || size > m_size - offset)
+        corrupt("ссылка за конец файла");
+    if (m_fd < 0)
+        return m_bytes.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
+    scratch.resize(static_cast<std::size_t>(size));
+    for (std::size_t done = 0; done < scratch.size();) {
+        const ssize_t got = ::pread(m_fd, scratch.data() + done, scratch.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw PackageError("не удаётся прочитать файл: " + base::systemReason(errno));
+        if (got == 0)
+            throw PackageError("это не zip-архив, либо файл обрезан");
+        done += static_cast<std::size_t>(got);
+    }
+    return scratch;
+}
+
+void ZipReader::readDirectory(std::uint64_t maxEntries)
+{
+    if (m_size < kEndSize)
+        throw PackageError("это не zip-архив, либо файл обрезан");
+    // The end record is the last signature whose comment reaches no further than the file:
+    // looked for in the last few kB, where it is unless a long comment follows it.
+    std::string tailBytes;
+    std::string_view tail;
+    std::uint64_t tailStart = m_size;
+    std::size_t end = std::string::npos;
+    for (const std::uint64_t searched : {std::uint64_t{4096}, std::uint64_t{kEndSearch}}) {
+        if (tailStart == 0)
+            break;
+        tailStart = m_size > searched ? m_size - searched : 0;
+        tail = bytesAt(tailStart, m_size - tailStart, tailBytes);
+        end = tail.size() - kEndSize + 1;
+        do {
+            end = end == 0 ? std::string::npos : tail.rfind("PK\x05\x06", end - 1);
+        } while (end != std::string::npos && end + kEndSize + u16(tail, end + 20) > tail.size());
+        if (end != std::string::npos)
+            break;
+    }
+    if (end == std::string::npos)
+        throw PackageError("это не zip-архив, либо файл обрезан");
+    const std::uint64_t endOffset = tailStart + end;
+    if (u16(tail, end + 4) != 0 || u16(tail, end + 6) != 0)
+        throw PackageError("файл повреждён: архив из нескольких томов");
+    std::uint64_t count = u16(tail, end + 10);
+    std::uint64_t directorySize = u32(tail, end + 12);
+    std::uint64_t directoryOffset = u32(tail, end + 16);
+    if (u16(tail, end + 8) != count)
+        corrupt("число частей в оглавлении указано по-разному");
+    std::uint64_t directoryEnd = endOffset;
+    // ZIP64: a locator just before the end record points to the 64-bit end record.
+    if (end >= kLocatorSize && tail.compare(end - kLocatorSize, 4, "PK\x06\x07") == 0) {
+        const std::uint64_t end64 = u64(tail, end - kLocatorSize + 8);
+        if (end64 > endOffset - kLocatorSize || endOffset - kLocatorSize - end64 < kEnd64Size)
+            corrupt("запись ZIP64 не на своём месте");
+        std::string record;
+        const std::string_view bytes = bytesAt(end64, kEnd64Size, record);
+        if (bytes.compare(0, 4, "PK\x06\x06") != 0)
+            corrupt("нет записи ZIP64");
+        if (u32(bytes, 16) != 0 || u32(bytes, 20) != 0)
+            throw PackageError("файл повреждён: архив из нескольких томов");
+        if (u64(bytes, 24) != u64(bytes, 32))
+            corrupt("число частей в оглавлении указано по-разному");
+        count = u64(bytes, 32);
+        directorySize = u64(bytes, 40);
+        directoryOffset = u64(bytes, 48);
+        directoryEnd = end64;
+    } else if (count == kMax16 || directorySize == kMax32 || directoryOffset == kMax32) {
+        corrupt("нет записи ZIP64");
+    }
+    if (count > maxEntries)
+        throw PackageError("в архиве слишком много частей (" + std::to_string(count) + ")");
+    if (directoryOffset > directoryEnd || directorySize > directoryEnd - directoryOffset
+        || directorySize < count * kCentralSize)
+        corrupt("оглавление не на своём месте");
+
+    std::string directoryBytes;
+    const std::string_view directory = bytesAt(directoryOffset, directorySize, directoryBytes);
+    m_entries.reserve(static_cast<std::size_t>(count));
+    m_dataOffsets.reserve(static_cast<std::size_t>(count));
+    std::string local;
+    std::size_t at = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (at + kCentralSize > directory.size() || directory.compare(at, 4, "PK\x01\x02") != 0)
+            corrupt("запись оглавления №" + std::to_string(i + 1) + " не читается");
+        const std::uint32_t flags = u16(directory, at + 8);
+        const std::size_t nameLength = u16(directory, at + 28);
+        const std::size_t extraLength = u16(directory, at + 30);
+        const std::size_t commentLength = u16(directory, at + 32);
+        if (at + kCentralSize + nameLength + extraLength + commentLength > directory.size())
+            corrupt("запись оглавления №" + std::to_string(i + 1) + " не читается");
+        ZipEntry entry;
+        entry.index = i;
+        entry.name = std::string(directory.substr(at + kCentralSize, nameLength));
+        entry.method = static_cast<std::uint16_t>(u16(directory, at + 10));
+        entry.dosTime = static_cast<std::uint16_t>(u16(directory, at + 12));
+        entry.dosDate = static_cast<std::uint16_t>(u16(directory, at + 14));
+        entry.crc = u32(directory, at + 16);
+        entry.compressedSize = u32(directory, at + 20);
+        entry.size = u32(directory, at + 24);
+        entry.system = static_cast<std::uint8_t>(u16(directory, at + 4) >> 8);
+        entry.externalAttributes = u32(directory, at + 38);
+        std::uint64_t localOffset = u32(directory, at + 42);
+        const std::string rawName = entry.name;
+        CentralExtras extras = readExtras(directory.substr(at + kCentralSize + nameLength, extraLength), rawName, entry,
+                                          localOffset);
+        if (extras.hasUnicodeName) {
+            entry.name = std::move(extras.unicodeName);
+            entry.utf8Name = !isAscii(entry.name);
+        } else {
+            entry.utf8Name = (flags & kUtf8) && !isAscii(entry.name);
+        }
+        at += kCentralSize + nameLength + extraLength + commentLength;
+        if ((flags & (kEncrypted | kStrongEncryption)) || entry.method == kAes)
+            throw PackageError("части архива зашифрованы");
+
+        // The local header must agree with the directory, and the data lie before it.
+        const std::string_view header = bytesAt(localOffset, kLocalSize, local);
+        if (header.compare(0, 4, "PK\x03\x04") != 0)
+            corrupt("нет локального заголовка части «" + rawName + "»");
+        const std::uint32_t localFlags = u16(header, 6);
+        const std::size_t localName = u16(header, 26);
+        const std::size_t localExtra = u16(header, 28);
+        const bool sized = !(localFlags & kDataDescriptor);
+        const auto agrees = [&](std::uint64_t value, std::uint32_t stated) { return stated == kMax32 || stated == value; };
+        if (u16(header, 8) != entry.method
+            || (sized && (u32(header, 14) != entry.crc || !agrees(entry.compressedSize, u32(header, 18))
+                          || !agrees(entry.size, u32(header, 22)))))
+            corrupt("локальный заголовок части «" + rawName + "» не сходится с оглавлением");
+        if (localName != rawName.size() || bytesAt(localOffset + kLocalSize, localName, local) != rawName)
+            corrupt("локальный заголовок части «" + rawName + "» не сходится с оглавлением");
+        const std::uint64_t dataOffset = localOffset + kLocalSize + localName + localExtra;
+        if (dataOffset > directoryOffset || entry.compressedSize > directoryOffset - dataOffset)
+            corrupt("данные части «" + rawName + "» заходят на оглавление");
+
+        // Two parts under one name (names compare without case) would make the package
+        // mean different things to different readers.
+        if (!m_byName.emplace(foldName(entry.name), m_entries.size()).second)
+            throw PackageError("файл повреждён: в архиве повторяется часть «" + entry.name + "»");
+        m_entries.push_back(std::move(entry));
+        m_dataOffsets.push_back(dataOffset);
+    }
 }
 
 const ZipEntry* ZipReader::find(std::string_view name) const
@@ -220,61 +323,86 @@ const ZipEntry* ZipReader::find(std::string_view name) const
     return found == m_byName.end() ? nullptr : &m_entries[found->second];
 }
 
+std::string_view ZipReader::compressedData(const ZipEntry& entry, std::string& scratch) const
+{
+    return bytesAt(m_dataOffsets.at(static_cast<std::size_t>(entry.index)), entry.compressedSize, scratch);
+}
+
 PartBuffer ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const
 {
     exceeded = false;
-    // In one call into a buffer of the declared size, when the bytes are at hand and the
-    // size is within the limit; the checksum says whether what came out is the entry. Any
-    // doubt goes the careful way, which counts what comes out against the limit.
-    const std::string_view* compressed = data(entry);
-    if (compressed && entry.size <= limit && (entry.method == ZIP_CM_STORE || entry.method == ZIP_CM_DEFLATE)) {
-        PartBuffer out;
-        bool whole = false;
-        if (entry.method == ZIP_CM_STORE) {
-            out = PartBuffer(*compressed);
-            whole = out.size() == entry.size;
-        } else if (entry.size <= entry.compressedSize * 1032 + 1024) {
-            out = PartBuffer(static_cast<std::size_t>(entry.size));
-            libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-            if (!decompressor)
-                throw std::bad_alloc();
-            std::size_t size = 0;
-            const libdeflate_result result = libdeflate_deflate_decompress(decompressor, compressed->data(), compressed->size(),
-                                                                            out.data(), out.size(), &size);
-            libdeflate_free_decompressor(decompressor);
-            whole = result == LIBDEFLATE_SUCCESS && size == out.size();
-        }
-        if (whole && libdeflate_crc32(0, out.data(), out.size()) == entry.crc)
-            return out;
-    }
-    return PartBuffer(inflateWithLibzip(entry, limit, exceeded));
-}
-
-std::string ZipReader::inflateWithLibzip(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const
-{
-    exceeded = false;
-    const std::lock_guard lock(m_mutex);
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, 0));
-    if (!file)
-        throw PackageError(base::withDetail("не удаётся распаковать часть «" + entry.name + "»", std::string("libzip: ") + zip_strerror(m_archive)));
-    std::string data;
-    // The declared size is only a hint, and no bigger than deflate could ever produce.
-    const std::uint64_t plausible = entry.method == ZIP_CM_STORE ? entry.compressedSize : entry.compressedSize * 1032 + 1024;
-    data.reserve(static_cast<std::size_t>(std::min({entry.size, limit, plausible})) + 1);
-    char buffer[64 * 1024];
-    for (;;) {
-        const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
-        if (read < 0)
-            throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена", std::string("libzip: ") + zip_file_strerror(file.get())));
-        if (read == 0)
-            break;
-        if (data.size() + static_cast<std::uint64_t>(read) > limit) {
+    if (entry.method != kStored && entry.method != kDeflated)
+        throw PackageError("часть «" + entry.name + "» сжата неизвестным способом (" + std::to_string(entry.method) + ")");
+    std::string scratch;
+    const std::string_view compressed = compressedData(entry, scratch);
+    const auto checked = [&](PartBuffer out) {
+        if (out.size() != entry.size || libdeflate_crc32(0, out.data(), out.size()) != entry.crc)
+            throw PackageError("часть «" + entry.name + "» повреждена (не сходится контрольная сумма)");
+        return out;
+    };
+    if (entry.method == kStored) {
+        if (compressed.size() > limit) {
             exceeded = true;
             return {};
         }
-        data.append(buffer, static_cast<std::size_t>(read));
+        return checked(PartBuffer(compressed));
     }
-    return data;
+    // In one call into a buffer of the declared size, when that is within the limit and no
+    // more than deflate could make of the bytes; the checksum says whether what came out is
+    // the entry. Any doubt goes the careful way, which counts what comes out against the limit.
+    if (entry.size <= limit && entry.size <= entry.compressedSize * 1032 + 1024) {
+        PartBuffer out(static_cast<std::size_t>(entry.size));
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        if (!decompressor)
+            throw std::bad_alloc();
+        std::size_t size = 0;
+        const libdeflate_result result
+            = libdeflate_deflate_decompress(decompressor, compressed.data(), compressed.size(), out.data(), out.size(), &size);
+        libdeflate_free_decompressor(decompressor);
+        if (result == LIBDEFLATE_SUCCESS && size == out.size() && libdeflate_crc32(0, out.data(), out.size()) == entry.crc)
+            return out;
+    }
+    PartBuffer out = inflateStreaming(entry, compressed, limit, exceeded);
+    return exceeded ? PartBuffer() : checked(std::move(out));
+}
+
+PartBuffer ZipReader::inflateStreaming(const ZipEntry& entry, std::string_view compressed, std::uint64_t limit,
+                                       bool& exceeded) const
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        throw std::bad_alloc();
+    struct Ender
+    {
+        z_stream& stream;
+        ~Ender() { inflateEnd(&stream); }
+    } ender{stream};
+    std::string data;
+    // The declared size is only a hint, and no bigger than deflate could ever produce.
+    data.reserve(static_cast<std::size_t>(std::min({entry.size, limit, entry.compressedSize * 1032 + 1024})));
+    char buffer[64 * 1024];
+    std::size_t left = compressed.size();
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    for (;;) {
+        const auto chunk = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
+        stream.avail_in = chunk;
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        const int result = ::inflate(&stream, Z_NO_FLUSH);
+        left -= chunk - stream.avail_in;
+        const std::size_t produced = sizeof buffer - stream.avail_out;
+        if (data.size() + produced > limit) {
+            exceeded = true;
+            return {};
+        }
+        data.append(buffer, produced);
+        if (result == Z_STREAM_END)
+            break;
+        if (result != Z_OK && !(result == Z_BUF_ERROR && left > 0))
+            throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена",
+                                               std::string("zlib: ") + (stream.msg ? stream.msg : "данные обрываются")));
+    }
+    return PartBuffer(data);
 }
 
 ZipEntryHeader ZipReader::headerOf(const ZipEntry& entry)
@@ -296,27 +424,9 @@ ZipEntryHeader ZipReader::headerOf(const ZipEntry& entry)
 void ZipReader::copyRaw(const ZipEntry& entry, ZipWriter& writer) const
 {
     writer.beginEntry(headerOf(entry));
-    if (const std::string_view* compressed = data(entry)) {
-        writer.writeData(compressed->data(), compressed->size());
-    } else if (entry.compressedSize > 0) {
-        const std::lock_guard lock(m_mutex);
-        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(m_archive, entry.index, ZIP_FL_COMPRESSED));
-        if (!file)
-            throw PackageError(base::withDetail("не удаётся прочитать часть «" + entry.name + "»", std::string("libzip: ") + zip_strerror(m_archive)));
-        char buffer[64 * 1024];
-        std::uint64_t copied = 0;
-        for (;;) {
-            const zip_int64_t read = zip_fread(file.get(), buffer, sizeof buffer);
-            if (read < 0)
-                throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена", std::string("libzip: ") + zip_file_strerror(file.get())));
-            if (read == 0)
-                break;
-            copied += static_cast<std::uint64_t>(read);
-            writer.writeData(buffer, static_cast<std::size_t>(read));
-        }
-        if (copied != entry.compressedSize)
-            throw PackageError("часть «" + entry.name + "» повреждена (обрезана)");
-    }
+    std::string scratch;
+    const std::string_view compressed = compressedData(entry, scratch);
+    writer.writeData(compressed.data(), compressed.size());
     writer.endEntry();
 }
 

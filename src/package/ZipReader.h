@@ -5,14 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-struct zip;
-struct zip_source;
 
 namespace vormid::package {
 
@@ -38,12 +34,19 @@ struct ZipEntry
 // up without regard to ASCII case, as part names of a package are. Every failure throws
 // PackageError with the reason alone; the caller names the file. Its const members may be
 // called from several threads at once.
+//
+// The archive is read as Word and the other office programs write it: entries stored or
+// deflated, ZIP64 where sizes or counts need it, data descriptors. It must be consistent:
+// the central directory within the file, each entry's local header agreeing with it, the data
+// before the directory, every name once. Encrypted entries and other compression methods
+// are refused.
 class ZipReader
 {
 public:
     // Refuses archives of more than maxEntries entries.
     ZipReader(std::string_view bytes, std::uint64_t maxEntries);
-    // The same from a file, read as needed (the entries' data is not read in advance).
+    // The same from a file: a small one read whole at once, a larger one as needed (the
+    // directory and the local headers at once, an entry's data when it is asked for).
     static std::unique_ptr<ZipReader> openFile(const std::filesystem::path& path, std::uint64_t maxEntries);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
@@ -64,20 +67,22 @@ public:
     static std::string foldName(std::string_view name);
 
 private:
-    // Takes source, whatever happens.
-    ZipReader(zip_source* source, std::uint64_t maxEntries);
-    // Finds each entry's compressed bytes in an archive held in memory, through the central
-    // directory and the local headers; leaves them unknown (and libzip reads them) where the
-    // archive is anything but plain.
-    void locateData(std::string_view bytes);
-    // The entry's compressed bytes in memory; nullptr when they were not located.
-    const std::string_view* data(const ZipEntry& entry) const;
-    std::string inflateWithLibzip(const ZipEntry& entry, std::uint64_t limit, bool& exceeded) const;
+    ZipReader(int fd, std::uint64_t size);
+    void readDirectory(std::uint64_t maxEntries);
+    // size bytes of the archive from offset (checked to lie within it): a view of the bytes
+    // in memory, or read from the file into scratch.
+    std::string_view bytesAt(std::uint64_t offset, std::uint64_t size, std::string& scratch) const;
+    // The entry's compressed bytes.
+    std::string_view compressedData(const ZipEntry& entry, std::string& scratch) const;
+    PartBuffer inflateStreaming(const ZipEntry& entry, std::string_view compressed, std::uint64_t limit,
+                                bool& exceeded) const;
 
-    zip* m_archive = nullptr;
-    mutable std::mutex m_mutex; // libzip's archive is read by one thread at a time
+    std::string_view m_bytes; // the archive, when it is held in memory
+    std::string m_owned;      // ... read from its file by the reader
+    int m_fd = -1;            // else its file
+    std::uint64_t m_size = 0;
     std::vector<ZipEntry> m_entries;
-    std::vector<std::string_view> m_data; // by entry index, when located
+    std::vector<std::uint64_t> m_dataOffsets; // by entry index
     std::unordered_map<std::string, std::size_t> m_byName;
 };
 

@@ -376,6 +376,16 @@ int TForm2::enteredFieldCount() const
     return count;
 }
 
+QString TForm2::fieldType(const QWidget* block, const QWidget* fieldEdit)
+{
+    // The kind box of a field stands in its row.
+    for (const QComboBox* type : block->findChildren<QComboBox*>(QStringLiteral("type_pole"), Qt::FindDirectChildrenOnly)) {
+        if (type->y() == fieldEdit->y())
+            return type->currentText();
+    }
+    return QStringLiteral("Текст");
+}
+
 templates::NewTemplate TForm2::enteredTemplate() const
 {
     // A loaded document of another format gives its conversion.
@@ -400,23 +410,13 @@ templates::NewTemplate TForm2::enteredTemplate() const
             if (auto* edit = qobject_cast<QLineEdit*>(control); edit && ui::tagOf(edit) == ui::kFieldEditTag) {
                 Q_ASSERT(category); // a block has fields only once its name is confirmed
                 category->fields.append(edit->text());
-                category->types.append(typeOf(block, edit));
+                category->types.append(fieldType(block, edit));
             }
         }
         if (category)
             entered.categories.append(*category);
     }
     return entered;
-}
-
-QString TForm2::typeOf(const ui::Panel* block, const QLineEdit* fieldEdit)
-{
-    // The type box of the field's row.
-    for (QComboBox* type : ui::childrenOfKind<QComboBox>(block)) {
-        if (type->y() == fieldEdit->y())
-            return type->currentText();
-    }
-    return QString();
 }
 
 QList<forms::FieldKind> TForm2::enteredKinds() const

@@ -120,6 +120,8 @@ private:
     // The template the window holds: its name, description, document, and the categories of
     // the blocks from top to bottom with their fields in the order they were added.
     templates::NewTemplate enteredTemplate() const;
+    // The kind chosen for the field of that edit in block ("Текст" when it has no box).
+    static QString fieldType(const QWidget* block, const QWidget* fieldEdit);
     // Editing: the stored template laid out in the window, and its changes saved.
     void fillWithStored();
     void addStoredCategory(const templates::NewCategory& category);
@@ -138,8 +140,6 @@ private:
     int enteredFieldCount() const;
     // The kind of each of them, as its type box says.
     QList<forms::FieldKind> enteredKinds() const;
-    // The type chosen in the box of the row of a block's field edit.
-    static QString typeOf(const ui::Panel* block, const QLineEdit* fieldEdit);
     // The anchors of the loaded document (none while way_c is false).
     void setLoadedAnchors(std::optional<engine::AnchorScan> anchors);
     // The anchors of the document at path, read aside; none when it cannot be read.

@@ -78,8 +78,8 @@ public:
     // The column of poles that gives its store order.
     virtual QString fieldOrder() const = 0;
 
-    // For the tables of our own beside the three (store/CardTables.h): the columns of the
-    // table of this name, in lower case; none when there is no such table.
+    // For the tables of our own beside the three (store/CardTables.h, store/JournalTables.h):
+    // the columns of the table of this name, in lower case; none when there is no such table.
     virtual QStringList columnsOf(const QString& table) = 0;
     // The definition of a table's key column: given by the store on insert, in insert order.
     virtual QString keyColumn() const = 0;

@@ -18,17 +18,11 @@
 //   vormid_card_memory  the own card that filled a template's category (by the template's key
 //                       and the category's name as the store compares names)
 
+#include "store/OwnTable.h"
+
 #include <QList>
-#include <QStringList>
 
 namespace vormid::store {
-
-struct OwnTable
-{
-    const char* name;
-    QStringList columns;
-    QList<const char*> statements;
-};
 
 const QList<OwnTable>& cardTables();
 

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +32,7 @@ namespace vormid::store {
 namespace {
 
 const char* const kFoldFunction = "vormid_fold";
+const char* const kContainsFunction = "vormid_contains";
 
 // SQLite folds ASCII only; names and kinds must compare alike in any letter case of any
 // script ("ДОГОВОР" = "договор"), so every comparison goes through this function.
@@ -44,6 +46,32 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     const int bytes = sqlite3_value_bytes16(argv[0]);
     const QString folded = comparableText(QString::fromUtf16(text, bytes / 2));
     sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+// 1 when the first text holds the second, byte for byte (as UTF-8: a match of whole
+// characters), 0 when not, NULL for a NULL; two blobs compare as their bytes. SQLite's instr
+// compares at every position; a search through every row of the register must read tens of
+// megabytes at memmem's speed.
+void containsFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // Texts as UTF-8; bytes (the register's search text, JournalStore) as they are.
+    const auto bytesOf = [](sqlite3_value* value) {
+        return sqlite3_value_type(value) == SQLITE_BLOB ? sqlite3_value_blob(value)
+                                                        : static_cast<const void*>(sqlite3_value_text(value));
+    };
+    const void* haystack = bytesOf(argv[0]);
+    const int haystackBytes = sqlite3_value_bytes(argv[0]);
+    const void* needle = bytesOf(argv[1]);
+    const int needleBytes = sqlite3_value_bytes(argv[1]);
+    if (needleBytes == 0) {
+        sqlite3_result_int(context, 1);
+        return;
+    }
+    sqlite3_result_int(context, ::memmem(haystack, std::size_t(haystackBytes), needle, std::size_t(needleBytes)) != nullptr);
 }
 
 // A table of the catalogue: the columns the store relies on, and the statements that make it
@@ -296,6 +324,9 @@ void SqliteBackend::each(const char* operation, const QString& statement, const 
         } else if (value.typeId() == QMetaType::QString) {
             const QString text = value.toString();
             rc = sqlite3_bind_text16(prepared, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(prepared, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         } else {
             Q_ASSERT(value.canConvert<qint64>());
             rc = sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
@@ -458,8 +489,8 @@ QString SqliteBackend::fold(const QString& expression) const
 
 QString SqliteBackend::contains(const QString& haystack, const QString& needle) const
 {
-    // instr, not LIKE: "%", "_" and quotes in the needle are plain characters.
-    return QStringLiteral("instr(%1, %2) > 0").arg(haystack, needle);
+    // Not LIKE: "%", "_" and quotes in the needle are plain characters.
+    return QStringLiteral("%1(%2, %3)").arg(QLatin1String(kContainsFunction), haystack, needle);
 }
 
 QString SqliteBackend::identity()
@@ -618,6 +649,11 @@ void SqliteBackend::installFold() const
                                               nullptr, foldFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         cannotOpen(sqliteReason(rc & 0xff, QString::fromUtf8(sqlite3_errstr(rc))));
+    const int contains = sqlite3_create_function_v2(m_handle, kContainsFunction, 2,
+                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                    containsFunction, nullptr, nullptr, nullptr);
+    if (contains != SQLITE_OK)
+        cannotOpen(sqliteReason(contains & 0xff, QString::fromUtf8(sqlite3_errstr(contains))));
 }
 
 // Only a damaged or non-database file is foreign; a lock held too long, a read error or

@@ -2,6 +2,7 @@
 
 #include "store/Backend.h"
 #include "store/CardStore.h"
+#include "store/JournalStore.h"
 #include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
 
@@ -29,6 +30,7 @@ public:
     std::unique_ptr<Backend> m_backend;
     SqliteBackend* m_sqlite = nullptr; // the backend, when it is a file
     std::unique_ptr<CardStore> m_cards;
+    std::unique_ptr<JournalStore> m_journal;
 };
 
 namespace {
@@ -94,6 +96,13 @@ CardStore& TemplateStore::cards()
     if (!m_impl->m_cards)
         m_impl->m_cards = std::make_unique<CardStore>(*m_impl->m_backend);
     return *m_impl->m_cards;
+}
+
+JournalStore& TemplateStore::journal()
+{
+    if (!m_impl->m_journal)
+        m_impl->m_journal = std::make_unique<JournalStore>(*m_impl->m_backend, m_impl->m_location);
+    return *m_impl->m_journal;
 }
 
 void TemplateStore::open()
@@ -238,15 +247,16 @@ QStringList TemplateStore::list_fields(qint64 categoryKey)
     return names;
 }
 
-QStringList TemplateStore::list_field_types(qint64 categoryKey)
+QList<FieldRow> TemplateStore::list_field_rows(qint64 categoryKey)
 {
     Backend& db = *m_impl->m_backend;
-    QStringList types;
-    for (const Row& row : db.run("list_field_types",
-                                 QStringLiteral("SELECT type_pole FROM poles WHERE id_category = ? ORDER BY %1").arg(db.fieldOrder()),
+    QList<FieldRow> fields;
+    for (const Row& row : db.run("list_fields",
+                                 QStringLiteral("SELECT name_pole, type_pole FROM poles WHERE id_category = ? ORDER BY %1")
+                                     .arg(db.fieldOrder()),
                                  {categoryKey}))
-        types.append(row[0]);
-    return types;
+        fields.append({row[0], row[1]});
+    return fields;
 }
 
 namespace {
@@ -342,6 +352,12 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
                              .arg(m_impl->m_location.displayName(), counts.value(0).value(0), counts.value(0).value(1),
                                   counts.value(0).value(2))
                              .toStdString());
+    if (const qint64 documents = journal().count(); documents != 0)
+        throw StoreError(QStringLiteral("В журнале документов базы шаблонов «%1» уже есть записи (%2): копировать можно "
+                                        "только в пустую базу. Она оставлена как была.")
+                             .arg(m_impl->m_location.displayName())
+                             .arg(documents)
+                             .toStdString());
     to.prepareWrite();
 
     CopiedRows copied;
@@ -364,6 +380,7 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
         ++copied.fields;
     }
     copied.cards = cards().copyFrom(source.cards());
+    copied.documents = journal().copyFrom(source.journal());
     to.rowsCopied();
     writing.commit();
     return copied;

@@ -14,6 +14,7 @@
 namespace vormid::store {
 
 class CardStore;
+class JournalStore;
 
 // Every failure of the store: the text says what failed and on which file.
 class StoreError : public std::runtime_error
@@ -67,6 +68,12 @@ struct TemplateContents
     QList<CategoryFields> categories;
 };
 
+struct FieldRow
+{
+    QString name;        // name_pole
+    QString type;        // type_pole, as stored
+};
+
 // Which templates list_templates returns.
 class TemplateFilter
 {
@@ -117,11 +124,10 @@ public:
     // Adds a field whose type_pole is type (add_field gives every field "Текст"): a catalogue
     // taken over from the Windows program keeps its own.
     void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
-    // The type_pole of each field of the category, in the order of list_fields (empty for a
-    // field stored without one).
-    QStringList list_field_types(qint64 categoryKey);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
+    // The fields of a category with their kinds, in store order (list_fields gives the names).
+    QList<FieldRow> list_field_rows(qint64 categoryKey);
     // Every template with its categories and their fields (what list_categories_of and
     // list_fields give for each), templates by key: one pass over each table, however
     // large the catalogue.
@@ -148,16 +154,20 @@ public:
     // as they were; keys added afterwards come after the copied ones; the cards too, in their
     // order. This catalogue must hold no rows and no cards (missing tables are created):
     // otherwise throws StoreError and changes nothing.
+    // The register of documents comes along, in its order.
     struct CopiedRows
     {
         qint64 templates = 0;
         qint64 categories = 0;
         qint64 fields = 0;
         qint64 cards = 0;
+        qint64 documents = 0;
     };
     CopiedRows copyFrom(TemplateStore& source);
     // The cards of this catalogue (store/CardStore.h).
     CardStore& cards();
+    // The register of the documents made from this catalogue's templates (store/JournalStore.h).
+    JournalStore& journal();
     // Opens the database now, creating it with the empty schema when the file is missing or
     // the server's database has none of our tables.
     void open();

@@ -546,6 +546,17 @@ void CatalogueChange::touch(qint64 key)
     }
 }
 
+void CatalogueChange::addFields(qint64 categoryKey, const NewCategory& category)
+{
+    Q_ASSERT(category.types.isEmpty() || category.types.size() == category.fields.size());
+    for (qsizetype i = 0; i < category.fields.size(); ++i) {
+        if (category.types.isEmpty())
+            m_store.add_field(categoryKey, category.fields.at(i));
+        else
+            m_store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
+    }
+}
+
 qint64 CatalogueChange::addTemplate(const NewTemplate& added)
 {
     const qint64 key = m_store.add_template_of_kind(added.name, added.description, added.kind);
@@ -557,17 +568,6 @@ qint64 CatalogueChange::addTemplate(const NewTemplate& added)
     }
     m_templates[key] = {Rows(), after};
     return key;
-}
-
-void CatalogueChange::addFields(qint64 categoryKey, const NewCategory& category)
-{
-    Q_ASSERT(category.types.isEmpty() || category.types.size() == category.fields.size());
-    for (qsizetype i = 0; i < category.fields.size(); ++i) {
-        if (category.types.isEmpty())
-            m_store.add_field(categoryKey, category.fields.at(i));
-        else
-            m_store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
-    }
 }
 
 void CatalogueChange::updateTemplate(qint64 key, const QString& name, const QString& description,

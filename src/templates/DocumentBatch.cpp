@@ -1,5 +1,6 @@
 #include "templates/DocumentBatch.h"
 
+#include "base/QtReason.h"
 #include "docx/ParsedTemplate.h"
 #include "package/AtomicFile.h"
 #include "store/CardStore.h"
@@ -19,6 +20,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -46,10 +51,45 @@ struct Prepared
 
 // How many documents may wait at once: each holds an open file.
 constexpr std::size_t kQueued = 64;
+// The register takes the documents of a batch this many at a time.
+constexpr qsizetype kRecordedTogether = 40;
+// A sync costs about as much for one document as for dozens, so the documents waiting are
+// taken together: once there are this many, or the first of them has waited this long, or no
+// more are coming.
+constexpr std::size_t kTogether = kQueued / 2;
+constexpr auto kPatience = std::chrono::milliseconds(50);
 
 QString rowPrefix(int number)
 {
     return QStringLiteral("Строка %1: ").arg(number);
+}
+
+// Gives the rows their numbers, in the open transaction: the rows that give one keep it
+// unless another document holds it; the others get consecutive numbers in row order, after
+// the next free one and after every number the table gives. Returns the problems.
+QStringList numberRows(store::JournalStore& journal, const TemplateFields& templ, int year, int field,
+                       QList<BatchRow>& rows)
+{
+    QStringList problems;
+    qint64 next = journal.nextNumber(templ.key, year);
+    for (BatchRow& row : rows) {
+        if (row.values.at(field).isEmpty())
+            continue;
+        const qint64 number = qint64(*forms::documentNumber(row.values.at(field).toStdString()));
+        row.documentNumber = number;
+        row.values[field] = QString::number(number);
+        next = std::max(next, number + 1);
+        if (const std::optional<store::JournalEntry> holder =
+                journal.numberHolder(templ.key, year, number, recordedPath(row.path)))
+            problems.append(rowPrefix(row.number) + numberTakenMessage(number, *holder));
+    }
+    for (BatchRow& row : rows) {
+        if (row.documentNumber)
+            continue;
+        row.documentNumber = next;
+        row.values[field] = QString::number(next++);
+    }
+    return problems;
 }
 
 // The first character of a value that a document cannot hold: a control character other
@@ -64,6 +104,139 @@ std::optional<QChar> controlCharacterIn(const QString& value)
     return std::nullopt;
 }
 
+// The register's side of a batch, on a thread of its own with a connection of its own, so
+// that the documents never wait for it: the numbers taken first, then every document recorded,
+// in row order, once it is in place (a document waits for those of the rows before it). When
+// the rows are numbered, all in one transaction that holds the store's write lock for the run
+// and commits at its end, so that their numbers follow each other; otherwise a dozen rows at a
+// time, each dozen a short transaction, so that other workstations do not wait for the run.
+class BatchRecorder
+{
+public:
+    BatchRecorder(const BatchJournal& journal, QList<BatchRow>& rows, int numberField)
+        : m_journal(journal), m_rows(rows), m_numberField(numberField)
+    {
+    }
+    ~BatchRecorder()
+    {
+        if (m_thread.joinable()) {
+            close(true);
+            m_thread.join();
+        }
+    }
+    BatchRecorder(const BatchRecorder&) = delete;
+    BatchRecorder& operator=(const BatchRecorder&) = delete;
+
+    // Opens the register and takes the numbers the rows need, on its thread.
+    void start()
+    {
+        m_numbers = m_ready.get_future();
+        m_thread = std::thread([this] { run(); });
+    }
+    // Waits for the numbers, before any document is made. Returns the problems (then nothing
+    // is recorded); throws what opening the store threw.
+    QStringList numbers() { return m_numbers.get(); }
+    // The document of rows[index] is in place.
+    void placed(qsizetype index)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_placed.push_back(index);
+        m_changed.notify_one();
+    }
+    // No more documents: the rest is recorded and committed meanwhile.
+    void close(bool abandon = false)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_abandon = abandon;
+        m_changed.notify_one();
+    }
+    // Waits for that. Gives back why it failed, if it did.
+    QString finish()
+    {
+        close();
+        m_thread.join();
+        return m_failure;
+    }
+
+private:
+
+    void run()
+    {
+        bool ready = false;
+        try {
+            store::TemplateStore store(m_journal.location);
+            std::optional<store::TemplateStore::Transaction> numbering;
+            if (m_numberField >= 0)
+                numbering.emplace(store);
+            // In UTC: the rows take their moment without a look at the time zone each.
+            const QDateTime madeAt =
+                (m_journal.recording.at.isValid() ? m_journal.recording.at : QDateTime::currentDateTime()).toUTC();
+            QStringList problems;
+            if (m_numberField >= 0)
+                problems = numberRows(store.journal(), m_journal.templ, madeAt.toLocalTime().date().year(),
+                                      m_numberField, m_rows);
+            ready = true;
+            m_ready.set_value(problems);
+            if (!problems.isEmpty())
+                return;
+            std::map<qsizetype, const BatchRow*> waiting;
+            qsizetype next = 0;
+            QList<store::JournalEntry> due;
+            const auto record = [&](const BatchRow& row) {
+                due.append(journalEntry(m_journal.templ, row.documentName, recordedPath(row.path), row.values,
+                                        row.documentNumber, m_journal.recording, madeAt));
+            };
+            for (;;) {
+                std::vector<qsizetype> placed;
+                bool closed = false;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] { return !m_placed.empty() || m_closed; });
+                    placed.swap(m_placed);
+                    closed = m_closed;
+                    if (m_abandon)
+                        return;
+                }
+                for (const qsizetype index : placed)
+                    waiting.emplace(index, &m_rows.at(index));
+                while (!waiting.empty() && (closed || waiting.begin()->first == next)) {
+                    next = waiting.begin()->first + 1;
+                    record(*waiting.begin()->second);
+                    waiting.erase(waiting.begin());
+                }
+                // Recorded by the dozen: a few statements for many rows.
+                if (due.size() >= kRecordedTogether || (closed && waiting.empty())) {
+                    store.journal().recordAll(due);
+                    due.clear();
+                }
+                if (closed && waiting.empty())
+                    break;
+            }
+            if (numbering)
+                numbering->commit();
+        } catch (const std::exception& e) {
+            if (!ready)
+                m_ready.set_exception(std::current_exception());
+            else
+                m_failure = QString::fromUtf8(e.what());
+        }
+    }
+
+    const BatchJournal& m_journal;
+    QList<BatchRow>& m_rows;
+    const int m_numberField;
+    std::thread m_thread;
+    std::promise<QStringList> m_ready;
+    std::future<QStringList> m_numbers;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<qsizetype> m_placed;
+    bool m_closed = false;
+    bool m_abandon = false;
+    QString m_failure;
+};
+
 } // namespace
 
 QString documentColumn()
@@ -73,15 +246,23 @@ QString documentColumn()
 
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)
 {
-    if (!store.template_exists(templateName))
-        refuse(templateNotFoundMessage(templateName));
-    if (store.get_template_kind(templateName) != store::clientKind())
+    return fieldColumns(clientTemplateFields(store, templateName));
+}
+
+TemplateFields clientTemplateFields(store::TemplateStore& store, const QString& templateName)
+{
+    TemplateFields templ = templateFields(store, templateName);
+    if (templ.kind != store::clientKind())
         refuse(QStringLiteral("«%1» — не клиентский шаблон: в нём нет полей для заполнения").arg(templateName));
+    templ.name = templateName;
+    return templ;
+}
+
+QStringList fieldColumns(const TemplateFields& templ)
+{
     QStringList columns;
-    for (const NewCategory& category : fieldsInAnchorOrder(store, templateName)) {
-        for (const QString& field : category.fields)
-            columns.append(fieldColumn(category.name, field));
-    }
+    for (const TemplateField& field : templ.fields)
+        columns.append(fieldColumn(field.category, field.name));
     return columns;
 }
 
@@ -108,7 +289,8 @@ BatchCards batchCards(store::TemplateStore& store, const QString& templateName)
 }
 
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite, const BatchCards* cards)
+                    const QStringList& fieldColumns, const tables::Table& table, bool overwrite, const BatchCards* cards,
+                    int numberField)
 {
     if (documentFolder.isEmpty())
         refuse(noDocumentFolderMessage());
@@ -119,6 +301,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
     plan.templatePath = templateDocumentPath(templateFolder, store::clientKind(), templateName);
     plan.documentFolder = documentFolder;
     plan.folder = producedDocumentFolder(documentFolder, templateName);
+    plan.numberField = numberField;
 
     if (table.rows.isEmpty()) {
         plan.problems.append(QStringLiteral("Таблица пуста: в её первой строке должны быть заголовки столбцов «%1» и "
@@ -197,6 +380,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
     const QStringList& names = fieldColumns; // a field as its column is headed
 
     QHash<QString, int> rowOfName;
+    QHash<std::uint64_t, int> rowOfNumber;
     for (qsizetype r = 1; r < table.rows.size(); ++r) {
         const tables::TableRow& row = table.rows.at(r);
         const QString prefix = rowPrefix(row.number);
@@ -253,6 +437,24 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
                 }
             } else {
                 value = row.cells.value(valueColumns.at(k));
+            }
+            if (k == numberField) {
+                // An empty number is the next free one, taken when the batch runs.
+                batchRow.values.append(value.trimmed());
+                if (value.trimmed().isEmpty())
+                    continue;
+                const std::optional<std::uint64_t> number = forms::documentNumber(value.toStdString());
+                if (!number) {
+                    plan.problems.append(prefix + QStringLiteral("«%1» в столбце «%2»: %3")
+                                                      .arg(value.trimmed(), fieldColumns.at(k),
+                                                           QString::fromStdString(*forms::valueProblem(
+                                                               forms::FieldKind::DocumentNumber, value.toStdString()))));
+                } else if (const auto first = rowOfNumber.constFind(*number); first != rowOfNumber.cend()) {
+                    plan.problems.append(prefix + QStringLiteral("номер %1 уже дан в строке %2").arg(*number).arg(*first));
+                } else {
+                    rowOfNumber.insert(*number, row.number);
+                }
+                continue;
             }
             if (value.trimmed().isEmpty()) {
                 if (!empty.contains(fieldColumns.at(k)))
@@ -314,11 +516,30 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     if (plan.rows.isEmpty())
         return result;
 
+    // The register opens while the template is read.
+    QList<BatchRow> rows = plan.rows;
+    std::optional<BatchRecorder> recorder;
+    if (options.journal) {
+        recorder.emplace(*options.journal, rows, plan.numberField);
+        recorder->start();
+    }
     // The template read and parsed once (when the rows were checked), filled once per row:
     // every worker fills the one source at the same time, each into a document of its own. A
     // damaged one fails before any document is written.
     const std::shared_ptr<const engine::ParsedTemplate> source =
         plan.source ? plan.source : engine::ParsedTemplate::open(toFsPath(plan.templatePath));
+    if (recorder) {
+        result.failures = recorder->numbers();
+        if (!result.failures.isEmpty())
+            return result;
+        // The numbers taken fill their field, in its forms too.
+        if (plan.numberField >= 0) {
+            for (BatchRow& row : rows) {
+                if (!row.fieldValues.empty())
+                    row.fieldValues[std::size_t(plan.numberField)] = row.values.at(plan.numberField).toStdString();
+            }
+        }
+    }
     makeFolder(plan.folder);
     requireFolderInside(plan.documentFolder, plan.folder);
     package::FileGroup group(toFsPath(plan.folder));
@@ -327,8 +548,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     // queued durable with one sync and commits it, one document after another. A sync takes
     // about as long as filling dozens of pages, so it is shared by all that waited for it.
     const int cores = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
-    const int count = int(std::min<qsizetype>(cores, plan.rows.size()));
-    BoundedQueue<Prepared> queue(kQueued, count);
+    const int count = int(std::min<qsizetype>(cores, rows.size()));
+    BoundedQueue<Prepared> queue(kQueued, count, kTogether, kPatience);
     std::mutex failuresMutex;
     std::atomic<qsizetype> next{0};
     std::atomic<bool> failed{false};
@@ -344,9 +565,9 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     auto work = [&] {
         while (!stopped()) {
             const qsizetype i = next++;
-            if (i >= plan.rows.size())
+            if (i >= rows.size())
                 break;
-            const BatchRow& row = plan.rows.at(i);
+            const BatchRow& row = rows.at(i);
             Prepared prepared{&row, nullptr};
             try {
                 prepared.file = std::make_unique<package::AtomicFile>(toFsPath(row.path), &group);
@@ -388,6 +609,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
                 prepared.file->commitSynced();
                 prepared.file.reset();
                 crashPoint("committed");
+                if (recorder)
+                    recorder->placed(prepared.row - rows.constData());
                 if (options.afterWriting)
                     options.afterWriting(row.path);
             } catch (const std::exception& e) {
@@ -401,8 +624,15 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
     } // what a batch did not commit goes with it, its temporary file removed
     release.dismiss();
     workers.clear();
+    if (recorder)
+        recorder->close(); // its commit meets the folder's sync
     // Every document is on disk already; now their names are too, before the run ends.
     group.syncFolder();
+    if (recorder) {
+        if (const QString failure = recorder->finish(); !failure.isEmpty())
+            result.failures.append(base::beforeDetail(
+                failure, QStringLiteral("\n\nДокументы созданы, но в журнал документов не записаны.")));
+    }
     result.cancelled = result.failures.isEmpty() && result.written < result.total;
     return result;
 }

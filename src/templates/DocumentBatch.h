@@ -9,7 +9,9 @@
 // atomically, so a run that stops half-way leaves whole documents only, and running again
 // with overwrite finishes the job.
 
+#include "store/StoreLocation.h"
 #include "tables/Table.h"
+#include "templates/DocumentJournal.h"
 #include "templates/FieldChecks.h"
 
 #include <QList>
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vormid::engine {
 class ParsedTemplate;
@@ -38,6 +41,11 @@ QString documentColumn();
 // heading twice when two fields share one). Throws std::runtime_error with the message
 // for the user when no such template is registered or it is no client template.
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName);
+// The same of a template read already.
+QStringList fieldColumns(const TemplateFields& templ);
+// The client template of that name with its fields (templateFields), under the name given;
+// refuses as fieldColumns does.
+TemplateFields clientTemplateFields(store::TemplateStore& store, const QString& templateName);
 
 // The header of the template's table: "Документ", then each field column once, in anchor
 // order.
@@ -66,6 +74,7 @@ struct BatchRow
     QString path;         // the document to write
     // The values as the engine takes them, their forms worked out when they were checked.
     engine::FieldValues fieldValues;
+    std::optional<qint64> documentNumber; // the register's number, once runBatch took it
 };
 
 struct BatchPlan
@@ -83,6 +92,8 @@ struct BatchPlan
     QStringList problems;
     // The rows whose document exists already; a problem unless overwrite was asked for.
     int existing = 0;
+    // The field that carries the document's number (TemplateFields::numberField), or -1.
+    int numberField = -1;
 };
 
 // Checks the table against the template's field columns: a header with "Документ" and every
@@ -95,9 +106,20 @@ struct BatchPlan
 // against the БИК of its category). Reads the template, whether the documents exist and the
 // cards named; writes nothing. Throws std::runtime_error for what the user must set first: the
 // template or document folder.
+// The field numberField (when not -1) holds the document's number: left empty, it gets the
+// next free one when the batch runs; given, it must be a number that no other row gives.
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                     const QStringList& fieldColumns, const tables::Table& table, bool overwrite,
-                    const BatchCards* cards = nullptr);
+                    const BatchCards* cards = nullptr, int numberField = -1);
+
+// Where a batch records its documents: the catalogue (the batch opens a connection of its
+// own, on the thread that runs it), the template as read for the plan, and by whom.
+struct BatchJournal
+{
+    store::StoreLocation location;
+    TemplateFields templ;
+    Recording recording;
+};
 
 struct BatchOptions
 {
@@ -112,6 +134,12 @@ struct BatchOptions
     std::function<void(const QString& path)> afterWriting;
     // Workers; 0 for one per core.
     int threads = 0;
+    // Records every document written in the register, all in one transaction that holds the
+    // store's write lock for the run: the rows without a number get the next free ones, in
+    // row order, and the numbers given are checked as typed ones are (a number another
+    // document holds is a failure before anything is written). Every row is recorded at the
+    // moment the numbers were taken.
+    std::optional<BatchJournal> journal;
 };
 
 struct BatchResult
@@ -126,8 +154,8 @@ struct BatchResult
 
 // Produces the plan's documents. The plan must have no problems (throws std::logic_error
 // otherwise). Throws std::runtime_error with the message for the user when the template
-// cannot be read or the folder not made; a row that fails ends the run (failures), as
-// options.cancel does.
+// cannot be read, the folder not made or the register not reached; a row that fails ends
+// the run (failures), as options.cancel does.
 BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options = {});
 
 // One line for the user: how many documents were produced, and where.

@@ -15,12 +15,13 @@ namespace vormid::templates {
 namespace {
 
 // The open document saved at path, in a folder under documentFolder made when missing.
-void saveInto(engine::WordApplication& ww, const QString& documentFolder, const QString& path)
+void saveInto(engine::WordApplication& ww, const QString& documentFolder, const QString& path,
+              const BeforePlacing& beforePlacing)
 {
     const QString folder = QFileInfo(path).path();
     makeFolder(folder);
     requireFolderInside(documentFolder, folder);
-    ww.saveAs(toFsPath(path));
+    ww.saveAs(toFsPath(path), beforePlacing);
 }
 
 } // namespace
@@ -41,38 +42,50 @@ void refuseFormProblems(const engine::WordApplication& ww, const engine::FieldVa
         refuse(formProblemLines(problems, fieldNames).join(QLatin1Char('\n')));
 }
 
-QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                        const QString& documentName, const QStringList& values, const QStringList& fieldNames)
+QString producedDocumentTarget(const QString& templateFolder, const QString& documentFolder,
+                               const QString& templateName, const QString& documentName)
 {
     if (documentFolder.isEmpty())
         refuse(noDocumentFolderMessage());
     if (templateFolder.isEmpty())
         refuse(noTemplateFolderMessage());
     // Both names become file names, checked here: nothing may land outside the chosen folders.
-    const QString source = templateDocumentPath(templateFolder, store::clientKind(), templateName);
-    const QString target = producedDocumentPath(documentFolder, templateName, documentName);
+    templateDocumentPath(templateFolder, store::clientKind(), templateName);
+    return producedDocumentPath(documentFolder, templateName, documentName);
+}
+
+QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
+                        const QString& documentName, const QStringList& values, const QStringList& fieldNames,
+                        const BeforePlacing& beforePlacing)
+{
+    const QString target = producedDocumentTarget(templateFolder, documentFolder, templateName, documentName);
     engine::WordApplication ww;
-    ww.open(toFsPath(source));
+    ww.open(toFsPath(templateDocumentPath(templateFolder, store::clientKind(), templateName)));
     const engine::FieldValues fieldValues = templates::fieldValues(values);
     refuseFormProblems(ww, fieldValues, fieldNames);
     fillAnchors(ww, fieldValues);
-    saveInto(ww, documentFolder, target);
+    saveInto(ww, documentFolder, target, beforePlacing);
     ww.quit();
     return target;
 }
 
-QString copyStandardTemplate(const QString& templateFolder, const QString& documentFolder,
-                             const QString& templateName)
+QString standardCopyTarget(const QString& templateFolder, const QString& documentFolder, const QString& templateName)
 {
     if (templateFolder.isEmpty())
         refuse(noTemplateFolderMessage());
     if (documentFolder.isEmpty())
         refuse(noDocumentFolderMessage());
-    const QString source = templateDocumentPath(templateFolder, store::standardKind(), templateName);
-    const QString target = standardCopyPath(documentFolder, templateName);
+    templateDocumentPath(templateFolder, store::standardKind(), templateName);
+    return standardCopyPath(documentFolder, templateName);
+}
+
+QString copyStandardTemplate(const QString& templateFolder, const QString& documentFolder,
+                             const QString& templateName, const BeforePlacing& beforePlacing)
+{
+    const QString target = standardCopyTarget(templateFolder, documentFolder, templateName);
     engine::WordApplication ww;
-    ww.open(toFsPath(source));
-    saveInto(ww, documentFolder, target);
+    ww.open(toFsPath(templateDocumentPath(templateFolder, store::standardKind(), templateName)));
+    saveInto(ww, documentFolder, target, beforePlacing);
     ww.quit();
     return target;
 }

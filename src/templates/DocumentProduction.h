@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vormid::engine {
 class WordApplication;
 }
@@ -29,6 +31,14 @@ void fillAnchors(engine::WordApplication& ww, const engine::FieldValues& values)
 void refuseFormProblems(const engine::WordApplication& ww, const engine::FieldValues& values,
                         const QStringList& fieldNames = {});
 
+// Runs once the document is written and on disk, before it takes its place: a throw keeps it
+// out, and an older document at its path stays as it was.
+using BeforePlacing = std::function<void()>;
+
+// Where produceDocument saves a document, refusing what it refuses first, in its order.
+QString producedDocumentTarget(const QString& templateFolder, const QString& documentFolder,
+                               const QString& templateName, const QString& documentName);
+
 // Fills the client template templateName from the template folder with values (fillAnchors)
 // and saves the result as producedDocumentPath(documentFolder, templateName, documentName),
 // its folder made when missing; the template stays as it was. Refuses, before anything is
@@ -38,7 +48,11 @@ void refuseFormProblems(const engine::WordApplication& ww, const engine::FieldVa
 // fieldNames). Throws std::runtime_error with the message for the user. Returns the saved
 // document's path.
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                        const QString& documentName, const QStringList& values, const QStringList& fieldNames = {});
+                        const QString& documentName, const QStringList& values, const QStringList& fieldNames = {},
+                        const BeforePlacing& beforePlacing = {});
+
+// Where copyStandardTemplate puts the copy, refusing what it refuses first, in its order.
+QString standardCopyTarget(const QString& templateFolder, const QString& documentFolder, const QString& templateName);
 
 // Copies the standard template templateName from the template folder's "Стандартный пакет"
 // to standardCopyPath(documentFolder, templateName), through the engine, its folder made when
@@ -46,6 +60,6 @@ QString produceDocument(const QString& templateFolder, const QString& documentFo
 // valid file name, in this order. Throws std::runtime_error with the message for the user.
 // Returns the copy's path.
 QString copyStandardTemplate(const QString& templateFolder, const QString& documentFolder,
-                             const QString& templateName);
+                             const QString& templateName, const BeforePlacing& beforePlacing = {});
 
 } // namespace vormid::templates

@@ -151,7 +151,9 @@ std::vector<SampleTemplate> sampleTemplates()
         {{QStringLiteral("Договор оказания услуг"),
          QStringLiteral("Договор между исполнителем и заказчиком:\nстороны, предмет, сроки, стоимость и реквизиты"),
          client,
-         {{QStringLiteral("Договор"), {QStringLiteral("Номер договора"), QStringLiteral("Дата договора")}},
+         // The contract's number is the register's: the filling window offers the next free one.
+         {{QStringLiteral("Договор"), {QStringLiteral("Номер договора"), QStringLiteral("Дата договора")},
+           {QStringLiteral("Номер"), QStringLiteral("Текст")}},
           {QStringLiteral("Стороны"), {QStringLiteral("Исполнитель"), QStringLiteral("Заказчик")}},
           {QStringLiteral("Предмет договора"), {QStringLiteral("Описание услуг")}},
           {QStringLiteral("Сроки и стоимость"),

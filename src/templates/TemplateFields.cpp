@@ -1,6 +1,7 @@
 #include "templates/TemplateFields.h"
 
 #include "store/TemplateStore.h"
+#include "templates/Messages.h"
 
 namespace vormid::templates {
 
@@ -10,10 +11,12 @@ QList<NewCategory> withFields(store::TemplateStore& store, const QList<store::Ca
 {
     QList<NewCategory> ordered;
     for (const store::CategoryRow& category : categories) {
-        const QStringList fields = store.list_fields(category.id);
-        QStringList types = store.list_field_types(category.id);
-        types.resize(fields.size()); // a field written meanwhile has no type yet: Текст
-        ordered.append({category.name, fields, types});
+        NewCategory read{category.name, {}, {}};
+        for (const store::FieldRow& field : store.list_field_rows(category.id)) {
+            read.fields.append(field.name);
+            read.types.append(field.type);
+        }
+        ordered.append(read);
     }
     return ordered;
 }
@@ -28,6 +31,41 @@ QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, const QStrin
 QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, qint64 templateKey)
 {
     return withFields(store, store.list_categories_of(templateKey));
+}
+
+forms::FieldKind TemplateField::kind() const
+{
+    return forms::storedKind(type.toStdString());
+}
+
+QList<TemplateField> fieldList(const QList<NewCategory>& categories)
+{
+    QList<TemplateField> fields;
+    for (const NewCategory& category : categories) {
+        for (qsizetype i = 0; i < category.fields.size(); ++i)
+            fields.append({category.name, category.fields.at(i), category.types.value(i)});
+    }
+    return fields;
+}
+
+int TemplateFields::numberField() const
+{
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        if (fields.at(k).kind() == forms::FieldKind::DocumentNumber)
+            return int(k);
+    }
+    return -1;
+}
+
+TemplateFields templateFields(store::TemplateStore& store, const QString& name)
+{
+    const QList<qint64> keys = store.template_keys(name);
+    if (keys.isEmpty())
+        refuse(templateNotFoundMessage(name));
+    const std::optional<store::TemplateRecord> record = store.find_template(keys.first());
+    if (!record)
+        refuse(templateGoneMessage());
+    return {record->key, record->name, record->kind, fieldList(fieldsInAnchorOrder(store, name))};
 }
 
 } // namespace vormid::templates

@@ -42,11 +42,11 @@ int entryCount(const QWidget& form)
     return n;
 }
 
-// Which of the four bevels are enabled, as "0111" for the first one flat.
+// Which of the five bevels are enabled, as "01111" for the first one flat.
 QString bevelState(const QWidget& form)
 {
     QString state;
-    for (const char* entry : {"P_examp", "P_org", "P_nastr", "P_help"})
+    for (const char* entry : {"P_examp", "P_org", "P_nastr", "P_help", "P_journal"})
         state += control(form, entry)->graphicsEffect()->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return state;
 }
@@ -55,7 +55,7 @@ QString bevelState(const QWidget& form)
 QString visiblePages(const QWidget& form)
 {
     QStringList visible;
-    for (const char* page : {"P_help_act", "P_examp_act", "P_org_act", "P_nastr_act", "P_type", "Panel1"}) {
+    for (const char* page : {"P_journal_act", "P_help_act", "P_examp_act", "P_org_act", "P_nastr_act", "P_type", "Panel1"}) {
         if (control(form, page)->isVisible())
             visible << QLatin1String(page);
     }
@@ -96,7 +96,7 @@ double greyDistance(const QImage& a, const QImage& b)
 }
 
 // The menu: each entry, its background panel and label, the pages and bars it shows, the
-// bevels' state after it ("0111": the first flat), and the catalogue entries it leaves.
+// bevels' state after it ("01111": the first flat), and the catalogue entries it leaves.
 struct MenuEntry
 {
     const char* entry;
@@ -107,10 +107,11 @@ struct MenuEntry
     int entries;
 };
 const MenuEntry kMenu[] = {
-    {"P_examp", "Panel3", "L_examp", "P_examp_act P_type Panel1", "0111", 3},
-    {"P_org", "Panel6", "L_org", "P_org_act", "1011", 0},
-    {"P_nastr", "Panel5", "L_nastr", "P_nastr_act", "1101", 0},
-    {"P_help", "Panel4", "L_help", "P_help_act", "1110", 0},
+    {"P_examp", "Panel3", "L_examp", "P_examp_act P_type Panel1", "01111", 3},
+    {"P_org", "Panel6", "L_org", "P_org_act", "10111", 0},
+    {"P_nastr", "Panel5", "L_nastr", "P_nastr_act", "11011", 0},
+    {"P_help", "Panel4", "L_help", "P_help_act", "11101", 0},
+    {"P_journal", "Panel12", "L_journal", "P_journal_act", "11110", 0},
 };
 
 } // namespace
@@ -187,7 +188,7 @@ void tst_MainWindow::startUp()
     // On the catalogue page with all templates listed, "Шаблоны" marked as current.
     QCOMPARE(visiblePages(*form), QStringLiteral("P_examp_act P_type Panel1"));
     QCOMPARE(entryCount(*form), 2);
-    QCOMPARE(bevelState(*form), QStringLiteral("0111"));
+    QCOMPARE(bevelState(*form), QStringLiteral("01111"));
     QTest::qWait(0);
     QVERIFY(seams.messages.isEmpty());
     // Reading never writes.
@@ -219,6 +220,9 @@ void tst_MainWindow::controls_data()
     row("P_help", "P_menu", {0, 250, 193, 49});
     row("Panel4", "P_help", {0, 0, 193, 49});
     row("L_help", "P_help", {16, 16, -1, 0}, QStringLiteral("Помощь"));
+    row("P_journal", "P_menu", {0, 298, 193, 49});
+    row("Panel12", "P_journal", {0, 0, 193, 49});
+    row("L_journal", "P_journal", {16, 16, -1, 0}, QStringLiteral("Журнал"));
     row("P_examp_act", "Form1", {191, 0, 449, 481});
     row("ScrollBar1", "P_examp_act", {430, 104, 18, 369});
     row("P_org_act", "Form1", {191, 0, 449, 481});
@@ -296,8 +300,8 @@ void tst_MainWindow::stackingOrder()
         if (child->isWidgetType())
             order << child->objectName();
     }
-    QCOMPARE(order, QStringList({"P_menu", "P_examp_act", "P_org_act", "P_nastr_act", "P_help_act", "Image1",
-                                 "P_type", "Panel1"}));
+    QCOMPARE(order, QStringList({"P_menu", "P_examp_act", "P_org_act", "P_nastr_act", "P_help_act", "P_journal_act",
+                                 "Image1", "P_type", "Panel1"}));
     // Within a menu entry the background comes first, so the label lies over it.
     const QObjectList entry = control(*form, "P_org")->children();
     QCOMPARE(entry.first()->objectName(), QStringLiteral("Panel6"));
@@ -426,7 +430,7 @@ void tst_MainWindow::menuFromTheKeyboard()
     else
         form->P_helpClick();
 
-    const QStringList order{"P_examp", "P_org", "P_nastr", "P_help"};
+    const QStringList order{"P_examp", "P_org", "P_nastr", "P_help", "P_journal"};
     QWidget* menuEntry = control(*form, entry.toLatin1().constData());
     if (how == QLatin1String("Ctrl")) {
         QTest::keyClick(form.get(), Qt::Key(Qt::Key_1 + order.indexOf(entry)), Qt::ControlModifier);
@@ -452,15 +456,15 @@ void tst_MainWindow::tabOrderFollowsTheScreen()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(QApplication::focusWidget(), control(*form, "Ed_search"));
     const auto order = [&form] { return test::objectNames(test::tabOrder(*control(*form, "P_examp"))); };
-    const QStringList menu{"P_examp", "P_org", "P_nastr", "P_help"};
+    const QStringList menu{"P_examp", "P_org", "P_nastr", "P_help", "P_journal"};
     const QStringList catalogue{"Ed_search", "B_search", "B_add", "B_oll", "B_standart", "B_client", "P_examp_act"};
     QCOMPARE(order(), menu + catalogue);
     // The keys follow it, from the last menu entry into the catalogue and round.
-    control(*form, "P_help")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(control(*form, "P_help"), Qt::Key_Tab);
+    control(*form, "P_journal")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control(*form, "P_journal"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), control(*form, "Ed_search"));
     QTest::keyClick(control(*form, "Ed_search"), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), control(*form, "P_help"));
+    QCOMPARE(QApplication::focusWidget(), control(*form, "P_journal"));
 
     // A page chosen with the pointer from the search edit keeps the focus off the menu,
     // which it would mark.
@@ -513,6 +517,7 @@ void tst_MainWindow::menuMarksTheCurrentPageVisibly_data()
     QTest::newRow("Данные об организации") << "L_org" << 1;
     QTest::newRow("Настройки") << "L_nastr" << 2;
     QTest::newRow("Помощь") << "L_help" << 3;
+    QTest::newRow("Журнал") << "L_journal" << 4;
 }
 
 void tst_MainWindow::menuMarksTheCurrentPageVisibly()
@@ -532,14 +537,14 @@ void tst_MainWindow::menuMarksTheCurrentPageVisibly()
     const QImage shot = form->screen()->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), form->size());
     QList<QImage> edges;
-    for (const char* name : {"P_examp", "P_org", "P_nastr", "P_help"}) {
+    for (const char* name : {"P_examp", "P_org", "P_nastr", "P_help", "P_journal"}) {
         const QWidget* entry = control(*form, name);
         edges.append(edgeBands(shot, QRect(entry->mapTo(form.get(), QPoint(0, 0)), entry->size())));
     }
-    // The three raised entries alike (to a grey level, where one borders on another part of
-    // the window), the current one visibly apart from them.
+    // The raised entries alike (to a grey level, where one borders on another part of the
+    // window), the current one visibly apart from them.
     const int raised = current == 0 ? 1 : 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < int(edges.size()); ++i) {
         const double d = greyDistance(edges[i], edges[raised]);
         if (i == current)
             QVERIFY2(d >= 8, qPrintable(QStringLiteral("the current entry looks like the others (%1)").arg(d)));
@@ -555,6 +560,7 @@ void tst_MainWindow::textsAreWhole_data()
     QTest::newRow("organisation") << "L_org";
     QTest::newRow("settings") << "L_nastr";
     QTest::newRow("help") << "L_help";
+    QTest::newRow("register") << "L_journal";
 }
 
 // Every control of each page shows its text in the program's font, and whole (or cut with
@@ -717,7 +723,7 @@ void tst_MainWindow::storeFailureAtStartUpStillShowsTheWindow()
     QCOMPARE(workspace.readFile(store::defaultDatabaseName()), foreign);
     // The listing failed after the pages were hidden; the menu still works.
     QCOMPARE(visiblePages(*form), QString());
-    QCOMPARE(bevelState(*form), QStringLiteral("0111"));
+    QCOMPARE(bevelState(*form), QStringLiteral("01111"));
     QTest::mouseClick(control(*form, "L_help"), Qt::LeftButton);
     QCOMPARE(visiblePages(*form), QStringLiteral("P_help_act"));
 }

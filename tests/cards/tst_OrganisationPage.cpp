@@ -190,7 +190,7 @@ void tst_OrganisationPage::pageUnderItsHeader()
     QCOMPARE(test::cutTexts(*m_form), QStringList());
     // Tab as the page reads, after the menu.
     QCOMPARE(test::objectNames(test::tabOrder(*m_form->findChild<QWidget*>(QStringLiteral("P_examp")))),
-             (QStringList{"P_examp", "P_org", "P_nastr", "P_help", "B_own_add", "List_own", "B_contr_add",
+             (QStringList{"P_examp", "P_org", "P_nastr", "P_help", "P_journal", "B_own_add", "List_own", "B_contr_add",
                           "Ed_contr_search", "List_contr"}));
 }
 

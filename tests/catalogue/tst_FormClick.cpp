@@ -7,6 +7,7 @@
 
 #include "app/TForm1.h"
 #include "docx/DocxBuilder.h"
+#include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 
@@ -89,6 +90,12 @@ void tst_FormClick::copiesEveryKindButClient()
     QVERIFY(f.seams().messages.isEmpty());
     QVERIFY(f.seams().openedDocuments.isEmpty());
     QVERIFY(!f.form3().isVisible());
+    // The copy is recorded in the register, without values.
+    const QList<store::JournalEntry> recorded = f.form1().store().journal().list({}, 10);
+    QCOMPARE(recorded.size(), 1);
+    QCOMPARE(recorded[0].documentName, QStringLiteral("Время ") + name);
+    QCOMPARE(recorded[0].documentPath, standardCopy(f, name));
+    QVERIFY(recorded[0].fields.isEmpty());
 }
 
 void tst_FormClick::copyFailureStopsBeforeTheFolder()
@@ -101,6 +108,7 @@ void tst_FormClick::copyFailureStopsBeforeTheFolder()
     QCOMPARE(f.seams().messages.size(), 1);
     QVERIFY2(f.seams().lastMessage().contains(QStringLiteral("Нет файла.docx")), qPrintable(f.seams().lastMessage()));
     QVERIFY(!QFileInfo::exists(f.documents() + QStringLiteral("/Стандартный пакет")));
+    QCOMPARE(f.form1().store().journal().count(), 0);
 }
 
 void tst_FormClick::copyRefusals_data()

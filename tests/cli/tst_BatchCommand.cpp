@@ -1,5 +1,6 @@
-// vormid-cli table and batch run as a user would: the empty table of a registered client
-// template, then documents from a filled one, refused as a whole while any row is wrong.
+// vormid-cli table, batch and journal run as a user would: the empty table of a registered
+// client template, then documents from a filled one, refused as a whole while any row is
+// wrong, numbered and recorded in the register, which journal writes as a table.
 
 #include "util/CliRun.h"
 #include "util/DocxPackage.h"
@@ -8,10 +9,13 @@
 
 #include "docx/DocxBuilder.h"
 #include "tables/TableFile.h"
+#include "store/JournalStore.h"
 #include "templates/DocumentBatch.h"
+#include "templates/DocumentJournal.h"
 #include "templates/Messages.h"
 #include "templates/PdfConversion.h"
 
+#include <QDate>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -38,6 +42,8 @@ private Q_SLOTS:
     void cardColumnFillsItsCategory();
     void killedRunLeavesWholeDocuments_data();
     void killedRunLeavesWholeDocuments();
+    void batchNumbersAndRecords();
+    void journalAsATable();
     void pdfBesideEachDocument();
     void pdfWithoutLibreOfficeWritesNothing();
 
@@ -218,6 +224,114 @@ void tst_BatchCommand::killedRunLeavesWholeDocuments()
 }
 
 // One LibreOffice run for the whole table, a PDF beside every document.
+// "Счёт": "Номер счёта" (a Номер field) and "Сумма".
+void addInvoice(const test::TemplateWorkspace& workspace)
+{
+    store::TemplateStore store(workspace.databasePath());
+    const qint64 invoice = store.add_template(QStringLiteral("Счёт"), QString());
+    store.add_field_of_type(store.add_category(invoice, QStringLiteral("Счёт")), QStringLiteral("Номер счёта"),
+                            QStringLiteral("Номер"));
+    store.add_field(store.add_category(invoice, QStringLiteral("Цена")), QStringLiteral("Сумма"));
+    engine::DocxBuilder().paragraph("Счёт № <q1> на <q2>").save(templates::toFsPath(
+        templates::templateDocumentPath(workspace.templateFolder(), store::clientKind(), QStringLiteral("Счёт"))));
+}
+
+void tst_BatchCommand::batchNumbersAndRecords()
+{
+    addInvoice(*m_workspace);
+    const QByteArray header = QStringLiteral("\uFEFFДокумент;Счёт: Номер счёта;Цена: Сумма\r\n").toUtf8();
+    // Numbers given in the table are checked as typed ones.
+    m_workspace->writeFile(QStringLiteral("t.csv"), header + QStringLiteral("А;;1\r\nБ;7;2\r\nВ;семь;3\r\nГ;7;4\r\n").toUtf8());
+    const QStringList batch{QStringLiteral("batch"), QStringLiteral("Счёт"), QStringLiteral("t.csv")};
+    const Run refused = run(batch);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("Строка 4: «семь» в столбце «Счёт: Номер счёта»: Номер — целое число")),
+             qPrintable(refused.err));
+    QVERIFY2(refused.err.contains(QStringLiteral("Строка 5: номер 7 уже дан в строке 3")), qPrintable(refused.err));
+
+    // Empty numbers: consecutive, in row order, after those the table gives.
+    m_workspace->writeFile(QStringLiteral("t.csv"), header + QStringLiteral("А;;1\r\nБ;7;2\r\nВ;;3\r\n").toUtf8());
+    const Run made = run(batch);
+    QCOMPARE(made.exitCode, 0);
+    const QString folder = documents() + QStringLiteral("/Счёт/");
+    QCOMPARE(test::docxBodyText(folder + QStringLiteral("А.docx")).trimmed(), QStringLiteral("Счёт № 8 на 1"));
+    QCOMPARE(test::docxBodyText(folder + QStringLiteral("В.docx")).trimmed(), QStringLiteral("Счёт № 9 на 3"));
+    // A number another document holds: refused before anything is written.
+    m_workspace->writeFile(QStringLiteral("u.csv"), header + QStringLiteral("Д;;1\r\nЕ;8;2\r\n").toUtf8());
+    const Run held = run({QStringLiteral("batch"), QStringLiteral("Счёт"), QStringLiteral("u.csv")});
+    QCOMPARE(held.exitCode, 1);
+    QVERIFY2(held.err.contains(QStringLiteral("Строка 3: Номер 8 уже у документа «А» от ")), qPrintable(held.err));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("Д.docx")));
+
+    store::TemplateStore store(m_workspace->databasePath());
+    QStringList recorded;
+    for (const store::JournalEntry& entry : store.journal().list({}, 10))
+        recorded << QStringLiteral("%1 %2").arg(entry.documentName).arg(entry.number.value_or(0));
+    QCOMPARE(recorded, (QStringList{"В 9", "Б 7", "А 8"}));
+}
+
+void tst_BatchCommand::journalAsATable()
+{
+    addInvoice(*m_workspace);
+    // An empty register: the headings alone.
+    const Run empty = run({QStringLiteral("journal")});
+    QCOMPARE(empty.exitCode, 0);
+    QCOMPARE(empty.out, QStringLiteral("\uFEFFДата;Номер;Шаблон;Документ;Пользователь\r\n").toUtf8());
+
+    m_workspace->writeFile(QStringLiteral("t.csv"), kHeader + QStringLiteral("Первый;ООО «Ромашка»;100\r\n").toUtf8());
+    QCOMPARE(run({QStringLiteral("batch"), QStringLiteral("Договор"), QStringLiteral("t.csv")}).exitCode, 0);
+    m_workspace->writeFile(QStringLiteral("u.csv"), QStringLiteral("\uFEFFДокумент;Счёт: Номер счёта;Цена: Сумма\r\n"
+                                                                   "Счёт Ромашке;;5\r\n")
+                                                        .toUtf8());
+    QCOMPARE(run({QStringLiteral("batch"), QStringLiteral("Счёт"), QStringLiteral("u.csv")}).exitCode, 0);
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString user = templates::thisWorkstation().user;
+    const Run all = run({QStringLiteral("journal")});
+    QCOMPARE(all.exitCode, 0);
+    QVERIFY(all.out.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = all.outText().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(0), QStringLiteral("Дата;Номер;Шаблон;Документ;Пользователь;Номер счёта;Сумма;Покупатель"));
+    QVERIFY2(lines.value(1).startsWith(today + QLatin1Char(' ')), qPrintable(lines.value(1)));
+    QCOMPARE(lines.value(1).section(QLatin1Char(';'), 1), QStringLiteral("1;Счёт;Счёт Ромашке;%1;1;5;").arg(user));
+    QCOMPARE(lines.value(2).section(QLatin1Char(';'), 1), QStringLiteral(";Договор;Первый;%1;;100;ООО «Ромашка»").arg(user));
+    QCOMPARE(lines.size(), 4); // and the last line break
+
+    // The same choices as the page's.
+    const auto documentsOf = [this](const QStringList& args) {
+        const Run chosen = run(QStringList{QStringLiteral("journal")} + args);
+        QStringList names;
+        for (const QString& line : chosen.outText().split(QStringLiteral("\r\n")).mid(1, -1))
+            if (!line.isEmpty())
+                names << line.section(QLatin1Char(';'), 3, 3);
+        return QStringLiteral("%1:%2").arg(chosen.exitCode).arg(names.join(QLatin1Char(',')));
+    };
+    QCOMPARE(documentsOf({QStringLiteral("--search"), QStringLiteral("ромашк")}), QStringLiteral("0:Счёт Ромашке,Первый"));
+    QCOMPARE(documentsOf({QStringLiteral("--template"), QStringLiteral("договор")}), QStringLiteral("0:Первый"));
+    QCOMPARE(documentsOf({QStringLiteral("--from"), today, QStringLiteral("--to"), today}),
+             QStringLiteral("0:Счёт Ромашке,Первый"));
+    QCOMPARE(documentsOf({QStringLiteral("--to"), QDate::currentDate().addDays(-1).toString(Qt::ISODate)}),
+             QStringLiteral("0:"));
+    // A template removed keeps its rows, found by its name.
+    {
+        store::TemplateStore store(m_workspace->databasePath());
+        store.remove_template(store.template_keys(QStringLiteral("Договор")).value(0));
+    }
+    QCOMPARE(documentsOf({QStringLiteral("--template"), QStringLiteral("Договор")}), QStringLiteral("0:Первый"));
+    QCOMPARE(documentsOf({QStringLiteral("--template"), QStringLiteral("Нет такого")}), QStringLiteral("1:"));
+    QCOMPARE(documentsOf({QStringLiteral("--from"), QStringLiteral("31.02.2026")}), QStringLiteral("1:"));
+
+    // Into a file, by its extension; an existing file is never replaced.
+    const Run written = run({QStringLiteral("journal"), QStringLiteral("реестр.xlsx")});
+    QCOMPARE(written.exitCode, 0);
+    const tables::Table table = tables::readTableFile(m_workspace->filePath(QStringLiteral("реестр.xlsx")));
+    QCOMPARE(table.rows.size(), 3);
+    QCOMPARE(table.rows.at(1).cells.value(3), QStringLiteral("Счёт Ромашке"));
+    const QByteArray before = m_workspace->readFile(QStringLiteral("реестр.xlsx"));
+    QCOMPARE(run({QStringLiteral("journal"), QStringLiteral("реестр.xlsx")}).exitCode, 1);
+    QCOMPARE(m_workspace->readFile(QStringLiteral("реестр.xlsx")), before);
+}
+
 void tst_BatchCommand::pdfBesideEachDocument()
 {
     QVERIFY_THROWS_NO_EXCEPTION(test::requireLibreOffice());

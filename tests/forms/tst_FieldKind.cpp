@@ -102,14 +102,15 @@ void tst_FieldKind::names()
         names.append(QString::fromStdString(std::string(kindName(kind))));
         QCOMPARE(kindNamed(kindName(kind)), std::optional<FieldKind>(kind));
     }
-    QCOMPARE(names, (QStringList{"Текст", "Многострочный текст", "Число", "Сумма", "Дата", "ФИО", "ИНН", "КПП",
-                                 "ОГРН", "БИК", "Расчётный счёт", "Корр. счёт"}));
+    QCOMPARE(names, (QStringList{"Текст", "Многострочный текст", "Число", "Сумма", "Дата", "Номер", "ФИО", "ИНН",
+                                 "КПП", "ОГРН", "БИК", "Расчётный счёт", "Корр. счёт"}));
     QCOMPARE(kindNamed("текст"), std::optional<FieldKind>(FieldKind::Text));
     QCOMPARE(kindNamed("Расчетный  счет"), std::optional<FieldKind>(FieldKind::Account));
-    QVERIFY(!kindNamed("Номер"));
+    QCOMPARE(kindNamed("номер"), std::optional<FieldKind>(FieldKind::DocumentNumber));
+    QVERIFY(!kindNamed("Телефон"));
     QCOMPARE(storedKind("Текст"), FieldKind::Text);
     QCOMPARE(storedKind(""), FieldKind::Text);
-    QCOMPARE(storedKind("Номер"), FieldKind::Text);
+    QCOMPARE(storedKind("Телефон"), FieldKind::Text);
     QCOMPARE(storedKind("ИНН"), FieldKind::Inn);
 }
 
@@ -156,6 +157,14 @@ void tst_FieldKind::checks_data()
     QTest::newRow("Дата no such day") << FieldKind::Date << "29.02.2025" << "" << "Такой даты нет в календаре";
     QTest::newRow("Дата shape") << FieldKind::Date << "2026-03-05" << ""
                                 << "Не дата: нужны день, месяц и год, например 05.03.2026";
+
+    const QString number = QStringLiteral("Номер — целое число от 1, например 15");
+    QTest::newRow("Номер") << FieldKind::DocumentNumber << "15" << "" << "ok";
+    QTest::newRow("Номер blanks around") << FieldKind::DocumentNumber << " 15 " << "" << "ok";
+    QTest::newRow("Номер zero") << FieldKind::DocumentNumber << "0" << "" << number;
+    QTest::newRow("Номер fraction") << FieldKind::DocumentNumber << "15,5" << "" << number;
+    QTest::newRow("Номер with a sign") << FieldKind::DocumentNumber << "№15" << "" << number;
+    QTest::newRow("Номер too large") << FieldKind::DocumentNumber << "1000000000" << "" << number;
 
     const QString name = QStringLiteral("ФИО — два или три слова из букв и дефисов, например Иванов Иван Иванович");
     QTest::newRow("ФИО three words") << FieldKind::PersonName << "Иванов Иван Иванович" << "" << "ok";
@@ -298,6 +307,12 @@ void tst_FieldKind::formSuits_data()
     QTest::newRow("родительный, Текст") << "родительный" << FieldKind::Text << true;
     QTest::newRow("инициалы, Многострочный текст") << "инициалы" << FieldKind::MultilineText << true;
     QTest::newRow("число, ИНН") << "число" << FieldKind::Inn << false;
+    QTest::newRow("число, Номер") << "число" << FieldKind::DocumentNumber << true;
+    QTest::newRow("прописью, Номер") << "прописью" << FieldKind::DocumentNumber << true;
+    QTest::newRow("номер/год, Номер") << "номер/год" << FieldKind::DocumentNumber << true;
+    QTest::newRow("сумма, Номер") << "сумма" << FieldKind::DocumentNumber << false;
+    QTest::newRow("номер/год, Число") << "номер/год" << FieldKind::Number << false;
+    QTest::newRow("номер/год, Текст") << "номер/год" << FieldKind::Text << true;
     QTest::newRow("родительный, БИК") << "родительный" << FieldKind::Bik << false;
     QTest::newRow("сумма, Расчётный счёт") << "сумма" << FieldKind::Account << false;
 }

@@ -8,6 +8,7 @@
 
 #include <Numbertext.hxx>
 
+#include <QDate>
 #include <QTest>
 
 #include <cstdint>
@@ -33,7 +34,8 @@ QString described(const std::optional<Form>& form)
 {
     if (!form)
         return QStringLiteral("unknown");
-    static const char* const kinds[] = {"Number", "NumberInWords", "Amount", "AmountInWords", "Date", "DateInFull", "Declined"};
+    static const char* const kinds[] = {"Number", "NumberInWords", "Amount", "AmountInWords", "Date", "DateInFull", "Declined",
+                                         "NumberAndYear"};
     QString text = QString::fromLatin1(kinds[static_cast<int>(form->kind())]);
     if (form->kind() == Form::Kind::Declined) {
         text += QStringLiteral(" case %1").arg(static_cast<int>(form->grammaticalCase()));
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void formNames();
     void forms_data();
     void forms();
+    void numberAndYear_data();
+    void numberAndYear();
     void amountInWords_data();
     void amountInWords();
     void wordsAgreeWithLibnumbertext();
@@ -94,6 +98,8 @@ void tst_ValueForm::formNames_data()
     QTest::newRow("no-break space between words") << nb("СУММА_прописью") << "AmountInWords capital" << "СУММА прописью";
     QTest::newRow("capital case") << "Творительный Инициалы Спереди" << "Declined case 4 initials before capital"
                                   << "Творительный Инициалы Спереди";
+    QTest::newRow("номер/год") << "номер/год" << "NumberAndYear" << "номер/год";
+    QTest::newRow("номер / год") << "Номер / год" << "NumberAndYear capital" << "Номер / год";
     QTest::newRow("misspelt") << "прописю" << "unknown" << "";
     QTest::newRow("empty") << "" << "unknown" << "";
     QTest::newRow("blank") << "   " << "unknown" << "";
@@ -241,6 +247,41 @@ void tst_ValueForm::forms()
     QFETCH(QString, expected);
 
     QCOMPARE(applied(form, value), expected);
+}
+
+void tst_ValueForm::numberAndYear_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected"); // "!reason" when the form refuses the value
+
+    QTest::newRow("15") << "15" << "15/2026";
+    QTest::newRow("blanks around") << " 7\n" << "7/2026";
+    QTest::newRow("leading zeros") << "007" << "7/2026";
+    QTest::newRow("largest") << "999999999" << "999999999/2026";
+    QTest::newRow("blank stays") << "  " << "  ";
+    QTest::newRow("zero") << "0" << "!не номер документа";
+    QTest::newRow("too large") << "1000000000" << "!не номер документа";
+    QTest::newRow("negative") << "-3" << "!не номер документа";
+    QTest::newRow("fraction") << "1,5" << "!не номер документа";
+    QTest::newRow("grouped") << "1 000" << "!не номер документа";
+    QTest::newRow("letters") << "№15" << "!не номер документа";
+}
+
+// номер/год takes the year the number was taken in; without one, the current year.
+void tst_ValueForm::numberAndYear()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    const std::optional<Form> form = parseForm("номер/год");
+    QVERIFY(form);
+    const FormResult result = form->apply(value.toStdString(), 2026);
+    QCOMPARE(result.ok() ? QString::fromStdString(result.text) : QStringLiteral("!") + QString::fromStdString(result.reason),
+             expected);
+    if (result.ok() && !value.trimmed().isEmpty()) {
+        const QString year = QString::number(QDate::currentDate().year());
+        QCOMPARE(applied(QStringLiteral("номер/год"), value), expected.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/') + year);
+    }
 }
 
 void tst_ValueForm::amountInWords_data()

@@ -81,12 +81,8 @@ void GenerationFixture::addTemplate(const QString& name, const QString& kind, co
     const qint64 key = store.add_template_of_kind(name, QStringLiteral("описание"), kind);
     for (const Category& category : categories) {
         const qint64 categoryKey = store.add_category(key, category.name);
-        for (qsizetype i = 0; i < category.fields.size(); ++i) {
-            if (category.types.isEmpty())
-                store.add_field(categoryKey, category.fields.at(i));
-            else
-                store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
-        }
+        for (qsizetype i = 0; i < category.fields.size(); ++i)
+            store.add_field_of_type(categoryKey, category.fields.at(i), category.types.value(i, QStringLiteral("Текст")));
     }
 }
 

@@ -28,7 +28,7 @@ struct Category
 {
     QString name;
     QStringList fields;
-    QStringList types = {}; // the type_pole of each field; none: "Текст"
+    QStringList types = {}; // type_pole of each field; none: "Текст"
 };
 
 class GenerationFixture

@@ -7,12 +7,14 @@
 #include "util/TestMain.h"
 
 #include "docx/DocxBuilder.h"
+#include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "tables/CsvTable.h"
 #include "templates/PathRules.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +79,7 @@ class tst_FillingFromTable : public QObject
 
 private Q_SLOTS:
     void producesAndOffersTheFolder();
+    void numbersTheRows();
     void problemsInOneMessage();
     void existingDocumentsOnlyWhenAllowed();
     void cancelKeepsWhatIsWritten();
@@ -102,6 +105,40 @@ void tst_FillingFromTable::producesAndOffersTheFolder()
              QStringLiteral("Покупатель 2 платит 2"));
     QVERIFY(f.form3().isVisible());
     QVERIFY(!f.form3().findChild<QProgressDialog*>());
+    // Each recorded in the register, in row order.
+    QStringList recorded;
+    for (const store::JournalEntry& entry : f.form1().store().journal().list({}, 10))
+        recorded << entry.documentName + QLatin1Char('=') + entry.fields.value(0).value;
+    QCOMPARE(recorded, (QStringList{"Договор 3=Покупатель 3", "Договор 2=Покупатель 2", "Договор 1=Покупатель 1"}));
+}
+
+// A table whose number column is empty: consecutive numbers from the next free one.
+void tst_FillingFromTable::numbersTheRows()
+{
+    GenerationFixture f;
+    engine::DocxBuilder document;
+    document.paragraph("№ <q1>: <q2>");
+    f.addClientTemplate(kTemplate,
+                        {{QStringLiteral("Договор"), {QStringLiteral("Номер")}, {QStringLiteral("Номер")}},
+                         {QStringLiteral("Стороны"), {QStringLiteral("Покупатель")}}},
+                        document);
+    f.showFillingWindow(kTemplate);
+    const QString path = QDir(f.root()).filePath(QStringLiteral("номера.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(tables::csvText({{"Документ", "Договор: Номер", "Стороны: Покупатель"},
+                                {"Первый", "", "А"},
+                                {"Второй", "", "Б"}}));
+    file.close();
+    f.seams().nextFiles.enqueue(path);
+    f.click("B_table");
+    QCOMPARE(f.seams().messages, QStringList{});
+    QCOMPARE(test::docxBodyText(folderOf(f) + QStringLiteral("/Второй.docx")).trimmed(), QStringLiteral("№ 2: Б"));
+    // The window offers the next one.
+    QCOMPARE(f.fieldEdits().at(0)->text(), QStringLiteral("3"));
+    f.click("Button4");
+    f.showFillingWindow(kTemplate);
+    QCOMPARE(f.fieldEdits().at(0)->text(), QStringLiteral("3"));
 }
 
 void tst_FillingFromTable::problemsInOneMessage()

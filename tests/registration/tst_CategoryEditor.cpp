@@ -92,7 +92,7 @@ void tst_CategoryEditor::blockStates()
         QStringList kinds;
         for (int i = 0; i < types[row]->count(); ++i)
             kinds << types[row]->itemText(i);
-        QCOMPARE(kinds, (QStringList{"Текст", "Многострочный текст", "Число", "Сумма", "Дата", "ФИО", "ИНН", "КПП", "ОГРН", "БИК",
+        QCOMPARE(kinds, (QStringList{"Текст", "Многострочный текст", "Число", "Сумма", "Дата", "Номер", "ФИО", "ИНН", "КПП", "ОГРН", "БИК",
                                      "Расчётный счёт", "Корр. счёт"}));
         QCOMPARE(types[row]->currentText(), QStringLiteral("Текст"));
         QVERIFY(types[row]->geometry().right() < 460); // clear of the "×" of a stored field's row

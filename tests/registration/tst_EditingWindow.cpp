@@ -86,6 +86,7 @@ private Q_SLOTS:
     void initTestCase();
     void filledAsEntered();
     void savedWithTheSameControls();
+    void fieldKindsKeptThroughEditing();
     void failedSaveKeepsWhatWasTyped();
     void fieldsAgainstAnchors();
     void kindsOfFields();
@@ -198,6 +199,46 @@ void tst_EditingWindow::savedWithTheSameControls()
     QCOMPARE(storedText(f, key), QStringLiteral("Договор поставки|услуги|A:a2|Б:Сумма|C:c1"));
     QVERIFY(QFile::exists(f.folder + QStringLiteral("/Договор поставки.docx")));
     QVERIFY(!QFile::exists(f.folder + QStringLiteral("/Договор.docx")));
+}
+
+// A field's kind chosen in its box is stored, shown again for editing and kept by a save.
+void tst_EditingWindow::fieldKindsKeptThroughEditing()
+{
+    RegistrationFixture f;
+    f.form2->show();
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор"));
+    f.control<QPlainTextEdit>("M_opis")->setPlainText(QStringLiteral("услуги"));
+    f.addCategory(QStringLiteral("A"), {QStringLiteral("Номер договора"), QStringLiteral("a2")});
+    f.addCategory(QStringLiteral("B"), {QStringLiteral("b1")});
+    f.blocks().at(0)->findChildren<QComboBox*>(QStringLiteral("type_pole")).first()->setCurrentText(QStringLiteral("Номер"));
+    f.load(f.source);
+    RegistrationFixture::deleteLater();
+    f.control<QPushButton>("Bt_creates")->click();
+    QVERIFY2(f.seams.messages.isEmpty(), qPrintable(f.seams.messages.join('\n') + f.seams.questions.join('\n')));
+    const qint64 key = keyOf(f, QStringLiteral("Договор"));
+    const auto kinds = [&f, key] {
+        QStringList stored;
+        for (const templates::NewCategory& category : templates::storedTemplate(f.form1->store(), f.folder, key).categories)
+            stored << category.types;
+        return stored;
+    };
+    QCOMPARE(kinds(), (QStringList{"Номер", "Текст", "Текст"}));
+
+    f.form2->startEditing(key);
+    f.form2->show();
+    RegistrationFixture::deleteLater();
+    QStringList shown;
+    for (ui::Panel* block : f.blocks()) {
+        for (QComboBox* box : block->findChildren<QComboBox*>(QStringLiteral("type_pole")))
+            shown << box->currentText();
+    }
+    QCOMPARE(shown, (QStringList{"Номер", "Текст", "Текст"}));
+    // Saved with another field renamed and the kinds as they are, one changed.
+    RegistrationFixture::fieldEdits(f.blocks().at(0)).last()->setText(QStringLiteral("Заказчик"));
+    f.blocks().at(1)->findChild<QComboBox*>(QStringLiteral("type_pole"))->setCurrentText(QStringLiteral("Номер"));
+    f.control<QPushButton>("Bt_creates")->click();
+    QVERIFY(f.seams.messages.isEmpty());
+    QCOMPARE(kinds(), (QStringList{"Номер", "Текст", "Номер"}));
 }
 
 void tst_EditingWindow::failedSaveKeepsWhatWasTyped()

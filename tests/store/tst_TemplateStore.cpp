@@ -4,9 +4,11 @@
 // folding cannot come from the server's locale). What only one engine has is in
 // tst_SqliteStore and tst_PostgresStore.
 
+#include "store/JournalStore.h"
 #include "store/PostgresBackend.h"
 #include "store/StoreTestUtil.h"
 #include "store/TemplateStore.h"
+#include "util/BothEngines.h"
 #include "util/PostgresTestServer.h"
 #include "util/ReleasedTogether.h"
 
@@ -91,13 +93,7 @@ private Q_SLOTS:
     void copyToTheOtherEngine();
 
 private:
-    // A new empty catalogue for each test: a file in a folder of its own, or a schema of
-    // its own on the server.
-    StoreLocation location() const
-    {
-        return m_schema ? StoreLocation::server(m_schema->connection())
-                        : StoreLocation::file(m_dir->filePath(QStringLiteral("Vormid_DB.mdb")));
-    }
+    StoreLocation location() const { return m_engines.location(); }
     void seed(TemplateStore& store)
     {
         for (const Seed& s : kSeed)
@@ -105,32 +101,22 @@ private:
     }
     void addCategoriesAndFields(TemplateStore& store);
     QString nameIndexProblem() const;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PostgresSchema> m_schema;
+    vormid::test::BothEngines m_engines;
 };
 
 void tst_TemplateStore::initTestCase_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgres") << true;
+    vormid::test::BothEngines::engineRows();
 }
 
 void tst_TemplateStore::init()
 {
-    QFETCH_GLOBAL(bool, server);
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    if (server) {
-        m_schema = std::make_unique<PostgresSchema>();
-        QVERIFY2(m_schema->error().isEmpty(), qPrintable(m_schema->error()));
-    }
+    m_engines.begin();
 }
 
 void tst_TemplateStore::cleanup()
 {
-    m_schema.reset();
-    m_dir.reset();
+    m_engines.end();
 }
 
 void tst_TemplateStore::listTemplates_data()
@@ -373,15 +359,15 @@ void tst_TemplateStore::listContents()
 // read it; a server keeps its own, so there it must be there and serve the store's lookups.
 QString tst_TemplateStore::nameIndexProblem() const
 {
-    if (!m_schema)
+    if (!m_engines.schema())
         return fileNameIndexProblem(location().text());
-    m_schema->sql(QStringLiteral("SET enable_seqscan = off")); // what a large catalogue would choose
+    m_engines.schema()->sql(QStringLiteral("SET enable_seqscan = off")); // what a large catalogue would choose
     QString plan;
-    for (const QStringList& row : m_schema->sql(QStringLiteral("EXPLAIN SELECT id FROM inform_examp WHERE %1 = %2 ORDER BY id")
+    for (const QStringList& row : m_engines.schema()->sql(QStringLiteral("EXPLAIN SELECT id FROM inform_examp WHERE %1 = %2 ORDER BY id")
                                                      .arg(postgresFold(QStringLiteral("name_examp")),
                                                           postgresFold(QStringLiteral("'акт'")))))
         plan += row.join(QLatin1Char(' ')) + QLatin1Char('\n');
-    m_schema->sql(QStringLiteral("RESET enable_seqscan"));
+    m_engines.schema()->sql(QStringLiteral("RESET enable_seqscan"));
     static const QRegularExpression throughIndex(QStringLiteral("Index Scan (using|on) inform_examp_name_"));
     return plan.contains(throughIndex) ? QString() : plan;
 }
@@ -414,7 +400,7 @@ void tst_TemplateStore::nameIndexFollowsEveryWrite()
     };
     TemplateStore store(location());
     if (write == QLatin1String("copy")) {
-        TemplateStore source(StoreLocation::file(m_dir->filePath(QStringLiteral("source.mdb"))));
+        TemplateStore source(StoreLocation::file(m_engines.filePath(QStringLiteral("source.mdb"))));
         seedTwo(source);
         store.copyFrom(source);
     } else {
@@ -584,12 +570,12 @@ void tst_TemplateStore::copyToTheOtherEngine()
 {
     QFETCH(bool, targetHasTables);
     std::unique_ptr<PostgresSchema> otherSchema;
-    if (!m_schema) {
+    if (!m_engines.schema()) {
         otherSchema = std::make_unique<PostgresSchema>();
         QVERIFY2(otherSchema->error().isEmpty(), qPrintable(otherSchema->error()));
     }
     const StoreLocation targetLocation = otherSchema ? StoreLocation::server(otherSchema->connection())
-                                                     : StoreLocation::file(m_dir->filePath(QStringLiteral("copy.mdb")));
+                                                     : StoreLocation::file(m_engines.filePath(QStringLiteral("copy.mdb")));
 
     TemplateStore source(location());
     {
@@ -605,6 +591,23 @@ void tst_TemplateStore::copyToTheOtherEngine()
         source.add_field(sides, QString::fromUtf8(field));
     source.add_field(sum, QStringLiteral("Прописью"));
     source.add_field(sides, QStringLiteral("Свидетель")); // after a field of another category
+    // The register of documents comes along.
+    JournalEntry made;
+    made.madeAt = QDateTime(QDate(2026, 3, 5), QTime(14, 30, 1, 250));
+    made.templateKey = act;
+    made.templateName = QStringLiteral("Акт");
+    made.documentName = QStringLiteral("Акт 1");
+    made.documentPath = QStringLiteral("/документы/Акт/Акт 1.docx");
+    made.number = 7;
+    made.fields = {{"Стороны", "Заказчик", "ООО «Ромашка»"}};
+    {
+        TemplateStore::Transaction recording(source);
+        source.journal().record(made);
+        made.documentName = QStringLiteral("Акт 1, снова"); // replaces the first
+        made.number = 8;
+        source.journal().record(made);
+        recording.commit();
+    }
 
     TemplateStore target(targetLocation);
     if (targetHasTables)
@@ -613,6 +616,20 @@ void tst_TemplateStore::copyToTheOtherEngine()
     QCOMPARE(copied.templates, qint64(kSeed.size() + 1));
     QCOMPARE(copied.categories, 2);
     QCOMPARE(copied.fields, 5);
+    QCOMPARE(copied.documents, 2);
+    const QList<JournalEntry> copiedRows = target.journal().list({}, 10);
+    const QList<JournalEntry> sourceRows = source.journal().list({}, 10);
+    QCOMPARE(copiedRows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(copiedRows[i].id, sourceRows[i].id);
+        QCOMPARE(copiedRows[i].madeAt, sourceRows[i].madeAt);
+        QCOMPARE(copiedRows[i].documentName, sourceRows[i].documentName);
+        QCOMPARE(copiedRows[i].number, sourceRows[i].number);
+        QCOMPARE(copiedRows[i].replaced, sourceRows[i].replaced);
+        QCOMPARE(copiedRows[i].fields, sourceRows[i].fields);
+    }
+    QCOMPARE(target.journal().nextNumber(act, 2026), 9);
+    QCOMPARE(target.journal().list({QStringLiteral("ромашка"), {}, {}, {}}, 10).size(), 2);
 
     QCOMPARE(namesOf(target.list_templates(TemplateFilter::all())), namesOf(source.list_templates(TemplateFilter::all())));
     QCOMPARE(target.list_templates(TemplateFilter::all()).at(0).description, kSeed[0].description);
@@ -629,6 +646,13 @@ void tst_TemplateStore::copyToTheOtherEngine()
     const qint64 next = target.add_template(QStringLiteral("Новый"), QString());
     QVERIFY2(next > act, qPrintable(QStringLiteral("%1 after %2").arg(next).arg(act)));
     QVERIFY(target.add_category(next, QStringLiteral("Н")) > sum);
+    {
+        TemplateStore::Transaction recording(target);
+        made.documentPath = QStringLiteral("/документы/Акт/Акт 2.docx");
+        made.number = 9;
+        QVERIFY(target.journal().record(made) > copiedRows[0].id);
+        recording.commit();
+    }
 
     // A catalogue with rows is never copied into, and stays as it was.
     const QStringList before = namesOf(target.list_templates(TemplateFilter::all()));

@@ -5,9 +5,11 @@
 
 #include "templates/BoundedQueue.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,17 +30,21 @@ void tst_BoundedQueue::everyItemArrivesInItsProducersOrder_data()
 {
     QTest::addColumn<int>("producers");
     QTest::addColumn<int>("capacity");
-    QTest::newRow("one producer, room for one") << 1 << 1;
-    QTest::newRow("four producers, room for three") << 4 << 3;
-    QTest::newRow("eight producers, room for all") << 8 << 10000;
+    QTest::addColumn<int>("together"); // taken at least so many at a time, but the last
+    QTest::newRow("one producer, room for one") << 1 << 1 << 1;
+    QTest::newRow("four producers, room for three") << 4 << 3 << 1;
+    QTest::newRow("eight producers, room for all") << 8 << 10000 << 1;
+    QTest::newRow("four producers, taken by the dozen") << 4 << 64 << 12;
 }
 
 void tst_BoundedQueue::everyItemArrivesInItsProducersOrder()
 {
     QFETCH(int, producers);
     QFETCH(int, capacity);
+    QFETCH(int, together);
     constexpr int kItems = 500; // by each producer
-    BoundedQueue<std::pair<int, int>> queue(std::size_t(capacity), producers);
+    // Long enough that a group is never taken for its first item's wait.
+    BoundedQueue<std::pair<int, int>> queue(std::size_t(capacity), producers, std::size_t(together), std::chrono::minutes(1));
     std::atomic<int> refused{0};
     std::vector<std::jthread> threads;
     for (int p = 0; p < producers; ++p) {
@@ -48,10 +54,14 @@ void tst_BoundedQueue::everyItemArrivesInItsProducersOrder()
             queue.producerDone();
         });
     }
+    // A failed check leaves with items unread: closed, the queue lets the producers finish.
+    const auto closing = qScopeGuard([&queue] { queue.close(); });
     std::vector<int> next(std::size_t(producers), 0);
     int received = 0;
     for (auto batch = queue.takeAll(); !batch.empty(); batch = queue.takeAll()) {
         QVERIFY(batch.size() <= std::size_t(capacity));
+        if (received + int(batch.size()) < producers * kItems)
+            QVERIFY2(batch.size() >= std::size_t(together), qPrintable(QString::number(batch.size())));
         for (const auto& [p, i] : batch) {
             QCOMPARE(i, next[std::size_t(p)]);
             ++next[std::size_t(p)];

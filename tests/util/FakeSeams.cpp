@@ -35,6 +35,14 @@ FakeSeams::FakeSeams()
         openedDocuments.append(path);
     };
     seams.openFolder = [this](const QString& path) { openedFolders.append(path); };
+    seams.chooseSaveFile = [this](const QString&, const QString&, const QString& suggested) -> std::optional<QString> {
+        saveSuggestions.append(suggested);
+        return nextSaveFiles.isEmpty() ? std::nullopt : nextSaveFiles.dequeue();
+    };
+    seams.askDate = [this](const QString&, const QString& label, const QDate&) -> std::optional<QDate> {
+        dateQuestions.append(label);
+        return nextDates.isEmpty() ? std::nullopt : nextDates.dequeue();
+    };
     m_previous = ui::installSeams(std::move(seams));
 }
 

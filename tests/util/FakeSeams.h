@@ -30,6 +30,8 @@ public:
     QStringList printTitles;      // documents the print dialog was opened for
     QStringList textStarts;       // texts it started with
     QStringList openedFolders;    // folders handed to the file manager
+    QStringList saveSuggestions;  // names the save dialog suggested
+    QStringList dateQuestions;    // what the date dialog asked
 
     // Next answers; an empty queue answers as a cancelled dialog ("Нет" for a question).
     QQueue<bool> nextAnswers;
@@ -37,6 +39,8 @@ public:
     QQueue<std::optional<QString>> nextFiles;
     QQueue<std::optional<ui::PrintChoice>> nextPrints;
     QQueue<std::optional<QString>> nextTexts;
+    QQueue<std::optional<QString>> nextSaveFiles;
+    QQueue<std::optional<QDate>> nextDates;
     // When set, the desktop opener fails with this text.
     QString openFailure;
 
