@@ -24,8 +24,8 @@ namespace {
 QList<forms::FieldKind> fieldKinds(store::TemplateStore& store, const QString& name)
 {
     QList<forms::FieldKind> kinds;
-    for (const templates::CheckedField& field : templates::checkedFields(templates::fieldsInAnchorOrder(store, name)))
-        kinds.append(field.kind);
+    for (const templates::TemplateField& field : templates::fieldList(templates::fieldsInAnchorOrder(store, name)))
+        kinds.append(field.kind());
     return kinds;
 }
 

@@ -283,7 +283,7 @@ QStringList tableHeader(const QStringList& fieldColumns)
 BatchCards batchCards(store::TemplateStore& store, const QString& templateName)
 {
     BatchCards cards;
-    cards.fields = checkedFields(fieldsInAnchorOrder(store, templateName));
+    cards.fields = fieldList(fieldsInAnchorOrder(store, templateName));
     cards.cards = &store.cards();
     return cards;
 }

@@ -57,7 +57,7 @@ QStringList tableHeader(const QStringList& fieldColumns);
 // (templates/CardFill.h).
 struct BatchCards
 {
-    using Field = CheckedField;
+    using Field = TemplateField;
     QList<Field> fields; // one per field column, in the same order
     store::CardStore* cards = nullptr;
 };

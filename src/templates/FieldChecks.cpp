@@ -7,17 +7,6 @@ QString fieldColumn(const QString& category, const QString& field)
     return category + QStringLiteral(": ") + field;
 }
 
-QList<CheckedField> checkedFields(const QList<NewCategory>& categories)
-{
-    QList<CheckedField> fields;
-    for (qsizetype c = 0; c < categories.size(); ++c) {
-        const NewCategory& category = categories.at(c);
-        for (qsizetype i = 0; i < category.fields.size(); ++i)
-            fields.append({category.name, category.fields.at(i), kindOf(category.types.value(i)), int(c)});
-    }
-    return fields;
-}
-
 forms::FieldKind kindOf(const QString& storedType)
 {
     return forms::storedKind(storedType.toStdString());
@@ -29,28 +18,28 @@ QString bikOf(const QList<forms::FieldKind>& kinds, const QStringList& values)
     return at < 0 ? QString() : values.value(at);
 }
 
-QStringList kindProblems(const QList<CheckedField>& fields, const QStringList& values)
+QStringList kindProblems(const QList<TemplateField>& fields, const QStringList& values)
 {
     QStringList problems;
     for (qsizetype k = 0; k < fields.size(); ++k) {
         // The fields of the same category, for its БИК.
         qsizetype first = k;
-        while (first > 0 && fields.at(first - 1).block == fields.at(k).block)
+        while (first > 0 && fields.at(first - 1).category == fields.at(k).category)
             --first;
         QList<forms::FieldKind> kinds;
         QStringList categoryValues;
-        for (qsizetype i = first; i < fields.size() && fields.at(i).block == fields.at(k).block; ++i) {
-            kinds.append(fields.at(i).kind);
+        for (qsizetype i = first; i < fields.size() && fields.at(i).category == fields.at(k).category; ++i) {
+            kinds.append(fields.at(i).kind());
             categoryValues.append(values.value(i));
         }
         const std::optional<std::string> problem = forms::valueProblem(
-            fields.at(k).kind, values.value(k).toStdString(), bikOf(kinds, categoryValues).toStdString());
+            fields.at(k).kind(), values.value(k).toStdString(), bikOf(kinds, categoryValues).toStdString());
         problems.append(problem ? QString::fromStdString(*problem) : QString());
     }
     return problems;
 }
 
-QStringList kindProblemLines(const QList<CheckedField>& fields, const QStringList& values)
+QStringList kindProblemLines(const QList<TemplateField>& fields, const QStringList& values)
 {
     QStringList lines;
     const QStringList problems = kindProblems(fields, values);

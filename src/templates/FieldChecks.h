@@ -7,7 +7,7 @@
 
 #include "docx/FieldValues.h"
 #include "forms/FieldKind.h"
-#include "templates/NewTemplate.h"
+#include "templates/TemplateFields.h"
 
 #include <QList>
 #include <QString>
@@ -21,19 +21,6 @@ namespace vormid::templates {
 // colon and a space, its name.
 QString fieldColumn(const QString& category, const QString& field);
 
-// A field as its value is checked: its category, its name and its kind, in anchor order.
-struct CheckedField
-{
-    QString category;
-    QString name;
-    forms::FieldKind kind = forms::FieldKind::Text;
-    int block = 0; // which category, counted from 0: an account takes the БИК of its own
-};
-
-// The fields of categories (as fieldsInAnchorOrder gives them) in anchor order, each of the
-// kind its stored type names (forms::storedKind: "Текст" or an unknown name is Текст).
-QList<CheckedField> checkedFields(const QList<NewCategory>& categories);
-
 // The kind of a stored type_pole, as the windows and the checks read it.
 forms::FieldKind kindOf(const QString& storedType);
 
@@ -42,12 +29,13 @@ forms::FieldKind kindOf(const QString& storedType);
 QString bikOf(const QList<forms::FieldKind>& kinds, const QStringList& values);
 
 // Why values[k] does not fit the kind of fields[k], or an empty text when it does, for every
-// field: an account against the БИК of its category.
-QStringList kindProblems(const QList<CheckedField>& fields, const QStringList& values);
+// field: an account against the БИК of its category (the fields next to it of the same
+// category name).
+QStringList kindProblems(const QList<TemplateField>& fields, const QStringList& values);
 
 // One line per field whose value does not fit its kind, the field named as its column in a
 // table ("Категория: Поле"): "«Договор: Сумма»: Не сумма: …".
-QStringList kindProblemLines(const QList<CheckedField>& fields, const QStringList& values);
+QStringList kindProblemLines(const QList<TemplateField>& fields, const QStringList& values);
 
 // The values as the engine takes them: values[k - 1] fills field k.
 engine::FieldValues fieldValues(const QStringList& values);
