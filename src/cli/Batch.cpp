@@ -5,7 +5,6 @@
 
 #include "cli/Command.h"
 #include "cli/Workplace.h"
-#include "forms/Numbers.h"
 #include "store/TemplateStore.h"
 #include "tables/TableFile.h"
 #include "templates/DocumentBatch.h"
@@ -48,8 +47,6 @@ public:
 
     int execute(Run& run) const override
     {
-        // Amounts in words get ready while the template and the values are read.
-        forms::prepareNumberWords();
         const QString name = run.invocation.arguments.at(0);
         const bool overwrite = run.invocation.isSet(kOverwrite);
         const bool pdf = run.invocation.isSet(kPdf);

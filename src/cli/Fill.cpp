@@ -9,7 +9,6 @@
 #include "cli/Convert.h"
 #include "cli/Workplace.h"
 #include "docx/WordApplication.h"
-#include "forms/Numbers.h"
 #include "templates/AnchorReport.h"
 #include "templates/DocumentProduction.h"
 #include "templates/FieldChecks.h"
@@ -61,8 +60,6 @@ public:
 
     int execute(Run& run) const override
     {
-        // Amounts in words get ready while the template and the values are read.
-        forms::prepareNumberWords();
         const QStringList& args = run.invocation.arguments;
         const QString& output = args.at(1);
         const QStringList values = args.mid(2);

@@ -59,10 +59,6 @@ std::string numberText(const Number& number);
 std::string amountText(const Number& number);
 // "одна тысяча двести": a whole number in words, from 0 to 999 999 999 999.
 std::string wholeInWords(std::uint64_t value);
-// Makes the number words ready on a thread of their own, and returns at once: the first words
-// of the process cost then no more than any (ICU reads its rules once, some 8 ms). Callable
-// from any thread, any number of times.
-void prepareNumberWords();
 // "сто пятьдесят тысяч рублей 00 копеек".
 std::string amountInWords(const Number& number);
 

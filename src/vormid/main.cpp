@@ -7,7 +7,6 @@
 #include "app/TForm1.h"
 #include "app/Ui.h"
 #include "app/VormidApplication.h"
-#include "forms/Numbers.h"
 #include "generation/TForm3.h"
 #include "registration/TForm2.h"
 #include "templates/WorkingFolder.h"
@@ -112,8 +111,6 @@ int main(int argc, char* argv[])
     // The windows are created in this order and live for the whole run. The registration
     // window (TForm2) and the filling window (TForm3) work on the main window's catalogue: its
     // store and the folders of its settings page; the main window opens them.
-    // Amounts in words are ready by the time a document asks for them.
-    vormid::forms::prepareNumberWords();
     vormid::TForm1 form1(workingFolder);
     vormid::TForm2 form2(form1);
     vormid::TForm3 form3(form1);
