@@ -107,6 +107,20 @@ Filled fill(const std::string& bytes, const std::vector<Step>& steps)
     return onePass;
 }
 
+// Each check "XPATH=N" whose expression does not select N nodes of the filled
+// word/document.xml, with the part; empty when all hold.
+QString failedChecks(const Filled& filled, const QStringList& checks)
+{
+    QString failed;
+    for (const QString& check : checks) {
+        const qsizetype equals = check.lastIndexOf(QLatin1Char('='));
+        const int found = filled.package.count("word/document.xml", check.left(equals).toUtf8().constData());
+        if (found != check.mid(equals + 1).toInt())
+            failed += check + QStringLiteral(" selects %1\n").arg(found);
+    }
+    return failed.isEmpty() ? failed : failed + QString::fromStdString(filled.package.entry("word/document.xml"));
+}
+
 Filled fill(const DocxBuilder& builder, const std::string& find, const std::string& replacement)
 {
     return fill(builder.build(), {{find, replacement}});
@@ -258,13 +272,7 @@ void tst_ReplaceAll::inBody()
     QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
     QCOMPARE(filled.package.text("word/document.xml"), text);
     QCOMPARE(static_cast<int>(filled.counts.front()), count);
-    for (const QString& check : checks) {
-        const qsizetype equals = check.lastIndexOf(QLatin1Char('='));
-        const int found = filled.package.count("word/document.xml", check.left(equals).toUtf8().constData());
-        QVERIFY2(found == check.mid(equals + 1).toInt(),
-                 qPrintable(check + QStringLiteral(" selects %1 in ").arg(found)
-                            + QString::fromStdString(filled.package.entry("word/document.xml"))));
-    }
+    QVERIFY2(failedChecks(filled, checks).isEmpty(), qPrintable(failedChecks(filled, checks)));
 }
 
 void tst_ReplaceAll::everyPartWhereWordShowsText()
@@ -416,13 +424,7 @@ void tst_ReplaceAll::anchorsWithForms()
     QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
     QCOMPARE(filled.package.text("word/document.xml"), text);
     QCOMPARE(QList<int>(filled.counts.begin(), filled.counts.end()), counts);
-    for (const QString& check : checks) {
-        const qsizetype equals = check.lastIndexOf(QLatin1Char('='));
-        const int found = filled.package.count("word/document.xml", check.left(equals).toUtf8().constData());
-        QVERIFY2(found == check.mid(equals + 1).toInt(),
-                 qPrintable(check + QStringLiteral(" selects %1 in ").arg(found)
-                            + QString::fromStdString(filled.package.entry("word/document.xml"))));
-    }
+    QVERIFY2(failedChecks(filled, checks).isEmpty(), qPrintable(failedChecks(filled, checks)));
 }
 
 void tst_ReplaceAll::aFormThatCannotTakeItsValue()
