@@ -10,6 +10,7 @@
 #include "FillFloor.h"
 #include "MedianCollector.h"
 #include "docx/WordApplication.h"
+#include "forms/ValueForm.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,9 +36,11 @@ struct Size
     int anchors;
     int occurrences; // of each anchor in the body; 0: one anchor in every paragraph
     int docxtemplaterIterations; // 0: not filled by docxtemplater
-    // The values of formValue; with forms, every anchor in its field's form (formOf).
+    // The values of formValue; with forms, every anchor in its field's form (formOf); formed,
+    // the values already in those forms, so that the document without forms comes out the same.
     bool formValues = false;
     bool forms = false;
+    bool formed = false;
 };
 
 const Size kSizes[] = {
@@ -47,13 +50,17 @@ const Size kSizes[] = {
     {"21MB-sparse", 0, 21u << 20, 50, 3, 3},
     {"21MB-dense", 0, 21u << 20, 50, 0, 3},
     // The cost of forms: the same dense template and values, its anchors without forms, and all
-    // with one.
+    // with one; and without forms, the values typed as the forms write them (the same document
+    // as with forms, so the difference is the forms' own work).
     {"3000-values", 3000, 0, 50, 0, 0, true, false},
     {"3000-forms", 3000, 0, 50, 0, 0, true, true},
+    {"3000-formed", 3000, 0, 50, 0, 0, true, false, true},
 };
 
 std::string valueOf(const Size& size, int k)
 {
+    if (size.formed)
+        return vormid::forms::applyForm(formOf(k), formValue(k)).text;
     return size.formValues ? formValue(k) : fieldValue(k);
 }
 
@@ -195,6 +202,9 @@ int main(int argc, char** argv)
         std::printf("\nForms: the 3000-paragraph dense fill with every anchor in a form takes %.2f ms of CPU against %.2f ms "
                     "without forms: %+.1f %%.\n",
                     collector.cpu("fill/3000-forms"), values, 100.0 * (collector.cpu("fill/3000-forms") / values - 1));
+        const double formed = collector.cpu("fill/3000-formed");
+        std::printf("Against the values typed as the forms write them (the same document): %.2f ms: %+.1f %%.\n", formed,
+                    100.0 * (collector.cpu("fill/3000-forms") / formed - 1));
     }
     if (!keep)
         fs::remove_all(dir);
