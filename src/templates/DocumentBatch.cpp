@@ -480,7 +480,9 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         QStringList kindProblems;
         if (cards && cards->fields.size() == fieldColumns.size()) {
             kindProblems = templates::kindProblems(cards->fields, batchRow.values);
-            for (const QString& line : kindProblemLines(cards->fields, batchRow.values))
+            if (numberField >= 0)
+                kindProblems[numberField].clear(); // the number is checked above
+            for (const QString& line : kindProblemLines(cards->fields, kindProblems))
                 plan.problems.append(prefix + line);
         }
         batchRow.fieldValues = fieldValues(batchRow.values);

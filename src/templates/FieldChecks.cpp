@@ -39,10 +39,9 @@ QStringList kindProblems(const QList<TemplateField>& fields, const QStringList& 
     return problems;
 }
 
-QStringList kindProblemLines(const QList<TemplateField>& fields, const QStringList& values)
+QStringList kindProblemLines(const QList<TemplateField>& fields, const QStringList& problems)
 {
     QStringList lines;
-    const QStringList problems = kindProblems(fields, values);
     for (qsizetype k = 0; k < problems.size(); ++k) {
         if (!problems.at(k).isEmpty())
             lines.append(QStringLiteral("«%1»: %2").arg(fieldColumn(fields.at(k).category, fields.at(k).name), problems.at(k)));

@@ -33,9 +33,9 @@ QString bikOf(const QList<forms::FieldKind>& kinds, const QStringList& values);
 // category name).
 QStringList kindProblems(const QList<TemplateField>& fields, const QStringList& values);
 
-// One line per field whose value does not fit its kind, the field named as its column in a
-// table ("Категория: Поле"): "«Договор: Сумма»: Не сумма: …".
-QStringList kindProblemLines(const QList<TemplateField>& fields, const QStringList& values);
+// One line per field with a problem (problems as kindProblems gives them), the field named as
+// its column in a table ("Категория: Поле"): "«Договор: Сумма»: Не сумма: …".
+QStringList kindProblemLines(const QList<TemplateField>& fields, const QStringList& problems);
 
 // The values as the engine takes them: values[k - 1] fills field k.
 engine::FieldValues fieldValues(const QStringList& values);
