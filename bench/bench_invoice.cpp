@@ -12,6 +12,7 @@
 #include "docx/RowRepetition.h"
 #include "package/AtomicFile.h"
 #include "docx/TemplateParts.h"
+#include "forms/ValueForm.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,20 +54,24 @@ std::vector<std::string> item(int i)
     const int count = 1 + i % 7;
     const int price = 100 + (i * 37) % 9000;
     return {"Товар № " + std::to_string(i) + ", артикул " + std::to_string(100000 + i * 13), std::to_string(count),
-            std::to_string(price) + ",50", std::to_string(count * price) + "," + std::to_string(count * 5 % 10) + "0"};
+            std::to_string(price) + ",50", std::to_string(count * price + count / 2) + "," + std::to_string(count % 2 * 5) + "0"};
 }
 
 // The invoice: a heading and the buyer, a table with its header row and the template row of
-// the items (fields 2-5), the totals, the signatures. Typed out: the same with rows rows of
-// items written in the table as text, as the invoice's fill writes them.
+// the items (fields 2-5, the price and the sum as amounts), the totals in figures and words and
+// the VAT, the signatures. Typed out: the same with rows rows of items, and the totals, written
+// as text.
 void writeInvoice(const fs::path& path, int typedRows)
 {
     std::string rows = itemRow({"№", "Наименование", "Кол-во", "Цена", "Сумма"});
     if (typedRows < 0) {
-        rows += itemRow({"<q2:№>", "<q2>", "<q3>", "<q4>", "<q5>"});
+        rows += itemRow({"<q2:№>", "<q2>", "<q3>", "<q4:сумма>", "<q5:сумма>"});
     } else {
         for (int i = 1; i <= typedRows; ++i) {
             std::vector<std::string> cells = item(i);
+            static const forms::Form amount = *forms::parseForm("сумма");
+            cells[2] = amount.apply(cells[2]).text;
+            cells[3] = amount.apply(cells[3]).text;
             cells.insert(cells.begin(), std::to_string(i));
             rows += itemRow(cells);
         }
@@ -79,7 +84,10 @@ void writeInvoice(const fs::path& path, int typedRows)
                  "<w:insideV w:val=\"single\" w:sz=\"4\"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"600\"/>"
                  "<w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1500\"/><w:gridCol w:w=\"1800\"/></w:tblGrid>"
                  + rows + "</w:tbl>")
-        .paragraph("Всего к оплате, в том числе НДС. Покупатель <q1> оплачивает счёт в течение пяти дней.")
+        .paragraph(typedRows < 0 ? "Всего к оплате <q5:итого сумма> (<q5:Итого сумма прописью>), в том числе НДС 20% <q5:НДС 20% сумма>. "
+                                   "Покупатель <q1> оплачивает счёт в течение пяти дней."
+                                 : "Всего к оплате 1 234 567,00 (Один миллион двести тридцать четыре тысячи пятьсот шестьдесят семь "
+                                   "рублей 00 копеек), в том числе НДС 20% 205 761,17. Покупатель <q1> оплачивает счёт в течение пяти дней.")
         .paragraph("Руководитель ____________ Бухгалтер ____________")
         .save(path);
 }
@@ -119,7 +127,15 @@ void fillOnce(const fs::path& templatePath, const std::vector<engine::RepeatedRo
 {
     const std::shared_ptr<const engine::ParsedTemplate> parsed = engine::ParsedTemplate::open(templatePath);
     package::AtomicFile file(output);
-    parsed->fillInto({"ООО «Покупатель», ИНН 7707654321", "", "", "", ""}, tables, file);
+    engine::FieldValues values{"ООО «Покупатель», ИНН 7707654321", "", "", "", ""};
+    if (!tables.empty()) {
+        // The sums' column, which the totals count.
+        std::vector<std::string> sums;
+        for (const std::vector<std::string>& row : tables.front().rows)
+            sums.push_back(row.back());
+        values[kFields - 1] = engine::FieldValue("", std::move(sums));
+    }
+    parsed->fillInto(values, tables, file);
     file.commit();
 }
 

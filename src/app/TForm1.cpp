@@ -274,15 +274,18 @@ void TForm1::buildPages()
                        "категории и названием карточки в нём."),
         QRect(16, 256, 417, 90));
     cardsHelp->setWordWrap(true);
-    // And how a category's rows repeat, with their totals.
-    QLabel* tablesHelp = makeLabel(
-        P_help_act, "Label_tables",
-        QStringLiteral("Строки счёта или акта: отметьте категорию «Таблица» и поставьте её якоря в одну строку "
-                       "таблицы Word — строка повторится для каждой введённой строки, <qN:№> в ней — номер строки. "
-                       "Вне её: <qN:итого сумма>, <qN:итого сумма прописью>, <qN:НДС 20%>, <qN:строк> — итоги "
-                       "столбца N."),
-        QRect(16, 356, 417, 90));
-    tablesHelp->setWordWrap(true);
+    // Below them: the forms an anchor may write its field's value in, and those of a table's
+    // column.
+    QLabel* formsHelp = makeLabel(
+        P_help_act, "Label_forms",
+        QStringLiteral("Якорь <qN:форма> пишет значение поля N в форме: число, прописью, сумма, сумма прописью, "
+                       "дата, дата полностью, номер/год; ФИО и должность — в падеже (родительный, дательный, "
+                       "винительный, творительный, предложный); инициалы, инициалы спереди, «дательный инициалы». "
+                       "Форма с заглавной буквы — и результат с заглавной. <qN> — значение как введено. "
+                       "Якоря категории «Таблица» — в одной строке таблицы, она повторяется; <qN:№> — номер "
+                       "строки, вне её <qN:итого сумма>, <qN:НДС 20%>, <qN:строк>."),
+        QRect(16, 352, 417, 129));
+    formsHelp->setWordWrap(true);
 
     // The register of documents.
     buildJournalPage();

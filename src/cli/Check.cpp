@@ -6,6 +6,7 @@
 #include "cli/Workplace.h"
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
+#include "templates/FieldChecks.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateFields.h"
 
@@ -26,7 +27,7 @@ QHash<QString, QList<templates::NewCategory>> categoriesByName(store::TemplateSt
     for (const store::TemplateContents& contents : store.list_contents()) {
         QList<templates::NewCategory>& of = categories[store::comparableText(contents.name)];
         for (const store::CategoryFields& category : contents.categories)
-            of.append({category.name, category.fields, {}, category.repeating});
+            of.append({category.name, category.fields, category.types, category.repeating});
     }
     return categories;
 }
@@ -53,9 +54,10 @@ public:
         description = QStringLiteral(
             "Для клиентского шаблона НАЗВАНИЕ (без него: для каждого клиентского шаблона каталога)\n"
             "сверяет его поля с якорями <qK> его документа в папке шаблонов: k-е поле заполняет\n"
-            "якорь <qk>, поэтому якоря должны идти от <q1> до <qN> без пропусков. Печатает строку\n"
+            "якоря <qk> и <qk:форма>, поэтому якоря должны идти от <q1> до <qN> без пропусков. Печатает строку\n"
             "на каждое расхождение: название шаблона, табуляция, что не так (поле без якоря, якорь\n"
-            "без поля, пропуск в нумерации, неверный якорь с текстом и местом, документ, который не\n"
+            "без поля, пропуск в нумерации, неверный якорь с текстом и местом, в том числе якорь с\n"
+            "неизвестной формой, форма, которая не подходит к виду поля, документ, который не\n"
             "открывается). Для шаблона без расхождений ничего не печатает. Код выхода: 0, если\n"
             "всё совпадает, 1, если есть расхождения, 2, если шаблона НАЗВАНИЕ нет в каталоге.");
         arguments = {{QStringLiteral("НАЗВАНИЕ"), Argument::Count::Optional, Argument::Type::Name}};

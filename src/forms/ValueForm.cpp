@@ -243,7 +243,10 @@ FormResult Form::apply(std::string_view value) const
 FormResult Form::apply(std::string_view value, int year) const
 {
     // Of one value, a column's form has nothing to count: it is written from the column
-    // (applyToColumn) or, for the row's number, by the row.
+    // (applyToColumn) or, for the row's number, by the row. A blank value stays, as under
+    // every form.
+    if (m_column != Column::None && isBlankValue(value))
+        return {std::string(value), {}};
     if (m_column == Column::RowNumber)
         return failed("номер строки пишется только в строке таблицы");
     if (m_column != Column::None)

@@ -10,6 +10,7 @@
 #include "app/Ui.h"
 #include "base/QtReason.h"
 #include "generation/RowGrid.h"
+#include "generation/FieldEdits.h"
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
@@ -72,28 +73,34 @@ std::optional<QString> TForm3::save()
         ui::showMessage(QStringLiteral("Введите название шаблона"));
         return std::nullopt;
     }
-    const QList<QLineEdit*> edits = fieldEdits();
-    for (const QLineEdit* edit : edits) {
+    const QList<QWidget*> edits = fieldEdits();
+    for (const QWidget* edit : edits) {
         // The number may stay empty: the next free one is taken.
-        if (edit->text().isEmpty() && edit != m_numberEdit) {
+        const QString text = generation::fieldText(edit);
+        if (text.isEmpty() && edit != m_numberEdit) {
             ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
             return std::nullopt;
         }
+    }
+    if (const std::optional<QString> problems = kindProblemsMessage()) {
+        ui::showMessage(*problems);
+        return std::nullopt;
     }
     const std::optional<templates::DocumentValues> values = enteredValues();
     if (!values)
         return std::nullopt;
 
     // The k-th field, in block order and within a block in edit order (a grid's in column
-    // order), fills anchor k; the document is recorded in the register as it takes its place.
+    // order), fills anchor k; a form of an anchor that cannot take its value is refused before
+    // anything is written; the document is recorded in the register as it takes its place.
     m_fields.name = L_name->text();
     const templates::SavedDocument saved =
         templates::produceRecordedDocument(m_catalogue.store(), m_catalogue.templateFolder(),
                                            m_catalogue.documentFolder(), m_fields, documentName, *values);
 
     // Only now that the document exists may what the user typed go.
-    for (QLineEdit* edit : edits)
-        edit->clear();
+    for (QWidget* edit : edits)
+        generation::setFieldText(edit, QString());
     for (ui::Panel* block : blocks()) {
         if (generation::RowGrid* grid = gridOf(block))
             grid->setRows({});
@@ -114,8 +121,10 @@ std::optional<templates::DocumentValues> TForm3::enteredValues() const
         if (!grid) {
             // The number offered, left as it is, is taken afresh when the document is saved:
             // another workstation may have taken it meanwhile.
-            for (const QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
-                values.values.append(edit == m_numberEdit && edit->text() == m_offeredNumber ? QString() : edit->text());
+            for (const QWidget* edit : generation::fieldEditsOf(block)) {
+                const QString text = generation::fieldText(edit);
+                values.values.append(edit == m_numberEdit && text == m_offeredNumber ? QString() : text);
+            }
             continue;
         }
         const templates::NewCategory& category = grid->category();
@@ -133,6 +142,21 @@ std::optional<templates::DocumentValues> TForm3::enteredValues() const
         return std::nullopt;
     }
     return values;
+}
+
+std::optional<QString> TForm3::kindProblemsMessage() const
+{
+    QStringList lines;
+    for (const QWidget* edit : fieldEdits()) {
+        if (generation::isMarked(edit))
+            lines.append(QStringLiteral("«%1»: %2").arg(generation::fieldName(edit), generation::problemOf(edit)));
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    // One field as the register says a number that is no number: "Поле «…»: …".
+    if (lines.size() == 1)
+        return QStringLiteral("Поле ") + lines.first();
+    return QStringLiteral("Значения полей не подходят к их виду:\n") + lines.join(QLatin1Char('\n'));
 }
 
 void TForm3::offerNumber()

@@ -7,9 +7,11 @@
 #include "app/Widgets.h"
 #include "generation/BlockLayout.h"
 #include "generation/RowGrid.h"
+#include "generation/FieldEdits.h"
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
+#include "templates/FieldChecks.h"
 #include "templates/TemplateFields.h"
 
 #include <QCloseEvent>
@@ -108,11 +110,11 @@ QList<ui::Panel*> TForm3::blocks() const
     return m_blocks->blocks();
 }
 
-QList<QLineEdit*> TForm3::fieldEdits() const
+QList<QWidget*> TForm3::fieldEdits() const
 {
-    QList<QLineEdit*> result;
+    QList<QWidget*> result;
     for (ui::Panel* block : blocks())
-        result.append(ui::childrenOfKind<QLineEdit>(block));
+        result.append(generation::fieldEditsOf(block));
     return result;
 }
 
@@ -155,12 +157,13 @@ void TForm3::FormShow()
             block->resize(blockWidth, plan.height);
             for (qsizetype i = 0; i < fields.size(); ++i) {
                 const FieldPlace& where = plan.fields.at(i);
-                QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
-                edit->setToolTip(fields.at(i));
+                // Each of the field's kind, checked as it is typed (an account with its block's БИК).
+                QWidget* edit = makeFieldEdit(block, where.edit, templates::kindOf(category.types.value(i)), fields.at(i));
+                onFieldChanged(edit, this, [block] { checkBlock(block); });
                 if (where.caption)
                     ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
                 if (k++ == numberField)
-                    m_numberEdit = edit;
+                    m_numberEdit = qobject_cast<QLineEdit*>(edit); // a Номер field's edit is a line edit
             }
             addCardButtons(block, category.name, fields);
         }
@@ -212,12 +215,10 @@ void TForm3::refillBlocks()
             k += columns;
             continue;
         }
-        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block)) {
+        for (QWidget* edit : generation::fieldEditsOf(block)) {
             const QString value = m_refillValues.value(k++);
-            if (edit != m_numberEdit && !value.isEmpty()) {
-                edit->setText(value);
-                edit->setCursorPosition(0); // a long value from its start
-            }
+            if (edit != m_numberEdit && !value.isEmpty())
+                generation::setFieldText(edit, value); // a long value from its start
         }
     }
 }
@@ -232,8 +233,7 @@ void TForm3::chainFields()
     for (ui::Panel* block : blocks()) {
         for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
             order.append(button);
-        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
-            order.append(edit);
+        order.append(generation::fieldEditsOf(block));
         if (const generation::RowGrid* grid = gridOf(block))
             order.append(grid->cells());
     }
@@ -291,9 +291,7 @@ void TForm3::layoutBlocks()
 
 bool TForm3::enterInField(QWidget* field)
 {
-    QList<QWidget*> fields{Ed_naz};
-    for (QLineEdit* edit : fieldEdits())
-        fields.append(edit);
+    const QList<QWidget*> fields = QList<QWidget*>{Ed_naz} + fieldEdits();
     const qsizetype at = fields.indexOf(field);
     if (at < 0)
         return false;

@@ -10,6 +10,7 @@
 #include "store/TemplateStore.h"
 #include "templates/PathRules.h"
 #include "templates/AnchorReport.h"
+#include "templates/FieldChecks.h"
 #include "templates/Catalogue.h"
 #include "templates/DocxConversion.h"
 #include "templates/TemplateFields.h"
@@ -421,6 +422,16 @@ templates::NewTemplate TForm2::enteredTemplate() const
             entered.categories.append(*category);
     }
     return entered;
+}
+
+QList<forms::FieldKind> TForm2::enteredKinds() const
+{
+    QList<forms::FieldKind> kinds;
+    for (const templates::NewCategory& category : enteredTemplate().categories) {
+        for (const QString& type : category.types)
+            kinds.append(templates::kindOf(type));
+    }
+    return kinds;
 }
 
 } // namespace vormid

@@ -57,6 +57,7 @@ struct CategoryFields
     qint64 id = 0;       // categories.id
     QString name;        // name_category
     QStringList fields;  // name_pole
+    QStringList types;   // type_pole of each field
     bool repeating = false;
 };
 

@@ -11,6 +11,7 @@
 #include "templates/CrashPoints.h"
 #include "templates/DocumentProduction.h"
 #include "templates/EnteredRows.h"
+#include "templates/FieldChecks.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateFields.h"
@@ -36,32 +37,6 @@ namespace vormid::templates {
 
 namespace {
 
-// The template read and parsed once, filled once per row: every worker fills the one
-// source at the same time, each into a document of its own.
-class TemplateSource
-{
-public:
-    // Reads and checks the template, so that a damaged one fails before any document is
-    // written.
-    explicit TemplateSource(const QString& path)
-        : m_template(engine::ParsedTemplate::open(toFsPath(path)))
-    {
-    }
-
-    // Fills anchor k with values[k - 1], for k = 1, 2, ... in turn, as the filling window
-    // does, and writes the document into file, read back, for the caller to commit.
-    void fillInto(const BatchRow& row, package::AtomicFile& file) const
-    {
-        std::vector<std::string> utf8;
-        utf8.reserve(std::size_t(row.values.size()));
-        for (const QString& value : row.values)
-            utf8.push_back(value.toStdString());
-        m_template->fillInto(utf8, repeatedRows(DocumentValues{{}, row.tables}), file);
-    }
-
-private:
-    std::shared_ptr<const engine::ParsedTemplate> m_template;
-};
 
 // Headings, and names, compared as the user sees them: letter case and surrounding blanks
 // aside.
@@ -79,7 +54,8 @@ struct Prepared
 
 // How many documents may wait at once: each holds an open file.
 constexpr std::size_t kQueued = 64;
-// The register takes the documents of a batch this many at a time.
+// The register takes the documents of a batch this many at a time; without numbers each
+// group is a short transaction of its own.
 constexpr qsizetype kRecordedTogether = 40;
 // A sync costs about as much for one document as for dozens, so the documents waiting are
 // taken together: once there are this many, or the first of them has waited this long, or no
@@ -148,8 +124,8 @@ bool reportControlCharacter(QStringList& problems, const QString& prefix, const 
 // that the documents never wait for it: the numbers taken first, then every document recorded,
 // in row order, once it is in place (a document waits for those of the rows before it). When
 // the rows are numbered, all in one transaction that holds the store's write lock for the run
-// and commits at its end, so that their numbers follow each other; otherwise a dozen rows at a
-// time, each dozen a short transaction, so that other workstations do not wait for the run.
+// and commits at its end, so that their numbers follow each other; otherwise a few dozen rows
+// at a time, each group a short transaction, so that other workstations do not wait for the run.
 class BatchRecorder
 {
 public:
@@ -246,9 +222,15 @@ private:
                     record(*waiting.begin()->second);
                     waiting.erase(waiting.begin());
                 }
-                // Recorded by the dozen: a few statements for many rows.
-                if (due.size() >= kRecordedTogether || (closed && waiting.empty())) {
-                    store.journal().recordAll(due);
+                // Recorded in groups: a few statements for many rows.
+                if (!due.isEmpty() && (due.size() >= kRecordedTogether || (closed && waiting.empty()))) {
+                    if (numbering) {
+                        store.journal().recordAll(due);
+                    } else {
+                        store::TemplateStore::Transaction group(store);
+                        store.journal().recordAll(due);
+                        group.commit();
+                    }
                     due.clear();
                 }
                 if (closed && waiting.empty())
@@ -283,11 +265,6 @@ private:
 QString documentColumn()
 {
     return QStringLiteral("Документ");
-}
-
-QString fieldColumn(const QString& category, const QString& field)
-{
-    return category + QStringLiteral(": ") + field;
 }
 
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)
@@ -329,10 +306,7 @@ QStringList tableHeader(const QStringList& fieldColumns)
 BatchCards batchCards(store::TemplateStore& store, const QString& templateName)
 {
     BatchCards cards;
-    for (const NewCategory& category : fieldsInAnchorOrder(store, templateName)) {
-        for (qsizetype f = 0; f < category.fields.size(); ++f)
-            cards.fields.append({category.name, category.fields.at(f), category.types.value(f), category.repeating});
-    }
+    cards.fields = fieldList(fieldsInAnchorOrder(store, templateName));
     cards.cards = &store.cards();
     return cards;
 }
@@ -422,6 +396,14 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         return plan;
     }
 
+    // The template's anchors and their forms, to check each row's values against.
+    try {
+        plan.source = engine::ParsedTemplate::open(toFsPath(plan.templatePath));
+    } catch (const std::exception&) {
+        plan.source.reset(); // runBatch says why it cannot be read
+    }
+    const QStringList& names = fieldColumns; // a field as its column is headed
+
     // The repeating categories: tableOf[k] is field k's, -1 for a field that does not repeat.
     QList<NewCategory> repeatingCategories;
     QList<qsizetype> firstFieldOf;
@@ -449,6 +431,7 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         QString key; // its name as compared
         QList<QList<QStringList>> items;
         QList<QList<int>> numbers;
+        QStringList kindProblems; // of its first row's fields, as kindProblems gives them
     };
     Gathered gathered;
     // Checks the item rows of the gathered document and gives them to its plan row.
@@ -456,10 +439,13 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         if (gathered.planRow < 0)
             return;
         BatchRow& document = plan.rows[gathered.planRow];
+        QList<QList<int>> keptNumbers;
+        QSet<unsigned> troubled; // the fields of a table with a row told not to fit: not checked again
         for (qsizetype t = 0; t < repeatingCategories.size(); ++t) {
             const NewCategory& category = repeatingCategories[t];
             const CheckedRows checked = checkRows(category, gathered.items[t]);
             for (const RowProblem& problem : checked.problems) {
+                troubled.insert(unsigned(firstFieldOf[t] + category.fields.indexOf(problem.field) + 1));
                 plan.problems.append(rowPrefix(gathered.numbers[t].value(problem.row - 1))
                                      + QStringLiteral("«%1»: %2").arg(fieldColumn(category.name, problem.field),
                                                                     rowProblemReason(problem)));
@@ -470,6 +456,48 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
                                            .arg(document.documentName, category.name));
             }
             document.tables.append({firstFieldOf[t], category.fields.size(), checked.kept});
+            // The spreadsheet's row of each row kept.
+            QList<int> numbers;
+            for (qsizetype r = 0; r < gathered.items[t].size(); ++r) {
+                const QStringList& item = gathered.items[t][r];
+                if (std::any_of(item.begin(), item.end(), [](const QString& value) { return !value.trimmed().isEmpty(); }))
+                    numbers.append(gathered.numbers[t][r]);
+            }
+            keptNumbers.append(numbers);
+        }
+        // Each form against its field's value (a total against its column), and each form of a
+        // table's row against each row's value, unless the value is already told not to fit.
+        document.fieldValues = fieldValues(DocumentValues{document.values, document.tables});
+        if (plan.source) {
+            std::vector<engine::FormProblem> formProblems = plan.source->formProblems(document.fieldValues);
+            std::erase_if(formProblems, [&](const engine::FormProblem& problem) {
+                return !gathered.kindProblems.value(qsizetype(problem.field) - 1).isEmpty() || troubled.contains(problem.field);
+            });
+            for (const QString& line : formProblemLines(formProblems, fieldColumns))
+                plan.problems.append(rowPrefix(document.number) + line);
+            for (qsizetype t = 0; t < document.tables.size(); ++t) {
+                const TableRows& table = document.tables[t];
+                for (qsizetype f = 0; f < table.fieldCount; ++f) {
+                    const unsigned field = unsigned(table.firstField + f + 1);
+                    const auto forms = plan.source->anchorForms().find(field);
+                    if (forms == plan.source->anchorForms().end() || troubled.contains(field))
+                        continue;
+                    for (const forms::Form& form : forms->second) {
+                        if (form.column() != forms::Form::Column::None)
+                            continue;
+                        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+                            const std::string value = table.rows[r].value(f).toStdString();
+                            const forms::FormResult result = form.apply(value);
+                            if (!result.ok())
+                                plan.problems.append(
+                                    rowPrefix(keptNumbers[t].value(r))
+                                    + QString::fromStdString(forms::problemMessage(
+                                        field, fieldColumns.value(qsizetype(field) - 1).toStdString(), value, result.reason,
+                                        form.text())));
+                        }
+                    }
+                }
+            }
         }
         gathered = Gathered{};
     };
@@ -611,6 +639,28 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
                                                              : QStringLiteral("не заполнены поля "))
                                  + QStringLiteral("«") + empty.join(QStringLiteral("», «")) + QStringLiteral("»"));
         }
+        // Each value against its field's kind, then each form against its field's value unless
+        // the value is already told not to fit.
+        QStringList kindProblems;
+        if (cards && cards->fields.size() == fieldColumns.size()) {
+            kindProblems = templates::kindProblems(cards->fields, batchRow.values);
+            if (numberField >= 0)
+                kindProblems[numberField].clear(); // the number is checked above
+            for (const QString& line : kindProblemLines(cards->fields, kindProblems))
+                plan.problems.append(prefix + line);
+        }
+        batchRow.fieldValues = fieldValues(batchRow.values);
+        // A document of several rows has its forms checked once all its rows are in.
+        if (grouping)
+            gathered.kindProblems = kindProblems;
+        else if (plan.source) {
+            std::vector<engine::FormProblem> formProblems = plan.source->formProblems(batchRow.fieldValues);
+            std::erase_if(formProblems, [&](const engine::FormProblem& problem) {
+                return !kindProblems.value(qsizetype(problem.field) - 1).isEmpty();
+            });
+            for (const QString& line : formProblemLines(formProblems, names))
+                plan.problems.append(prefix + line);
+        }
 
         if (named) {
             batchRow.path = producedDocumentPath(documentFolder, templateName, batchRow.documentName);
@@ -655,11 +705,22 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
         recorder.emplace(*options.journal, rows, plan.numberField);
         recorder->start();
     }
-    const TemplateSource source(plan.templatePath);
+    // The template read and parsed once (when the rows were checked), filled once per row:
+    // every worker fills the one source at the same time, each into a document of its own. A
+    // damaged one fails before any document is written.
+    const std::shared_ptr<const engine::ParsedTemplate> source =
+        plan.source ? plan.source : engine::ParsedTemplate::open(toFsPath(plan.templatePath));
     if (recorder) {
         result.failures = recorder->numbers();
         if (!result.failures.isEmpty())
             return result;
+        // The numbers taken fill their field, in its forms too.
+        if (plan.numberField >= 0) {
+            for (BatchRow& row : rows) {
+                if (!row.fieldValues.empty())
+                    row.fieldValues[std::size_t(plan.numberField)] = row.values.at(plan.numberField).toStdString();
+            }
+        }
     }
     makeFolder(plan.folder);
     requireFolderInside(plan.documentFolder, plan.folder);
@@ -692,7 +753,10 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
             Prepared prepared{&row, nullptr};
             try {
                 prepared.file = std::make_unique<package::AtomicFile>(toFsPath(row.path), &group);
-                source.fillInto(row, *prepared.file);
+                // Anchor k takes values[k - 1], for k = 1, 2, ... in turn, as the filling window
+                // fills them; the document is written into the file, read back, to commit.
+                source->fillInto(row.fieldValues.empty() ? fieldValues(DocumentValues{row.values, row.tables}) : row.fieldValues,
+                                 repeatedRows(DocumentValues{{}, row.tables}), *prepared.file);
                 crashPoint("prepared");
             } catch (const std::exception& e) {
                 fail(row, e);

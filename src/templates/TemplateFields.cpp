@@ -33,17 +33,12 @@ QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, qint64 templ
     return withFields(store, store.list_categories_of(templateKey));
 }
 
-forms::FieldKind TemplateField::kind() const
-{
-    return forms::storedKind(type.toStdString());
-}
-
 QList<TemplateField> fieldList(const QList<NewCategory>& categories)
 {
     QList<TemplateField> fields;
     for (const NewCategory& category : categories) {
         for (qsizetype i = 0; i < category.fields.size(); ++i)
-            fields.append({category.name, category.fields.at(i), category.types.value(i)});
+            fields.append({category.name, category.fields.at(i), category.types.value(i), category.repeating});
     }
     return fields;
 }
@@ -72,12 +67,15 @@ AnchorReport checkAnchors(const engine::AnchorScan& scan, const QList<NewCategor
 {
     int fields = 0;
     QList<TableFields> tables;
+    QList<forms::FieldKind> kinds;
+    for (const TemplateField& field : fieldList(categories))
+        kinds.append(field.kind());
     for (const NewCategory& category : categories) {
         if (category.repeating)
             tables.append({category.name, unsigned(fields + 1), unsigned(category.fields.size())});
         fields += int(category.fields.size());
     }
-    AnchorReport report = compareAnchors(scan, fields > 0 ? std::optional<int>(fields) : std::nullopt);
+    AnchorReport report = compareAnchors(scan, fields > 0 ? std::optional<int>(fields) : std::nullopt, kinds);
     report.problems += tableAnchorProblems(scan, tables, fields);
     return report;
 }

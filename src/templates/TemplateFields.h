@@ -30,8 +30,9 @@ struct TemplateField
     QString category;
     QString name;
     QString type; // type_pole as stored
+    bool repeating = false; // of a repeating category: a column of its table
 
-    forms::FieldKind kind() const;
+    forms::FieldKind kind() const { return forms::storedKind(type.toStdString()); }
 };
 
 // The fields of those categories one after another: element k fills anchor k + 1.
@@ -50,9 +51,9 @@ struct TemplateFields
     int numberField() const;
 };
 
-// How the categories' fields agree with the anchors of their document (compareAnchors, without a
-// field count when there is no field), with what stands in the way of their tables' rows
-// (tableAnchorProblems).
+// How the categories' fields agree with the anchors of their document (compareAnchors with their
+// kinds, without a field count when there is no field), with what stands in the way of their
+// tables' rows (tableAnchorProblems).
 AnchorReport checkAnchors(const engine::AnchorScan& scan, const QList<NewCategory>& categories);
 
 // The template of this name as the filling window shows it: the first of that name (its key

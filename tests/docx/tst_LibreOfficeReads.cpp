@@ -84,7 +84,7 @@ void tst_LibreOfficeReads::invoiceTableLibreOfficeWrote()
 {
     // An invoice's table as LibreOffice stores it (its own row and cell properties, a cell
     // merged across two columns): the items' row written once per item, the row of totals
-    // after them kept once, and LibreOffice reads every row back.
+    // after them kept once with the column's sum, and LibreOffice reads every row back.
     QTemporaryDir dir;
     const auto cell = [](const std::string& text, const std::string& properties = {}) {
         return "<w:tc><w:tcPr>" + properties + "</w:tcPr><w:p>" + DocxBuilder::run(text) + "</w:p></w:tc>";
@@ -105,13 +105,14 @@ void tst_LibreOfficeReads::invoiceTableLibreOfficeWrote()
     word.open(written.toStdString());
     word.repeatRows({RepeatedRows{2, 3, {{"Стул", "2", "1500"}, {"Стол", "1", "7000,5"}, {"Шкаф", "3", "12000"}}}});
     word.replaceAll("<q1>", "ООО «Ромашка»");
+    word.fillField(4, FieldValue("", {"1500", "7000,5", "12000"}));
     const QString outputPath = dir.filePath(QStringLiteral("filled.docx"));
     word.saveAs(outputPath.toStdString());
     const QString text = LibreOfficeText::convert(outputPath, &error).replace(QChar(0x00A0), QLatin1Char(' '));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList expected{"Счёт для ООО «Ромашка»", "№", "Товар", "Кол-во", "Сумма", "1", "Стул", "2", "1 500,00",
-                               "2", "Стол", "1", "7 000,50", "3", "Шкаф", "3", "12 000,00", "Итого"};
+                               "2", "Стол", "1", "7 000,50", "3", "Шкаф", "3", "12 000,00", "Итого", "20 500,50"};
     for (qsizetype i = 0; i < expected.size(); ++i)
         QCOMPARE(lines.value(i).trimmed(), expected.at(i));
 }

@@ -50,12 +50,12 @@ struct Filled
     QString differs; // how the one pass differs from one replacement after another
 };
 
-Filled fillIn(const std::string& bytes, const std::vector<std::string>& values, const std::vector<RepeatedRows>& tables,
+Filled fillIn(const std::string& bytes, const FieldValues& values, const std::vector<RepeatedRows>& tables,
               DocxDocument::Mode mode)
 {
     auto document = DocxDocument::fromBytes(bytes, "t.docx", {}, mode);
     document->repeatRows(tables);
-    fillAnchors(values.size(), [&](const std::string& anchor, std::size_t k) { document->replaceAll(anchor, values[k]); });
+    fillAnchors(values.size(), [&](unsigned field, std::size_t k) { document->fillField(field, values[k]); });
     vormid::package::StringSink sink;
     document->saveTo(sink);
     DocxPackage package = DocxPackage::fromBytes(sink.bytes());
@@ -63,7 +63,7 @@ Filled fillIn(const std::string& bytes, const std::vector<std::string>& values, 
     return {std::move(package), body, {}};
 }
 
-Filled fill(const std::string& body, const std::vector<std::string>& values, const std::vector<RepeatedRows>& tables)
+Filled fill(const std::string& body, const FieldValues& values, const std::vector<RepeatedRows>& tables)
 {
     const std::string bytes = DocxBuilder().bodyXml(body).build();
     Filled onePass = fillIn(bytes, values, tables, DocxDocument::Mode::OnePass);
@@ -221,16 +221,19 @@ void tst_RowRepetition::valuesWithBreaksAndAnchors()
 void tst_RowRepetition::formsInTheRowAndTotalsBelow()
 {
     // Each copy writes its value in the anchor's form, the capital kept; the totals' row of the
-    // same table is no template row: it stays once, its anchors left for the fill.
+    // same table is no template row: it stays once, its anchors filled from the columns.
     const std::string body = table(row(cell(r("<q2:№>")) + cell(r("<q2>")) + cell(r("<q4:сумма>")) + cell(r("<q4:Сумма прописью>")))
-                                   + row(cell(r("Итого")) + cell(r("<q2:строк>")) + cell(r("<q4:итого сумма>")) + cell({})));
-    const Filled filled = fill(body, {"", "", "", ""}, {goods({{"Стул", "2", "1500"}, {"Стол", "1", "21,01"}})});
+                                   + row(cell(r("Итого")) + cell(r("<q2:строк>")) + cell(r("<q4:итого сумма>"))
+                                         + cell(r("<q4:НДС 20% сумма>"))));
+    const Rows rows = {{"Стул", "2", "1500"}, {"Стол", "1", "21,01"}};
+    const FieldValues values{"", FieldValue("", {"Стул", "Стол"}), FieldValue("", {"2", "1"}), FieldValue("", {"1500", "21,01"})};
+    const Filled filled = fill(body, values, {goods(rows)});
     QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
     QCOMPARE(count(filled, "//w:tr"), 3);
     QCOMPARE(QString(filled.body).replace(QChar(0x00A0), QLatin1Char(' ')),
              QStringLiteral("1\nСтул\n1 500,00\nОдна тысяча пятьсот рублей 00 копеек\n"
                             "2\nСтол\n21,01\nДвадцать один рубль 01 копейка\n"
-                            "Итого\n<q2:строк>\n<q4:итого сумма>\n\n"));
+                            "Итого\n2\n1 521,01\n253,50\n"));
 }
 
 void tst_RowRepetition::formThatCannotTakeARowsValue()

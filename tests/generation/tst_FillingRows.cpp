@@ -41,6 +41,7 @@ void addInvoice(GenerationFixture& f)
                             .paragraph("Покупатель: <q1>")
                             .bodyXml("<w:tbl><w:tr>" + tc("№") + tc("Товар") + tc("Кол-во") + tc("Цена") + "</w:tr><w:tr>"
                                      + tc("<q2:№>") + tc("<q2>") + tc("<q3>") + tc("<q4>") + "</w:tr></w:tbl>")
+                            .paragraph("Итого <q4:итого сумма>, в том числе НДС <q4:НДС 20%>, наименований <q2:строк>")
                             .paragraph("Директор: <q5>"));
 }
 
@@ -242,7 +243,9 @@ void tst_FillingRows::savedWithARowPerRowEntered()
 
     const QString saved = f.documents() + QStringLiteral("/Счёт/Счёт 1.docx");
     QCOMPARE(test::docxBodyText(saved), QStringLiteral("Покупатель: ООО «Ромашка»\n№\nТовар\nКол-во\nЦена\n"
-                                                       "1\nСтул\n2\n1500\n2\nСтол\n1\n7000,50\nДиректор: Иванов\n"));
+                                                       "1\nСтул\n2\n1500\n2\nСтол\n1\n7000,50\n"
+                                                       "Итого 8\u00A0500,50, в том числе НДС 1416,75, наименований 2\n"
+                                                       "Директор: Иванов\n"));
     // The grid starts again with one empty row, its block back to its height.
     QCOMPARE(rowTexts(*grid), QStringList{"||"});
     QCOMPARE(f.blocks().at(1)->height(), generation::planGridBlock(1, true).height);

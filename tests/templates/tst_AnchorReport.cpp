@@ -42,6 +42,8 @@ private Q_SLOTS:
     void report();
     void tableProblems_data();
     void tableProblems();
+    void formsAgainstKinds_data();
+    void formsAgainstKinds();
     void unreadableDocument();
     void question();
 };
@@ -183,6 +185,45 @@ void tst_AnchorReport::tableProblems()
     builder.save(path.toStdString());
     const QList<vormid::templates::TableFields> tables{{QStringLiteral("Товары"), 2, 3}, {QStringLiteral("Услуги"), 5, 2}};
     QCOMPARE(vormid::templates::tableAnchorProblems(vormid::templates::scanDocument(path), tables, 6), problems);
+}
+
+void tst_AnchorReport::formsAgainstKinds_data()
+{
+    // kinds: the stored type of each field, in anchor order.
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("forms that suit") << "<q1:родительный инициалы> <q2:сумма прописью> <q2:число> <q3:Дата полностью> <q4:дательный>"
+                                     << QStringList{"ФИО", "Сумма", "Дата", "Текст"} << QStringList{};
+    QTest::newRow("old catalogue's text takes every form") << "<q1:сумма> <q1:дата>" << QStringList{"текст"} << QStringList{};
+    QTest::newRow("forms that do not suit")
+        << "<q1:сумма прописью> <q2:Дата> <q3:прописью> <q3:инициалы>" << QStringList{"ФИО", "Сумма", "ИНН"}
+        << QStringList{"<q1:сумма прописью> у поля вида «ФИО»", "<q2:Дата> у поля вида «Сумма»", "<q3:прописью> у поля вида «ИНН»",
+                       "<q3:инициалы> у поля вида «ИНН»"};
+    QTest::newRow("an unknown form is a broken anchor")
+        << "<q1:прописю> и <q1:прописю>, <q1>" << QStringList{"Сумма"}
+        << QStringList{"Неверный якорь «<q1:прописю>» (основной текст): неизвестная форма, вхождений: 2"};
+    QTest::newRow("a column's totals of a field that is no number") // its row's number and count suit any
+        << "<q1:итого> <q1:НДС 20% сумма> <q1:№> <q1:строк> <q2:итого сумма прописью>" << QStringList{"Текст", "Сумма"}
+        << QStringList{"<q1:итого> у поля вида «Текст»", "<q1:НДС 20% сумма> у поля вида «Текст»"};
+    QTest::newRow("a form of a field past the fields") << "<q1> <q2:сумма>" << QStringList{"Текст"}
+                                                       << QStringList{"Полей: 1, якорей: 2 — для <q2> нет поля"};
+}
+
+void tst_AnchorReport::formsAgainstKinds()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, kinds);
+    QFETCH(QStringList, problems);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("шаблон.docx"));
+    DocxBuilder().paragraph(body.toStdString()).save(path.toStdString());
+    QList<vormid::forms::FieldKind> fieldKinds;
+    for (const QString& kind : kinds)
+        fieldKinds << vormid::forms::storedKind(kind.toStdString());
+    const vormid::templates::AnchorReport report =
+        vormid::templates::compareAnchors(vormid::templates::scanDocument(path), int(kinds.size()), fieldKinds);
+    QCOMPARE(report.problems, problems);
 }
 
 void tst_AnchorReport::unreadableDocument()

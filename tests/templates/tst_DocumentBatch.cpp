@@ -123,7 +123,10 @@ public:
         engine::DocxBuilder()
             .paragraph("Счёт для <q1>")
             .bodyXml("<w:tbl><w:tr>" + cell("Товар") + cell("Кол-во") + cell("Цена") + "</w:tr><w:tr>" + cell("<q2>")
-                     + cell("<q3>") + cell("<q4>") + "</w:tr></w:tbl>")
+                     + cell("<q3>") + cell("<q4>") + "</w:tr><w:tr>" + cell("Итого") + cell("<q3:итого>")
+                     + cell("<q4:итого сумма>") + "</w:tr></w:tbl>")
+            .paragraph("Наименований <q2:строк прописью>, на сумму <q4:итого сумма прописью>, в том числе НДС 20% "
+                       "<q4:НДС 20% сумма>")
             .save(toFsPath(templateDocumentPath(templateFolder(), store::clientKind(), QStringLiteral("Счёт"))));
         m_cards = batchCards(m_store, QStringLiteral("Счёт"));
     }
@@ -160,6 +163,7 @@ private Q_SLOTS:
     void problems();
     void cardColumns_data();
     void cardColumns();
+    void valuesAgainstKindsAndForms();
     void stoppedRunLeavesWholeDocumentsAndResumes();
     void failingRowEndsTheRun();
     void rowsOfOneDocumentGiveItsItems();
@@ -337,6 +341,41 @@ void tst_DocumentBatch::cardColumns()
     }
 }
 
+// Every value against its field's kind and every form of the template's anchors against its
+// value, all at once with the rows' numbers; then the documents in the anchors' forms.
+void tst_DocumentBatch::valuesAgainstKindsAndForms()
+{
+    Folders folders;
+    engine::DocxBuilder()
+        .paragraph("<q1:Родительный инициалы> за <q2:сумма прописью> (<q2>) до <q3:дата полностью>")
+        .save(toFsPath(templateDocumentPath(folders.templateFolder(), store::clientKind(), QStringLiteral("Заявка"))));
+    QTemporaryDir dir;
+    store::TemplateStore store(dir.filePath(store::defaultDatabaseName()));
+    const qint64 request = store.add_category(store.add_template(QStringLiteral("Заявка"), QString()), QStringLiteral("Заявка"));
+    store.add_field(request, QStringLiteral("Кто"));
+    store.add_field_of_type(request, QStringLiteral("Сумма"), QStringLiteral("Сумма"));
+    store.add_field_of_type(request, QStringLiteral("Срок"), QStringLiteral("дата"));
+    const BatchCards cards = batchCards(store, QStringLiteral("Заявка"));
+    const auto plan = [&](const QStringList& rows) {
+        return planBatch(folders.templateFolder(), folders.documentFolder(), QStringLiteral("Заявка"),
+                         fieldColumns(store, QStringLiteral("Заявка")), tableOf(rows), false, &cards);
+    };
+    const QString header = QStringLiteral("Документ|Заявка: Кто|Заявка: Сумма|Заявка: Срок");
+
+    const BatchPlan refused = plan({header, "З1|Иванов Иван Иванович|150000|05.03.2026", "З2|Петрова Мария Сергеевна|12,3,4|31.04.2026",
+                                    "З3|ООО «Лес»|1|1.1.2027"});
+    QCOMPARE(refused.problems,
+             (QStringList{"Строка 3: «Заявка: Сумма»: Не сумма: нужны рубли и копейки цифрами, например 150 000,00",
+                          "Строка 3: «Заявка: Срок»: Такой даты нет в календаре",
+                          "Строка 4: Поле 1 «Заявка: Кто»: «ООО «Лес»» — не ФИО (форма «Родительный инициалы»)"}));
+    QVERIFY(folders.files().isEmpty());
+
+    const BatchResult result = runBatch(plan({header, "З1|Иванов Иван Иванович|150000|05.03.2026", "З2|Петрова Мария Сергеевна|21,01|1.1.2027"}));
+    QCOMPARE(result.written, 2);
+    QCOMPARE(bodyOf(producedDocumentPath(folders.documentFolder(), QStringLiteral("Заявка"), QStringLiteral("З2"))),
+             QStringLiteral("Петровой М. С. за двадцать один рубль 01 копейка (21,01) до «01» января 2027 г."));
+}
+
 void tst_DocumentBatch::stoppedRunLeavesWholeDocumentsAndResumes()
 {
     Folders folders;
@@ -407,9 +446,14 @@ void tst_DocumentBatch::rowsOfOneDocumentGiveItsItems()
     const BatchResult result = runBatch(plan);
     QCOMPARE(result.failures, QStringList{});
     QCOMPARE(result.written, 2);
-    QCOMPARE(bodyOf(plan.rows.at(0).path), QStringLiteral("Счёт для ООО А\nТовар\nКол-во\nЦена\nСтол\n2\n1 500,00\nСтул\n"
-                                                          "4\n250\nЛампа\n1\n99,90"));
-    QCOMPARE(bodyOf(plan.rows.at(1).path), QStringLiteral("Счёт для ООО Б\nТовар\nКол-во\nЦена\nШкаф\n1\n10 000"));
+    // The totals count the document's own rows.
+    QCOMPARE(bodyOf(plan.rows.at(0).path).replace(QChar(0x00A0), QLatin1Char(' ')),
+             QStringLiteral("Счёт для ООО А\nТовар\nКол-во\nЦена\nСтол\n2\n1 500,00\nСтул\n4\n250\nЛампа\n1\n99,90\n"
+                            "Итого\n7\n1 849,90\nНаименований три, на сумму одна тысяча восемьсот сорок девять рублей 90 "
+                            "копеек, в том числе НДС 20% 308,32"));
+    QCOMPARE(bodyOf(plan.rows.at(1).path).replace(QChar(0x00A0), QLatin1Char(' ')),
+             QStringLiteral("Счёт для ООО Б\nТовар\nКол-во\nЦена\nШкаф\n1\n10 000\nИтого\n1\n10 000,00\n"
+                            "Наименований один, на сумму десять тысяч рублей 00 копеек, в том числе НДС 20% 1 666,67"));
 }
 
 void tst_DocumentBatch::itemProblems_data()
