@@ -28,6 +28,7 @@ struct FoundAnchor
     unsigned field = 0;
     std::u32string text;  // "<q3>" or "<q3:№>", folded
     std::u32string form;  // what stands after the colon, its blanks at either end dropped
+    bool formed = false;  // there is a colon ("<q3:>" names no form, and is no anchor)
 };
 
 bool isBlank(char32_t c)
@@ -35,39 +36,42 @@ bool isBlank(char32_t c)
     return c == U' ' || c == U'\t' || c == U'\u00A0';
 }
 
-// Every "<qK>" and "<qK:форма>" in text (case-folded), in order; each form as written when
-// the text as written is given (folding keeps a character one character).
+// Every anchor in text (case-folded), "<qK>" or "<qK:форма>" as AnchorText reads one, in order;
+// each form as written when the text as written is given (folding keeps a character one
+// character). An anchor does not go on over a tab or a break.
 std::vector<FoundAnchor> anchorsIn(const std::u32string& text, const std::u32string* written = nullptr)
 {
+    const std::u32string& source = written && written->size() == text.size() ? *written : text;
     std::vector<FoundAnchor> found;
-    for (std::size_t i = 0; i + 3 < text.size(); ++i) {
-        if (text[i] != U'<' || text[i + 1] != U'q')
+    AnchorText::Matcher matcher;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != U'<')
             continue;
-        std::size_t j = i + 2;
-        std::string digits;
-        while (j < text.size() && text[j] >= U'0' && text[j] <= U'9')
-            digits.push_back(static_cast<char>(text[j++]));
+        matcher.start();
+        AnchorText::Matcher::Step step = AnchorText::Matcher::Step::Failed;
+        std::size_t end = i + 1;
+        for (; end < text.size(); ++end) {
+            // The matcher reads what an anchor is made of; any other letter stands for itself.
+            const char32_t c = text[end];
+            const unsigned char read = c == ParagraphText::kBreak ? '<' : c < 0x80 ? static_cast<unsigned char>(c) : 0x80;
+            step = matcher.next(read);
+            if (step != AnchorText::Matcher::Step::Reading)
+                break;
+        }
         unsigned field = 0;
-        if (j >= text.size() || !AnchorText::number(digits, field))
+        if (step != AnchorText::Matcher::Step::Matched || !AnchorText::number(matcher.digits(), field))
             continue;
         std::u32string form;
-        if (text[j] == U':') {
-            std::size_t end = j + 1;
-            while (end < text.size() && text[end] != U'>' && text[end] != U'<' && text[end] != ParagraphText::kBreak)
-                ++end;
-            if (end >= text.size() || text[end] != U'>')
-                continue;
-            form = (written && written->size() == text.size() ? *written : text).substr(j + 1, end - j - 1);
+        if (matcher.formed()) {
+            const std::size_t start = i + 3 + matcher.digits().size();
+            form = source.substr(start, end - start);
             while (!form.empty() && isBlank(form.front()))
                 form.erase(form.begin());
             while (!form.empty() && isBlank(form.back()))
                 form.pop_back();
-            j = end;
-        } else if (text[j] != U'>') {
-            continue;
         }
-        found.push_back({field, text.substr(i, j + 1 - i), std::move(form)});
-        i = j;
+        found.push_back({field, text.substr(i, end + 1 - i), std::move(form), matcher.formed()});
+        i = end;
     }
     return found;
 }
@@ -85,7 +89,7 @@ std::u32string folded(const std::u32string& written)
 // The form an anchor names; nothing for none, or for a form that names none.
 std::optional<forms::Form> formOf(const FoundAnchor& anchor)
 {
-    if (anchor.form.empty())
+    if (!anchor.formed)
         return std::nullopt;
     std::string text;
     for (const char32_t c : anchor.form)
@@ -552,7 +556,7 @@ private:
                     || std::find_if(finds.begin(), finds.end(), [&](const auto& found) { return found.first == find; })
                            != finds.end())
                     continue;
-                if (anchor.form.empty()) {
+                if (!anchor.formed) {
                     finds.emplace_back(find, textOf(Slot{f, field, std::nullopt}));
                     continue;
                 }
