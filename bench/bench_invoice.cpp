@@ -7,12 +7,14 @@
 //   bench_invoice --peak invoice|typed ROWS   one fill in this process: prints
 //                                              "peak-kB-added main-part-bytes"
 
+#include "ResidentMemory.h"
+
 #include "docx/DocxBuilder.h"
 #include "docx/ParsedTemplate.h"
 #include "docx/RowRepetition.h"
-#include "package/AtomicFile.h"
 #include "docx/TemplateParts.h"
 #include "forms/ValueForm.h"
+#include "package/AtomicFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@
 #include <vector>
 
 using namespace vormid;
+using bench::residentKb;
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,18 +161,6 @@ void BM_FillTyped(benchmark::State& state)
 
 BENCHMARK(BM_FillInvoice)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillTyped)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-long residentKb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 std::size_t mainPartSize(const fs::path& document)
 {

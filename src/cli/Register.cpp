@@ -3,6 +3,7 @@
 // "Название*: …".
 
 #include "cli/Command.h"
+#include "cli/SourceDocument.h"
 #include "cli/Workplace.h"
 #include "forms/FieldKind.h"
 #include "store/TemplateStore.h"
@@ -12,9 +13,7 @@
 #include "templates/NewTemplate.h"
 #include "templates/TemplateFields.h"
 #include "templates/TemplateRegistration.h"
-#include "templates/TemplateSource.h"
 
-#include <QFileInfo>
 
 namespace vormid::cli {
 
@@ -118,14 +117,7 @@ public:
             added.categories << categoryOf(args.at(i));
 
         const QString folder = run.place.templateFolder();
-        const QFileInfo source(added.sourceDocument);
-        if (!source.exists())
-            templates::refuse(QStringLiteral("Файл «%1» не найден").arg(added.sourceDocument));
-        if (!source.isFile())
-            templates::refuse(QStringLiteral("«%1» не является обычным файлом").arg(added.sourceDocument));
-        const templates::TemplateSource taken(added.sourceDocument);
-        if (taken.converted())
-            run.out << taken.convertedMessage() << '\n';
+        const templates::TemplateSource taken = takenSourceDocument(added.sourceDocument, run.out);
         added.sourceDocument = taken.document();
         const templates::AnchorReport report =
             templates::checkAnchors(templates::scanDocument(added.sourceDocument), added.categories);
