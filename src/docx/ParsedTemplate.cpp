@@ -254,8 +254,10 @@ void ParsedTemplate::fillInto(const FieldValues& values, const std::vector<Repea
 {
     if (const std::vector<FormProblem> problems = formProblems(values); !problems.empty()) {
         std::string message = "Не удалось заполнить документ «" + m_name + "»:";
-        for (const FormProblem& problem : problems)
-            message += (problems.size() == 1 ? " " : "\n") + problemText(problem);
+        for (const FormProblem& problem : problems) {
+            message += problems.size() == 1 ? " " : "\n";
+            message += problemText(problem);
+        }
         throw EngineError(message);
     }
     DocxDocument document(shared_from_this());
