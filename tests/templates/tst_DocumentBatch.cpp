@@ -123,7 +123,7 @@ public:
         engine::DocxBuilder()
             .paragraph("Счёт для <q1>")
             .bodyXml("<w:tbl><w:tr>" + cell("Товар") + cell("Кол-во") + cell("Цена") + "</w:tr><w:tr>" + cell("<q2>")
-                     + cell("<q3>") + cell("<q4>") + "</w:tr><w:tr>" + cell("Итого") + cell("<q3:итого>")
+                     + cell("<q3> (<q3:прописью>)") + cell("<q4>") + "</w:tr><w:tr>" + cell("Итого") + cell("<q3:итого>")
                      + cell("<q4:итого сумма>") + "</w:tr></w:tbl>")
             .paragraph("Наименований <q2:строк прописью>, на сумму <q4:итого сумма прописью>, в том числе НДС 20% "
                        "<q4:НДС 20% сумма>")
@@ -448,11 +448,11 @@ void tst_DocumentBatch::rowsOfOneDocumentGiveItsItems()
     QCOMPARE(result.written, 2);
     // The totals count the document's own rows.
     QCOMPARE(bodyOf(plan.rows.at(0).path).replace(QChar(0x00A0), QLatin1Char(' ')),
-             QStringLiteral("Счёт для ООО А\nТовар\nКол-во\nЦена\nСтол\n2\n1 500,00\nСтул\n4\n250\nЛампа\n1\n99,90\n"
+             QStringLiteral("Счёт для ООО А\nТовар\nКол-во\nЦена\nСтол\n2 (два)\n1 500,00\nСтул\n4 (четыре)\n250\nЛампа\n1 (один)\n99,90\n"
                             "Итого\n7\n1 849,90\nНаименований три, на сумму одна тысяча восемьсот сорок девять рублей 90 "
                             "копеек, в том числе НДС 20% 308,32"));
     QCOMPARE(bodyOf(plan.rows.at(1).path).replace(QChar(0x00A0), QLatin1Char(' ')),
-             QStringLiteral("Счёт для ООО Б\nТовар\nКол-во\nЦена\nШкаф\n1\n10 000\nИтого\n1\n10 000,00\n"
+             QStringLiteral("Счёт для ООО Б\nТовар\nКол-во\nЦена\nШкаф\n1 (один)\n10 000\nИтого\n1\n10 000,00\n"
                             "Наименований один, на сумму десять тысяч рублей 00 копеек, в том числе НДС 20% 1 666,67"));
 }
 
@@ -476,6 +476,9 @@ void tst_DocumentBatch::itemProblems_data()
         << QStringList{"Строка 2: не заполнено поле «Покупатель: Название»",
                        "Строка 3: «Покупатель: Название» — «ООО А», а в строке 2 того же документа — «»: у документа "
                        "одно значение"};
+    QTest::newRow("a form of the row that cannot take a row's value")
+        << QStringList{"Счёт 1|ООО А|Стол|2|100", "Счёт 1||Стул|1,5|50"}
+        << QStringList{"Строка 3: Поле 3 «Товары: Количество»: «1,5» — не целое число (форма «прописью»)"};
     QTest::newRow("a name again after another document")
         << QStringList{"Счёт 1|ООО А|Стол|1|1", "Счёт 2|ООО Б|Стол|1|1", "Счёт 1|ООО А|Стул|1|1", "Счёт 1|ООО А|Шкаф|1|1"}
         << QStringList{"Строка 4: документ «Счёт 1» уже назван в строке 2"};
