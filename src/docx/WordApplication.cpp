@@ -71,6 +71,12 @@ std::vector<FormProblem> WordApplication::formProblems(const FieldValues& values
     return m_document->parsed().formProblems(values);
 }
 
+const std::map<unsigned, std::vector<forms::Form>>& WordApplication::anchorForms() const
+{
+    requireDocument(m_document, "Не удалось заполнить документ");
+    return m_document->parsed().anchorForms();
+}
+
 void WordApplication::setVisible()
 {
     requireDocument(m_document, "Не удалось показать документ");

@@ -58,6 +58,8 @@ public:
     // The forms of the active document's anchors that cannot take their field's value
     // (ParsedTemplate::formProblems), found before anything is filled.
     std::vector<FormProblem> formProblems(const FieldValues& values) const;
+    // The forms the active document's anchors name, by field (ParsedTemplate::anchorForms).
+    const std::map<unsigned, std::vector<forms::Form>>& anchorForms() const;
     // Visible = true: shows the last saved document to the user through the opener.
     void setVisible();
     // Quit: releases the document.

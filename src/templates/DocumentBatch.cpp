@@ -475,28 +475,10 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
             });
             for (const QString& line : formProblemLines(formProblems, fieldColumns))
                 plan.problems.append(rowPrefix(document.number) + line);
-            for (qsizetype t = 0; t < document.tables.size(); ++t) {
-                const TableRows& table = document.tables[t];
-                for (qsizetype f = 0; f < table.fieldCount; ++f) {
-                    const unsigned field = unsigned(table.firstField + f + 1);
-                    const auto forms = plan.source->anchorForms().find(field);
-                    if (forms == plan.source->anchorForms().end() || troubled.contains(field))
-                        continue;
-                    for (const forms::Form& form : forms->second) {
-                        if (form.column() != forms::Form::Column::None)
-                            continue;
-                        for (qsizetype r = 0; r < table.rows.size(); ++r) {
-                            const std::string value = table.rows[r].value(f).toStdString();
-                            const forms::FormResult result = form.apply(value);
-                            if (!result.ok())
-                                plan.problems.append(
-                                    rowPrefix(keptNumbers[t].value(r))
-                                    + QString::fromStdString(forms::problemMessage(
-                                        field, fieldColumns.value(qsizetype(field) - 1).toStdString(), value, result.reason,
-                                        form.text())));
-                        }
-                    }
-                }
+            for (const RowFormProblem& problem :
+                 rowFormProblems(plan.source->anchorForms(), DocumentValues{document.values, document.tables}, troubled)) {
+                plan.problems.append(rowPrefix(keptNumbers[problem.table].value(problem.row))
+                                     + formProblemLines({problem.problem}, fieldColumns).value(0));
             }
         }
         gathered = Gathered{};

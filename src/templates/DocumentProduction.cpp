@@ -90,8 +90,17 @@ QString produceDocument(const QString& templateFolder, const QString& documentFo
     ww.open(toFsPath(templateDocumentPath(templateFolder, store::clientKind(), templateName)));
     const engine::FieldValues fieldValues = templates::fieldValues(values);
     refuseFormProblems(ww, fieldValues, fieldNames);
-    if (!values.tables.isEmpty())
+    if (!values.tables.isEmpty()) {
+        // Each form of a table's row against each row's value, every problem at once.
+        QStringList lines;
+        for (const RowFormProblem& problem : rowFormProblems(ww.anchorForms(), values)) {
+            lines.append(QStringLiteral("Строка %1 таблицы: ").arg(problem.row + 1)
+                         + formProblemLines({problem.problem}, fieldNames).value(0));
+        }
+        if (!lines.isEmpty())
+            refuse(lines.join(QLatin1Char('\n')));
         ww.repeatRows(repeatedRows(values));
+    }
     fillAnchors(ww, fieldValues);
     saveInto(ww, documentFolder, target, beforePlacing);
     ww.quit();

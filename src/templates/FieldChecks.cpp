@@ -75,6 +75,31 @@ engine::FieldValues fieldValues(const DocumentValues& values)
     return converted;
 }
 
+QList<RowFormProblem> rowFormProblems(const std::map<unsigned, std::vector<forms::Form>>& forms,
+                                      const DocumentValues& values, const QSet<unsigned>& skipped)
+{
+    QList<RowFormProblem> problems;
+    for (qsizetype t = 0; t < values.tables.size(); ++t) {
+        const TableRows& table = values.tables[t];
+        for (qsizetype f = 0; f < table.fieldCount; ++f) {
+            const unsigned field = unsigned(table.firstField + f + 1);
+            const auto of = forms.find(field);
+            if (of == forms.end() || skipped.contains(field))
+                continue;
+            for (const forms::Form& form : of->second) {
+                if (form.column() != forms::Form::Column::None)
+                    continue;
+                for (qsizetype r = 0; r < table.rows.size(); ++r) {
+                    const std::string value = table.rows[r].value(f).toStdString();
+                    if (forms::FormResult result = form.apply(value); !result.ok())
+                        problems.append({t, r, {field, value, form.text(), std::move(result.reason)}});
+                }
+            }
+        }
+    }
+    return problems;
+}
+
 QStringList formProblemLines(const std::vector<engine::FormProblem>& problems, const QStringList& names)
 {
     QStringList lines;

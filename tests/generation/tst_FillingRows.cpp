@@ -40,7 +40,7 @@ void addInvoice(GenerationFixture& f)
                         engine::DocxBuilder()
                             .paragraph("Покупатель: <q1>")
                             .bodyXml("<w:tbl><w:tr>" + tc("№") + tc("Товар") + tc("Кол-во") + tc("Цена") + "</w:tr><w:tr>"
-                                     + tc("<q2:№>") + tc("<q2>") + tc("<q3>") + tc("<q4>") + "</w:tr></w:tbl>")
+                                     + tc("<q2:№>") + tc("<q2>") + tc("<q3> (<q3:прописью>)") + tc("<q4>") + "</w:tr></w:tbl>")
                             .paragraph("Итого <q4:итого сумма>, в том числе НДС <q4:НДС 20%>, наименований <q2:строк>")
                             .paragraph("Директор: <q5>"));
 }
@@ -243,7 +243,7 @@ void tst_FillingRows::savedWithARowPerRowEntered()
 
     const QString saved = f.documents() + QStringLiteral("/Счёт/Счёт 1.docx");
     QCOMPARE(test::docxBodyText(saved), QStringLiteral("Покупатель: ООО «Ромашка»\n№\nТовар\nКол-во\nЦена\n"
-                                                       "1\nСтул\n2\n1500\n2\nСтол\n1\n7000,50\n"
+                                                       "1\nСтул\n2 (два)\n1500\n2\nСтол\n1 (один)\n7000,50\n"
                                                        "Итого 8\u00A0500,50, в том числе НДС 1416,75, наименований 2\n"
                                                        "Директор: Иванов\n"));
     // The grid starts again with one empty row, its block back to its height.
@@ -259,6 +259,9 @@ void tst_FillingRows::unfinishedRowsRefused_data()
                                        << "Таблицы заполнены не до конца:\n«Товары», строка 2, «Цена»: не заполнено";
     QTest::newRow("a value not of its kind") << QList<QStringList>{{"Стул", "два", "1500"}}
                                              << "Таблицы заполнены не до конца:\n«Товары», строка 1, «Количество»: «два» — ";
+    QTest::newRow("a form of the row that cannot take a value")
+        << QList<QStringList>{{"Стул", "2", "1500"}, {"Стол", "1,5", "10"}}
+        << "Строка 2 таблицы: Поле 3 «Количество»: «1,5» — не целое число (форма «прописью»)";
     QTest::newRow("no row") << QList<QStringList>{{"", "", ""}}
                             << "Таблицы заполнены не до конца:\n«Товары»: нет ни одной заполненной строки";
 }
