@@ -271,7 +271,8 @@ QString documentColumn()
 
 QString fieldColumn(const QString& category, const QString& field)
 {
-    return category + QStringLiteral(": ") + field;
+    // Names may have been registered with blanks around them, which a heading would hide.
+    return category.trimmed() + QStringLiteral(": ") + field.trimmed();
 }
 
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)

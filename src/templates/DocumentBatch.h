@@ -31,7 +31,8 @@ namespace vormid::templates {
 // The heading of the column that names each document: "Документ".
 QString documentColumn();
 
-// The heading of a field's column: its category's name, a colon and a space, its name.
+// The heading of a field's column: its category's name, a colon and a space, its name, both
+// without the blanks around them.
 QString fieldColumn(const QString& category, const QString& field);
 
 // The field columns of a registered client template, one per anchor in anchor order (a
