@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,6 +181,9 @@ void tst_ServerCommands::readingCreatesNoTables_data()
     QTest::newRow("journal") << QStringList{"journal"} << 0 << QString();
     QTest::newRow("cards") << QStringList{"cards"} << 0 << QString();
     QTest::newRow("card") << QStringList{"card", "ООО «Ромашка»"} << 1 << QStringLiteral("не найдена");
+    // A database without a catalogue, perhaps a misspelt one, has nothing to copy.
+    QTest::newRow("copy-catalogue --from") << QStringList{"copy-catalogue", "--from", "$SERVER"} << 1
+                                           << QStringLiteral("копировать нечего");
 }
 
 void tst_ServerCommands::readingCreatesNoTables()
@@ -189,12 +193,13 @@ void tst_ServerCommands::readingCreatesNoTables()
     QFETCH(QString, err);
     writeDbTxt(m_schema->connection().toUtf8() + "\r\n");
 
-    const Run r = run(args);
+    const Run r = run(withServer(args, m_schema->connection()));
     QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     const QList<QStringList> tables =
         m_schema->sql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = $1"), {m_schema->name()});
     QCOMPARE(tables.value(0).value(0), QStringLiteral("0"));
+    QVERIFY(!QFileInfo::exists(path(defaultDatabaseName())));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerCommands)
