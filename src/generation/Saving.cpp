@@ -82,14 +82,9 @@ std::optional<QString> TForm3::save()
         values.append(edit == m_numberEdit && edit->text() == m_offeredNumber ? QString() : edit->text());
     }
 
-    // A document of that name may have been edited since it was made.
-    if (const QString folder = m_catalogue.documentFolder(); !folder.isEmpty()) {
-        const QFileInfo existing(templates::producedDocumentPath(folder, L_name->text(), documentName));
-        if ((existing.exists() || existing.isSymLink())
-            && !ui::askYesNo(QStringLiteral("Документ «%1» уже есть в папке «%2». Заменить его?")
-                                 .arg(documentName, existing.absolutePath())))
-            return std::nullopt;
-    }
+    if (const QString folder = m_catalogue.documentFolder();
+        !folder.isEmpty() && !ui::mayReplaceDocument(templates::producedDocumentPath(folder, L_name->text(), documentName)))
+        return std::nullopt;
 
     // The k-th edit, in block order and within a block in edit order, fills anchor k; the
     // document is recorded in the register as it takes its place.
