@@ -31,10 +31,11 @@ const char* const kWords[] = {"договор", "сторона", "обязуе�
 class Generator
 {
 public:
-    Generator(FieldSpelling spelling, bool shortParagraphs)
+    Generator(FieldSpelling spelling, bool shortParagraphs, bool forms = false)
         : m_open(spelling == FieldSpelling::Anchors ? "<q" : spelling == FieldSpelling::Tags ? "{f" : "{d.f")
         , m_close(spelling == FieldSpelling::Anchors ? ">" : "}")
         , m_short(shortParagraphs)
+        , m_forms(forms && spelling == FieldSpelling::Anchors)
     {
     }
 
@@ -77,7 +78,7 @@ public:
     {
         const std::string& open = m_open;
         const std::string& close = m_close;
-        const std::string number = std::to_string(k);
+        const std::string number = std::to_string(k) + (m_forms ? ":" + formOf(k) : std::string());
         if (++m_anchors % 3 == 0) {
             const std::string plain = "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:sz w:val=\"24\"/>";
             const std::string bold = "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:b/><w:sz w:val=\"24\"/>";
@@ -117,6 +118,7 @@ private:
     std::string m_open;
     std::string m_close;
     bool m_short;
+    bool m_forms;
     std::mt19937 m_random{2024};
     int m_anchors = 0;
 };
@@ -130,7 +132,7 @@ std::string body(const DocumentShape& shape, FieldSpelling tags)
         for (std::size_t bytes = 0; bytes < shape.targetBytes; ++planned)
             bytes += sizing.paragraph(shape.occurrences == 0 ? std::vector<int>{1 + planned % shape.anchors} : std::vector<int>{}).size();
     }
-    Generator generator(tags, shape.shortParagraphs);
+    Generator generator(tags, shape.shortParagraphs, shape.forms);
     std::mt19937 placement(99);
     std::map<int, std::vector<int>> anchorsAt; // paragraph index -> anchors it holds
     if (shape.occurrences == 0) {
@@ -170,9 +172,10 @@ std::size_t writeDocument(const DocumentShape& shape, FieldSpelling spelling, co
 {
     DocxBuilder builder;
     builder.bodyXml(body(shape, spelling));
-    builder.header(spelling == FieldSpelling::Anchors ? "Договор № <q1> от <q2>"
-                   : spelling == FieldSpelling::Tags  ? "Договор № {f1} от {f2}"
-                                                      : "Договор № {d.f1} от {d.f2}");
+    builder.header(spelling == FieldSpelling::Anchors
+                       ? (shape.forms ? "Договор № <q1:" + formOf(1) + "> от <q2:" + formOf(2) + ">" : "Договор № <q1> от <q2>")
+                   : spelling == FieldSpelling::Tags ? "Договор № {f1} от {f2}"
+                                                     : "Договор № {d.f1} от {d.f2}");
     builder.footer("Страница");
     builder.part("word/media/image1.png", noise(150000), "image/png");
     builder.save(path);
@@ -182,6 +185,27 @@ std::size_t writeDocument(const DocumentShape& shape, FieldSpelling spelling, co
 std::string fieldValue(int k)
 {
     return "Значение поля №" + std::to_string(k);
+}
+
+std::string formOf(int k)
+{
+    static const char* const forms[] = {"сумма прописью", "родительный", "дата полностью", "число"};
+    return forms[k % 4];
+}
+
+std::string formValue(int k)
+{
+    static const char* const names[] = {"Иванов Иван Иванович", "Петрова Мария Сергеевна", "Сидоренко Олег Павлович"};
+    switch (k % 4) {
+    case 0:
+        return std::to_string(k * 1234) + ",50";
+    case 1:
+        return names[k % 3];
+    case 2:
+        return (k % 28 < 9 ? "0" : "") + std::to_string(k % 28 + 1) + ".03.2026";
+    default:
+        return std::to_string(k * 98765);
+    }
 }
 
 Run runProgram(const std::vector<std::string>& args, std::string* output)

@@ -16,6 +16,7 @@ struct DocumentShape
     int anchors = 50;            // <q1> ... <qN>
     int occurrences = 0;         // of each anchor, at random places; 0: one in every paragraph, 1 + p % anchors
     bool shortParagraphs = false; // a few words in plain runs, not 300-1200 characters in 1-4 formatted runs
+    bool forms = false;          // every anchor <qK:форма>, in the form of its field (formOf)
 };
 
 // How a template spells its fields: the engine's anchors <qK>; docxtemplater's tags {fK},
@@ -28,6 +29,12 @@ std::size_t writeDocument(const DocumentShape& shape, FieldSpelling spelling, co
 
 // The value the benchmarks give field k: "Значение поля №k".
 std::string fieldValue(int k);
+
+// The form of field k's anchors in a document of forms, in turn "сумма прописью",
+// "родительный", "дата полностью", "число"; and a value of field k that the form takes (an
+// amount, a name, a date, a number).
+std::string formOf(int k);
+std::string formValue(int k);
 
 // The parts a fill changes, for the floor.
 extern const std::vector<std::string> kChangedParts;

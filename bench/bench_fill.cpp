@@ -10,6 +10,7 @@
 #include "FillFloor.h"
 #include "MedianCollector.h"
 #include "docx/WordApplication.h"
+#include "forms/ValueForm.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,12 @@ struct Size
     std::size_t targetBytes;
     int anchors;
     int occurrences; // of each anchor in the body; 0: one anchor in every paragraph
-    int docxtemplaterIterations;
+    int docxtemplaterIterations; // 0: not filled by docxtemplater
+    // The values of formValue; with forms, every anchor in its field's form (formOf); formed,
+    // the values already in those forms, so that the document without forms comes out the same.
+    bool formValues = false;
+    bool forms = false;
+    bool formed = false;
 };
 
 const Size kSizes[] = {
@@ -43,7 +49,20 @@ const Size kSizes[] = {
     {"3000-dense", 3000, 0, 50, 0, 20},
     {"21MB-sparse", 0, 21u << 20, 50, 3, 3},
     {"21MB-dense", 0, 21u << 20, 50, 0, 3},
+    // The cost of forms: the same dense template and values, its anchors without forms, and all
+    // with one; and without forms, the values typed as the forms write them (the same document
+    // as with forms, so the difference is the forms' own work).
+    {"3000-values", 3000, 0, 50, 0, 0, true, false},
+    {"3000-forms", 3000, 0, 50, 0, 0, true, true},
+    {"3000-formed", 3000, 0, 50, 0, 0, true, false, true},
 };
+
+std::string valueOf(const Size& size, int k)
+{
+    if (size.formed)
+        return vormid::forms::applyForm(formOf(k), formValue(k)).text;
+    return size.formValues ? formValue(k) : fieldValue(k);
+}
 
 struct Generated
 {
@@ -54,7 +73,8 @@ struct Generated
 
 Generated generate(const Size& size, const fs::path& dir)
 {
-    const DocumentShape shape{size.paragraphs, size.targetBytes, size.anchors, size.occurrences};
+    DocumentShape shape{size.paragraphs, size.targetBytes, size.anchors, size.occurrences};
+    shape.forms = size.forms;
     Generated generated;
     generated.documentXmlBytes = writeDocument(shape, FieldSpelling::Anchors, dir / (std::string(size.name) + ".docx"));
     writeDocument(shape, FieldSpelling::Tags, dir / (std::string(size.name) + "-tags.docx"));
@@ -67,8 +87,12 @@ void fillWithEngine(const Size& size, const fs::path& input, const fs::path& out
 {
     WordApplication word;
     word.open(input);
+    FieldValues values;
     for (int k = 1; k <= size.anchors; ++k)
-        word.replaceAll(anchorText(static_cast<unsigned>(k)), fieldValue(k));
+        values.emplace_back(valueOf(size, k));
+    if (!word.formProblems(values).empty())
+        std::abort(); // the values are made for their forms
+    fillAnchors(values.size(), [&](unsigned field, std::size_t k) { word.fillField(field, values[k]); });
     word.saveAs(output);
     word.quit();
 }
@@ -131,8 +155,10 @@ int main(int argc, char** argv)
     const fs::path script = fs::path(VORMID_DOCXTEMPLATER_DIR) / "fill.js";
     if (fs::exists(fs::path(VORMID_DOCXTEMPLATER_DIR) / "node_modules" / "docxtemplater")) {
         std::vector<std::string> args = {"node", script.string(), dir.string()};
-        for (const Size& size : kSizes)
-            args.push_back(std::string(size.name) + ":" + std::to_string(size.docxtemplaterIterations));
+        for (const Size& size : kSizes) {
+            if (size.docxtemplaterIterations > 0)
+                args.push_back(std::string(size.name) + ":" + std::to_string(size.docxtemplaterIterations));
+        }
         if (runProgram(args, &peer).status != 0)
             peer.clear();
     }
@@ -145,7 +171,7 @@ int main(int argc, char** argv)
         std::vector<std::string> fill = {"/proc/self/exe", "--peak-rss", VORMID_CLI_PATH, "fill", "--overwrite",
                                          "--allow-missing", generated[size.name].anchors.string(), out.string()};
         for (int k = 1; k <= size.anchors; ++k)
-            fill.push_back(fieldValue(k));
+            fill.push_back(valueOf(size, k));
         std::string measured;
         runProgram(fill, &measured);
         int status = -1;
@@ -170,6 +196,15 @@ int main(int argc, char** argv)
                     collector.cpu(fillName), floor, collector.cpu(floorName),
                     floor > 0 ? ours / floor : 0, theirs, ours > 0 ? theirs / ours : 0, peakKb / 1024.0, peakKb * 1024.0 / part,
                     outputBytes);
+    }
+    const double values = collector.cpu("fill/3000-values");
+    if (values > 0) {
+        std::printf("\nForms: the 3000-paragraph dense fill with every anchor in a form takes %.2f ms of CPU against %.2f ms "
+                    "without forms: %+.1f %%.\n",
+                    collector.cpu("fill/3000-forms"), values, 100.0 * (collector.cpu("fill/3000-forms") / values - 1));
+        const double formed = collector.cpu("fill/3000-formed");
+        std::printf("Against the values typed as the forms write them (the same document): %.2f ms: %+.1f %%.\n", formed,
+                    100.0 * (collector.cpu("fill/3000-forms") / formed - 1));
     }
     if (!keep)
         fs::remove_all(dir);

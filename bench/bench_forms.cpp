@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -80,16 +79,6 @@ void BM_ParseForm(benchmark::State& state)
         benchmark::DoNotOptimize(vormid::forms::parseForm("Родительный  инициалы спереди"));
 }
 BENCHMARK(BM_ParseForm);
-
-// The first number in words on a thread loads ICU's spell-out rules for that thread: what a
-// fill pays once (a new thread each time, its start included).
-void BM_FirstWordsOnAThread(benchmark::State& state)
-{
-    for (auto _ : state) {
-        std::thread([] { benchmark::DoNotOptimize(vormid::forms::applyForm("сумма прописью", "150000")); }).join();
-    }
-}
-BENCHMARK(BM_FirstWordsOnAThread)->Unit(benchmark::kMillisecond);
 
 const std::vector<Case>& cases()
 {

@@ -74,7 +74,7 @@ void fillDocument(const fs::path& input, const fs::path& output, const std::vect
 {
     WordApplication word;
     word.open(input);
-    fillAnchors(fieldValues.size(), [&](const std::string& anchor, std::size_t k) { word.replaceAll(anchor, fieldValues[k]); });
+    fillAnchors(fieldValues.size(), [&](unsigned field, std::size_t k) { word.fillField(field, fieldValues[k]); });
     word.saveAs(output);
     word.quit();
 }

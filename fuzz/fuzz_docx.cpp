@@ -6,7 +6,8 @@
 // entries of a package as name, NUL, content, NUL..., zipped here, so that mutations reach
 // the content types, the relationships and the checks on them. After filling, the saved
 // file must open again and hold the same anchors. Each fill is made twice, in one pass and
-// one replacement after another, and the two must give the same counts, anchors and parts.
+// one replacement after another, and the two must give the same counts, anchors and parts;
+// so too when fields are filled, their anchors with forms (<q2:сумма прописью>) among them.
 
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
@@ -78,41 +79,79 @@ struct Filled
     bool refused = false; // the finds ran out of work
 };
 
-Filled fill(const std::shared_ptr<const ParsedTemplate>& parsed, const Steps& steps, DocxDocument::Mode mode)
+std::unique_ptr<DocxDocument> opened(const std::shared_ptr<const ParsedTemplate>& parsed, DocxDocument::Mode mode)
 {
-    Filled filled;
-    std::unique_ptr<DocxDocument> opened;
     try {
-        opened = std::make_unique<DocxDocument>(parsed, mode);
+        return std::make_unique<DocxDocument>(parsed, mode);
     } catch (const EngineError& e) {
         // Every part the index read, the parser must read as well.
         std::fprintf(stderr, "%s\n", e.what());
         std::abort();
     }
-    DocxDocument& document = *opened;
-    try {
-        for (const auto& [find, replacement] : steps)
-            filled.counts.push_back(document.replaceAll(find, replacement));
-    } catch (const EngineError&) {
-        filled.refused = true;
-        return filled;
-    }
+}
+
+void keepSaved(const DocxDocument& document, Filled& filled)
+{
     filled.anchors = document.anchors();
     StringSink sink;
     document.saveTo(sink);
     filled.parts = canonical(sink.bytes());
+}
+
+Filled fill(const std::shared_ptr<const ParsedTemplate>& parsed, const Steps& steps, DocxDocument::Mode mode)
+{
+    Filled filled;
+    const std::unique_ptr<DocxDocument> document = opened(parsed, mode);
+    try {
+        for (const auto& [find, replacement] : steps)
+            filled.counts.push_back(document->replaceAll(find, replacement));
+    } catch (const EngineError&) {
+        filled.refused = true;
+        return filled;
+    }
+    keepSaved(*document, filled);
+    return filled;
+}
+
+// The fields 1, 2, ... filled with values in turn, each anchor in its form.
+Filled fillFields(const std::shared_ptr<const ParsedTemplate>& parsed, const FieldValues& values, DocxDocument::Mode mode)
+{
+    Filled filled;
+    const std::unique_ptr<DocxDocument> document = opened(parsed, mode);
+    // A form that cannot take its value is found before anything is filled, and only then
+    // may filling refuse.
+    const bool problems = !parsed->formProblems(values).empty();
+    try {
+        for (std::size_t k = 0; k < values.size(); ++k)
+            filled.counts.push_back(document->fillField(unsigned(k + 1), values[k]));
+    } catch (const EngineError&) {
+        filled.refused = true;
+        return filled;
+    }
+    if (problems)
+        std::abort();
+    keepSaved(*document, filled);
     return filled;
 }
 
 // One pass and one replacement after another give the same document.
-void compare(const std::shared_ptr<const ParsedTemplate>& parsed, const Steps& steps)
+void compareFilled(const Filled& onePass, const Filled& sequential)
 {
-    const Filled onePass = fill(parsed, steps, DocxDocument::Mode::OnePass);
-    const Filled sequential = fill(parsed, steps, DocxDocument::Mode::Sequential);
     if (onePass.refused || sequential.refused)
         return;
     if (onePass.counts != sequential.counts || onePass.anchors != sequential.anchors || onePass.parts != sequential.parts)
         std::abort();
+}
+
+void compare(const std::shared_ptr<const ParsedTemplate>& parsed, const FieldValues& values)
+{
+    compareFilled(fillFields(parsed, values, DocxDocument::Mode::OnePass),
+                  fillFields(parsed, values, DocxDocument::Mode::Sequential));
+}
+
+void compare(const std::shared_ptr<const ParsedTemplate>& parsed, const Steps& steps)
+{
+    compareFilled(fill(parsed, steps, DocxDocument::Mode::OnePass), fill(parsed, steps, DocxDocument::Mode::Sequential));
 }
 
 } // namespace
@@ -128,7 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         package = rest;
         break;
     case 1:
-        package = DocxBuilder().header("<q2> header").footnote("<q1>").part("word/document.xml", rest).storeUncompressed().build();
+        package = DocxBuilder()
+                      .header("<q2> header <q2:сумма прописью>")
+                      .footnote("<q1> <Q3:Родительный инициалы>")
+                      .part("word/document.xml", rest)
+                      .storeUncompressed()
+                      .build();
         break;
     default: {
         StringSink sink;
@@ -161,11 +205,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Anchors only (values that hold anchors and pieces of them), then finds of other text.
     compare(parsed, {{"<q1>", "<q"}, {"<Q2>", "3>\t"}, {"<q3>", "x<q4>"}, {"<q4>", ""}, {"<q10>", "1"}, {"<q11>", "<Q12>"}});
     compare(parsed, {{"<q1>", "A\tB\nC & \"d\" <e> "}, {"<Q2>", ""}, {"ё", "ЁЛКА <q3>"}, {"<q3>", "q"}});
+    // Fields whose values every form takes, or some form refuses; values that hold anchors.
+    compare(parsed, FieldValues{"1 234,5", "21,01", "Петрова Мария Сергеевна", "05.03.2026", "<q1:число>x"});
+    compare(parsed, FieldValues{"<q2:сумма>", "12,3,4", "<q", "1>", "генеральный директор\nИванов Иван Иванович"});
     std::unique_ptr<DocxDocument> document = std::make_unique<DocxDocument>(parsed);
-    document->anchors();
-    document->replaceAll("<q1>", "A\tB\nC & \"d\" <e> ");
-    // Nothing left of anchor 1: its replacement can never form it anew.
-    if (document->anchors().count(1) != 0)
+    const std::size_t ones = document->anchors()[1];
+    const std::size_t plain = document->replaceAll("<q1>", "A\tB\nC & \"d\" <e> ");
+    // Nothing left of anchor 1 but its anchors with a form: its replacement can never form it
+    // anew.
+    if (document->anchors()[1] != ones - plain)
         std::abort();
     document->replaceAll("<Q2>", "");
     document->replaceAll("ё", "ЁЛКА <q3>");

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         close += "</mc:Choice></mc:AlternateContent></w:sdtContent></w:sdt></w:hyperlink>";
     }
     const std::string deep = "<w:p>" + open + "<w:r><w:t>&lt;q1&gt;</w:t></w:r>" + close + "</w:p>";
-    std::vector<DocxBuilder> builders(7);
+    std::vector<DocxBuilder> builders(8);
     builders[0].paragraph("<q1>");
     builders[1].splitParagraph({"<", "q", "1", ">"}).paragraph("Ёлка <Q2> ёлка").tableCell("<q3>");
     builders[2].header("<q1>").footer("<q2>").footnote("<q1> сноска").endnote("<q3>").paragraph("тело");
@@ -50,6 +50,10 @@ int main(int argc, char** argv)
     builders[4].bodyXml(markup);
     builders[5].asTemplate().paragraph("ΣΟΦΙΑ σοφια ς <q10> <q1>");
     builders[6].bodyXml(deep);
+    builders[7]
+        .splitParagraph({"<q", "2:сум", "ма  пропи", "сью>"})
+        .paragraph("<q3:дательный инициалы> <Q4:Дата полностью> <q1:число> <q2:прописю> <q5:родительный>")
+        .header("<q2:Сумма>");
 
     int n = 0;
     const auto write = [&](char mode, const std::string& bytes) {

@@ -274,6 +274,15 @@ void TForm1::buildPages()
                        "категории и названием карточки в нём."),
         QRect(16, 256, 417, 90));
     cardsHelp->setWordWrap(true);
+    // Below them: the forms an anchor may write its field's value in.
+    QLabel* formsHelp = makeLabel(
+        P_help_act, "Label_forms",
+        QStringLiteral("Якорь <qN:форма> пишет значение поля N в форме: число, прописью, сумма, сумма прописью, "
+                       "дата, дата полностью, номер/год; ФИО и должность — в падеже (родительный, дательный, "
+                       "винительный, творительный, предложный); инициалы, инициалы спереди, «дательный инициалы». "
+                       "Форма с заглавной буквы — и результат с заглавной. <qN> — значение как введено."),
+        QRect(16, 352, 417, 120));
+    formsHelp->setWordWrap(true);
 
     // The register of documents.
     buildJournalPage();

@@ -6,6 +6,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -104,6 +105,21 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QPoint& at)
 {
     return makeButton(parent, name, text, QRect(at, QSize()));
+}
+
+void markProblem(QWidget* edit, const QString& problem, const QString& tip)
+{
+    const QString shown = problem.isEmpty() ? tip : problem;
+    const bool marked = edit->property("problem").toBool();
+    if (marked == !problem.isEmpty() && edit->toolTip() == shown)
+        return;
+    edit->setProperty("problem", !problem.isEmpty());
+    edit->setToolTip(shown);
+    // The frame of the edit's own kind, so that the sheet reaches nothing inside it.
+    const QString kind = qobject_cast<QLineEdit*>(edit)        ? QStringLiteral("QLineEdit")
+                         : qobject_cast<QPlainTextEdit*>(edit) ? QStringLiteral("QPlainTextEdit")
+                                                               : QStringLiteral("QWidget");
+    edit->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("%1 { border: 1px solid #c0392b; }").arg(kind));
 }
 
 QScrollBar* makeScrollBar(QWidget* parent, const QRect& geometry)

@@ -55,6 +55,10 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& geometry);
 // Enter in an edit never presses a button of ours: no button is a dialog's default.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QPoint& at);
+// Marks an edit whose value does not fit: a red frame, and problem as its tool tip; an empty
+// problem takes the mark away and gives the edit tip as its tool tip.
+void markProblem(QWidget* edit, const QString& problem, const QString& tip = {});
+
 // The vertical scroll bar "ScrollBar1" of a page or a block area: its range 0 … 0 until its
 // owner sets it, no small step.
 QScrollBar* makeScrollBar(QWidget* parent, const QRect& geometry);

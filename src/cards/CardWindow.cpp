@@ -29,17 +29,6 @@ QString windowTitleOf(const store::Card& card)
     return card.kind == store::CardKind::Own ? QStringLiteral("Своя организация") : QStringLiteral("Контрагент");
 }
 
-// How a value that does not fit its row is marked: a red frame, the reason as its tool tip.
-void markProblem(QLineEdit* edit, const QString& problem)
-{
-    const bool marked = edit->property("problem").toBool();
-    if (marked == !problem.isEmpty() && edit->toolTip() == problem)
-        return;
-    edit->setProperty("problem", !problem.isEmpty());
-    edit->setToolTip(problem);
-    edit->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 1px solid #c0392b; }"));
-}
-
 } // namespace
 
 CardWindow::CardWindow(store::CardStore& cards, store::Card card, QWidget* parent)
@@ -176,7 +165,7 @@ void CardWindow::checkRows()
     for (QWidget* row : rows()) {
         const QString name = row->findChild<QLineEdit*>(QStringLiteral("Ed_row_name"))->text();
         auto* value = row->findChild<QLineEdit*>(QStringLiteral("Ed_row_value"));
-        markProblem(value, templates::rowValueProblem(name, value->text(), bik));
+        ui::markProblem(value, templates::rowValueProblem(name, value->text(), bik));
     }
 }
 

@@ -21,11 +21,13 @@ public:
         summary = QStringLiteral("показать якоря <qK> документа и сколько раз каждый встречается");
         description = QStringLiteral(
             "Для каждого номера K, чей якорь <qK> есть в тексте документа (включая колонтитулы,\n"
-            "сноски и надписи), печатает строку «<qK>», табуляцию и число вхождений, по возрастанию K.\n"
+            "сноски и надписи), печатает строку «<qK>», табуляцию и число вхождений, по возрастанию K;\n"
+            "якоря с формой (<qK:сумма прописью>) считаются с ним.\n"
             "Затем для каждого написания, похожего на якорь, но неверного (<q 3>, <q03>, q3>, <q3 ...),\n"
             "которое заполнено не будет: «неверный якорь», табуляция, текст как написан, табуляция,\n"
             "где он стоит (основной текст, верхний колонтитул, нижний колонтитул, сноска, концевая\n"
-            "сноска, надпись).");
+            "сноска, надпись); у якоря с неизвестной формой (<q3:прописю>) ещё табуляция и\n"
+            "«неизвестная форма».");
         arguments = {{QStringLiteral("ДОКУМЕНТ.docx")}};
     }
 
@@ -39,7 +41,10 @@ public:
             run.out << QString::fromStdString(engine::anchorText(number)) << '\t' << count << '\n';
         for (const engine::AnchorScan::Broken& broken : scan.broken()) {
             run.out << QStringLiteral("неверный якорь\t") << QString::fromStdString(broken.text) << '\t'
-                    << QString::fromUtf8(engine::storyName(broken.story)) << '\n';
+                    << QString::fromUtf8(engine::storyName(broken.story));
+            if (!broken.reason.empty())
+                run.out << '\t' << QString::fromStdString(broken.reason);
+            run.out << '\n';
         }
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "cli/Workplace.h"
 #include "store/TemplateStore.h"
 #include "templates/AnchorReport.h"
+#include "templates/FieldChecks.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateFields.h"
 
@@ -18,35 +19,37 @@ namespace vormid::cli {
 
 namespace {
 
-// How many fields the templates of this name have, as the filling window numbers them: over
-// the categories of every template of the name.
-int fieldCount(store::TemplateStore& store, const QString& name)
+// The kinds of the fields of the templates of this name, as the filling window numbers them:
+// over the categories of every template of the name.
+QList<forms::FieldKind> fieldKinds(store::TemplateStore& store, const QString& name)
 {
-    int fields = 0;
-    for (const templates::NewCategory& category : templates::fieldsInAnchorOrder(store, name))
-        fields += int(category.fields.size());
-    return fields;
+    QList<forms::FieldKind> kinds;
+    for (const templates::TemplateField& field : templates::fieldList(templates::fieldsInAnchorOrder(store, name)))
+        kinds.append(field.kind());
+    return kinds;
 }
 
-// fieldCount of every name in the catalogue, keyed by comparableText: one pass over it.
-QHash<QString, int> fieldCounts(store::TemplateStore& store)
+// fieldKinds of every name in the catalogue, keyed by comparableText: one pass over it.
+QHash<QString, QList<forms::FieldKind>> allFieldKinds(store::TemplateStore& store)
 {
-    QHash<QString, int> counts;
+    QHash<QString, QList<forms::FieldKind>> kinds;
     for (const store::TemplateContents& contents : store.list_contents()) {
-        int& fields = counts[store::comparableText(contents.name)];
-        for (const store::CategoryFields& category : contents.categories)
-            fields += int(category.fields.size());
+        QList<forms::FieldKind>& fields = kinds[store::comparableText(contents.name)];
+        for (const store::CategoryFields& category : contents.categories) {
+            for (qsizetype i = 0; i < category.fields.size(); ++i)
+                fields.append(templates::kindOf(category.types.value(i)));
+        }
     }
-    return counts;
+    return kinds;
 }
 
 // The problems of one client template: its fields against its document's anchors, or why
 // its document cannot be read.
-QStringList templateProblems(const QString& folder, const QString& name, int fields)
+QStringList templateProblems(const QString& folder, const QString& name, const QList<forms::FieldKind>& kinds)
 {
     try {
         const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
-        return templates::compareAnchors(templates::scanDocument(document), fields).problems;
+        return templates::compareAnchors(templates::scanDocument(document), int(kinds.size()), kinds).problems;
     } catch (const std::runtime_error& e) {
         return {QString::fromStdString(e.what())};
     }
@@ -62,9 +65,10 @@ public:
         description = QStringLiteral(
             "Для клиентского шаблона НАЗВАНИЕ (без него: для каждого клиентского шаблона каталога)\n"
             "сверяет его поля с якорями <qK> его документа в папке шаблонов: k-е поле заполняет\n"
-            "якорь <qk>, поэтому якоря должны идти от <q1> до <qN> без пропусков. Печатает строку\n"
+            "якоря <qk> и <qk:форма>, поэтому якоря должны идти от <q1> до <qN> без пропусков. Печатает строку\n"
             "на каждое расхождение: название шаблона, табуляция, что не так (поле без якоря, якорь\n"
-            "без поля, пропуск в нумерации, неверный якорь с текстом и местом, документ, который не\n"
+            "без поля, пропуск в нумерации, неверный якорь с текстом и местом, в том числе якорь с\n"
+            "неизвестной формой, форма, которая не подходит к виду поля, документ, который не\n"
             "открывается). Для шаблона без расхождений ничего не печатает. Код выхода: 0, если\n"
             "всё совпадает, 1, если есть расхождения, 2, если шаблона НАЗВАНИЕ нет в каталоге.");
         arguments = {{QStringLiteral("НАЗВАНИЕ"), Argument::Count::Optional, Argument::Type::Name}};
@@ -74,11 +78,11 @@ public:
     {
         const std::unique_ptr<store::TemplateStore> store = run.place.catalogueToRead();
         QList<store::TemplateRow> checked;
-        QHash<QString, int> fields;
+        QHash<QString, QList<forms::FieldKind>> fields;
         if (run.invocation.arguments.isEmpty()) {
             if (store) {
                 checked = store->list_templates(store::TemplateFilter::ofKind(store::clientKind()));
-                fields = fieldCounts(*store);
+                fields = allFieldKinds(*store);
             }
         } else {
             // The template as the store finds a name, shown as it was stored.
@@ -94,7 +98,7 @@ public:
             if (found->kind != store::clientKind())
                 return 0;
             checked.append({found->name, found->description, found->key});
-            fields.insert(store::comparableText(found->name), fieldCount(*store, name));
+            fields.insert(store::comparableText(found->name), fieldKinds(*store, name));
         }
         if (checked.isEmpty())
             return 0;

@@ -11,6 +11,7 @@
 #include "docx/WordApplication.h"
 #include "templates/AnchorReport.h"
 #include "templates/DocumentProduction.h"
+#include "templates/FieldChecks.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/PdfConversion.h"
@@ -83,7 +84,9 @@ public:
                     QStringLiteral("%1\n%2\nДокумент не записан. Чтобы заполнить его всё равно, добавьте %3.")
                         .arg(report.problems.join(QLatin1Char('\n')), report.document, kAllowMissing.name));
         }
-        templates::fillAnchors(word, values);
+        const engine::FieldValues fieldValues = templates::fieldValues(values);
+        templates::refuseFormProblems(word, fieldValues);
+        templates::fillAnchors(word, fieldValues);
         word.saveAs(templates::toFsPath(document));
         word.quit();
         if (intermediate)

@@ -242,6 +242,38 @@ void AnchorScan::addText(std::u32string_view text, Story story)
             continue;
         }
         skipSpaces(i, spacedInside);
+        if (opens && i < size && text[i] == U':') {
+            // A form, up to its '>' or to where it ends.
+            std::size_t formEnd = i + 1;
+            while (formEnd < size && text[formEnd] != ParagraphText::kBreak && at(formEnd).c != U'<' && at(formEnd).c != U'>')
+                ++formEnd;
+            if (formEnd >= size || at(formEnd).c != U'>') {
+                addBroken(text.substr(start, formEnd - start), story);
+                start = formEnd;
+                continue;
+            }
+            const bool exact = !spaced && !spacedInside && !lookalike && !at(formEnd).lookalike && digitsEnd - digitsBegin <= 10;
+            std::string digits;
+            for (std::size_t d = digitsBegin; exact && d < digitsEnd; ++d)
+                digits += static_cast<char>(text[d]);
+            unsigned number = 0;
+            const std::size_t end = formEnd + 1;
+            if (exact && AnchorText::number(digits, number)) {
+                std::string formText;
+                for (std::size_t f = i + 1; f < formEnd; ++f)
+                    Utf8::append(formText, text[f]);
+                if (std::optional<forms::Form> form = forms::parseForm(formText)) {
+                    ++m_anchors[number][story];
+                    AnchorText::addForm(m_forms[number], std::move(*form));
+                } else {
+                    addBroken(text.substr(start, end - start), story, forms::kUnknownForm);
+                }
+            } else {
+                addBroken(text.substr(start, end - start), story);
+            }
+            start = end;
+            continue;
+        }
         const bool closes = at(i).c == U'>';
         const std::size_t end = closes ? i + 1 : digitsEnd;
         if (closes)
@@ -286,7 +318,7 @@ void AnchorScan::addText(std::u32string_view text, Story story)
     }
 }
 
-void AnchorScan::addBroken(std::u32string_view text, Story story)
+void AnchorScan::addBroken(std::u32string_view text, Story story, std::string_view reason)
 {
     std::string utf8;
     for (const char32_t c : text)
@@ -301,7 +333,7 @@ void AnchorScan::addBroken(std::u32string_view text, Story story)
         return;
     }
     m_brokenIndex.emplace(std::make_pair(utf8, story), m_broken.size());
-    m_broken.push_back({std::move(utf8), story, 1});
+    m_broken.push_back({std::move(utf8), story, 1, std::string(reason)});
 }
 
 std::map<unsigned, std::size_t> AnchorScan::counts() const

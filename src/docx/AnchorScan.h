@@ -6,6 +6,8 @@
 // filling reads: body and tables, headers, footers, footnotes, endnotes and text boxes (a
 // text box's fallback copy is not counted again), an anchor split over runs included.
 
+#include "forms/ValueForm.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -36,6 +38,8 @@ public:
         std::string text; // as written, UTF-8
         Story story;
         std::size_t count; // its occurrences in that story
+        // Why, when it has an anchor's shape: forms::kUnknownForm for a form that names none.
+        std::string reason = {};
     };
     // Distinct broken spellings kept; the occurrences of any further ones are only counted.
     static constexpr std::size_t kBrokenKept = 1000;
@@ -63,13 +67,22 @@ public:
     //   ("<q3", "<q3 ", "<q3,"); or it has the '>' only, nothing between 'q', the digits
     //   and the '>', no letter or digit before the 'q' and no letter, digit or '=' after the
     //   '>' ("q3>" but not "q3>0", "faq3>" or "q3>=").
+    // - With a '<' and a colon right after its digits, the candidate goes on over the form, up
+    //   to a '>' or to where the form ends (a '<', a break). "<q" + digits + ":" + form + ">" as
+    //   written before the colon, as above, is an anchor when the form names one
+    //   (forms::parseForm, "<q3:сумма прописью>"), and broken with the reason
+    //   forms::kUnknownForm when it names none ("<q3:прописю>", "<q3:>"). Otherwise it is
+    //   broken ("<q 3:дата>", "<q3:дата").
     // - Anything else is ordinary text ("a < b", "<q>", "<quote>", "q3 > 0").
     // An anchor inside a longer candidate is filled and never broken: "<<q3>" and "<q3>>"
     // hold the anchor <q3>.
     void addText(std::u32string_view text, Story story);
 
-    // Anchor number K -> occurrences of "<qK>" in each story where it stands.
+    // Anchor number K -> occurrences of "<qK>" and "<qK:форма>" in each story where it stands.
     const std::map<unsigned, std::map<Story, std::size_t>>& anchors() const { return m_anchors; }
+    // Anchor number K -> the forms its anchors name, each as written once (Form::text()), in
+    // the order first met.
+    const std::map<unsigned, std::vector<forms::Form>>& forms() const { return m_forms; }
     // Anchor number K -> all its occurrences (what the engine's anchors() gives).
     std::map<unsigned, std::size_t> counts() const;
     // Broken spellings, each spelling of a story once, in the order they are first met.
@@ -78,9 +91,10 @@ public:
     std::size_t brokenNotKept() const { return m_brokenNotKept; }
 
 private:
-    void addBroken(std::u32string_view text, Story story);
+    void addBroken(std::u32string_view text, Story story, std::string_view reason = {});
 
     std::map<unsigned, std::map<Story, std::size_t>> m_anchors;
+    std::map<unsigned, std::vector<forms::Form>> m_forms;
     std::vector<Broken> m_broken;
     std::map<std::pair<std::string, Story>, std::size_t> m_brokenIndex;
     std::size_t m_brokenNotKept = 0;

@@ -37,7 +37,7 @@ bool AnchorText::number(std::string_view digits, unsigned& number)
     return true;
 }
 
-std::size_t AnchorText::at(std::string_view text, std::size_t at, std::string_view& digits)
+std::size_t AnchorText::at(std::string_view text, std::size_t at, Inner& inner)
 {
     if (at >= text.size() || text[at] != '<')
         return 0;
@@ -47,9 +47,13 @@ std::size_t AnchorText::at(std::string_view text, std::size_t at, std::string_vi
         switch (matcher.next(static_cast<unsigned char>(text[i]))) {
         case Matcher::Step::Reading:
             continue;
-        case Matcher::Step::Matched:
-            digits = text.substr(at + 2, matcher.digits().size());
+        case Matcher::Step::Matched: {
+            const std::size_t digits = matcher.digits().size();
+            inner.digits = text.substr(at + 2, digits);
+            inner.formed = matcher.formed();
+            inner.form = inner.formed ? text.substr(at + 3 + digits, i - (at + 3 + digits)) : std::string_view();
             return i + 1 - at;
+        }
         case Matcher::Step::Failed:
             return 0;
         }
@@ -57,15 +61,24 @@ std::size_t AnchorText::at(std::string_view text, std::size_t at, std::string_vi
     return 0;
 }
 
+void AnchorText::addForm(std::vector<forms::Form>& forms, forms::Form form)
+{
+    for (const forms::Form& known : forms) {
+        if (known.text() == form.text())
+            return;
+    }
+    forms.push_back(std::move(form));
+}
+
 void AnchorText::count(std::string_view text, std::map<unsigned, std::size_t>& counts, std::size_t times)
 {
     if (times == 0)
         return;
     for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
-        std::string_view digits;
-        const std::size_t length = at(text, i, digits);
+        Inner inner;
+        const std::size_t length = at(text, i, inner);
         unsigned k = 0;
-        if (length > 0 && number(digits, k))
+        if (length > 0 && number(inner.digits, k) && fills(inner))
             counts[k] += times;
         if (length > 0)
             i += length - 1;

@@ -10,6 +10,7 @@
 #include "docx/TextIndex.h"
 #include "docx/TextReplacer.h"
 #include "docx/Utf8.h"
+#include "docx/WordApplication.h"
 #include "docx/WordNames.h"
 #include "package/AtomicFile.h"
 #include "package/ContentTypes.h"
@@ -19,6 +20,8 @@
 #include "package/ZipWriter.h"
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 
 namespace vormid::engine {
 
@@ -48,15 +51,29 @@ TextReplacer::Find foldedFind(std::string_view find)
 
 } // namespace
 
-// One replaceAll call.
+// One replaceAll or fillField call.
 struct DocxDocument::Step
 {
-    TextReplacer::Find find;
-    Replacement value;
-    std::string digits; // when the find is an anchor
+    TextReplacer::Find find; // for a field, its anchor without a form
+    Replacement value;       // for a field, its value as given
+    std::string digits;      // when the find is an anchor, or the step fills a field
+    std::size_t slot = 0;    // of value
+    // A field's value (fillField): its anchors with a form take it in theirs.
+    std::optional<FieldValue> field;
+    mutable std::deque<InForm> forms; // those met so far
 };
 
-// The value of a step that took anchors found at open, as later steps leave it.
+// A field's value in one form, worked out when an anchor first asks for it.
+struct DocxDocument::InForm
+{
+    std::string form; // Form::text()
+    Replacement value;
+    std::size_t slot = kNoSlot; // once an anchor found at open took it
+    static constexpr std::size_t kNoSlot = ~std::size_t{0};
+};
+
+// The value a step put in place of the anchors found at open that it took (the value as given
+// or in one form), as later steps leave it.
 struct DocxDocument::Slot
 {
     bool used = false;
@@ -65,6 +82,7 @@ struct DocxDocument::Slot
     bool opens = false;
     bool closes = false;
     bool inner = false;
+    bool angled = false; // it holds '<' or '>'
     bool endsChanged = false;
     std::size_t replacedByLastStep = 0;
 };
@@ -72,12 +90,13 @@ struct DocxDocument::Slot
 struct DocxDocument::Part
 {
     const TemplateParts::TextPart* source;
-    // Replaced in one pass: the step that took each anchor found at open (-1: none yet), and
-    // each group of equal anchors.
+    // Replaced in one pass: the slot that took each anchor found at open (-1: none yet), the
+    // step that took each group of equal anchors.
     std::vector<std::int32_t> claims;
     std::vector<std::int32_t> groupSteps;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> claimed; // (step, group), in step order
-    std::vector<std::int32_t> claimedAt; // by step: where its groups start in claimed (-1: none)
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> claimed; // (slot, group), each slot's together
+    std::vector<std::int32_t> claimedAt; // by slot: where its groups start in claimed (-1: none)
+    bool angled = false; // a value that took an anchor of it holds '<' or '>'
     // Replaced one step after another in a parsed copy.
     std::unique_ptr<XmlPart> xml;
     std::unique_ptr<TextReplacer> replacer;
@@ -99,7 +118,7 @@ DocxDocument::DocxDocument(std::shared_ptr<const ParsedTemplate> parsed, Mode mo
     , m_findWorkLeft(m_parsed->limits().findWork)
 {
     for (const TemplateParts::TextPart& part : m_parsed->parts().textParts)
-        m_parts.push_back(Part{&part, {}, {}, {}, {}, nullptr, nullptr});
+        m_parts.push_back(Part{&part, {}, {}, {}, {}, false, nullptr, nullptr});
     if (m_mode == Mode::Sequential) {
         try {
             for (Part& part : m_parts)
@@ -131,9 +150,20 @@ std::size_t DocxDocument::parse(Part& part) const
     part.xml = std::make_unique<XmlPart>(part.source->name, std::string(part.source->xml.view()));
     part.replacer = std::make_unique<TextReplacer>(*part.xml, m_parsed->limits());
     std::size_t last = 0;
-    for (const Step& step : m_steps)
-        last = part.replacer->replaceAll(step.find, step.value, m_findWorkLeft);
+    for (std::size_t k = 0; k < m_steps.size(); ++k)
+        last = replaceInParsed(part, k);
     return last;
+}
+
+std::size_t DocxDocument::replaceInParsed(Part& part, std::size_t k) const
+{
+    const Step& step = m_steps[k];
+    if (!step.field)
+        return part.replacer->replaceAll(step.find, step.value, m_findWorkLeft);
+    TextReplacer::Find prefix = foldedFind("<q" + step.digits);
+    return part.replacer->replaceAnchors(prefix, step.digits, [this, k](const AnchorText::Inner& inner) {
+        return valueFor(k, inner.formed, inner.form);
+    }, m_findWorkLeft);
 }
 
 void DocxDocument::ensureParsed(Part& part) const
@@ -145,61 +175,109 @@ void DocxDocument::ensureParsed(Part& part) const
 std::size_t DocxDocument::replaceAll(std::string_view find, std::string_view replacement)
 {
     try {
-        Step step{foldedFind(find), Replacement(replacement), {}};
+        Step step{foldedFind(find), Replacement(replacement), {}, 0, std::nullopt, {}};
         if (step.find.text.empty())
             return 0;
         step.digits = AnchorText::digitsOf(step.find.text);
-        m_steps.push_back(std::move(step));
-        m_slots.emplace_back();
-        const std::size_t k = m_steps.size() - 1;
-        const Step& current = m_steps[k];
-
-        if (!current.digits.empty()) {
-            // The values put in before: this find replaces in them as well. Only a value that
-            // holds a '<' can hold an anchor, and only those are read again; what the last
-            // step changed is told apart from what this one changes.
-            for (const std::size_t s : m_changed) {
-                m_slots[s].replacedByLastStep = 0;
-                m_slots[s].endsChanged = false;
-            }
-            m_changed.clear();
-            std::size_t kept = 0;
-            for (const std::size_t s : m_holders) {
-                Slot& slot = m_slots[s];
-                const std::uint64_t work = slot.current.length();
-                if (work > m_findWorkLeft)
-                    throw EngineError("значения полей слишком длинные и содержат слишком много якорей");
-                m_findWorkLeft -= work;
-                slot.replacedByLastStep = slot.current.replaceAnchor(current.digits, current.value);
-                const bool opens = slot.opens || slot.current.opensAnchor();
-                const bool closes = slot.closes || slot.current.closesAnchor();
-                const bool inner = slot.inner || slot.current.onlyAnchorInner();
-                slot.endsChanged = opens != slot.opens || closes != slot.closes || inner != slot.inner;
-                slot.opens = opens;
-                slot.closes = closes;
-                slot.inner = inner;
-                if (slot.replacedByLastStep > 0 || slot.endsChanged)
-                    m_changed.push_back(s);
-                if (slot.replacedByLastStep == 0 || slot.current.mayHoldAnchor())
-                    m_holders[kept++] = s;
-            }
-            m_holders.resize(kept);
-        }
-        std::size_t count = 0;
-        for (Part& part : m_parts) {
-            if (part.replacer)
-                count += part.replacer->replaceAll(current.find, current.value, m_findWorkLeft);
-            else if (current.digits.empty() || !part.source->index)
-                count += parse(part);
-            else
-                applyOnePass(part, k, count);
-        }
-        return count;
+        return addStep(std::move(step));
     } catch (const EngineError& e) {
         throw EngineError("Не удалось заполнить документ «" + m_parsed->name() + "»: " + e.what());
     } catch (const std::bad_alloc&) {
         throw EngineError("Не удалось заполнить документ «" + m_parsed->name() + "»: недостаточно памяти");
     }
+}
+
+std::size_t DocxDocument::fillField(unsigned field, const FieldValue& value)
+{
+    try {
+        Step step{foldedFind(anchorText(field)), Replacement(value.text()), std::to_string(field), 0, value, {}};
+        return addStep(std::move(step));
+    } catch (const EngineError& e) {
+        throw EngineError("Не удалось заполнить документ «" + m_parsed->name() + "»: " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw EngineError("Не удалось заполнить документ «" + m_parsed->name() + "»: недостаточно памяти");
+    }
+}
+
+DocxDocument::InForm& DocxDocument::inForm(std::size_t k, const forms::Form& form) const
+{
+    const Step& step = m_steps[k];
+    for (InForm& known : step.forms) {
+        if (known.form == form.text())
+            return known;
+    }
+    const forms::FormResult& result = step.field->inForm(form);
+    if (!result.ok()) {
+        unsigned field = 0;
+        AnchorText::number(step.digits, field);
+        throw EngineError(problemText({field, step.field->text(), form.text(), result.reason}));
+    }
+    return step.forms.emplace_back(InForm{form.text(), Replacement(result.text), InForm::kNoSlot});
+}
+
+const Replacement* DocxDocument::valueFor(std::size_t k, bool formed, std::string_view formText) const
+{
+    const Step& step = m_steps[k];
+    if (!formed)
+        return &step.value;
+    // A find of "<qk>" takes no anchor with a form; a field takes those whose form names one.
+    if (!step.field)
+        return nullptr;
+    const std::optional<forms::Form> form = forms::parseForm(formText);
+    return form ? &inForm(k, *form).value : nullptr;
+}
+
+std::size_t DocxDocument::addStep(Step added)
+{
+    m_steps.push_back(std::move(added));
+    const std::size_t k = m_steps.size() - 1;
+    m_steps[k].slot = m_slots.size();
+    m_slots.emplace_back();
+    const Step& current = m_steps[k];
+
+    if (!current.digits.empty()) {
+        // The values put in before: this find replaces in them as well. Only a value that
+        // holds a '<' can hold an anchor, and only those are read again; what the last
+        // step changed is told apart from what this one changes.
+        for (const std::size_t s : m_changed) {
+            m_slots[s].replacedByLastStep = 0;
+            m_slots[s].endsChanged = false;
+        }
+        m_changed.clear();
+        const auto value = [this, k](const AnchorText::Inner& inner) { return valueFor(k, inner.formed, inner.form); };
+        std::size_t kept = 0;
+        for (std::size_t h = 0; h < m_holders.size(); ++h) {
+            const std::size_t s = m_holders[h];
+            Slot& slot = m_slots[s];
+            const std::uint64_t work = slot.current.length();
+            if (work > m_findWorkLeft)
+                throw EngineError("значения полей слишком длинные и содержат слишком много якорей");
+            m_findWorkLeft -= work;
+            slot.replacedByLastStep = slot.current.replaceAnchor(current.digits, value);
+            const bool opens = slot.opens || slot.current.opensAnchor();
+            const bool closes = slot.closes || slot.current.closesAnchor();
+            const bool inner = slot.inner || slot.current.onlyAnchorInner();
+            slot.endsChanged = opens != slot.opens || closes != slot.closes || inner != slot.inner;
+            slot.opens = opens;
+            slot.closes = closes;
+            slot.inner = inner;
+            if (slot.replacedByLastStep > 0 || slot.endsChanged)
+                m_changed.push_back(s);
+            if (slot.replacedByLastStep == 0 || slot.current.mayHoldAnchor())
+                m_holders[kept++] = s;
+        }
+        m_holders.resize(kept);
+    }
+    std::size_t count = 0;
+    for (Part& part : m_parts) {
+        if (part.replacer)
+            count += replaceInParsed(part, k);
+        else if (current.digits.empty() || !part.source->index)
+            count += parse(part);
+        else
+            applyOnePass(part, k, count);
+    }
+    return count;
 }
 
 void DocxDocument::applyOnePass(Part& part, std::size_t k, std::size_t& count)
@@ -220,34 +298,55 @@ void DocxDocument::applyOnePass(Part& part, std::size_t k, std::size_t& count)
             replaced += m_slots[s].replacedByLastStep * index.groups()[part.claimed[c].second].counted;
         anyChanged = anyChanged || m_slots[s].endsChanged;
     }
-    // The anchors found at open that no step before took: every group of this field's
-    // anchors.
-    const Step& step = m_steps[k];
+    // The anchors found at open that no step before took: the groups of this field's anchors,
+    // each with the value as given or in its form.
     const std::size_t firstClaimed = part.claimed.size();
-    const auto [first, last] = index.findGroups(step.digits);
+    const auto [first, last] = index.findGroups(m_steps[k].digits);
     for (std::uint32_t group = first; group < last; ++group) {
         if (part.groupSteps[group] >= 0)
             continue;
         const TextIndex::Group& found = index.groups()[group];
+        std::size_t s = m_steps[k].slot;
+        const Replacement* value = &m_steps[k].value;
+        if (found.form != TextIndex::kNoForm) {
+            const forms::Form* form = index.form(found);
+            if (!form || !m_steps[k].field)
+                continue;
+            InForm& taken = inForm(k, *form);
+            if (taken.slot == InForm::kNoSlot) {
+                taken.slot = m_slots.size();
+                m_slots.emplace_back();
+            }
+            s = taken.slot;
+            value = &taken.value;
+        }
         part.groupSteps[group] = static_cast<std::int32_t>(k);
-        part.claimed.emplace_back(static_cast<std::uint32_t>(k), group);
+        part.claimed.emplace_back(static_cast<std::uint32_t>(s), group);
         for (std::uint32_t i = 0; i < found.size; ++i)
-            part.claims[index.byGroup()[found.first + i]] = static_cast<std::int32_t>(k);
-        Slot& slot = m_slots[k];
+            part.claims[index.byGroup()[found.first + i]] = static_cast<std::int32_t>(s);
+        Slot& slot = m_slots[s];
         if (!slot.used) {
             slot.used = true;
-            slot.current = step.value;
-            slot.opens = step.value.opensAnchor();
-            slot.closes = step.value.closesAnchor();
-            slot.inner = step.value.onlyAnchorInner();
+            slot.current = *value;
+            slot.opens = value->opensAnchor();
+            slot.closes = value->closesAnchor();
+            slot.inner = value->onlyAnchorInner();
+            slot.angled = value->holdsAngle();
             if (slot.current.mayHoldAnchor())
-                m_holders.push_back(k);
+                m_holders.push_back(s);
         }
+        part.angled = part.angled || slot.angled;
         replaced += found.counted;
     }
-    if (part.claimed.size() > firstClaimed) {
-        part.claimedAt.resize(k + 1, -1);
-        part.claimedAt[k] = static_cast<std::int32_t>(firstClaimed);
+    // Each slot's groups together, as the values changed are looked up.
+    std::stable_sort(part.claimed.begin() + static_cast<std::ptrdiff_t>(firstClaimed), part.claimed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t c = firstClaimed; c < part.claimed.size(); ++c) {
+        const std::uint32_t s = part.claimed[c].first;
+        if (part.claimedAt.size() <= s)
+            part.claimedAt.resize(m_slots.size(), -1);
+        if (c == firstClaimed || part.claimed[c - 1].first != s)
+            part.claimedAt[s] = static_cast<std::int32_t>(c);
     }
     // One pass gives what one step after another would while no value's ends can join the
     // text beside them into an anchor; where they could, this part is replaced step by step.
@@ -268,10 +367,18 @@ void DocxDocument::applyOnePass(Part& part, std::size_t k, std::size_t& count)
 bool DocxDocument::endsJoin(const Part& part, std::uint32_t occurrence) const
 {
     // An anchor that spans the value of an occurrence reads back from the value's start (or
-    // from within it) over q and digits to a '<', and on from its end (or from within it) to a
-    // '>'; through values that hold nothing else it goes on to the next text.
+    // from within it) over anything but '<' and '>' to a '<', and on from its end (or from
+    // within it) to a '>'; through values that hold neither it goes on to the next text. In a
+    // paragraph whose own text reaches no value that way, the '<' and the '>' would both have
+    // to come from values.
     const TextIndex& index = *part.source->index;
     const auto& occurrences = index.occurrences();
+    if (!part.angled && !index.paragraphs()[occurrences[occurrence].paragraph].exposed)
+        return false;
+    // A paragraph of very many values, all of which the anchor could read through, is taken
+    // for one where it joins: the part is replaced step by step.
+    std::size_t walked = 0;
+    constexpr std::size_t kWalkedAtMost = 4096;
     const auto slotOf = [&](std::uint32_t o) -> const Slot* {
         return part.claims[o] >= 0 ? &m_slots[static_cast<std::size_t>(part.claims[o])] : nullptr;
     };
@@ -281,6 +388,8 @@ bool DocxDocument::endsJoin(const Part& part, std::uint32_t occurrence) const
             before = true;
             break;
         }
+        if (++walked > kWalkedAtMost)
+            return true;
         const Slot* previous = (occurrences[o].flags & TextIndex::LeftReaches) ? slotOf(o - 1) : nullptr;
         if (!previous || previous->opens || !previous->inner) {
             before = previous && previous->opens;
@@ -293,6 +402,8 @@ bool DocxDocument::endsJoin(const Part& part, std::uint32_t occurrence) const
             after = true;
             break;
         }
+        if (++walked > 2 * kWalkedAtMost)
+            return true;
         const Slot* next = (occurrences[o].flags & TextIndex::RightReaches) ? slotOf(o + 1) : nullptr;
         if (!next || next->closes || !next->inner) {
             after = next && next->closes;
@@ -318,7 +429,7 @@ std::map<unsigned, std::size_t> DocxDocument::anchors() const
             for (std::size_t g = 0; g < index.groups().size(); ++g) {
                 const TextIndex::Group& group = index.groups()[g];
                 unsigned number = 0;
-                if ((part.groupSteps.empty() || part.groupSteps[g] < 0) && group.counted > 0
+                if ((part.groupSteps.empty() || part.groupSteps[g] < 0) && group.counted > 0 && TextIndex::fills(group)
                     && AnchorText::number(index.digits(group), number))
                     counts[number] += group.counted;
             }

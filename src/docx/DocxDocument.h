@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/DocxLimits.h"
+#include "docx/FieldValues.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,17 +21,20 @@ class ByteSink;
 namespace vormid::engine {
 
 class ParsedTemplate;
+class Replacement;
 
 // An open document being filled: a ParsedTemplate, which it only reads, and the replacements
 // made in it so far. Saving writes only the changed parts anew and copies the others'
 // compressed bytes as they are.
 //
 // Replacements behave as Word's replace-all calls made one after another (each finds in the
-// text the ones before it left). They are applied in one pass over each part when it is
-// written: every anchor found at open is replaced by its value, the values themselves filled
-// first with the anchors that come after them. Where that could differ from one replacement
-// after another (a find that is not an anchor, a value whose ends could join the text beside
-// it into an anchor), the part is parsed and replaced one find after another instead.
+// text the ones before it left); filling a field is one such call that finds every anchor of
+// the field, whatever its form, and puts in the value in the anchor's form. They are applied
+// in one pass over each part when it is written: every anchor found at open is replaced by its
+// value, the values themselves filled first with the anchors that come after them. Where that
+// could differ from one replacement after another (a find that is not an anchor, a value whose
+// ends could join the text beside it into an anchor), the part is parsed and replaced one find
+// after another instead.
 class DocxDocument
 {
 public:
@@ -54,6 +58,11 @@ public:
     // Replaces every occurrence of find (letters compared without case) in every part where
     // Word shows text. Returns the number of occurrences replaced.
     std::size_t replaceAll(std::string_view find, std::string_view replacement);
+    // Replaces every anchor of field: "<qfield>" by the value as given, "<qfield:форма>" by the
+    // value in that form (an anchor whose form names none stays). Returns the number of
+    // occurrences replaced. Throws EngineError, naming the field, the value and the form, when
+    // a form cannot take the value (ParsedTemplate::formProblems finds them first).
+    std::size_t fillField(unsigned field, const FieldValue& value);
     // Anchor number K -> occurrences of "<qK>" in the visible text.
     std::map<unsigned, std::size_t> anchors() const;
 
@@ -78,17 +87,26 @@ private:
     struct Slot;
     struct Part;
 
+    std::size_t addStep(Step step);
+    // What takes the place of an anchor of step k, with or without a form (formed); null to
+    // leave it.
+    const Replacement* valueFor(std::size_t k, bool formed, std::string_view form) const;
+    // The value of step k in form, and its slot once an anchor took it.
+    struct InForm;
+    InForm& inForm(std::size_t k, const forms::Form& form) const;
     void applyOnePass(Part& part, std::size_t step, std::size_t& count);
     bool endsJoin(const Part& part, std::uint32_t occurrence) const;
     // Parses the part and makes the replacements so far in it, one after another; returns
     // what the last one replaced.
     std::size_t parse(Part& part) const;
+    // Makes step k in a parsed part; returns what it replaced.
+    std::size_t replaceInParsed(Part& part, std::size_t k) const;
     void ensureParsed(Part& part) const;
 
     std::shared_ptr<const ParsedTemplate> m_parsed;
     Mode m_mode;
     std::vector<Step> m_steps;
-    std::vector<Slot> m_slots; // by step
+    std::vector<Slot> m_slots; // each step's value, then those of its forms as anchors take them
     std::vector<std::size_t> m_holders; // the slots whose value may hold an anchor, in order
     std::vector<std::size_t> m_changed; // the slots the last anchor step changed
     mutable std::vector<Part> m_parts;

@@ -315,7 +315,91 @@ std::size_t ParagraphText::replaceAll(const std::u32string& find, const Replacem
     if (count == 0)
         return 0;
     splice.finish();
+    apply(splice);
+    return count;
+}
 
+std::size_t ParagraphText::anchorAt(std::size_t i, AnchorText::Inner& inner, std::string& digits, std::string& form) const
+{
+    // As AnchorText::Matcher reads it: "<", q, digits, then ">" or a colon, a form and ">".
+    const std::size_t size = m_folded.size();
+    if (i + 3 >= size || m_folded[i] != U'<' || m_folded[i + 1] != U'q')
+        return 0;
+    digits.clear();
+    std::size_t j = i + 2;
+    while (j < size && m_folded[j] >= U'0' && m_folded[j] <= U'9')
+        digits += static_cast<char>(m_folded[j++]);
+    if (digits.empty() || j >= size)
+        return 0;
+    inner.formed = m_folded[j] == U':';
+    form.clear();
+    if (inner.formed) {
+        for (++j; j < size && m_folded[j] != U'>'; ++j) {
+            if (m_folded[j] == U'<' || m_folded[j] == kBreak)
+                return 0;
+            // The form as written, from the w:t it stands in.
+            const Position& at = m_positions[j];
+            form.append(std::string_view(m_atoms[at.atom].text.value()).substr(at.begin, at.end - at.begin));
+        }
+        if (j >= size)
+            return 0;
+    } else if (m_folded[j] != U'>') {
+        return 0;
+    }
+    inner.digits = digits;
+    inner.form = form;
+    return j;
+}
+
+std::size_t ParagraphText::replaceAnchors(std::string_view digits, const Replacement::AnchorValue& value)
+{
+    std::vector<std::string_view> texts;
+    texts.reserve(m_atoms.size());
+    for (const Atom& atom : m_atoms)
+        texts.emplace_back(atom.text.value());
+    TextSplice splice;
+    splice.reset(texts);
+    std::size_t count = 0;
+    std::string foundDigits;
+    std::string form;
+    for (std::size_t i = 0; i < m_folded.size(); ++i) {
+        if (m_folded[i] != U'<')
+            continue;
+        AnchorText::Inner inner;
+        const std::size_t last = anchorAt(i, inner, foundDigits, form);
+        if (last == 0 || inner.digits != digits)
+            continue;
+        if (const Replacement* replacement = value(inner)) {
+            splice.replace(m_positions[i], m_positions[last], *replacement);
+            ++count;
+        }
+        i = last;
+    }
+    if (count == 0)
+        return 0;
+    splice.finish();
+    apply(splice);
+    return count;
+}
+
+void ParagraphText::forEachAnchor(const std::function<void(const AnchorText::Inner&)>& found) const
+{
+    std::string digits;
+    std::string form;
+    for (std::size_t i = 0; i < m_folded.size(); ++i) {
+        AnchorText::Inner inner;
+        if (m_folded[i] != U'<')
+            continue;
+        const std::size_t last = anchorAt(i, inner, digits, form);
+        if (last == 0)
+            continue;
+        found(inner);
+        i = last;
+    }
+}
+
+void ParagraphText::apply(const TextSplice& splice)
+{
     for (std::uint32_t a = 0; a < m_atoms.size(); ++a) {
         const TextSplice::Atom& output = splice.atom(a);
         if (!output.touched)
@@ -337,7 +421,6 @@ std::size_t ParagraphText::replaceAll(const std::u32string& find, const Replacem
         else
             setText(atom, output.pieces.front());
     }
-    return count;
 }
 
 void ParagraphText::setText(const Atom& atom, const std::string& text)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,12 @@ public:
     // Replaces every occurrence of find (case-folded, without kBreak), left to right and
     // without overlap. Returns the number replaced.
     std::size_t replaceAll(const std::u32string& find, const Replacement& replacement);
+    // Replaces every anchor of digits, with or without a form (AnchorText), by what value gives
+    // for it, left to right. Returns the number replaced.
+    std::size_t replaceAnchors(std::string_view digits, const Replacement::AnchorValue& value);
+    // Calls found(inner) for every anchor-shaped text, left to right: the digits and the form as
+    // written.
+    void forEachAnchor(const std::function<void(const AnchorText::Inner&)>& found) const;
 
 private:
     struct Atom
@@ -63,6 +70,12 @@ private:
         pugi::xml_node text;    // its text node
     };
     using Position = TextSplice::Position;
+
+    // The anchor-shaped text starting at m_folded[i] (a '<'): its last character, and what it
+    // holds in inner, the form taken as written into form; 0 when there is none.
+    std::size_t anchorAt(std::size_t i, AnchorText::Inner& inner, std::string& digits, std::string& form) const;
+    // Writes what splice made of the touched w:t into the tree.
+    void apply(const TextSplice& splice);
 
     void setText(const Atom& atom, const std::string& text);
     void removeAtom(const Atom& atom);

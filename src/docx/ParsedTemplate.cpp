@@ -1,6 +1,7 @@
 #include "docx/ParsedTemplate.h"
 
 #include "base/Reason.h"
+#include "docx/AnchorText.h"
 #include "docx/DocumentFormat.h"
 #include "docx/DocxDocument.h"
 #include "docx/TemplateParts.h"
@@ -124,9 +125,10 @@ TemplateParts::~TemplateParts() = default;
 
 namespace {
 
-// Reads a part where Word shows text into parts; returns the Word name of its root element
-// (empty when the root is not Word's).
-std::string addTextPart(PartReader& reader, TemplateParts& parts, const std::string& entryName, const DocxLimits& limits)
+// Reads a part where Word shows text into parts, and the forms its anchors name into forms;
+// returns the Word name of its root element (empty when the root is not Word's).
+std::string addTextPart(PartReader& reader, TemplateParts& parts, const std::string& entryName, const DocxLimits& limits,
+                        std::map<unsigned, std::vector<forms::Form>>& forms)
 {
     TemplateParts::TextPart part{entryName, reader.inflate(entryName), nullptr};
     reader.account(entryName, part.xml);
@@ -134,13 +136,21 @@ std::string addTextPart(PartReader& reader, TemplateParts& parts, const std::str
     const auto wordName = [](const char* local) { return std::string(local ? local : ""); };
     std::string root;
     if (part.index) {
-        root = wordName(part.index->names().wordLocal(part.index->rootName().c_str()));
+        const TextIndex& index = *part.index;
+        root = wordName(index.names().wordLocal(index.rootName().c_str()));
+        for (const TextIndex::Occurrence& occurrence : index.occurrences()) {
+            const TextIndex::Group& group = index.groups()[occurrence.group];
+            unsigned number = 0;
+            if (const forms::Form* form = index.form(group); form && AnchorText::number(index.digits(group), number))
+                AnchorText::addForm(forms[number], *form);
+        }
     } else {
         // Markup the index does not read (another encoding, unusual or malformed XML): the
         // full parser says what is wrong with it, or reads it when it is filled.
         package::XmlPart parsed(entryName, std::string(part.xml.view()));
         const TextReplacer checked(parsed, limits);
         root = wordName(WordNames(parsed.root()).wordLocal(parsed.root().name()));
+        checked.addAnchorForms(forms);
     }
     parts.textParts.push_back(std::move(part));
     return root;
@@ -199,7 +209,7 @@ void ParsedTemplate::load()
     else if (mainType != kDocumentType)
         throw EngineError("это не документ Word (основная часть имеет тип «" + mainType + "»)");
 
-    if (addTextPart(reader, parts, m_mainPart, m_limits) != "document")
+    if (addTextPart(reader, parts, m_mainPart, m_limits, m_forms) != "document")
         throw EngineError("основная часть «" + m_mainPart + "» не является документом Word");
 
     // Headers, footers, footnotes and endnotes: every other part where Word shows text.
@@ -221,23 +231,44 @@ void ParsedTemplate::load()
             // repairs it, and the rest of the document can still be filled.
             if (!entry || !seen.insert(ZipReader::foldName(entry->name)).second)
                 continue;
-            addTextPart(reader, parts, entry->name, m_limits);
+            addTextPart(reader, parts, entry->name, m_limits, m_forms);
         }
     }
 }
 
-void ParsedTemplate::fill(const std::vector<std::string>& values, const std::filesystem::path& output) const
+void ParsedTemplate::fill(const FieldValues& values, const std::filesystem::path& output) const
 {
     package::AtomicFile file(output);
     fillInto(values, file);
     file.commit();
 }
 
-void ParsedTemplate::fillInto(const std::vector<std::string>& values, package::AtomicFile& file) const
+void ParsedTemplate::fillInto(const FieldValues& values, package::AtomicFile& file) const
 {
+    if (const std::vector<FormProblem> problems = formProblems(values); !problems.empty()) {
+        std::string message = "Не удалось заполнить документ «" + m_name + "»:";
+        for (const FormProblem& problem : problems)
+            message += (problems.size() == 1 ? " " : "\n") + problemText(problem);
+        throw EngineError(message);
+    }
     DocxDocument document(shared_from_this());
-    fillAnchors(values.size(), [&](const std::string& anchor, std::size_t value) { document.replaceAll(anchor, values[value]); });
+    fillAnchors(values.size(), [&](unsigned field, std::size_t value) { document.fillField(field, values[value]); });
     document.saveInto(file);
+}
+
+std::vector<FormProblem> ParsedTemplate::formProblems(const FieldValues& values) const
+{
+    std::vector<FormProblem> problems;
+    for (const auto& [field, forms] : m_forms) {
+        if (field == 0 || field > values.size())
+            continue;
+        const FieldValue& value = values[field - 1];
+        for (const forms::Form& form : forms) {
+            if (const forms::FormResult& result = value.inForm(form); !result.ok())
+                problems.push_back({field, value.text(), form.text(), result.reason});
+        }
+    }
+    return problems;
 }
 
 std::map<unsigned, std::size_t> ParsedTemplate::anchors() const

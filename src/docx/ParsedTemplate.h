@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/DocxLimits.h"
+#include "docx/FieldValues.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -35,13 +36,21 @@ public:
     ParsedTemplate(const ParsedTemplate&) = delete;
     ParsedTemplate& operator=(const ParsedTemplate&) = delete;
 
-    // Fills a copy as the filling window does (fillAnchors: values[k - 1] replaces every
-    // "<qK>", for K = 1, 2, ... in turn) and writes it at output atomically; throws EngineError.
-    void fill(const std::vector<std::string>& values, const std::filesystem::path& output) const;
+    // Fills a copy as the filling window does (fillAnchors: values[k - 1] fills every anchor of
+    // field k, "<qk>" and "<qk:форма>", for k = 1, 2, ... in turn) and writes it at output
+    // atomically; throws EngineError. A form that cannot take its value (formProblems) stops
+    // the fill before anything is written, with every such form in the message.
+    void fill(const FieldValues& values, const std::filesystem::path& output) const;
     // The same into file, up to AtomicFile::prepare(); the caller commits it.
-    void fillInto(const std::vector<std::string>& values, package::AtomicFile& file) const;
-    // Anchor number K -> occurrences of "<qK>" in the visible text.
+    void fillInto(const FieldValues& values, package::AtomicFile& file) const;
+    // Anchor number K -> occurrences of "<qK>" and "<qK:форма>" in the visible text.
     std::map<unsigned, std::size_t> anchors() const;
+    // The forms the anchors name (an anchor whose form names none is not filled and not here),
+    // by field number, each form as written once (Form::text()), in the order first met.
+    const std::map<unsigned, std::vector<forms::Form>>& anchorForms() const { return m_forms; }
+    // The forms of the anchors that cannot take their field's value in values (values[k - 1]
+    // for field k), by field and then as met; each value worked out in each form once.
+    std::vector<FormProblem> formProblems(const FieldValues& values) const;
 
     const std::string& name() const { return m_name; }
     const std::filesystem::path& sourcePath() const { return m_sourcePath; }
@@ -63,6 +72,7 @@ private:
     std::unique_ptr<TemplateParts> m_parts;
     std::string m_mainPart;
     bool m_template = false;
+    std::map<unsigned, std::vector<forms::Form>> m_forms;
 };
 
 } // namespace vormid::engine

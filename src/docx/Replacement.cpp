@@ -57,6 +57,15 @@ bool Replacement::onlyAnchorInner() const
     return true;
 }
 
+bool Replacement::holdsAngle() const
+{
+    for (const std::string& text : m_texts) {
+        if (text.find_first_of("<>") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool Replacement::mayHoldAnchor() const
 {
     for (const std::string& text : m_texts) {
@@ -74,7 +83,7 @@ std::size_t Replacement::length() const
     return length;
 }
 
-std::size_t Replacement::replaceAnchor(std::string_view digits, const Replacement& value)
+std::size_t Replacement::replaceAnchor(std::string_view digits, const AnchorValue& anchorValue)
 {
     std::size_t count = 0;
     std::vector<std::string> texts;
@@ -84,10 +93,16 @@ std::size_t Replacement::replaceAnchor(std::string_view digits, const Replacemen
         std::string current;
         std::size_t kept = 0;
         for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-            std::string_view found;
+            AnchorText::Inner found;
             const std::size_t length = AnchorText::at(text, at, found);
-            if (length == 0 || found != digits)
+            if (length == 0 || found.digits != digits)
                 continue;
+            const Replacement* given = anchorValue(found);
+            if (!given) {
+                at += length - 1;
+                continue;
+            }
+            const Replacement& value = *given;
             ++count;
             current.append(text.substr(kept, at - kept));
             current += value.m_texts.front();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "docx/AnchorText.h"
+
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -29,18 +32,24 @@ public:
     // No text and no tab or break.
     bool empty() const { return m_separators.empty() && m_texts.front().empty(); }
     // How it could take part in an anchor with the text around it: it ends with '<' and
-    // characters an anchor holds (q, digits); it starts with such characters and '>'; it is
-    // nothing but such characters, or nothing at all (so the texts around it meet).
+    // characters an anchor holds (AnchorText::isInner); it starts with such characters and
+    // '>'; it is nothing but such characters, or nothing at all (so the texts around it meet).
     bool opensAnchor() const;
     bool closesAnchor() const;
     bool onlyAnchorInner() const;
     // Whether the text holds '<', without which it holds no anchor.
     bool mayHoldAnchor() const;
+    // Whether the text holds '<' or '>', without which it takes part in no anchor.
+    bool holdsAngle() const;
     std::size_t length() const;
 
-    // Replaces every "<q" + digits + ">" (q in either case) by value as a find does: left to
-    // right, and not in what it puts in. Returns the number replaced.
-    std::size_t replaceAnchor(std::string_view digits, const Replacement& value);
+    // What takes the place of an anchor of the digits being replaced, given what it holds;
+    // null to leave it.
+    using AnchorValue = std::function<const Replacement*(const AnchorText::Inner&)>;
+    // Replaces every anchor of digits (q in either case, with or without a form) by what
+    // value gives for it, as a find does: left to right, and not in what it puts in. Returns
+    // the number replaced.
+    std::size_t replaceAnchor(std::string_view digits, const AnchorValue& value);
     // Adds the numbered anchors it holds to counts, times times each.
     void countAnchors(std::map<unsigned, std::size_t>& counts, std::size_t times) const;
 

@@ -47,10 +47,13 @@ public:
             return;
         const auto paragraph = static_cast<std::uint32_t>(m_index.m_paragraphs.size());
         bool placed = open.placed;
-        for (const Found& found : open.found)
+        bool exposed = false;
+        for (const Found& found : open.found) {
             placed = placed && found.atom != kNoAtom;
+            exposed = exposed || (found.flags & (TextIndex::LeftOpens | TextIndex::RightCloses));
+        }
         m_index.m_paragraphs.push_back({open.begin, end, static_cast<std::uint32_t>(m_index.m_occurrences.size()),
-                                        static_cast<std::uint32_t>(open.found.size()), placed, m_depth > 0});
+                                        static_cast<std::uint32_t>(open.found.size()), placed, m_depth > 0, exposed});
         for (const Found& found : open.found) {
             m_index.m_occurrences.push_back({paragraph, found.group, found.flags});
             m_index.m_places.push_back(found.place);
@@ -119,17 +122,19 @@ public:
         std::vector<Keyed> order(groups.size());
         for (std::uint32_t g = 0; g < groups.size(); ++g)
             order[g] = {TextIndex::orderKey(m_index.digits(groups[g])), g};
+        // By digits, and a field's groups by their forms, the one without a form first.
         std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
             if (a.key != b.key)
                 return a.key < b.key;
-            return m_index.digits(groups[a.group]) < m_index.digits(groups[b.group]);
+            return m_index.keyOf(groups[a.group]) < m_index.keyOf(groups[b.group]);
         });
         std::vector<std::uint32_t> renumbered(groups.size());
         std::vector<TextIndex::Group> sorted;
         sorted.reserve(groups.size());
         for (const auto& [key, g] : order) {
             renumbered[g] = static_cast<std::uint32_t>(sorted.size());
-            sorted.push_back({groups[g].digits, groups[g].digitCount, 0, 0, 0});
+            const TextIndex::Group& group = groups[g];
+            sorted.push_back({group.digits, group.digitCount, group.formCount, 0, 0, 0, group.form});
         }
         for (TextIndex::Occurrence& occurrence : m_index.m_occurrences) {
             occurrence.group = renumbered[occurrence.group];
@@ -151,10 +156,13 @@ public:
         for (std::uint32_t o = 0; o < m_index.m_occurrences.size(); ++o)
             m_index.m_byGroup[next[m_index.m_occurrences[o].group]++] = o;
         groups = std::move(sorted);
-        // The table now finds the groups by their final numbers.
+        // The table now finds the first group of each digits by its final number.
         std::fill(m_table.begin(), m_table.end(), kNoGroup);
-        for (std::uint32_t g = 0; g < groups.size(); ++g)
-            m_table[slotOf(m_index.digits(groups[g]))] = g;
+        for (std::uint32_t g = 0; g < groups.size(); ++g) {
+            const std::size_t slot = m_index.slotOf(m_table, m_index.digits(groups[g]), false);
+            if (m_table[slot] == kNoGroup)
+                m_table[slot] = g;
+        }
         m_index.m_table = std::move(m_table);
     }
 
@@ -200,25 +208,29 @@ private:
         open.readingRight = false;
     }
 
+    // What the text before text[at] ends with, read back over inner characters: what stands
+    // before the last '<' or '>' decides.
     Tail tailBefore(const Open& open, std::string_view text, std::size_t at) const
     {
-        while (at > 0 && AnchorText::isInner(static_cast<unsigned char>(text[at - 1])))
-            --at;
-        if (at == 0)
-            return open.tail;
-        if (text[at - 1] == '<')
-            return Tail::Open;
-        return open.bytes + at - 1 == open.lastEnd ? Tail::Inner : Tail::Closed;
+        const auto* opening = static_cast<const char*>(::memrchr(text.data(), '<', at));
+        const std::size_t from = opening ? static_cast<std::size_t>(opening - text.data()) + 1 : 0;
+        const auto* closing = static_cast<const char*>(::memrchr(text.data() + from, '>', at - from));
+        if (closing)
+            return open.bytes + static_cast<std::size_t>(closing - text.data()) == open.lastEnd ? Tail::Inner : Tail::Closed;
+        return opening ? Tail::Open : open.tail;
     }
 
     // Reads on after the last occurrence, over inner characters, to see whether a '>' follows.
     static void readRight(Open& open, std::string_view text, std::size_t i)
     {
-        while (i < text.size() && AnchorText::isInner(static_cast<unsigned char>(text[i])))
-            ++i;
-        if (i == text.size())
+        if (i >= text.size())
             return;
-        if (text[i] == '>')
+        const auto* opening = static_cast<const char*>(std::memchr(text.data() + i, '<', text.size() - i));
+        const std::size_t until = opening ? static_cast<std::size_t>(opening - text.data()) : text.size();
+        const bool closes = std::memchr(text.data() + i, '>', until - i) != nullptr;
+        if (!closes && !opening)
+            return;
+        if (closes)
             open.found.back().flags |= TextIndex::RightCloses;
         open.readingRight = false;
     }
@@ -254,33 +266,47 @@ private:
             open.found.back().flags |= TextIndex::RightReaches;
         }
         const bool inOneAtom = open.anchorAtom == open.atoms && open.atoms != kNoAtom;
-        open.found.push_back({groupOf(open.anchor.digits()), flags, inOneAtom ? open.atoms : kNoAtom, inOneAtom ? open.atom : TextIndex::Place{}});
+        open.found.push_back({groupOf(open.anchor), flags, inOneAtom ? open.atoms : kNoAtom, inOneAtom ? open.atom : TextIndex::Place{}});
         open.lastEnd = open.bytes + i;
         open.readingRight = true;
         readRight(open, text, i + 1);
     }
 
-    // The group of the anchors of these digits, made when they are new: an open-addressed
-    // table of group numbers, hashed by the digits, each group's digits once in the pool.
-    std::uint32_t groupOf(std::string_view digits)
+    // The group of the anchors written as the one just read, made when it is new: an
+    // open-addressed table of group numbers, hashed by what stands after "<q" (the digits, and
+    // the colon and form), each group's once in the pool; a group's form parsed once.
+    std::uint32_t groupOf(const AnchorText::Matcher& anchor)
     {
         std::vector<TextIndex::Group>& groups = m_index.m_groups;
         if (2 * (groups.size() + 1) > m_table.size()) {
             m_table.assign(std::max<std::size_t>(64, 4 * m_table.size()), kNoGroup);
             for (std::uint32_t g = 0; g < groups.size(); ++g)
-                m_table[slotOf(m_index.digits(groups[g]))] = g;
+                m_table[slotOf(m_index.keyOf(groups[g]))] = g;
         }
-        const std::size_t slot = slotOf(digits);
+        m_key = anchor.digits();
+        if (anchor.formed()) {
+            m_key += ':';
+            m_key += anchor.form();
+        }
+        const std::size_t slot = slotOf(m_key);
         if (m_table[slot] != kNoGroup)
             return m_table[slot];
         const auto group = static_cast<std::uint32_t>(groups.size());
-        groups.push_back({static_cast<std::uint32_t>(m_index.m_digits.size()), static_cast<std::uint32_t>(digits.size()), 0, 0, 0});
-        m_index.m_digits += digits;
+        std::int32_t form = TextIndex::kNoForm;
+        if (anchor.formed()) {
+            std::optional<forms::Form> named = forms::parseForm(anchor.form());
+            form = named ? static_cast<std::int32_t>(m_index.m_forms.size()) : TextIndex::kUnknownForm;
+            if (named)
+                m_index.m_forms.push_back(std::move(*named));
+        }
+        groups.push_back({static_cast<std::uint32_t>(m_index.m_digits.size()), static_cast<std::uint32_t>(anchor.digits().size()),
+                          static_cast<std::uint32_t>(anchor.form().size()), 0, 0, 0, form});
+        m_index.m_digits += m_key;
         m_table[slot] = group;
         return group;
     }
 
-    std::size_t slotOf(std::string_view digits) const { return m_index.slotOf(m_table, digits); }
+    std::size_t slotOf(std::string_view key) const { return m_index.slotOf(m_table, key, true); }
 
     static constexpr std::uint32_t kNoGroup = TextIndex::kNoGroup;
 
@@ -290,6 +316,7 @@ private:
     std::vector<Open> m_open; // kept, with their buffers, for the paragraphs to come
     std::size_t m_depth = 0;
     std::vector<std::uint32_t> m_table; // a power of two long, at most half full
+    std::string m_key;                  // of the anchor just read
 };
 
 namespace {
@@ -511,12 +538,16 @@ private:
             while (nextBreak < m_breaks.size() && m_breaks[nextBreak] <= at)
                 ++nextBreak;
             const std::size_t limit = nextBreak < m_breaks.size() ? m_breaks[nextBreak] : text.size();
-            std::string_view digits;
-            const std::size_t length = AnchorText::at(text.substr(0, limit), at, digits);
+            AnchorText::Inner inner;
+            const std::size_t length = AnchorText::at(text.substr(0, limit), at, inner);
             if (length == 0)
                 continue;
             const std::uint32_t o = paragraph.firstOccurrence + found;
-            if (found >= paragraph.occurrences || index.digits(index.groups()[index.occurrences()[o].group]) != digits)
+            if (found >= paragraph.occurrences)
+                return false;
+            const TextIndex::Group& group = index.groups()[index.occurrences()[o].group];
+            if (index.digits(group) != inner.digits || (group.form != TextIndex::kNoForm) != inner.formed
+                || index.formText(group) != inner.form)
                 return false;
             ++found;
             if (const Replacement* replacement = replacements[o]) {
@@ -659,14 +690,23 @@ std::pair<std::uint64_t, std::uint64_t> TextIndex::orderKey(std::string_view dig
     return {digits.size(), value};
 }
 
-std::size_t TextIndex::slotOf(const std::vector<std::uint32_t>& table, std::string_view digits) const
+std::string_view TextIndex::keyOf(const Group& group) const
+{
+    const std::uint32_t length = group.digitCount + (group.form == kNoForm ? 0 : 1 + group.formCount);
+    return std::string_view(m_digits).substr(group.digits, length);
+}
+
+std::size_t TextIndex::slotOf(const std::vector<std::uint32_t>& table, std::string_view text, bool whole) const
 {
     std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : digits)
+    for (const char c : text)
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     const std::size_t mask = table.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        if (table[slot] == kNoGroup || this->digits(m_groups[table[slot]]) == digits)
+        if (table[slot] == kNoGroup)
+            return slot;
+        const Group& group = m_groups[table[slot]];
+        if ((whole ? keyOf(group) : digits(group)) == text)
             return slot;
     }
 }
@@ -676,7 +716,7 @@ std::pair<std::uint32_t, std::uint32_t> TextIndex::findGroups(std::string_view d
     // The table finds the first group of the digits; the others follow it.
     if (m_table.empty())
         return {0, 0};
-    const std::uint32_t first = m_table[slotOf(m_table, digits)];
+    const std::uint32_t first = m_table[slotOf(m_table, digits, false)];
     if (first == kNoGroup)
         return {0, 0};
     std::uint32_t last = first + 1;
@@ -689,7 +729,7 @@ void TextIndex::countAnchors(std::map<unsigned, std::size_t>& counts) const
 {
     for (const Group& group : m_groups) {
         unsigned number = 0;
-        if (group.counted > 0 && AnchorText::number(digits(group), number))
+        if (group.counted > 0 && fills(group) && AnchorText::number(digits(group), number))
             counts[number] += group.counted;
     }
 }

@@ -1,5 +1,6 @@
 #include "docx/TextReplacer.h"
 
+#include "docx/AnchorText.h"
 #include "docx/EngineError.h"
 #include "package/XmlPart.h"
 
@@ -27,6 +28,18 @@ void TextReplacer::checkLength(const Paragraph& paragraph) const
 }
 
 std::size_t TextReplacer::replaceAll(const Find& find, const Replacement& replacement, std::uint64_t& work)
+{
+    return replaceWhere(find, work, [&](ParagraphText& text) { return text.replaceAll(find.text, replacement); });
+}
+
+std::size_t TextReplacer::replaceAnchors(const Find& prefix, std::string_view digits, const Replacement::AnchorValue& value,
+                                         std::uint64_t& work)
+{
+    return replaceWhere(prefix, work, [&](ParagraphText& text) { return text.replaceAnchors(digits, value); });
+}
+
+template <class ReplaceIn>
+std::size_t TextReplacer::replaceWhere(const Find& find, std::uint64_t& work, ReplaceIn replaceIn)
 {
     const auto spend = [&](std::uint64_t characters) {
         if (characters > work) {
@@ -57,7 +70,7 @@ std::size_t TextReplacer::replaceAll(const Find& find, const Replacement& replac
         checkLength(paragraph);
         spend(paragraph.length);
         ParagraphText text(m_names, paragraph.node);
-        const std::size_t replaced = text.replaceAll(find.text, replacement);
+        const std::size_t replaced = replaceIn(text);
         if (replaced == 0)
             continue;
         m_part.markChanged();
@@ -82,27 +95,29 @@ void TextReplacer::countAnchors(std::map<unsigned, std::size_t>& counts) const
         if (paragraph.fallback || !ParagraphText::covers(paragraph.mask, needed))
             continue;
         checkLength(paragraph);
-        const ParagraphText paragraphText(m_names, paragraph.node);
-        const std::u32string& text = paragraphText.folded();
-        std::size_t i = 0;
-        while (i + 3 < text.size()) {
-            if (text[i] != U'<' || text[i + 1] != U'q' || text[i + 2] < U'1' || text[i + 2] > U'9') {
-                ++i;
-                continue;
-            }
-            std::size_t j = i + 2;
-            unsigned long long number = 0;
-            while (j < text.size() && text[j] >= U'0' && text[j] <= U'9' && j - i - 2 < 10) {
-                number = number * 10 + (text[j] - U'0');
-                ++j;
-            }
-            if (j < text.size() && text[j] == U'>' && number <= 0xFFFFFFFFull) {
-                ++counts[static_cast<unsigned>(number)];
-                i = j + 1;
-            } else {
-                ++i;
-            }
-        }
+        ParagraphText(m_names, paragraph.node).forEachAnchor([&](const AnchorText::Inner& inner) {
+            unsigned number = 0;
+            if (AnchorText::number(inner.digits, number) && AnchorText::fills(inner))
+                ++counts[number];
+        });
+    }
+}
+
+void TextReplacer::addAnchorForms(std::map<unsigned, std::vector<forms::Form>>& found) const
+{
+    ParagraphText::Mask needed{};
+    for (const char32_t c : std::u32string(U"<q:>"))
+        ParagraphText::addToMask(needed, c);
+    for (const Paragraph& paragraph : m_paragraphs) {
+        if (!ParagraphText::covers(paragraph.mask, needed))
+            continue;
+        ParagraphText(m_names, paragraph.node).forEachAnchor([&](const AnchorText::Inner& inner) {
+            unsigned number = 0;
+            if (!inner.formed || !AnchorText::number(inner.digits, number))
+                return;
+            if (std::optional<forms::Form> form = forms::parseForm(inner.form))
+                AnchorText::addForm(found[number], std::move(*form));
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vormid::package {
 class XmlPart;
@@ -40,8 +41,16 @@ public:
     // counted as DocxLimits::findWork is; throws EngineError, with the part changed only where
     // a replacement was complete, when work runs out.
     std::size_t replaceAll(const Find& find, const Replacement& replacement, std::uint64_t& work);
-    // Adds the occurrences of "<qK>" (K from 1, decimal, no leading zero) to counts.
+    // The same for every anchor of digits, with or without a form (AnchorText), each replaced
+    // by what value gives for it; prefix is "<q" + digits, which every such anchor starts with.
+    std::size_t replaceAnchors(const Find& prefix, std::string_view digits, const Replacement::AnchorValue& value,
+                               std::uint64_t& work);
+    // Adds the anchors that are filled (AnchorText::fills; K from 1, decimal, no leading zero)
+    // to counts.
     void countAnchors(std::map<unsigned, std::size_t>& counts) const;
+    // Adds the forms of the anchors that name one to forms: by field number, each form as
+    // written once (Form::text()).
+    void addAnchorForms(std::map<unsigned, std::vector<forms::Form>>& forms) const;
 
 private:
     struct Paragraph
@@ -58,6 +67,10 @@ private:
     static constexpr std::size_t kCacheEntryBytes = 64;
 
     void checkLength(const Paragraph& paragraph) const;
+    // Replaces in every paragraph that may hold find (its mask and folded text), with
+    // replaceIn(text) on each; what the finds read is taken from work.
+    template <class ReplaceIn>
+    std::size_t replaceWhere(const Find& find, std::uint64_t& work, ReplaceIn replaceIn);
 
     package::XmlPart& m_part;
     const DocxLimits& m_limits;

@@ -1,6 +1,7 @@
 #include "docx/WordApplication.h"
 
 #include "docx/DocxDocument.h"
+#include "docx/ParsedTemplate.h"
 
 namespace vormid::engine {
 
@@ -19,10 +20,10 @@ std::string anchorText(unsigned k)
     return "<q" + std::to_string(k) + ">";
 }
 
-void fillAnchors(std::size_t values, const std::function<void(const std::string& anchor, std::size_t value)>& replace)
+void fillAnchors(std::size_t values, const std::function<void(unsigned field, std::size_t value)>& fill)
 {
     for (std::size_t k = 1; k <= values; ++k)
-        replace(anchorText(static_cast<unsigned>(k)), k - 1);
+        fill(static_cast<unsigned>(k), k - 1);
 }
 
 WordApplication::WordApplication(DocumentOpener opener)
@@ -50,6 +51,18 @@ std::size_t WordApplication::replaceAll(std::string_view find, std::string_view 
 {
     requireDocument(m_document, "Не удалось заменить текст");
     return m_document->replaceAll(find, replacement);
+}
+
+std::size_t WordApplication::fillField(unsigned k, const FieldValue& value)
+{
+    requireDocument(m_document, "Не удалось заполнить документ");
+    return m_document->fillField(k, value);
+}
+
+std::vector<FormProblem> WordApplication::formProblems(const FieldValues& values) const
+{
+    requireDocument(m_document, "Не удалось заполнить документ");
+    return m_document->parsed().formProblems(values);
 }
 
 void WordApplication::setVisible()

@@ -5,6 +5,7 @@
 // save as, then visible or quit), as one word-processor instance would.
 
 #include "docx/EngineError.h"
+#include "docx/FieldValues.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -21,10 +22,10 @@ class DocxDocument;
 // The anchor of field k: "<q" + k + ">".
 std::string anchorText(unsigned k);
 
-// Fills a document's anchors from values as the filling window does: anchor k takes value
-// k - 1, for k = 1, 2, ... in turn, so that a value holding a later anchor has that filled
-// too. replace(anchorText(k), k - 1) makes one replacement.
-void fillAnchors(std::size_t values, const std::function<void(const std::string& anchor, std::size_t value)>& replace);
+// Fills a document's anchors from values as the filling window does: field k's anchors take
+// value k - 1, for k = 1, 2, ... in turn, so that a value holding a later anchor has that
+// filled too. fill(k, k - 1) fills one field.
+void fillAnchors(std::size_t values, const std::function<void(unsigned field, std::size_t value)>& fill);
 
 // Opens a saved document for the user in the desktop's application for .docx files.
 // Throws EngineError (or any std::exception) when it cannot.
@@ -46,13 +47,20 @@ public:
     // Selection.Find.Execute with Replace = 2: replaces every occurrence of find (UTF-8,
     // letters compared without case) by replacement (UTF-8, literal). Returns the count.
     std::size_t replaceAll(std::string_view find, std::string_view replacement);
+    // Fills every anchor of field k of the active document: "<qk>" with the value as given,
+    // "<qk:форма>" with it in that form (DocxDocument::fillField). Returns the count.
+    std::size_t fillField(unsigned k, const FieldValue& value);
+    // The forms of the active document's anchors that cannot take their field's value
+    // (ParsedTemplate::formProblems), found before anything is filled.
+    std::vector<FormProblem> formProblems(const FieldValues& values) const;
     // Visible = true: shows the last saved document to the user through the opener.
     void setVisible();
     // Quit: releases the document.
     void quit();
 
     bool hasDocument() const;
-    // Anchor number k -> occurrences of "<qk>" in the active document's visible text.
+    // Anchor number k -> occurrences of "<qk>" and "<qk:форма>" in the active document's
+    // visible text.
     std::map<unsigned, std::size_t> anchors() const;
 
 private:

@@ -2,12 +2,6 @@
 
 #include "forms/Letters.h"
 
-#include <unicode/rbnf.h>
-#include <unicode/unistr.h>
-
-#include <memory>
-#include <stdexcept>
-
 namespace vormid::forms {
 
 namespace {
@@ -30,20 +24,40 @@ std::uint64_t valueOf(std::string_view digits)
     return value;
 }
 
-// ICU's spell-out rules for Russian give the words as our documents write them ("одна
-// тысяча", "двадцать один"). A formatter is not shared between threads.
-const icu::RuleBasedNumberFormat& spellOut()
+// The words of a whole number, written from the grammar: each group of three digits in words,
+// then its scale's noun agreeing with it; "тысяча" is feminine ("одна тысяча", "две тысячи").
+// Making ICU's spell-out formatter parses its rules, some 8 ms at the first words of a
+// process, as long as the rest of a page's fill; these tables cost nothing to set up. The tests
+// compare every shape of number with libnumbertext's words.
+constexpr std::string_view kUnits[] = {"", "один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять"};
+constexpr std::string_view kTeens[] = {"десять", "одиннадцать", "двенадцать", "тринадцать", "четырнадцать",
+                                       "пятнадцать", "шестнадцать", "семнадцать", "восемнадцать", "девятнадцать"};
+constexpr std::string_view kTens[] = {"", "", "двадцать", "тридцать", "сорок", "пятьдесят", "шестьдесят", "семьдесят",
+                                      "восемьдесят", "девяносто"};
+constexpr std::string_view kHundreds[] = {"", "сто", "двести", "триста", "четыреста", "пятьсот", "шестьсот", "семьсот",
+                                          "восемьсот", "девятьсот"};
+
+void appendWord(std::string& words, std::string_view word)
 {
-    thread_local const std::unique_ptr<icu::RuleBasedNumberFormat> format = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        auto made = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale("ru"), status);
-        if (U_SUCCESS(status))
-            made->setDefaultRuleSet(icu::UnicodeString::fromUTF8("%spellout-cardinal-masculine"), status);
-        if (U_FAILURE(status))
-            throw std::runtime_error(std::string("Не удалось загрузить правила ICU для чисел прописью: ") + u_errorName(status));
-        return made;
-    }();
-    return *format;
+    if (word.empty())
+        return;
+    if (!words.empty())
+        words += ' ';
+    words += word;
+}
+
+// 1-999 in words, the units feminine when the noun after them is.
+void appendGroup(std::string& words, unsigned group, bool feminine)
+{
+    appendWord(words, kHundreds[group / 100]);
+    const unsigned lastTwo = group % 100;
+    if (lastTwo >= 10 && lastTwo < 20) {
+        appendWord(words, kTeens[lastTwo - 10]);
+        return;
+    }
+    appendWord(words, kTens[lastTwo / 10]);
+    const unsigned unit = lastTwo % 10;
+    appendWord(words, feminine && unit == 1 ? "одна" : feminine && unit == 2 ? "две" : kUnits[unit]);
 }
 
 } // namespace
@@ -164,11 +178,28 @@ std::string amountText(const Number& number)
 
 std::string wholeInWords(std::uint64_t value)
 {
-    icu::UnicodeString words;
-    spellOut().format(static_cast<int64_t>(value), words);
-    std::string result;
-    words.toUTF8String(result);
-    return result;
+    if (value == 0)
+        return "ноль";
+    struct Scale
+    {
+        std::uint64_t size;
+        std::string_view one, few, many;
+        bool feminine;
+    };
+    static constexpr Scale kScales[] = {{1000000000, "миллиард", "миллиарда", "миллиардов", false},
+                                        {1000000, "миллион", "миллиона", "миллионов", false},
+                                        {1000, "тысяча", "тысячи", "тысяч", true}};
+    std::string words;
+    for (const Scale& scale : kScales) {
+        const auto group = static_cast<unsigned>(value / scale.size % 1000);
+        if (group == 0)
+            continue;
+        appendGroup(words, group, scale.feminine);
+        appendWord(words, agreeingNoun(group, scale.one, scale.few, scale.many));
+    }
+    if (const auto rest = static_cast<unsigned>(value % 1000); rest != 0)
+        appendGroup(words, rest, false);
+    return words;
 }
 
 std::string_view agreeingNoun(std::uint64_t count, std::string_view one, std::string_view few, std::string_view many)

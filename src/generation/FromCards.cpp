@@ -5,7 +5,7 @@
 // category that was filled from an own card is filled from it again when the window opens.
 // A block remembers the card it was filled from in its properties "card", "cardTitle" and
 // "cardVersion", and its part of the header's line in "cardLine"; each field edit carries its
-// field's name in "field".
+// field's name (generation/FieldEdits.h).
 
 #include "generation/TForm3.h"
 
@@ -14,6 +14,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "cards/CardPicker.h"
+#include "generation/FieldEdits.h"
 #include "store/CardStore.h"
 #include "templates/CardFill.h"
 #include "templates/CardRules.h"
@@ -35,16 +36,16 @@ constexpr QRect kCardLine(16, 41, 609, 15);
 QStringList fieldNamesOf(const ui::Panel* block)
 {
     QStringList names;
-    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
-        names << edit->property("field").toString();
+    for (const QWidget* edit : generation::fieldEditsOf(block))
+        names << generation::fieldName(edit);
     return names;
 }
 
 QStringList valuesOf(const ui::Panel* block)
 {
     QStringList values;
-    for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
-        values << edit->text();
+    for (const QWidget* edit : generation::fieldEditsOf(block))
+        values << generation::fieldText(edit);
     return values;
 }
 
@@ -86,9 +87,6 @@ void TForm3::showCardLine()
 void TForm3::addCardButtons(ui::Panel* block, const QString& category, const QStringList& fields)
 {
     block->setProperty("category", category);
-    const QList<QLineEdit*> edits = ui::childrenOfKind<QLineEdit>(block);
-    for (qsizetype i = 0; i < edits.size(); ++i)
-        edits[i]->setProperty("field", fields.value(i));
     if (fields.isEmpty())
         return;
     const auto button = [&](ui::GlyphButton::Glyph glyph, const char* name, const QString& text, const QRect& at,
@@ -108,12 +106,10 @@ void TForm3::addCardButtons(ui::Panel* block, const QString& category, const QSt
 void TForm3::fillBlockFrom(ui::Panel* block, const store::Card& card)
 {
     const templates::BlockFill fill = templates::fillBlock(fieldNamesOf(block), valuesOf(block), card);
-    const QList<QLineEdit*> edits = ui::childrenOfKind<QLineEdit>(block);
+    const QList<QWidget*> edits = generation::fieldEditsOf(block);
     for (qsizetype i = 0; i < edits.size(); ++i) {
-        if (edits[i]->text() != fill.values.value(i)) {
-            edits[i]->setText(fill.values.value(i));
-            edits[i]->setCursorPosition(0);
-        }
+        if (generation::fieldText(edits[i]) != fill.values.value(i))
+            generation::setFieldText(edits[i], fill.values.value(i));
     }
     rememberCard(block, card);
     QString line = QStringLiteral("«%1» — из карточки «%2»").arg(categoryOf(block), card.title);

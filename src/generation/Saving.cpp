@@ -8,6 +8,7 @@
 #include "app/Busy.h"
 #include "app/Ui.h"
 #include "base/QtReason.h"
+#include "generation/FieldEdits.h"
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
@@ -69,24 +70,30 @@ std::optional<QString> TForm3::save()
         ui::showMessage(QStringLiteral("Введите название шаблона"));
         return std::nullopt;
     }
-    const QList<QLineEdit*> edits = fieldEdits();
+    const QList<QWidget*> edits = fieldEdits();
     QStringList values;
-    for (const QLineEdit* edit : edits) {
+    for (const QWidget* edit : edits) {
         // The number may stay empty: the next free one is taken.
-        if (edit->text().isEmpty() && edit != m_numberEdit) {
+        const QString text = generation::fieldText(edit);
+        if (text.isEmpty() && edit != m_numberEdit) {
             ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
             return std::nullopt;
         }
         // The number offered, left as it is, is taken afresh when the document is saved:
         // another workstation may have taken it meanwhile.
-        values.append(edit == m_numberEdit && edit->text() == m_offeredNumber ? QString() : edit->text());
+        values.append(edit == m_numberEdit && text == m_offeredNumber ? QString() : text);
+    }
+    if (const std::optional<QString> problems = kindProblemsMessage()) {
+        ui::showMessage(*problems);
+        return std::nullopt;
     }
 
     if (const QString folder = m_catalogue.documentFolder();
         !folder.isEmpty() && !ui::mayReplaceDocument(templates::producedDocumentPath(folder, L_name->text(), documentName)))
         return std::nullopt;
 
-    // The k-th edit, in block order and within a block in edit order, fills anchor k; the
+    // The k-th edit, in block order and within a block in edit order, fills anchor k; a form
+    // of an anchor that cannot take its value is refused before anything is written; the
     // document is recorded in the register as it takes its place.
     m_fields.name = L_name->text();
     const templates::SavedDocument saved =
@@ -94,13 +101,28 @@ std::optional<QString> TForm3::save()
                                            m_catalogue.documentFolder(), m_fields, documentName, values);
 
     // Only now that the document exists may what the user typed go.
-    for (QLineEdit* edit : edits)
-        edit->clear();
+    for (QWidget* edit : edits)
+        generation::setFieldText(edit, QString());
     Ed_naz->clear();
     forgetFilledCards(); // emptied, no block holds a card's values any more
     offerNumber();
     showSaved(saved.path, saved.number);
     return saved.path;
+}
+
+std::optional<QString> TForm3::kindProblemsMessage() const
+{
+    QStringList lines;
+    for (const QWidget* edit : fieldEdits()) {
+        if (generation::isMarked(edit))
+            lines.append(QStringLiteral("«%1»: %2").arg(generation::fieldName(edit), generation::problemOf(edit)));
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    // One field as the register says a number that is no number: "Поле «…»: …".
+    if (lines.size() == 1)
+        return QStringLiteral("Поле ") + lines.first();
+    return QStringLiteral("Значения полей не подходят к их виду:\n") + lines.join(QLatin1Char('\n'));
 }
 
 void TForm3::offerNumber()

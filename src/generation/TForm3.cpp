@@ -6,9 +6,11 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "generation/BlockLayout.h"
+#include "generation/FieldEdits.h"
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
+#include "templates/FieldChecks.h"
 #include "templates/TemplateFields.h"
 
 #include <QCloseEvent>
@@ -107,11 +109,11 @@ QList<ui::Panel*> TForm3::blocks() const
     return m_blocks->blocks();
 }
 
-QList<QLineEdit*> TForm3::fieldEdits() const
+QList<QWidget*> TForm3::fieldEdits() const
 {
-    QList<QLineEdit*> result;
+    QList<QWidget*> result;
     for (ui::Panel* block : blocks())
-        result.append(ui::childrenOfKind<QLineEdit>(block));
+        result.append(generation::fieldEditsOf(block));
     return result;
 }
 
@@ -150,12 +152,13 @@ void TForm3::FormShow()
         block->resize(blockWidth, plan.height);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const FieldPlace& where = plan.fields.at(i);
-            QLineEdit* edit = ui::makeEdit(block, nullptr, where.edit);
-            edit->setToolTip(fields.at(i));
+            // Each of the field's kind, checked as it is typed (an account with its block's БИК).
+            QWidget* edit = makeFieldEdit(block, where.edit, templates::kindOf(category.types.value(i)), fields.at(i));
+            onFieldChanged(edit, this, [block] { checkBlock(block); });
             if (where.caption)
                 ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
             if (k++ == numberField)
-                m_numberEdit = edit;
+                m_numberEdit = qobject_cast<QLineEdit*>(edit); // a Номер field's edit is a line edit
         }
         addCardButtons(block, category.name, fields);
         block->show();
@@ -169,12 +172,10 @@ void TForm3::FormShow()
     if (!standard)
         offerNumber();
     // "Заполнить снова": the values of a document made before, and what found no field.
-    const QList<QLineEdit*> edits = fieldEdits();
+    const QList<QWidget*> edits = fieldEdits();
     for (qsizetype k = 0; k < m_refillValues.size() && k < edits.size(); ++k) {
-        if (edits.at(k) != m_numberEdit && !m_refillValues.at(k).isEmpty()) {
-            edits.at(k)->setText(m_refillValues.at(k));
-            edits.at(k)->setCursorPosition(0); // a long value from its start
-        }
+        if (edits.at(k) != m_numberEdit && !m_refillValues.at(k).isEmpty())
+            generation::setFieldText(edits.at(k), m_refillValues.at(k)); // a long value from its start
     }
     if (!m_refillLine.isEmpty()) {
         L_saved->setText(m_refillLine.toHtmlEscaped());
@@ -193,8 +194,7 @@ void TForm3::FormShow()
     for (ui::Panel* block : blocks()) {
         for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
             order.append(button);
-        for (QLineEdit* edit : ui::childrenOfKind<QLineEdit>(block))
-            order.append(edit);
+        order.append(generation::fieldEditsOf(block));
     }
     order.append(L_saved);
     ui::chainFocus(order);
@@ -202,9 +202,7 @@ void TForm3::FormShow()
 
 bool TForm3::enterInField(QWidget* field)
 {
-    QList<QWidget*> fields{Ed_naz};
-    for (QLineEdit* edit : fieldEdits())
-        fields.append(edit);
+    const QList<QWidget*> fields = QList<QWidget*>{Ed_naz} + fieldEdits();
     const qsizetype at = fields.indexOf(field);
     if (at < 0)
         return false;

@@ -83,7 +83,11 @@ private:
     void buildStatic();
     void freeBlocks();
     QList<ui::Panel*> blocks() const;
-    QList<QLineEdit*> fieldEdits() const;
+    // The field edits of the blocks, in anchor order (generation/FieldEdits.h).
+    QList<QWidget*> fieldEdits() const;
+    // One message for the fields whose values do not fit their kinds, each named; nothing when
+    // every value fits.
+    std::optional<QString> kindProblemsMessage() const;
     // The checks, then the document saved and the edits cleared; its path, or nothing when a
     // check refused (the message is shown).
     std::optional<QString> save();

@@ -11,6 +11,7 @@
 #include "app/Widgets.h"
 #include "forms/FieldKind.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,13 +72,19 @@ void TForm2::addFieldRow(ui::Panel* block, int rowY)
 {
     addLabel(block, "lab_pole", QStringLiteral("Поле:"), QPoint(110, rowY));
     addEdit(block, "ed_pole", QPoint(150, rowY), 150, ui::kFieldEditTag)->setFocus();
+    // The kinds of a field, "Текст" first and chosen; the box ends clear of the "×" of a stored
+    // field's row, its list as wide as its names.
     auto* type = new QComboBox(block);
     type->setObjectName(QStringLiteral("type_pole"));
-    // The kinds a filled field knows: a text, or the document's number in the register.
-    for (const forms::FieldKind kind : {forms::FieldKind::Text, forms::FieldKind::DocumentNumber})
-        type->addItem(QString::fromUtf8(forms::kindName(kind)));
+    for (const forms::FieldKind kind : forms::fieldKinds())
+        type->addItem(QString::fromUtf8(forms::kindName(kind).data(), qsizetype(forms::kindName(kind).size())));
     type->setCurrentIndex(0);
-    type->setGeometry(QRect(QPoint(310, rowY), type->sizeHint()));
+    type->setToolTip(QStringLiteral("Вид поля: что в нём может быть. Значение проверяется при вводе, а якорь "
+                                    "<qN:форма> пишет его в нужной форме"));
+    const QSize natural = type->sizeHint();
+    type->view()->setMinimumWidth(type->view()->sizeHintForColumn(0) + 2 * type->view()->frameWidth());
+    type->setGeometry(QRect(QPoint(310, rowY), QSize(std::min(natural.width(), kRemoveX - 310 - 4), natural.height())));
+    connect(type, &QComboBox::currentIndexChanged, this, ui::guardedSlot([this] { updateAnchorLine(); }));
     shownWithTag(type, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "app/BlockArea.h"
 #include "app/Controls.h"
 #include "app/Ui.h"
+#include "forms/FieldKind.h"
 #include "registration/CategoryBlocks.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
@@ -130,18 +131,27 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
         }
         fieldEdit->setText(category.fields.at(i));
         fieldEdit->setCursorPosition(0); // a long name from its start
-        // Its kind as stored; one the box does not offer stays as it is, offered too.
-        const QString type = category.types.value(i);
-        for (QComboBox* box : block->findChildren<QComboBox*>(QStringLiteral("type_pole"), Qt::FindDirectChildrenOnly)) {
-            if (box->y() != fieldEdit->y() || type.isEmpty())
-                continue;
-            if (box->findText(type) < 0)
-                box->addItem(type);
-            box->setCurrentIndex(box->findText(type));
-        }
+        chooseStoredType(block, fieldEdit, category.types.value(i));
     }
     finishBlock(block);
     makeBlockEditable(block);
+}
+
+void TForm2::chooseStoredType(ui::Panel* block, const QLineEdit* fieldEdit, const QString& stored)
+{
+    for (QComboBox* type : ui::childrenOfKind<QComboBox>(block)) {
+        if (type->y() != fieldEdit->y())
+            continue;
+        // A kind by its name, whatever its letter case; a type this program does not know is
+        // offered as it is stored, so that saving keeps it.
+        if (const std::optional<forms::FieldKind> kind = forms::kindNamed(stored.toStdString())) {
+            const std::string_view name = forms::kindName(*kind);
+            type->setCurrentText(QString::fromUtf8(name.data(), qsizetype(name.size())));
+        } else if (!stored.isEmpty()) {
+            type->addItem(stored);
+            type->setCurrentIndex(type->count() - 1);
+        }
+    }
 }
 
 void TForm2::makeBlockEditable(ui::Panel* block)

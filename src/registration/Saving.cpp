@@ -51,7 +51,7 @@ bool TForm2::fieldsAgreeOrAccepted()
 {
     if (!m_anchors)
         return true;
-    const templates::AnchorReport report = templates::compareAnchors(*m_anchors, enteredFieldCount());
+    const templates::AnchorReport report = templates::compareAnchors(*m_anchors, enteredFieldCount(), enteredKinds());
     return report.agrees() || ui::askYesNo(templates::mismatchQuestion(report.problems));
 }
 

@@ -10,6 +10,7 @@
 #include "store/TemplateStore.h"
 #include "templates/PathRules.h"
 #include "templates/AnchorReport.h"
+#include "templates/FieldChecks.h"
 #include "templates/Catalogue.h"
 #include "templates/DocxConversion.h"
 
@@ -317,7 +318,7 @@ void TForm2::updateAnchorLine()
     }
     const int fields = enteredFieldCount();
     const templates::AnchorReport report
-        = templates::compareAnchors(*m_anchors, fields > 0 ? std::optional<int>(fields) : std::nullopt);
+        = templates::compareAnchors(*m_anchors, fields > 0 ? std::optional<int>(fields) : std::nullopt, enteredKinds());
     QString comparison = report.problems.join(QStringLiteral("; "));
     if (report.agrees() && fields > 0)
         comparison = QStringLiteral("Полей: %1, якорей: %1 — совпадают").arg(fields);
@@ -416,6 +417,16 @@ templates::NewTemplate TForm2::enteredTemplate() const
             entered.categories.append(*category);
     }
     return entered;
+}
+
+QList<forms::FieldKind> TForm2::enteredKinds() const
+{
+    QList<forms::FieldKind> kinds;
+    for (const templates::NewCategory& category : enteredTemplate().categories) {
+        for (const QString& type : category.types)
+            kinds.append(templates::kindOf(type));
+    }
+    return kinds;
 }
 
 } // namespace vormid

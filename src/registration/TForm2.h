@@ -13,6 +13,7 @@
 // category name, the block's own tag = its unscrolled Y in the category area).
 
 #include "app/ModalWindow.h"
+#include "forms/FieldKind.h"
 #include "templates/NewTemplate.h"
 #include "templates/TemplateSource.h"
 
@@ -125,6 +126,8 @@ private:
     void fillWithStored();
     void addStoredCategory(const templates::NewCategory& category);
     void makeBlockEditable(ui::Panel* block);
+    // The row of a stored field shows its stored type in its box.
+    static void chooseStoredType(ui::Panel* block, const QLineEdit* fieldEdit, const QString& stored);
     // The edited template saved, once the checks every save makes have passed.
     void saveEdited();
     // The block's name confirmed: its label replaces the name edit and the pressed button.
@@ -135,6 +138,8 @@ private:
     void shiftBlocksBelow(int contentY, int delta);
     // The field edits of every block, finished or not.
     int enteredFieldCount() const;
+    // The kind of each of them, as its type box says.
+    QList<forms::FieldKind> enteredKinds() const;
     // The anchors of the loaded document (none while way_c is false).
     void setLoadedAnchors(std::optional<engine::AnchorScan> anchors);
     // The anchors of the document at path, read aside; none when it cannot be read.

@@ -5,6 +5,7 @@
 #include "store/StoreLocation.h"
 #include "store/TemplateStore.h"
 
+#include <stdexcept>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -260,11 +261,13 @@ qint64 JournalStore::record(const JournalEntry& entry)
 
 void JournalStore::recordAll(const QList<JournalEntry>& entries)
 {
-    Q_ASSERT(m_backend.inTransaction());
+    // Rows and the tables they may need are written together or not at all.
+    if (!m_backend.inTransaction())
+        throw std::logic_error("the register is written inside a transaction");
     if (entries.isEmpty())
         return;
     tablesThere(true);
-    // A few statements for many rows: a batch records its documents by the dozen.
+    // A few statements for many rows: a batch records its documents in groups.
     constexpr qsizetype kChunk = 40;
     for (qsizetype first = 0; first < entries.size(); first += kChunk) {
         const qsizetype count = std::min(kChunk, entries.size() - first);

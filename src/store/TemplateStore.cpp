@@ -306,12 +306,12 @@ QList<TemplateContents> TemplateStore::list_contents()
         QList<CategoryFields>& categories = templates[owner].categories;
         categoryKeys.append(row[0].toLongLong());
         categoryPlaces.append({owner, categories.size()});
-        categories.append({categoryKeys.back(), std::move(row[2]), {}});
+        categories.append({categoryKeys.back(), std::move(row[2]), {}, {}});
     });
     // The fields of a category mostly follow each other: the last category found is tried first.
     qint64 lastKey = 0;
     CategoryFields* last = nullptr;
-    db.each("list_contents", QStringLiteral("SELECT id_category, name_pole FROM poles ORDER BY %1").arg(db.fieldOrder()), {},
+    db.each("list_contents", QStringLiteral("SELECT id_category, name_pole, type_pole FROM poles ORDER BY %1").arg(db.fieldOrder()), {},
             [&](Row& row) {
                 const qint64 key = row[0].toLongLong();
                 if (!last || key != lastKey) {
@@ -320,8 +320,10 @@ QList<TemplateContents> TemplateStore::list_contents()
                                      : &templates[categoryPlaces[place].first].categories[categoryPlaces[place].second];
                     lastKey = key;
                 }
-                if (last) // else a field of no category
+                if (last) { // else a field of no category
                     last->fields.append(std::move(row[1]));
+                    last->types.append(std::move(row[2]));
+                }
             });
     return templates;
 }

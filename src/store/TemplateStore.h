@@ -56,6 +56,7 @@ struct CategoryFields
     qint64 id = 0;       // categories.id
     QString name;        // name_category
     QStringList fields;  // name_pole
+    QStringList types;   // type_pole of each field
 };
 
 // A template with its categories and their fields, in store order.

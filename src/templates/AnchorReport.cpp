@@ -133,7 +133,7 @@ QStringList countLines(const Disagreement& d, quint64 count, const Filler& fille
 
 } // namespace
 
-AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> fieldCount)
+AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> fieldCount, const QList<forms::FieldKind>& kinds)
 {
     const quint64 fields = fieldCount ? quint64(std::max(*fieldCount, 0)) : 0;
     const Disagreement d = disagreement(scan.anchors(), fields);
@@ -149,9 +149,20 @@ AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> f
     for (const engine::AnchorScan::Broken& broken : scan.broken()) {
         QString line = QStringLiteral("Неверный якорь «%1» (%2)")
                            .arg(QString::fromStdString(broken.text), QString::fromUtf8(engine::storyName(broken.story)));
+        if (!broken.reason.empty())
+            line += QStringLiteral(": ") + QString::fromStdString(broken.reason);
         if (broken.count > 1)
             line += QStringLiteral(", вхождений: %1").arg(broken.count);
         report.problems.append(line);
+    }
+    for (const auto& [number, forms] : scan.forms()) {
+        if (number == 0 || number > quint64(kinds.size()))
+            continue;
+        const forms::FieldKind kind = kinds.at(qsizetype(number) - 1);
+        for (const forms::Form& form : forms) {
+            if (!forms::formSuits(form, kind))
+                report.problems.append(QString::fromStdString(forms::unsuitedFormMessage(number, form.text(), kind)));
+        }
     }
     if (scan.brokenNotKept() > 0)
         report.problems.append(QStringLiteral("Других неверных якорей: %1").arg(scan.brokenNotKept()));

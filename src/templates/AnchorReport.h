@@ -6,6 +6,7 @@
 // The words are the same in the registration window, the question on saving and vormid-cli.
 
 #include "docx/AnchorScan.h"
+#include "forms/FieldKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,11 @@ struct AnchorReport
 };
 
 // Compares fieldCount fields with the scan of their document. Without a field count (no
-// field entered yet) only what the document alone shows is reported: gaps and broken anchors.
-AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> fieldCount);
+// field entered yet) only what the document alone shows is reported: gaps and broken anchors
+// (an unknown form among them). With the fields' kinds (kinds[k - 1] for field k), a form that
+// does not suit its field's kind is reported too: "<q5:сумма прописью> у поля вида «ФИО»".
+AnchorReport compareAnchors(const engine::AnchorScan& scan, std::optional<int> fieldCount,
+                            const QList<forms::FieldKind>& kinds = {});
 
 // Compares valueCount values, the k-th to fill anchor k, with a document's anchors (number ->
 // occurrences), in the same words: "Значений: 2, якорей: 3 — для <q3> нет значения", and the

@@ -130,9 +130,9 @@ public:
     struct Step;
 
 private:
-    void touch(qint64 key);
-    // The category's fields, with their kinds when it gives them.
+    // The fields of category, each with its type when the category has types ("Текст" when not).
     void addFields(qint64 categoryKey, const NewCategory& category);
+    void touch(qint64 key);
     QString pendingName(const QString& document, const char* step) const;
     void stage(Step step);
     Step& writePending(Step step, const char* name, const DocumentWriter& write);

@@ -8,6 +8,7 @@
 #include "templates/BoundedQueue.h"
 #include "templates/CardRules.h"
 #include "templates/CrashPoints.h"
+#include "templates/FieldChecks.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateFields.h"
@@ -33,32 +34,6 @@ namespace vormid::templates {
 
 namespace {
 
-// The template read and parsed once, filled once per row: every worker fills the one
-// source at the same time, each into a document of its own.
-class TemplateSource
-{
-public:
-    // Reads and checks the template, so that a damaged one fails before any document is
-    // written.
-    explicit TemplateSource(const QString& path)
-        : m_template(engine::ParsedTemplate::open(toFsPath(path)))
-    {
-    }
-
-    // Fills anchor k with values[k - 1], for k = 1, 2, ... in turn, as the filling window
-    // does, and writes the document into file, read back, for the caller to commit.
-    void fillInto(const QStringList& values, package::AtomicFile& file) const
-    {
-        std::vector<std::string> utf8;
-        utf8.reserve(std::size_t(values.size()));
-        for (const QString& value : values)
-            utf8.push_back(value.toStdString());
-        m_template->fillInto(utf8, file);
-    }
-
-private:
-    std::shared_ptr<const engine::ParsedTemplate> m_template;
-};
 
 // Headings, and names, compared as the user sees them: letter case and surrounding blanks
 // aside.
@@ -76,7 +51,8 @@ struct Prepared
 
 // How many documents may wait at once: each holds an open file.
 constexpr std::size_t kQueued = 64;
-// The register takes the documents of a batch this many at a time.
+// The register takes the documents of a batch this many at a time; without numbers each
+// group is a short transaction of its own.
 constexpr qsizetype kRecordedTogether = 40;
 // A sync costs about as much for one document as for dozens, so the documents waiting are
 // taken together: once there are this many, or the first of them has waited this long, or no
@@ -133,8 +109,8 @@ std::optional<QChar> controlCharacterIn(const QString& value)
 // that the documents never wait for it: the numbers taken first, then every document recorded,
 // in row order, once it is in place (a document waits for those of the rows before it). When
 // the rows are numbered, all in one transaction that holds the store's write lock for the run
-// and commits at its end, so that their numbers follow each other; otherwise a dozen rows at a
-// time, each dozen a short transaction, so that other workstations do not wait for the run.
+// and commits at its end, so that their numbers follow each other; otherwise a few dozen rows
+// at a time, each group a short transaction, so that other workstations do not wait for the run.
 class BatchRecorder
 {
 public:
@@ -230,9 +206,15 @@ private:
                     record(*waiting.begin()->second);
                     waiting.erase(waiting.begin());
                 }
-                // Recorded by the dozen: a few statements for many rows.
-                if (due.size() >= kRecordedTogether || (closed && waiting.empty())) {
-                    store.journal().recordAll(due);
+                // Recorded in groups: a few statements for many rows.
+                if (!due.isEmpty() && (due.size() >= kRecordedTogether || (closed && waiting.empty()))) {
+                    if (numbering) {
+                        store.journal().recordAll(due);
+                    } else {
+                        store::TemplateStore::Transaction group(store);
+                        store.journal().recordAll(due);
+                        group.commit();
+                    }
                     due.clear();
                 }
                 if (closed && waiting.empty())
@@ -267,12 +249,6 @@ private:
 QString documentColumn()
 {
     return QStringLiteral("Документ");
-}
-
-QString fieldColumn(const QString& category, const QString& field)
-{
-    // Names may have been registered with blanks around them, which a heading would hide.
-    return category.trimmed() + QStringLiteral(": ") + field.trimmed();
 }
 
 QStringList fieldColumns(store::TemplateStore& store, const QString& templateName)
@@ -314,10 +290,7 @@ QStringList tableHeader(const QStringList& fieldColumns)
 BatchCards batchCards(store::TemplateStore& store, const QString& templateName)
 {
     BatchCards cards;
-    for (const NewCategory& category : fieldsInAnchorOrder(store, templateName)) {
-        for (const QString& field : category.fields)
-            cards.fields.append({category.name, field});
-    }
+    cards.fields = fieldList(fieldsInAnchorOrder(store, templateName));
     cards.cards = &store.cards();
     return cards;
 }
@@ -404,6 +377,14 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
                                             "строка на каждый документ"));
         return plan;
     }
+
+    // The template's anchors and their forms, to check each row's values against.
+    try {
+        plan.source = engine::ParsedTemplate::open(toFsPath(plan.templatePath));
+    } catch (const std::exception&) {
+        plan.source.reset(); // runBatch says why it cannot be read
+    }
+    const QStringList& names = fieldColumns; // a field as its column is headed
 
     QHash<QString, int> rowOfName;
     QHash<std::uint64_t, int> rowOfNumber;
@@ -501,6 +482,25 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
                                                              : QStringLiteral("не заполнены поля "))
                                  + QStringLiteral("«") + empty.join(QStringLiteral("», «")) + QStringLiteral("»"));
         }
+        // Each value against its field's kind, then each form against its field's value unless
+        // the value is already told not to fit.
+        QStringList kindProblems;
+        if (cards && cards->fields.size() == fieldColumns.size()) {
+            kindProblems = templates::kindProblems(cards->fields, batchRow.values);
+            if (numberField >= 0)
+                kindProblems[numberField].clear(); // the number is checked above
+            for (const QString& line : kindProblemLines(cards->fields, kindProblems))
+                plan.problems.append(prefix + line);
+        }
+        batchRow.fieldValues = fieldValues(batchRow.values);
+        if (plan.source) {
+            std::vector<engine::FormProblem> formProblems = plan.source->formProblems(batchRow.fieldValues);
+            std::erase_if(formProblems, [&](const engine::FormProblem& problem) {
+                return !kindProblems.value(qsizetype(problem.field) - 1).isEmpty();
+            });
+            for (const QString& line : formProblemLines(formProblems, names))
+                plan.problems.append(prefix + line);
+        }
 
         if (named) {
             batchRow.path = producedDocumentPath(documentFolder, templateName, batchRow.documentName);
@@ -532,11 +532,22 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
         recorder.emplace(*options.journal, rows, plan.numberField);
         recorder->start();
     }
-    const TemplateSource source(plan.templatePath);
+    // The template read and parsed once (when the rows were checked), filled once per row:
+    // every worker fills the one source at the same time, each into a document of its own. A
+    // damaged one fails before any document is written.
+    const std::shared_ptr<const engine::ParsedTemplate> source =
+        plan.source ? plan.source : engine::ParsedTemplate::open(toFsPath(plan.templatePath));
     if (recorder) {
         result.failures = recorder->numbers();
         if (!result.failures.isEmpty())
             return result;
+        // The numbers taken fill their field, in its forms too.
+        if (plan.numberField >= 0) {
+            for (BatchRow& row : rows) {
+                if (!row.fieldValues.empty())
+                    row.fieldValues[std::size_t(plan.numberField)] = row.values.at(plan.numberField).toStdString();
+            }
+        }
     }
     makeFolder(plan.folder);
     requireFolderInside(plan.documentFolder, plan.folder);
@@ -569,7 +580,9 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
             Prepared prepared{&row, nullptr};
             try {
                 prepared.file = std::make_unique<package::AtomicFile>(toFsPath(row.path), &group);
-                source.fillInto(row.values, *prepared.file);
+                // Anchor k takes values[k - 1], for k = 1, 2, ... in turn, as the filling window
+                // fills them; the document is written into the file, read back, to commit.
+                source->fillInto(row.fieldValues.empty() ? fieldValues(row.values) : row.fieldValues, *prepared.file);
                 crashPoint("prepared");
             } catch (const std::exception& e) {
                 fail(row, e);

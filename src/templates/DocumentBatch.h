@@ -12,6 +12,7 @@
 #include "store/StoreLocation.h"
 #include "tables/Table.h"
 #include "templates/DocumentJournal.h"
+#include "templates/FieldChecks.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace vormid::engine {
+class ParsedTemplate;
+}
 
 namespace vormid::store {
 class CardStore;
@@ -30,10 +36,6 @@ namespace vormid::templates {
 
 // The heading of the column that names each document: "Документ".
 QString documentColumn();
-
-// The heading of a field's column: its category's name, a colon and a space, its name, both
-// without the blanks around them.
-QString fieldColumn(const QString& category, const QString& field);
 
 // The field columns of a registered client template, one per anchor in anchor order (a
 // heading twice when two fields share one). Throws std::runtime_error with the message
@@ -55,16 +57,13 @@ QStringList tableHeader(const QStringList& fieldColumns);
 // (templates/CardFill.h).
 struct BatchCards
 {
-    struct Field
-    {
-        QString category;
-        QString name;
-    };
+    using Field = TemplateField;
     QList<Field> fields; // one per field column, in the same order
     store::CardStore* cards = nullptr;
 };
 
-// The template's fields with their categories, for planBatch, and the catalogue's cards.
+// The template's fields with their categories and kinds, for planBatch, and the catalogue's
+// cards.
 BatchCards batchCards(store::TemplateStore& store, const QString& templateName);
 
 struct BatchRow
@@ -73,6 +72,8 @@ struct BatchRow
     QString documentName;
     QStringList values;   // values[k - 1] fills anchor k
     QString path;         // the document to write
+    // The values as the engine takes them, their forms worked out when they were checked.
+    engine::FieldValues fieldValues;
     std::optional<qint64> documentNumber; // the register's number, once runBatch took it
 };
 
@@ -80,6 +81,9 @@ struct BatchPlan
 {
     QString templateName;
     QString templatePath;
+    // The template, read when the rows were checked against its anchors' forms; null when it
+    // could not be read (runBatch then says why).
+    std::shared_ptr<const engine::ParsedTemplate> source;
     QString documentFolder;
     QString folder; // where the documents go: the template's folder in documentFolder
     QList<BatchRow> rows;
@@ -95,11 +99,13 @@ struct BatchPlan
 // Checks the table against the template's field columns: a header with "Документ" and every
 // field column (headings compared without regard to letter case or surrounding blanks, in
 // any order; other columns are ignored), and per data row a valid document name, no name
-// repeated (letter case aside), a value for every field, and no existing document unless
-// overwrite. With cards, a field without its column may come from a card (BatchCards), and a
-// row whose card column names no card has that problem. Reads nothing but whether the
-// documents exist and the cards named; writes nothing. Throws std::runtime_error for what the
-// user must set first: the template or document folder.
+// repeated (letter case aside), a value for every field, every form of the template's anchors
+// able to take its field's value, and no existing document unless overwrite. With cards, a
+// field without its column may come from a card (BatchCards), a row whose card column names no
+// card has that problem, and every value is checked against its field's kind (an account
+// against the БИК of its category). Reads the template, whether the documents exist and the
+// cards named; writes nothing. Throws std::runtime_error for what the user must set first: the
+// template or document folder.
 // The field numberField (when not -1) holds the document's number: left empty, it gets the
 // next free one when the batch runs; given, it must be a number that no other row gives.
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,

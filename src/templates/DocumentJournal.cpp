@@ -128,7 +128,10 @@ SavedDocument produceRecordedDocument(store::TemplateStore& store, const QString
         filled[field] = QString::number(*number);
     }
     const store::JournalEntry entry = journalEntry(templ, documentName, path, filled, number, recording, at);
-    const QString saved = produceDocument(templateFolder, documentFolder, templ.name, documentName, filled,
+    QStringList fieldNames;
+    for (const TemplateField& field : templ.fields)
+        fieldNames.append(field.name);
+    const QString saved = produceDocument(templateFolder, documentFolder, templ.name, documentName, filled, fieldNames,
                                           [&] { store.journal().record(entry); });
     commitRecorded(transaction, saved);
     return {saved, number};

@@ -2,6 +2,7 @@
 
 #include "docx/WordApplication.h"
 #include "store/StoreNames.h"
+#include "templates/FieldChecks.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
 
@@ -30,11 +31,15 @@ void poisk_word(engine::WordApplication& ww, const QString& searchstr, const QSt
     ww.replaceAll(searchstr.toStdString(), replacestr.toStdString());
 }
 
-void fillAnchors(engine::WordApplication& ww, const QStringList& values)
+void fillAnchors(engine::WordApplication& ww, const engine::FieldValues& values)
 {
-    engine::fillAnchors(std::size_t(values.size()), [&](const std::string& anchor, std::size_t value) {
-        poisk_word(ww, QString::fromStdString(anchor), values.at(qsizetype(value)));
-    });
+    engine::fillAnchors(values.size(), [&](unsigned field, std::size_t value) { ww.fillField(field, values[value]); });
+}
+
+void refuseFormProblems(const engine::WordApplication& ww, const engine::FieldValues& values, const QStringList& fieldNames)
+{
+    if (const std::vector<engine::FormProblem> problems = ww.formProblems(values); !problems.empty())
+        refuse(formProblemLines(problems, fieldNames).join(QLatin1Char('\n')));
 }
 
 QString producedDocumentTarget(const QString& templateFolder, const QString& documentFolder,
@@ -50,12 +55,15 @@ QString producedDocumentTarget(const QString& templateFolder, const QString& doc
 }
 
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                        const QString& documentName, const QStringList& values, const BeforePlacing& beforePlacing)
+                        const QString& documentName, const QStringList& values, const QStringList& fieldNames,
+                        const BeforePlacing& beforePlacing)
 {
     const QString target = producedDocumentTarget(templateFolder, documentFolder, templateName, documentName);
     engine::WordApplication ww;
     ww.open(toFsPath(templateDocumentPath(templateFolder, store::clientKind(), templateName)));
-    fillAnchors(ww, values);
+    const engine::FieldValues fieldValues = templates::fieldValues(values);
+    refuseFormProblems(ww, fieldValues, fieldNames);
+    fillAnchors(ww, fieldValues);
     saveInto(ww, documentFolder, target, beforePlacing);
     ww.quit();
     return target;

@@ -4,6 +4,8 @@
 // and a standard template copied as it stands. Both write only into the document folder, each
 // document whole or not at all (the engine saves atomically).
 
+#include "docx/FieldValues.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +20,16 @@ namespace vormid::templates {
 // Replaces every occurrence of searchstr in ww's open document by replacestr, literally.
 void poisk_word(engine::WordApplication& ww, const QString& searchstr, const QString& replacestr);
 
-// Fills the open document's anchors with values, by poisk_word, as engine::fillAnchors orders
-// it: anchor k ("<qk>") gets values[k - 1], for k = 1, 2, ... in turn.
-void fillAnchors(engine::WordApplication& ww, const QStringList& values);
+// Fills the open document's anchors with values, as engine::fillAnchors orders it: field k's
+// anchors ("<qk>", and "<qk:форма>" in their forms) get values[k - 1], for k = 1, 2, ... in
+// turn.
+void fillAnchors(engine::WordApplication& ww, const engine::FieldValues& values);
+
+// Refuses (std::runtime_error) the fill of ww's open document with values when a form of its
+// anchors cannot take its field's value: one line per such form, the field named by
+// fieldNames[k - 1] when given (formProblemLines).
+void refuseFormProblems(const engine::WordApplication& ww, const engine::FieldValues& values,
+                        const QStringList& fieldNames = {});
 
 // Runs once the document is written and on disk, before it takes its place: a throw keeps it
 // out, and an older document at its path stays as it was.
@@ -34,10 +43,12 @@ QString producedDocumentTarget(const QString& templateFolder, const QString& doc
 // and saves the result as producedDocumentPath(documentFolder, templateName, documentName),
 // its folder made when missing; the template stays as it was. Refuses, before anything is
 // read or written, an empty document folder, an empty template folder and names that are no
-// valid file names, in this order. Throws std::runtime_error with the message for the user.
-// Returns the saved document's path.
+// valid file names, in this order; then, before anything is written, a form of the template's
+// anchors that cannot take its field's value (refuseFormProblems, the fields named by
+// fieldNames). Throws std::runtime_error with the message for the user. Returns the saved
+// document's path.
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
-                        const QString& documentName, const QStringList& values,
+                        const QString& documentName, const QStringList& values, const QStringList& fieldNames = {},
                         const BeforePlacing& beforePlacing = {});
 
 // Where copyStandardTemplate puts the copy, refusing what it refuses first, in its order.

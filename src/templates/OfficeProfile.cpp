@@ -1,14 +1,15 @@
 #include "templates/OfficeProfile.h"
 
 #include "base/QtReason.h"
+#include "package/AtomicFile.h"
 #include "templates/Messages.h"
+#include "templates/PathRules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
@@ -124,8 +125,13 @@ bool recordVersion(const QString& settingsPath, const QString& version)
                 QStringLiteral("<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
                                "oor:op=\"fuse\"><value>%1</value></prop></item>\n")
                     .arg(version));
-    QSaveFile saved(settingsPath);
-    return saved.open(QIODevice::WriteOnly) && saved.write(text.toUtf8()) >= 0 && saved.commit();
+    const QByteArray bytes = text.toUtf8();
+    try {
+        package::AtomicFile::writeFile(toFsPath(settingsPath), bytes.constData(), std::size_t(bytes.size()));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -33,11 +33,6 @@ QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, qint64 templ
     return withFields(store, store.list_categories_of(templateKey));
 }
 
-forms::FieldKind TemplateField::kind() const
-{
-    return forms::storedKind(type.toStdString());
-}
-
 QList<TemplateField> fieldList(const QList<NewCategory>& categories)
 {
     QList<TemplateField> fields;

@@ -29,7 +29,7 @@ struct TemplateField
     QString name;
     QString type; // type_pole as stored
 
-    forms::FieldKind kind() const;
+    forms::FieldKind kind() const { return forms::storedKind(type.toStdString()); }
 };
 
 // The fields of those categories one after another: element k fills anchor k + 1.

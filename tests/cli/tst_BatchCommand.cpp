@@ -247,6 +247,7 @@ void tst_BatchCommand::batchNumbersAndRecords()
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains(QStringLiteral("Строка 4: «семь» в столбце «Счёт: Номер счёта»: Номер — целое число")),
              qPrintable(refused.err));
+    QCOMPARE(refused.err.count(QStringLiteral("целое число")), 1); // said once, not again as the field's kind
     QVERIFY2(refused.err.contains(QStringLiteral("Строка 5: номер 7 уже дан в строке 3")), qPrintable(refused.err));
 
     // Empty numbers: consecutive, in row order, after those the table gives.

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void fill();
     void valuesMatchTheAnchors_data();
     void valuesMatchTheAnchors();
+    void formsOfValues_data();
+    void formsOfValues();
     void fillToPdf();
     void fillFails_data();
     void fillFails();
@@ -149,6 +151,36 @@ void tst_FillCommand::valuesMatchTheAnchors()
     QVERIFY2(result.err.startsWith(QStringLiteral("vormid-cli fill: ") + refusal), qPrintable(result.err));
     QVERIFY2(result.err.contains(QStringLiteral("--allow-missing")), qPrintable(result.err));
     QVERIFY(!QFileInfo::exists(output));
+}
+
+void tst_FillCommand::formsOfValues_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("body");    // empty: refused
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("filled in their forms") << QStringList{"150000", "5.3.2026"}
+                                           << QStringLiteral("150000 (сто пятьдесят тысяч рублей 00 копеек), «05» марта 2026 г.\n")
+                                           << QString();
+    QTest::newRow("every form that cannot take its value")
+        << QStringList{"12,3,4", "29.02.2025"} << QString()
+        << QStringLiteral("vormid-cli fill: Поле 1: «12,3,4» — не сумма (форма «сумма прописью»)\n"
+                          "Поле 2: «29.02.2025» — такой даты нет (форма «дата полностью»)\n");
+}
+
+void tst_FillCommand::formsOfValues()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, body);
+    QFETCH(QString, refusal);
+    const QString page = m_dir->filePath(QStringLiteral("договор.docx"));
+    DocxBuilder().paragraph("<q1> (<q1:сумма прописью>), <q2:дата полностью>").save(page.toStdString());
+    const QString output = m_dir->filePath(QStringLiteral("готово.docx"));
+    const Run result = run(QStringList{QStringLiteral("fill"), page, output} + values);
+    QCOMPARE(result.err, refusal);
+    QCOMPARE(result.exitCode, refusal.isEmpty() ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(output), refusal.isEmpty());
+    if (refusal.isEmpty())
+        QCOMPARE(DocxPackage(output).text("word/document.xml"), body);
 }
 
 void tst_FillCommand::fillToPdf()
@@ -328,7 +360,8 @@ void tst_FillCommand::anchors_data()
     QTest::newRow("template") << "TEMPLATE" << 0 << QStringLiteral("<q1>\t2\n<q2>\t1\n<q3>\t1\n<q10>\t1\n");
     QTest::newRow("missing") << "missing.docx" << 1 << QString();
     QTest::newRow("broken") << "BROKEN" << 0
-                            << QStringLiteral("<q1>\t1\nневерный якорь\t<q 2>\tосновной текст\n"
+                            << QStringLiteral("<q1>\t2\nневерный якорь\t<q 2>\tосновной текст\n"
+                                              "неверный якорь\t<q1:прописю>\tосновной текст\tнеизвестная форма\n"
                                               "неверный якорь\tq3>\tверхний колонтитул\n");
 }
 
@@ -338,7 +371,7 @@ void tst_FillCommand::anchors()
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     const QString broken = m_dir->filePath(QStringLiteral("неверные.docx"));
-    DocxBuilder().paragraph("<q1> <q 2> <q 2>").header("q3>").save(broken.toStdString());
+    DocxBuilder().paragraph("<q1> <q 2> <q 2> <q1:прописью> <q1:прописю>").header("q3>").save(broken.toStdString());
     const Run result = run({QStringLiteral("anchors"), file == QLatin1String("TEMPLATE") ? m_template
                                                        : file == QLatin1String("BROKEN") ? broken
                                                                                          : m_dir->filePath(file)});

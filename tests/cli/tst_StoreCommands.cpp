@@ -916,7 +916,10 @@ void tst_StoreCommands::checkCommand_data()
 
     const QString missing = QStringLiteral("Счёт\tНе удалось открыть документ «%1/Счёт.docx»: файл не найден");
     const QStringList act{"Акт\tПолей: 2, якорей: 3 — для <q3> нет поля", "Акт\tНеверный якорь «<q 4>» (нижний колонтитул)"};
-    QTest::newRow("every client template") << QStringList{} << 1 << act + QStringList{missing} << QString();
+    const QStringList request{"Заявка\tНеверный якорь «<q2:прописю>» (основной текст): неизвестная форма",
+                              "Заявка\t<q2:сумма> у поля вида «ФИО»"};
+    QTest::newRow("every client template") << QStringList{} << 1 << act + QStringList{missing} + request << QString();
+    QTest::newRow("forms against the kinds of fields") << QStringList{"Заявка"} << 1 << request << QString();
     QTest::newRow("one that agrees") << QStringList{"Договор"} << 0 << QStringList{} << QString();
     QTest::newRow("one that disagrees, any case") << QStringList{"АКТ"} << 1 << act << QString();
     QTest::newRow("missing document") << QStringList{"Счёт"} << 1 << QStringList{missing} << QString();
@@ -950,7 +953,14 @@ void tst_StoreCommands::checkCommand()
         client(QStringLiteral("Акт"), {{"a"}, {"b"}});
         client(QStringLiteral("Счёт"), {{"a"}});
         store.add_template_of_kind(QStringLiteral("Бланк"), QStringLiteral("описание"), standardKind());
+        const qint64 request = store.add_category(store.add_template(QStringLiteral("Заявка"), QStringLiteral("описание")),
+                                                  QStringLiteral("категория"));
+        store.add_field_of_type(request, QStringLiteral("Сумма"), QStringLiteral("Сумма"));
+        store.add_field_of_type(request, QStringLiteral("Кто"), QStringLiteral("ФИО"));
     }
+    vormid::engine::DocxBuilder()
+        .paragraph("<q1:сумма прописью> <q2:родительный> <q2:сумма> <q2:прописю>")
+        .save((templates() + "/Заявка.docx").toStdString());
     vormid::engine::DocxBuilder().paragraph("<q1> <q2>").header("<q3>").save((templates() + "/Договор.docx").toStdString());
     vormid::engine::DocxBuilder().paragraph("<q1> <q2> <q3>").footer("<q 4>").save((templates() + "/Акт.docx").toStdString());
 

@@ -19,16 +19,23 @@ using namespace vormid::package;
 
 namespace {
 
-// "<q1> <q3>x2 | «<q 3>» «q3>»x2": the anchors with their counts, then the broken spellings.
+// "<q1> <q3>x2 <q4:дата> | «<q 3>» «q3>»x2 «<q5:даты>: неизвестная форма»": the anchors with their
+// counts and their forms, then the broken spellings, with the reason when there is one.
 QString described(const AnchorScan& scan)
 {
     QStringList anchors;
-    for (const auto& [number, count] : scan.counts())
+    for (const auto& [number, count] : scan.counts()) {
         anchors.append(QStringLiteral("<q%1>").arg(number) + (count > 1 ? QStringLiteral("x%1").arg(count) : QString()));
+        if (const auto forms = scan.forms().find(number); forms != scan.forms().end()) {
+            for (const vormid::forms::Form& form : forms->second)
+                anchors.append(QStringLiteral("<q%1:%2>").arg(number).arg(QString::fromStdString(form.text())));
+        }
+    }
     QStringList broken;
     for (const AnchorScan::Broken& b : scan.broken()) {
-        broken.append(QStringLiteral("«%1»").arg(QString::fromStdString(b.text))
-                      + (b.count > 1 ? QStringLiteral("x%1").arg(b.count) : QString()));
+        broken.append(QStringLiteral("«%1").arg(QString::fromStdString(b.text))
+                      + (b.reason.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(b.reason))
+                      + QStringLiteral("»") + (b.count > 1 ? QStringLiteral("x%1").arg(b.count) : QString()));
     }
     return anchors.join(QLatin1Char(' ')) + QStringLiteral(" | ") + broken.join(QLatin1Char(' '));
 }
@@ -97,6 +104,15 @@ void tst_AnchorScan::rule_data()
     QTest::newRow("the same spelling counted") << "<q 3> <q 3>" << " | «<q 3>»x2";
     QTest::newRow("anchor then missing <") << "<q2>q3>" << "<q2> | «q3>»";
 
+    QTest::newRow("a form") << "<q3:сумма прописью> и <q3:Сумма  прописью>, <q3>" << "<q3>x3 <q3:сумма прописью> <q3:Сумма прописью> | ";
+    QTest::newRow("a form with blanks around it") << "<Q4: дата >" << "<q4> <q4:дата> | ";
+    QTest::newRow("an unknown form") << "<q3:прописю>" << " | «<q3:прописю>: неизвестная форма»";
+    QTest::newRow("no form after the colon") << "<q3:>" << " | «<q3:>: неизвестная форма»";
+    QTest::newRow("space before the colon") << "<q3 :дата>" << " | «<q3 :дата>»";
+    QTest::newRow("a form without >") << "<q3:дата и <q4>" << "<q4> | «<q3:дата и »";
+    QTest::newRow("a form interrupted") << "<q3:да\tта>" << " | «<q3:да»";
+    QTest::newRow("a form closed by a look-alike") << "<q3:дата›" << " | «<q3:дата›»";
+
     QTest::newRow("comparisons") << "a < b, c > d, если q3>0, q3>=1, q3 > 0" << " | ";
     QTest::newRow("no digits") << "<q> <quote> <q-1>" << " | ";
     QTest::newRow("inside a word") << "faq3> и <q3a" << " | ";
@@ -121,6 +137,7 @@ void tst_AnchorScan::storiesOfADocument()
         .splitParagraph({"Исполнитель <", "Q", "2", ">"})
         .tableCell("<q3> <q 4>")
         .bodyXml(p(textBox(p(DocxBuilder::run("<q5> q6>")))))
+        .splitParagraph({"<q", "10:", "Дата ", "полностью>", " <q11:дат>"})
         .header("<q1> <q03>")
         .footer("<q7>")
         .footnote("<q8")
@@ -128,7 +145,8 @@ void tst_AnchorScan::storiesOfADocument()
         .save(path);
 
     const AnchorScan scan = AnchorScan::of(std::filesystem::path(path));
-    QCOMPARE(described(scan), QStringLiteral("<q1>x2 <q2> <q3> <q5> <q7> <q9> | «<q 4>» «q6>» «<q03>» «<q8»"));
+    QCOMPARE(described(scan), QStringLiteral("<q1>x2 <q2> <q3> <q5> <q7> <q9> <q10> <q10:Дата полностью> | «<q 4>» «q6>» "
+                                             "«<q11:дат>: неизвестная форма» «<q03>» «<q8»"));
     // Read from the markup as above, or from each part's parsed tree: the same.
     AnchorScan parsed;
     const auto document = ParsedTemplate::open(path);
@@ -138,6 +156,9 @@ void tst_AnchorScan::storiesOfADocument()
     }
     QCOMPARE(described(parsed), described(scan));
     QCOMPARE(parsed.anchors(), scan.anchors());
+    // The engine reads the same forms.
+    QCOMPARE(document->anchorForms().size(), std::size_t{1});
+    QCOMPARE(document->anchorForms().at(10).front().text(), std::string("Дата полностью"));
     // The text box's fallback copy is not counted again, as the engine counts anchors.
     QCOMPARE(scan.counts(), DocxDocument::open(path)->anchors());
 
@@ -149,7 +170,7 @@ void tst_AnchorScan::storiesOfADocument()
     QStringList stories;
     for (const AnchorScan::Broken& broken : scan.broken())
         stories.append(QString::fromUtf8(storyName(broken.story)));
-    QCOMPARE(stories, (QStringList{"основной текст", "надпись", "верхний колонтитул", "сноска"}));
+    QCOMPARE(stories, (QStringList{"основной текст", "надпись", "основной текст", "верхний колонтитул", "сноска"}));
 }
 
 QTEST_GUILESS_MAIN(tst_AnchorScan)

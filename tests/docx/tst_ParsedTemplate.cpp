@@ -45,7 +45,7 @@ std::string templateBytes(int paragraphs)
         .build();
 }
 
-const std::vector<std::string> kValues = {"Первое", "<q3> и второе", "третье", "", "пятое\tс табуляцией", "7", "седьмое"};
+const FieldValues kValues = {"Первое", "<q3> и второе", "третье", "", "пятое\tс табуляцией", "7", "седьмое"};
 
 } // namespace
 
@@ -73,7 +73,7 @@ void tst_ParsedTemplate::fillsAsTheWindowDoes()
     // What the replacements made one after another give.
     auto sequential = DocxDocument::fromBytes(templateBytes(3), "t.docx", {}, DocxDocument::Mode::Sequential);
     for (std::size_t k = 1; k <= kValues.size(); ++k)
-        sequential->replaceAll(anchorText(static_cast<unsigned>(k)), kValues[k - 1]);
+        sequential->replaceAll(anchorText(static_cast<unsigned>(k)), kValues[k - 1].text());
     StringSink sink;
     sequential->saveTo(sink, DocxDocument::Kind::Document);
     QCOMPARE(DocxPackage::differences(filled, DocxPackage::fromBytes(sink.bytes())), QString());

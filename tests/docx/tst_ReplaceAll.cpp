@@ -3,10 +3,13 @@
 
 #include "docx/DocxBuilder.h"
 #include "docx/DocxDocument.h"
+#include "docx/ParsedTemplate.h"
 #include "package/StringSink.h"
 #include "docx/WordApplication.h"
 #include "util/DocxPackage.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <random>
@@ -51,7 +54,9 @@ std::string repeat(const std::string& text, int times)
     return repeated;
 }
 
-using Step = std::pair<std::string, std::string>; // find, replacement
+// A find and its replacement; a find "#k" fills field k (fillField), its anchors with a form
+// too.
+using Step = std::pair<std::string, std::string>;
 
 struct Filled
 {
@@ -60,17 +65,25 @@ struct Filled
     DocxPackage package;
     // How the one pass differs from one replacement after another, if it does.
     QString differs;
+    // Why a step refused (a form that cannot take its value), if one did.
+    QString refused;
 };
 
 Filled fillIn(const std::string& bytes, const std::vector<Step>& steps, DocxDocument::Mode mode)
 {
     auto document = DocxDocument::fromBytes(bytes, "t.docx", {}, mode);
     std::vector<std::size_t> counts;
-    for (const auto& [find, replacement] : steps)
-        counts.push_back(document->replaceAll(find, replacement));
+    try {
+        for (const auto& [find, replacement] : steps) {
+            counts.push_back(find.starts_with('#') ? document->fillField(static_cast<unsigned>(std::stoul(find.substr(1))), replacement)
+                                                   : document->replaceAll(find, replacement));
+        }
+    } catch (const EngineError& e) {
+        return {counts, {}, DocxPackage::fromBytes(DocxBuilder().build()), {}, QString::fromUtf8(e.what())};
+    }
     StringSink sink;
     document->saveTo(sink);
-    return {counts, document->anchors(), DocxPackage::fromBytes(sink.bytes()), {}};
+    return {counts, document->anchors(), DocxPackage::fromBytes(sink.bytes()), {}, {}};
 }
 
 // Fills in one pass, as the engine does, and checks the result against the replacements
@@ -79,12 +92,33 @@ Filled fill(const std::string& bytes, const std::vector<Step>& steps)
 {
     Filled onePass = fillIn(bytes, steps, DocxDocument::Mode::OnePass);
     const Filled sequential = fillIn(bytes, steps, DocxDocument::Mode::Sequential);
+    // Which of several forms that cannot take the value is met first may differ.
+    if (onePass.refused.isEmpty() != sequential.refused.isEmpty()) {
+        onePass.differs = QStringLiteral("refused: «%1» against «%2»").arg(onePass.refused, sequential.refused);
+        return onePass;
+    }
+    if (!onePass.refused.isEmpty())
+        return onePass;
     onePass.differs = DocxPackage::differences(onePass.package, sequential.package);
     if (onePass.counts != sequential.counts)
         onePass.differs += QStringLiteral(" the counts differ");
     if (onePass.anchors != sequential.anchors)
         onePass.differs += QStringLiteral(" the anchors left differ");
     return onePass;
+}
+
+// Each check "XPATH=N" whose expression does not select N nodes of the filled
+// word/document.xml, with the part; empty when all hold.
+QString failedChecks(const Filled& filled, const QStringList& checks)
+{
+    QString failed;
+    for (const QString& check : checks) {
+        const qsizetype equals = check.lastIndexOf(QLatin1Char('='));
+        const int found = filled.package.count("word/document.xml", check.left(equals).toUtf8().constData());
+        if (found != check.mid(equals + 1).toInt())
+            failed += check + QStringLiteral(" selects %1\n").arg(found);
+    }
+    return failed.isEmpty() ? failed : failed + QString::fromStdString(filled.package.entry("word/document.xml"));
 }
 
 Filled fill(const DocxBuilder& builder, const std::string& find, const std::string& replacement)
@@ -106,6 +140,9 @@ private Q_SLOTS:
     void indexFollowsChangedParagraphs();
     void anchorsTogether_data();
     void anchorsTogether();
+    void anchorsWithForms_data();
+    void anchorsWithForms();
+    void aFormThatCannotTakeItsValue();
     void randomTextsAsOneAfterAnother();
     void deepNesting_data();
     void deepNesting();
@@ -235,13 +272,7 @@ void tst_ReplaceAll::inBody()
     QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
     QCOMPARE(filled.package.text("word/document.xml"), text);
     QCOMPARE(static_cast<int>(filled.counts.front()), count);
-    for (const QString& check : checks) {
-        const qsizetype equals = check.lastIndexOf(QLatin1Char('='));
-        const int found = filled.package.count("word/document.xml", check.left(equals).toUtf8().constData());
-        QVERIFY2(found == check.mid(equals + 1).toInt(),
-                 qPrintable(check + QStringLiteral(" selects %1 in ").arg(found)
-                            + QString::fromStdString(filled.package.entry("word/document.xml"))));
-    }
+    QVERIFY2(failedChecks(filled, checks).isEmpty(), qPrintable(failedChecks(filled, checks)));
 }
 
 void tst_ReplaceAll::everyPartWhereWordShowsText()
@@ -340,6 +371,100 @@ void tst_ReplaceAll::anchorsTogether()
     QCOMPARE(QList<int>(filled.counts.begin(), filled.counts.end()), counts);
 }
 
+void tst_ReplaceAll::anchorsWithForms_data()
+{
+    // Filling a field (steps "#k"): its anchors with a form take its value in that form, in one
+    // pass as one step after another gives it.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QStringList>("checks");
+    const auto row = [](const char* name, const std::string& body, const QStringList& steps, const char* text, QList<int> counts,
+                        QStringList checks = {}) {
+        QTest::newRow(name) << QByteArray::fromStdString(body) << steps << QString::fromUtf8(text) << counts << checks;
+    };
+    row("a form after a colon", p(r("Сумма: <q1:сумма прописью>.")), {"#1", "150000"},
+        "Сумма: сто пятьдесят тысяч рублей 00 копеек.\n", {1});
+    row("every anchor of the field, whatever its form", p(r("<q1> (<q1:сумма прописью>), <q1:сумма>, <q1>")), {"#1", "21,01"},
+        "21,01 (двадцать один рубль 01 копейка), 21,01, 21,01\n", {4});
+    row("a capital first letter", p(r("<q1:Сумма прописью>")), {"#1", "2"}, "Два рубля 00 копеек\n", {1});
+    row("letter case and blanks of the form", p(r("<Q1:СУММА   ПРОПИСЬЮ> <q1:сумма\xC2\xA0прописью>")), {"#1", "5,02"},
+        "Пять рублей 02 копейки пять рублей 02 копейки\n", {2});
+    row("split over runs: the first character's formatting",
+        p(r("a <q", "<w:b/>") + r("1:дата", "<w:i/>") + r(" полностью> b")), {"#1", "5.3.2026"}, "a «05» марта 2026 г. b\n", {1},
+        {"//w:r[w:rPr/w:b]/w:t[.='a «05» марта 2026 г.']=1", "//w:r[w:rPr/w:i]=0"});
+    row("a form that names none stays", p(r("<q1:прописю> <q1:> <q1>")), {"#1", "7"}, "<q1:прописю> <q1:> 7\n", {1});
+    row("other fields stay", p(r("<q1:число> <q10:число> <q2:число>")), {"#1", "1234567"},
+        "1\u00A0234\u00A0567 <q10:число> <q2:число>\n", {1});
+    row("a find of the anchor alone takes no form", p(r("<q1> <q1:сумма>")), {"<q1>", "x"}, "x <q1:сумма>\n", {1});
+    row("line breaks of a value in a form",
+        p(r("В лице <q1:родительный>", "<w:b/>")), {"#1", "Иванов Иван Иванович\nПетрова Мария Сергеевна"},
+        "В лице Иванова Ивана Ивановича\nПетровой Марии Сергеевны\n", {1}, {"//w:r[w:rPr/w:b]/w:br=1"});
+    row("a value holding a later anchor with a form", p(r("<q1>")), {"#1", "[<q2:сумма>]", "#2", "5"}, "[5,00]\n", {1, 1});
+    row("a value holding an unknown form", p(r("<q1>")), {"#1", "<q2:сумм>", "#2", "5"}, "<q2:сумм>\n", {1, 0});
+    row("a value completing a form of a later field", p(r("<q2:<q1>>")), {"#1", "сумма", "#2", "5"}, "5,00\n", {1, 1});
+    row("a value completing a form of an earlier field", p(r("<q1:<q2>>")), {"#1", "5", "#2", "сумма"}, "<q1:сумма>\n", {0, 1});
+    row("a form joined from two values", p(r("<q1><q2>")), {"#1", "<q3:сум", "#2", "ма>", "#3", "7"}, "7,00\n", {1, 1, 1});
+    row("a text box: both copies", p(r("a ") + textBox(p(r("<q1:прописью>")))), {"#1", "21"}, "a двадцать один\nдвадцать один\n\n", {1});
+}
+
+void tst_ReplaceAll::anchorsWithForms()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, counts);
+    QFETCH(QStringList, checks);
+    std::vector<Step> pairs;
+    for (qsizetype i = 0; i + 1 < steps.size(); i += 2)
+        pairs.emplace_back(steps[i].toStdString(), steps[i + 1].toStdString());
+    const Filled filled = fill(DocxBuilder().bodyXml(body.toStdString()).build(), pairs);
+    QVERIFY2(filled.refused.isEmpty(), qPrintable(filled.refused));
+    QVERIFY2(filled.differs.isEmpty(), qPrintable(filled.differs));
+    QCOMPARE(filled.package.text("word/document.xml"), text);
+    QCOMPARE(QList<int>(filled.counts.begin(), filled.counts.end()), counts);
+    QVERIFY2(failedChecks(filled, checks).isEmpty(), qPrintable(failedChecks(filled, checks)));
+}
+
+void tst_ReplaceAll::aFormThatCannotTakeItsValue()
+{
+    // Found before anything is filled, all at once; filled anyway, the field refuses.
+    const std::string bytes = DocxBuilder()
+                                  .paragraph("<q1:сумма прописью> <q1:Сумма прописью> <q2:дата> <q2:дата> <q3:родительный>")
+                                  .header("<q2:дата полностью> <q4:сумма>")
+                                  .build();
+    const auto parsed = ParsedTemplate::fromBytes(bytes, "t.docx");
+    QCOMPARE(parsed->anchorForms().size(), std::size_t{4});
+    QCOMPARE(parsed->anchorForms().at(2).size(), std::size_t{2});
+    const std::vector<FormProblem> problems = parsed->formProblems({"12,3,4", "29.02.2025", "Иванов Иван Иванович"});
+    QStringList messages;
+    for (const FormProblem& problem : problems)
+        messages << QString::fromStdString(problemText(problem));
+    QCOMPARE(messages, (QStringList{QStringLiteral("Поле 1: «12,3,4» — не сумма (форма «сумма прописью»)"),
+                                    QStringLiteral("Поле 1: «12,3,4» — не сумма (форма «Сумма прописью»)"),
+                                    QStringLiteral("Поле 2: «29.02.2025» — такой даты нет (форма «дата»)"),
+                                    QStringLiteral("Поле 2: «29.02.2025» — такой даты нет (форма «дата полностью»)")}));
+    DocxDocument document(parsed);
+    try {
+        document.fillField(1, FieldValue("12,3,4"));
+        QFAIL("the field was filled");
+    } catch (const EngineError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Не удалось заполнить документ «t.docx»: Поле 1: «12,3,4» — не "
+                                                                      "сумма (форма «")),
+                 e.what());
+    }
+    QTemporaryDir dir;
+    try {
+        parsed->fill({"1", "31.04.2026"}, dir.filePath(QStringLiteral("out.docx")).toStdString());
+        QFAIL("the document was filled");
+    } catch (const EngineError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("\nПоле 2: «31.04.2026» — такой даты нет (форма «дата полностью»)")),
+                 e.what());
+    }
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
 void tst_ReplaceAll::randomTextsAsOneAfterAnother()
 {
     // Paragraphs of random runs over a small alphabet (anchors whole and split, tabs, marks,
@@ -348,14 +473,16 @@ void tst_ReplaceAll::randomTextsAsOneAfterAnother()
     // anchors left.
     std::mt19937 random(17);
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-    const std::vector<std::string> alphabet = {"<", "q", "Q", ">", "1", "0", "2", "a", " ", "<q", "2>", "<q2>"};
+    const std::vector<std::string> alphabet = {"<", "q", "Q", ">", "1", "0", "2", "a", " ", "<q", "2>", "<q2>", ":", "сумма",
+                                               "<q1:", "<q2:число>"};
     const auto text = [&](std::size_t longest) {
         std::string t;
         for (std::size_t n = pick(longest + 1); n > 0; --n)
             t += alphabet[pick(alphabet.size())];
         return t;
     };
-    const std::vector<std::string> anchors = {"<q1>", "<q2>", "<q10>", "<q12>", "<Q1>", "<q01>", "<q0>"};
+    const std::vector<std::string> anchors = {"<q1>", "<q2>", "<q10>", "<q12>", "<Q1>", "<q01>", "<q0>", "<q1:сумма>", "<q2:Число>",
+                                              "<Q1:ПРОПИСЬЮ>", "<q2:сумм>"};
     const std::vector<std::string> others = {"q1", "<q", "1>", "a", "<q1>a", " <", "Q"};
     for (int round = 0; round < 1000; ++round) {
         std::string body;
@@ -387,6 +514,11 @@ void tst_ReplaceAll::randomTextsAsOneAfterAnother()
         }
         std::vector<Step> steps;
         for (std::size_t n = 1 + pick(5); n > 0; --n) {
+            // A field with forms takes a number or a text its forms cannot take.
+            if (pick(3) == 0) {
+                steps.emplace_back("#" + std::to_string(1 + pick(2)), pick(3) ? std::to_string(pick(2000)) : text(3));
+                continue;
+            }
             const std::string find = pick(10) == 0 ? others[pick(others.size())] : anchors[pick(anchors.size())];
             std::string value = text(4);
             if (pick(6) == 0)

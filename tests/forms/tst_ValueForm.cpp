@@ -1,7 +1,7 @@
 // Forms of a value: their names, numbers, amounts in figures and in words, dates, what each
 // refuses and why, line breaks, the message that names a wrong value, and the anchor that
 // names a form. The number words are also compared with libnumbertext's, written apart
-// from the ICU rules the forms use.
+// from the forms' own tables.
 
 #include "forms/AnchorForm.h"
 #include "forms/ValueForm.h"

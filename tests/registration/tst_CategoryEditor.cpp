@@ -89,9 +89,13 @@ void tst_CategoryEditor::blockStates()
         QCOMPARE(fields[row]->width(), 150);
         QCOMPARE(fields[row]->text(), QString());
         QCOMPARE(types[row]->pos(), QPoint(310, y));
-        QCOMPARE(types[row]->count(), 2);
-        QCOMPARE(types[row]->itemText(1), QStringLiteral("Номер"));
+        QStringList kinds;
+        for (int i = 0; i < types[row]->count(); ++i)
+            kinds << types[row]->itemText(i);
+        QCOMPARE(kinds, (QStringList{"Текст", "Многострочный текст", "Число", "Сумма", "Дата", "Номер", "ФИО", "ИНН", "КПП", "ОГРН", "БИК",
+                                     "Расчётный счёт", "Корр. счёт"}));
         QCOMPARE(types[row]->currentText(), QStringLiteral("Текст"));
+        QVERIFY(types[row]->geometry().right() < 460); // clear of the "×" of a stored field's row
     }
     QCOMPARE(buttonNames(block), (QStringList{"add_pole", "exit_category"}));
     QCOMPARE(f.button(block, "add_pole")->pos(), QPoint(100, 120));

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void fieldKindsKeptThroughEditing();
     void failedSaveKeepsWhatWasTyped();
     void fieldsAgainstAnchors();
+    void kindsOfFields();
     void deleting_data();
     void deleting();
     void standardTemplate();
@@ -283,6 +284,54 @@ void tst_EditingWindow::fieldsAgainstAnchors()
     f.control<QPushButton>("Bt_creates")->click();
     QVERIFY(!f.form2->isVisible());
     QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a2|B:b1"));
+}
+
+// The kind of each field, chosen in its type box, is stored as its name and shown again when
+// the template is edited; the anchor line says which forms do not suit their field's kind.
+void tst_EditingWindow::kindsOfFields()
+{
+    RegistrationFixture f;
+    const QString source = f.dir.filePath(QStringLiteral("Формы.docx"));
+    engine::DocxBuilder().paragraph("<q1:родительный> <q2:сумма прописью> <q3:прописю>").save(templates::toFsPath(source));
+    f.form2->show();
+    f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Договор"));
+    f.control<QPlainTextEdit>("M_opis")->setPlainText(QStringLiteral("услуги"));
+    f.addCategory(QStringLiteral("Стороны"), {QStringLiteral("Директор"), QStringLiteral("Сумма"), QStringLiteral("Срок")});
+    f.load(source);
+    const auto typeBoxes = [&](int block) { return f.blocks().at(block)->findChildren<QComboBox*>(QStringLiteral("type_pole")); };
+    auto* line = f.control<QLabel>("L_yakor");
+    typeBoxes(0).at(1)->setCurrentText(QStringLiteral("ФИО"));
+    QVERIFY2(line->toolTip().contains(QStringLiteral("<q2:сумма прописью> у поля вида «ФИО»")), qPrintable(line->toolTip()));
+    QVERIFY2(line->toolTip().contains(QStringLiteral("Неверный якорь «<q3:прописю>» (основной текст): неизвестная форма")),
+             qPrintable(line->toolTip()));
+    typeBoxes(0).at(0)->setCurrentText(QStringLiteral("ФИО"));
+    typeBoxes(0).at(1)->setCurrentText(QStringLiteral("Сумма"));
+    typeBoxes(0).at(2)->setCurrentText(QStringLiteral("Дата"));
+    QVERIFY2(!line->toolTip().contains(QStringLiteral("у поля вида")), qPrintable(line->toolTip()));
+    f.seams.nextAnswers.enqueue(true); // saved with the unknown form
+    f.control<QPushButton>("Bt_creates")->click();
+    QVERIFY(!f.form2->isVisible());
+    const qint64 key = keyOf(f, QStringLiteral("Договор"));
+    const auto storedTypes = [&] {
+        return templates::storedTemplate(f.form1->store(), f.folder, key).categories.value(0).types;
+    };
+    QCOMPARE(storedTypes(), (QStringList{"ФИО", "Сумма", "Дата"}));
+
+    // A type this program does not know is shown as it is stored and kept.
+    const qint64 category = f.form1->store().list_categories_of(key).first().id;
+    f.form1->store().add_field_of_type(category, QStringLiteral("Номер договора"), QStringLiteral("Номер"));
+    f.form2->startEditing(key);
+    f.form2->show();
+    RegistrationFixture::deleteLater();
+    QStringList shown;
+    for (QComboBox* box : typeBoxes(0))
+        shown << box->currentText();
+    QCOMPARE(shown, (QStringList{"ФИО", "Сумма", "Дата", "Номер"}));
+    typeBoxes(0).at(2)->setCurrentText(QStringLiteral("Многострочный текст"));
+    f.seams.nextAnswers.enqueue(true);
+    f.control<QPushButton>("Bt_creates")->click();
+    QVERIFY(!f.form2->isVisible());
+    QCOMPARE(storedTypes(), (QStringList{"ФИО", "Сумма", "Многострочный текст", "Номер"}));
 }
 
 void tst_EditingWindow::deleting_data()

@@ -40,6 +40,8 @@ class tst_AnchorReport : public QObject
 private Q_SLOTS:
     void report_data();
     void report();
+    void formsAgainstKinds_data();
+    void formsAgainstKinds();
     void unreadableDocument();
     void question();
 };
@@ -123,6 +125,42 @@ void tst_AnchorReport::report()
     QCOMPARE(report.document, document);
     QCOMPARE(report.problems, problems);
     QCOMPARE(report.agrees(), problems.isEmpty());
+}
+
+void tst_AnchorReport::formsAgainstKinds_data()
+{
+    // kinds: the stored type of each field, in anchor order.
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("forms that suit") << "<q1:родительный инициалы> <q2:сумма прописью> <q2:число> <q3:Дата полностью> <q4:дательный>"
+                                     << QStringList{"ФИО", "Сумма", "Дата", "Текст"} << QStringList{};
+    QTest::newRow("old catalogue's text takes every form") << "<q1:сумма> <q1:дата>" << QStringList{"текст"} << QStringList{};
+    QTest::newRow("forms that do not suit")
+        << "<q1:сумма прописью> <q2:Дата> <q3:прописью> <q3:инициалы>" << QStringList{"ФИО", "Сумма", "ИНН"}
+        << QStringList{"<q1:сумма прописью> у поля вида «ФИО»", "<q2:Дата> у поля вида «Сумма»", "<q3:прописью> у поля вида «ИНН»",
+                       "<q3:инициалы> у поля вида «ИНН»"};
+    QTest::newRow("an unknown form is a broken anchor")
+        << "<q1:прописю> и <q1:прописю>, <q1>" << QStringList{"Сумма"}
+        << QStringList{"Неверный якорь «<q1:прописю>» (основной текст): неизвестная форма, вхождений: 2"};
+    QTest::newRow("a form of a field past the fields") << "<q1> <q2:сумма>" << QStringList{"Текст"}
+                                                       << QStringList{"Полей: 1, якорей: 2 — для <q2> нет поля"};
+}
+
+void tst_AnchorReport::formsAgainstKinds()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, kinds);
+    QFETCH(QStringList, problems);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("шаблон.docx"));
+    DocxBuilder().paragraph(body.toStdString()).save(path.toStdString());
+    QList<vormid::forms::FieldKind> fieldKinds;
+    for (const QString& kind : kinds)
+        fieldKinds << vormid::forms::storedKind(kind.toStdString());
+    const vormid::templates::AnchorReport report =
+        vormid::templates::compareAnchors(vormid::templates::scanDocument(path), int(kinds.size()), fieldKinds);
+    QCOMPARE(report.problems, problems);
 }
 
 void tst_AnchorReport::unreadableDocument()

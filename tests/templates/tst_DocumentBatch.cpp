@@ -114,6 +114,7 @@ private Q_SLOTS:
     void problems();
     void cardColumns_data();
     void cardColumns();
+    void valuesAgainstKindsAndForms();
     void stoppedRunLeavesWholeDocumentsAndResumes();
     void failingRowEndsTheRun();
 };
@@ -290,6 +291,41 @@ void tst_DocumentBatch::cardColumns()
         QCOMPARE(folders.plan(tableOf(rows)).problems, (QStringList{"Строка 1: нет столбца «Стороны: Покупатель»",
                                                                     "Строка 1: нет столбца «Стороны: Продавец»"}));
     }
+}
+
+// Every value against its field's kind and every form of the template's anchors against its
+// value, all at once with the rows' numbers; then the documents in the anchors' forms.
+void tst_DocumentBatch::valuesAgainstKindsAndForms()
+{
+    Folders folders;
+    engine::DocxBuilder()
+        .paragraph("<q1:Родительный инициалы> за <q2:сумма прописью> (<q2>) до <q3:дата полностью>")
+        .save(toFsPath(templateDocumentPath(folders.templateFolder(), store::clientKind(), QStringLiteral("Заявка"))));
+    QTemporaryDir dir;
+    store::TemplateStore store(dir.filePath(store::defaultDatabaseName()));
+    const qint64 request = store.add_category(store.add_template(QStringLiteral("Заявка"), QString()), QStringLiteral("Заявка"));
+    store.add_field(request, QStringLiteral("Кто"));
+    store.add_field_of_type(request, QStringLiteral("Сумма"), QStringLiteral("Сумма"));
+    store.add_field_of_type(request, QStringLiteral("Срок"), QStringLiteral("дата"));
+    const BatchCards cards = batchCards(store, QStringLiteral("Заявка"));
+    const auto plan = [&](const QStringList& rows) {
+        return planBatch(folders.templateFolder(), folders.documentFolder(), QStringLiteral("Заявка"),
+                         fieldColumns(store, QStringLiteral("Заявка")), tableOf(rows), false, &cards);
+    };
+    const QString header = QStringLiteral("Документ|Заявка: Кто|Заявка: Сумма|Заявка: Срок");
+
+    const BatchPlan refused = plan({header, "З1|Иванов Иван Иванович|150000|05.03.2026", "З2|Петрова Мария Сергеевна|12,3,4|31.04.2026",
+                                    "З3|ООО «Лес»|1|1.1.2027"});
+    QCOMPARE(refused.problems,
+             (QStringList{"Строка 3: «Заявка: Сумма»: Не сумма: нужны рубли и копейки цифрами, например 150 000,00",
+                          "Строка 3: «Заявка: Срок»: Такой даты нет в календаре",
+                          "Строка 4: Поле 1 «Заявка: Кто»: «ООО «Лес»» — не ФИО (форма «Родительный инициалы»)"}));
+    QVERIFY(folders.files().isEmpty());
+
+    const BatchResult result = runBatch(plan({header, "З1|Иванов Иван Иванович|150000|05.03.2026", "З2|Петрова Мария Сергеевна|21,01|1.1.2027"}));
+    QCOMPARE(result.written, 2);
+    QCOMPARE(bodyOf(producedDocumentPath(folders.documentFolder(), QStringLiteral("Заявка"), QStringLiteral("З2"))),
+             QStringLiteral("Петровой М. С. за двадцать один рубль 01 копейка (21,01) до «01» января 2027 г."));
 }
 
 void tst_DocumentBatch::stoppedRunLeavesWholeDocumentsAndResumes()
