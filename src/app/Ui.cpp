@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
@@ -134,6 +135,15 @@ bool askYesNo(const QString& text)
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+bool mayReplaceDocument(const QString& path)
+{
+    const QFileInfo existing(path);
+    if (!existing.exists() && !existing.isSymLink())
+        return true;
+    return askYesNo(QStringLiteral("Документ «%1» уже есть в папке «%2». Заменить его?")
+                        .arg(existing.completeBaseName(), existing.absolutePath()));
 }
 
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder)

@@ -18,6 +18,9 @@ namespace vormid::ui {
 void showMessage(const QString& text);
 // A modal question with the buttons "Да" and "Нет"; true for "Да". Closing it answers "Нет".
 bool askYesNo(const QString& text);
+// Whether a document may be written at path: when nothing is there, or when the user agrees
+// to replace what is (a document made before may have been edited since).
+bool mayReplaceDocument(const QString& path);
 // The folder-selection dialog; nothing when the user cancels.
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder);
 // The file-open dialog with a filter such as "Документы (*.docx)"; nothing when cancelled.

@@ -4,7 +4,8 @@ namespace vormid::templates {
 
 QString fieldColumn(const QString& category, const QString& field)
 {
-    return category + QStringLiteral(": ") + field;
+    // Names may have been registered with blanks around them, which a heading would hide.
+    return category.trimmed() + QStringLiteral(": ") + field.trimmed();
 }
 
 forms::FieldKind kindOf(const QString& storedType)
