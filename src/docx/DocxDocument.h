@@ -63,10 +63,10 @@ public:
     // at path; when it throws, the document is not placed (an older file there stays).
     void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {}) const;
     // The same into file, up to AtomicFile::prepare(): the document is written and read back,
-    // and the caller commits it.
-    void saveInto(package::AtomicFile& file) const;
+    // and the caller commits it. level: the parts' compression (package::Deflater's).
+    void saveInto(package::AtomicFile& file, int level = -1) const;
     enum class Kind { Unchanged, Document, Template };
-    void saveTo(package::ByteSink& sink, Kind kind = Kind::Unchanged) const;
+    void saveTo(package::ByteSink& sink, Kind kind = Kind::Unchanged, int level = -1) const;
 
     bool isTemplate() const;
     bool changed() const;

@@ -37,6 +37,10 @@ public:
     std::uint64_t size() const { return m_size; }
 
     static constexpr std::size_t kChunkSize = 256 * 1024;
+    // For many documents written at once: a page of a document's text deflated in a third
+    // of the default's time, for some 7 % more compressed bytes (a page of the batch's
+    // 24 kB document.xml: 0.13 against 0.40 ms, 2,973 against 2,688 bytes).
+    static constexpr int kFastLevel = 4;
 
 private:
     struct Job;

@@ -3,6 +3,7 @@
 #include "base/QtReason.h"
 #include "docx/ParsedTemplate.h"
 #include "package/AtomicFile.h"
+#include "package/Deflater.h"
 #include "store/CardStore.h"
 #include "store/TemplateStore.h"
 #include "templates/BoundedQueue.h"
@@ -53,7 +54,7 @@ public:
         utf8.reserve(std::size_t(values.size()));
         for (const QString& value : values)
             utf8.push_back(value.toStdString());
-        m_template->fillInto(utf8, file);
+        m_template->fillInto(utf8, file, package::Deflater::kFastLevel);
     }
 
 private:
