@@ -580,7 +580,18 @@ private:
     static bool decode(std::string_view raw, bool cdata, bool attribute, std::string& out)
     {
         out.reserve(out.size() + raw.size());
+        const auto plain = [cdata, attribute](char c) {
+            return c != '\r' && (cdata || c != '&') && (!attribute || (c != '\n' && c != '\t'));
+        };
         for (std::size_t i = 0; i < raw.size();) {
+            // The bytes that stand for themselves go on in one piece.
+            std::size_t end = i;
+            while (end < raw.size() && plain(raw[end]))
+                ++end;
+            out.append(raw.data() + i, end - i);
+            if (end == raw.size())
+                break;
+            i = end;
             const char c = raw[i];
             if (c == '\r') {
                 out += attribute ? ' ' : '\n';
