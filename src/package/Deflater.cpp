@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -66,18 +67,24 @@ struct Deflater::Stream
         return whole;
     }
 
-    // Room for at least size bytes of output: kept with the stream, so that what a chunk's
-    // output may take is cleared once per thread, not once per chunk.
+    // Room for at least size bytes of output, keeping what it held: kept with the stream and
+    // never cleared, so that only the pages the output fills are ever touched.
     char* room(std::size_t size)
     {
-        if (scratch.size() < size)
-            scratch.resize(size);
-        return scratch.data();
+        if (scratchSize < size) {
+            std::unique_ptr<char[]> larger(new char[size]);
+            if (scratchSize > 0)
+                std::memcpy(larger.get(), scratch.get(), scratchSize);
+            scratch = std::move(larger);
+            scratchSize = size;
+        }
+        return scratch.get();
     }
 
     int level;
     libdeflate_compressor* whole = nullptr;
-    std::string scratch;
+    std::unique_ptr<char[]> scratch;
+    std::size_t scratchSize = 0;
 
 private:
     z_stream z{};
@@ -339,8 +346,10 @@ void Deflater::submit(bool last)
             collectOldest();
         return;
     }
-    // A bounded number of chunks in flight keeps memory flat however long the stream is.
-    while (m_jobs.size() >= 2 * m_pool->threads())
+    // A bounded number of chunks in flight keeps memory flat however long the stream is; one
+    // more than the threads keeps them busy, and the rooms of the chunks done come back soon
+    // enough to be written again instead of fresh memory.
+    while (m_jobs.size() >= m_pool->threads() + 1)
         collectOldest();
     m_pool->push(*job);
     m_jobs.push_back(std::move(job));
