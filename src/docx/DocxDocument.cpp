@@ -339,7 +339,7 @@ bool DocxDocument::changed() const
                        [](const Part& part) { return part.replacer ? part.xml->changed() : !part.claimed.empty(); });
 }
 
-void DocxDocument::saveTo(ByteSink& sink, Kind kind, int level) const
+void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick) const
 {
     std::string mainType;
     if ((kind == Kind::Document && isTemplate()) || (kind == Kind::Template && !isTemplate()))
@@ -349,7 +349,8 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind, int level) const
     const ZipReader& reader = *parts.zip;
     ZipWriter zip(sink);
     const auto addDeflated = [&](const ZipEntry& entry, const auto& write) {
-        Deflater deflater(level, static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, m_parsed->limits().partSize)));
+        Deflater deflater(-1, static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, m_parsed->limits().partSize)),
+                          quick ? Deflater::Effort::Quick : Deflater::Effort::Usual);
         write(deflater);
         const std::string compressed = deflater.finish();
         ZipEntryHeader header = ZipReader::headerOf(entry);
@@ -396,7 +397,7 @@ void DocxDocument::saveAs(const std::filesystem::path& path, const std::function
     file.commitSynced();
 }
 
-void DocxDocument::saveInto(AtomicFile& file, int level) const
+void DocxDocument::saveInto(AtomicFile& file, bool quick) const
 {
     const std::filesystem::path& path = file.target();
     const std::string extension = ZipReader::foldName(path.extension().string());
@@ -415,7 +416,7 @@ void DocxDocument::saveInto(AtomicFile& file, int level) const
                           + "»: это файл, из которого документ открыт; заполненный документ не записывается поверх шаблона");
     }
     try {
-        saveTo(file, kind, level);
+        saveTo(file, kind, quick);
         // Never reported as saved unless the engine itself can read it back.
         file.prepare([&](const std::filesystem::path& written) {
             try {

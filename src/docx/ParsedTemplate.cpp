@@ -233,11 +233,11 @@ void ParsedTemplate::fill(const std::vector<std::string>& values, const std::fil
     file.commit();
 }
 
-void ParsedTemplate::fillInto(const std::vector<std::string>& values, package::AtomicFile& file, int level) const
+void ParsedTemplate::fillInto(const std::vector<std::string>& values, package::AtomicFile& file, bool quick) const
 {
     DocxDocument document(shared_from_this());
     fillAnchors(values.size(), [&](const std::string& anchor, std::size_t value) { document.replaceAll(anchor, values[value]); });
-    document.saveInto(file, level);
+    document.saveInto(file, quick);
 }
 
 std::map<unsigned, std::size_t> ParsedTemplate::anchors() const

@@ -38,9 +38,9 @@ public:
     // Fills a copy as the filling window does (fillAnchors: values[k - 1] replaces every
     // "<qK>", for K = 1, 2, ... in turn) and writes it at output atomically; throws EngineError.
     void fill(const std::vector<std::string>& values, const std::filesystem::path& output) const;
-    // The same into file, up to AtomicFile::prepare(); the caller commits it. level: the
-    // parts' compression (package::Deflater's).
-    void fillInto(const std::vector<std::string>& values, package::AtomicFile& file, int level = -1) const;
+    // The same into file, up to AtomicFile::prepare(); the caller commits it. quick: short
+    // parts compressed faster (DocxDocument::saveInto).
+    void fillInto(const std::vector<std::string>& values, package::AtomicFile& file, bool quick = false) const;
     // Anchor number K -> occurrences of "<qK>" in the visible text.
     std::map<unsigned, std::size_t> anchors() const;
 

@@ -23,8 +23,9 @@ constexpr std::size_t kWindow = 32 * 1024; // deflate's look-back distance
 
 struct Deflater::Stream
 {
-    explicit Stream(int level)
+    Stream(int level, Effort effort)
         : level(level)
+        , effort(effort)
     {
     }
     ~Stream()
@@ -60,7 +61,7 @@ struct Deflater::Stream
             // For zlib's default, level 6, libdeflate's level 7: its 6 is faster still but
             // writes 3-6 % more bytes of a document's text, its 7 a little fewer than zlib.
             // The other levels are taken as they are.
-            whole = libdeflate_alloc_compressor(level < 0 || level == 6 ? 7 : level);
+            whole = libdeflate_alloc_compressor(effort == Effort::Quick ? kQuickLevel : level < 0 || level == 6 ? 7 : level);
             if (!whole)
                 throw PackageError("Не удалось начать сжатие данных");
         }
@@ -82,6 +83,7 @@ struct Deflater::Stream
     }
 
     int level;
+    Effort effort;
     libdeflate_compressor* whole = nullptr;
     std::unique_ptr<char[]> scratch;
     std::size_t scratchSize = 0;
@@ -97,17 +99,17 @@ private:
 class Deflater::StreamCache
 {
 public:
-    static std::unique_ptr<Deflater::Stream> take(int level)
+    static std::unique_ptr<Deflater::Stream> take(int level, Effort effort)
     {
         std::vector<std::unique_ptr<Deflater::Stream>>& kept = streams();
         for (auto it = kept.begin(); it != kept.end(); ++it) {
-            if ((*it)->level == level) {
+            if ((*it)->level == level && (*it)->effort == effort) {
                 std::unique_ptr<Deflater::Stream> stream = std::move(*it);
                 kept.erase(it);
                 return stream;
             }
         }
-        return std::make_unique<Deflater::Stream>(level);
+        return std::make_unique<Deflater::Stream>(level, effort);
     }
 
     static void give(std::unique_ptr<Deflater::Stream> stream)
@@ -201,7 +203,7 @@ public:
     Pool(int level, unsigned threads)
     {
         for (unsigned i = 0; i < threads; ++i)
-            m_streams.push_back(std::make_unique<Stream>(level));
+            m_streams.push_back(std::make_unique<Stream>(level, Effort::Usual)); // zlib's alone
         try {
             for (unsigned i = 0; i < threads; ++i)
                 m_threads.emplace_back([this, i] { work(*m_streams[i]); });
@@ -279,9 +281,9 @@ private:
     bool m_stopping = false;
 };
 
-Deflater::Deflater(int level, std::size_t expected)
+Deflater::Deflater(int level, std::size_t expected, Effort effort)
     : m_level(level)
-    , m_stream(StreamCache::take(level))
+    , m_stream(StreamCache::take(level, effort))
 {
     m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     // A document's text deflates to about an eighth of its size: the output seldom moves as it

@@ -21,8 +21,15 @@ namespace vormid::package {
 class Deflater : public ByteSink
 {
 public:
+    // How a stream that fits in one chunk is compressed. Quick is for many documents written
+    // at once: a page of a document's text in a third of the usual time, for some 7 % more
+    // compressed bytes (the batch's 24 kB document.xml: 0.13 against 0.40 ms, 2,973 against
+    // 2,688 bytes). A longer stream is compressed as usual either way: zlib's level 4 would
+    // write a third more bytes of a long document's text.
+    enum class Effort { Usual, Quick };
+
     // expected: about how many bytes will be written, when known.
-    explicit Deflater(int level = -1, std::size_t expected = 0);
+    explicit Deflater(int level = -1, std::size_t expected = 0, Effort effort = Effort::Usual);
     ~Deflater() override;
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
@@ -37,10 +44,7 @@ public:
     std::uint64_t size() const { return m_size; }
 
     static constexpr std::size_t kChunkSize = 256 * 1024;
-    // For many documents written at once: a page of a document's text deflated in a third
-    // of the default's time, for some 7 % more compressed bytes (a page of the batch's
-    // 24 kB document.xml: 0.13 against 0.40 ms, 2,973 against 2,688 bytes).
-    static constexpr int kFastLevel = 4;
+    static constexpr int kQuickLevel = 4; // libdeflate's, for Effort::Quick
 
 private:
     struct Job;

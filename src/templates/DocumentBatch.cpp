@@ -3,7 +3,6 @@
 #include "base/QtReason.h"
 #include "docx/ParsedTemplate.h"
 #include "package/AtomicFile.h"
-#include "package/Deflater.h"
 #include "store/CardStore.h"
 #include "store/TemplateStore.h"
 #include "templates/BoundedQueue.h"
@@ -54,7 +53,9 @@ public:
         utf8.reserve(std::size_t(values.size()));
         for (const QString& value : values)
             utf8.push_back(value.toStdString());
-        m_template->fillInto(utf8, file, package::Deflater::kFastLevel);
+        // Quick: many documents are written at once, and a page's text takes a third of the
+        // time to compress for some 7 % more bytes.
+        m_template->fillInto(utf8, file, true);
     }
 
 private:

@@ -71,6 +71,8 @@ class tst_Deflater : public QObject
 private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
+    void quickEffort_data();
+    void quickEffort();
     void crcOnlyAfterFinish();
     void abandonedStreamStopsCleanly();
 };
@@ -106,6 +108,35 @@ void tst_Deflater::roundTrip()
     // A chunk that did not start from the bytes before it would store the 20 kB block again.
     QVERIFY2(compressed.size() <= zlibAlone(data) + 64 + data.size() / 5000,
              qPrintable(QString("%1 bytes against %2").arg(compressed.size()).arg(zlibAlone(data))));
+}
+
+void tst_Deflater::quickEffort_data()
+{
+    QTest::addColumn<qulonglong>("size");
+    QTest::newRow("under a chunk") << 60000ull;
+    QTest::newRow("several chunks") << qulonglong{3 * Deflater::kChunkSize + 100000};
+}
+
+// Quick compresses a short stream otherwise, and a long one exactly as usual.
+void tst_Deflater::quickEffort()
+{
+    QFETCH(qulonglong, size);
+    std::string data;
+    for (int k = 0; data.size() < size; ++k)
+        data += "<w:p><w:r><w:t>Значение поля №" + std::to_string(k % 997) + "</w:t></w:r></w:p>";
+    data.resize(size);
+    const auto compressed = [&data](Deflater::Effort effort) {
+        Deflater deflater(-1, data.size(), effort);
+        deflater.write(data.data(), data.size());
+        return deflater.finish();
+    };
+    const std::string usual = compressed(Deflater::Effort::Usual);
+    const std::string quick = compressed(Deflater::Effort::Quick);
+    QVERIFY(inflateRaw(quick, data.size()) == data);
+    if (size > Deflater::kChunkSize)
+        QVERIFY(quick == usual);
+    else
+        QVERIFY(quick != usual);
 }
 
 void tst_Deflater::crcOnlyAfterFinish()
