@@ -584,8 +584,9 @@ private:
         const auto plain = [cdata, attribute](char c) {
             return c != '\r' && (cdata || c != '&') && (!attribute || (c != '\n' && c != '\t'));
         };
-        // Where the next byte that does not stand for itself could be, from i on: in a text
-        // only '&' and '\r' are such bytes, and memchr finds them fastest.
+        // Where the next byte that does not stand for itself could be, from i on: in a long
+        // text only '&' and '\r' are such bytes, and memchr finds them fastest (a short one is
+        // read a byte at a time).
         std::size_t ampersand = 0;
         std::size_t lineEnd = 0;
         const auto nextOf = [&raw](char c, std::size_t from) {
@@ -595,7 +596,7 @@ private:
         for (std::size_t i = 0; i < raw.size();) {
             // The bytes that stand for themselves go on in one piece.
             std::size_t end = i;
-            if (!attribute) {
+            if (!attribute && raw.size() >= 64) {
                 if (!cdata && ampersand < i + 1)
                     ampersand = nextOf('&', i);
                 if (lineEnd < i + 1)
