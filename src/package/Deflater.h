@@ -17,7 +17,8 @@ namespace vormid::package {
 // chunks that other threads compress while the caller goes on writing (as pigz does): each
 // chunk is primed with the 32 KB before it and ends on a byte boundary, so the chunks
 // joined are one deflate stream, barely larger than zlib's own. At most a few chunks wait
-// at a time; a stream shorter than one chunk is compressed in the calling thread.
+// at a time. A stream shorter than one chunk, or expected to stay under a few megabytes, is
+// compressed whole in the calling thread, which costs less CPU.
 class Deflater : public ByteSink
 {
 public:
@@ -44,6 +45,7 @@ public:
     std::uint64_t size() const { return m_size; }
 
     static constexpr std::size_t kChunkSize = 256 * 1024;
+    static constexpr std::size_t kWholeUpTo = 3 * 1024 * 1024; // compressed in one call when expected under it
     static constexpr int kQuickLevel = 4; // libdeflate's, for Effort::Quick
 
 private:
@@ -58,6 +60,7 @@ private:
 
     int m_level;
     std::unique_ptr<Stream> m_stream; // compresses in the calling thread
+    std::size_t m_chunkLimit = kChunkSize; // kWholeUpTo while a stream expected short enough is kept whole
     std::string m_chunk;              // written bytes not yet handed to a job
     std::string m_window;             // the last 32 KB handed over: the next chunk's dictionary
     std::vector<std::string> m_spare; // rooms of chunks compressed, for the chunks to come
