@@ -582,7 +582,10 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
                 prepared.file = std::make_unique<package::AtomicFile>(toFsPath(row.path), &group);
                 // Anchor k takes values[k - 1], for k = 1, 2, ... in turn, as the filling window
                 // fills them; the document is written into the file, read back, to commit.
-                source->fillInto(row.fieldValues.empty() ? fieldValues(row.values) : row.fieldValues, *prepared.file);
+                // Quick: many documents are written at once, and a page's text takes a third of
+                // the time to compress for some 7 % more bytes.
+                source->fillInto(row.fieldValues.empty() ? fieldValues(row.values) : row.fieldValues, *prepared.file,
+                                 true);
                 crashPoint("prepared");
             } catch (const std::exception& e) {
                 fail(row, e);
