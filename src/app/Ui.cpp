@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
@@ -122,7 +123,7 @@ void showMessage(const QString& text)
     box.exec();
 }
 
-bool askYesNo(const QString& text)
+bool askYesNo(const QString& text, Answer byDefault)
 {
     if (current().question)
         return current().question(text);
@@ -130,10 +131,20 @@ bool askYesNo(const QString& text)
                     QMessageBox::NoButton, dialogParent());
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(byDefault == Answer::Yes ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+bool mayReplaceDocument(const QString& path)
+{
+    const QFileInfo existing(path);
+    if (!existing.exists() && !existing.isSymLink())
+        return true;
+    return askYesNo(QStringLiteral("Документ «%1» уже есть в папке «%2». Заменить его?")
+                        .arg(existing.completeBaseName(), existing.absolutePath()),
+                    Answer::No);
 }
 
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder)

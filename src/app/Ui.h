@@ -16,8 +16,15 @@ namespace vormid::ui {
 
 // A modal message box with an OK button.
 void showMessage(const QString& text);
+// Which button Enter presses in a question.
+enum class Answer { Yes, No };
 // A modal question with the buttons "Да" and "Нет"; true for "Да". Closing it answers "Нет".
-bool askYesNo(const QString& text);
+// A question whose "Да" loses something (a file replaced, edits dropped) gives "Нет" as
+// the default, so that a hurried Enter keeps it.
+bool askYesNo(const QString& text, Answer byDefault = Answer::Yes);
+// Whether a document may be written at path: when nothing is there, or when the user agrees
+// to replace what is (a document made before may have been edited since).
+bool mayReplaceDocument(const QString& path);
 // The folder-selection dialog; nothing when the user cancels.
 std::optional<QString> chooseFolder(const QString& title, const QString& startFolder);
 // The file-open dialog with a filter such as "Документы (*.docx)"; nothing when cancelled.

@@ -235,7 +235,7 @@ void CardWindow::B_card_saveClick()
 
 void CardWindow::B_card_deleteClick()
 {
-    if (!ui::askYesNo(QStringLiteral("Удалить карточку «%1»?").arg(m_card.title)))
+    if (!ui::askYesNo(QStringLiteral("Удалить карточку «%1»?").arg(m_card.title), ui::Answer::No))
         return;
     try {
         m_cards.remove_card(m_card.key, m_card.version);
@@ -260,7 +260,8 @@ void CardWindow::B_card_defaultClick()
 
 void CardWindow::reject()
 {
-    if (m_modified && !ui::askYesNo(QStringLiteral("Закрыть карточку без сохранения? Изменения в ней пропадут.")))
+    if (m_modified && !ui::askYesNo(QStringLiteral("Закрыть карточку без сохранения? Изменения в ней пропадут."),
+                                     ui::Answer::No))
         return;
     QDialog::reject();
 }

@@ -4,9 +4,11 @@
 #include "app/TForm1.h"
 
 #include "app/Controls.h"
+#include "app/Ui.h"
 #include "generation/TForm3.h"
 #include "store/TemplateStore.h"
 #include "templates/DocumentJournal.h"
+#include "templates/PathRules.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -32,7 +34,11 @@ void TForm1::Form_click(QWidget* button)
             continue;
         const QString name = label->text();
         if (store().get_template_kind(name) != store::clientKind()) {
-            // Copied as it stands, and recorded in the register; nothing is shown.
+            // Copied as it stands, and recorded in the register; nothing is shown, unless a
+            // copy made before (perhaps filled in since) is there.
+            if (const QString folder = documentFolder();
+                !folder.isEmpty() && !ui::mayReplaceDocument(templates::standardCopyPath(folder, name)))
+                continue;
             templates::copyRecordedStandard(store(), templateFolder(), documentFolder(), name);
             continue;
         }

@@ -27,6 +27,8 @@ struct Option
     // letter case). Empty: any value.
     QStringList values = {};
     bool path = false; // its value is a file or folder, read as Argument::Type::Path says
+    // Why a value is wrong (empty when it is right), for values a list cannot give.
+    QString (*wrongValue)(const QString& value) = nullptr;
 };
 
 struct Argument

@@ -84,6 +84,11 @@ std::optional<QString> wrongOptions(const Command& command, const Invocation& in
         return QStringLiteral("укажите один из параметров %1").arg(names.join(QStringLiteral(", ")));
     }
     for (const Option* option : command.options) {
+        if (invocation.isSet(*option) && option->wrongValue) {
+            const QString reason = option->wrongValue(invocation.value(*option));
+            if (!reason.isEmpty())
+                return QStringLiteral("%1: %2").arg(option->name, reason);
+        }
         if (!invocation.isSet(*option) || option->values.isEmpty())
             continue;
         const QString text = invocation.value(*option);

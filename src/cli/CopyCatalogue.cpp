@@ -31,9 +31,10 @@ public:
             "категории и поля переносятся с теми же ключами и в том же порядке, одной транзакцией;\n"
             "новые ключи продолжаются после скопированных. Карточки своей организации и контрагентов\n"
             "и журнал документов переносятся с ними, в том же порядке. База, в которую копируют,\n"
-            "должна быть пустой (без таблиц или без строк), иначе она остаётся как была. Документы шаблонов\n"
-            "не копируются: они лежат в папке шаблонов. Пароль в строке подключения не\n"
-            "указывается: он берётся из ~/.pgpass.");
+            "должна быть пустой (без таблиц или без строк), иначе она остаётся как была; в базе, из\n"
+            "которой копируют, должны быть таблицы шаблонов. Документы шаблонов не копируются: они\n"
+            "лежат в папке шаблонов. Пароль в строке подключения не указывается: он берётся из\n"
+            "~/.pgpass.");
         options = {&kTo, &kFrom};
         choice = Choice::ExactlyOne;
     }
@@ -41,6 +42,13 @@ public:
     int execute(Run& run) const override
     {
         const bool toServer = run.invocation.isSet(kTo);
+        store::TemplateStore server(store::StoreLocation::server(run.invocation.value(toServer ? kTo : kFrom)));
+        // Out of a database without our tables (a misspelt name, perhaps) nothing is copied, and
+        // nothing is made there or here.
+        if (!toServer && !server.exists())
+            throw std::runtime_error(QStringLiteral("в базе «%1» нет таблиц шаблонов Vormid (inform_examp, categories, poles): копировать нечего")
+                                         .arg(server.location().displayName())
+                                         .toStdString());
         // Into the working folder's file the folder is made; out of it, the file must be there.
         const QString folder = toServer ? run.place.folder() : run.place.preparedFolder();
         const QString database = QDir(folder).filePath(store::defaultDatabaseName());
@@ -49,7 +57,6 @@ public:
                                          .arg(folder, store::defaultDatabaseName())
                                          .toStdString());
         store::TemplateStore local(store::StoreLocation::file(database));
-        store::TemplateStore server(store::StoreLocation::server(run.invocation.value(toServer ? kTo : kFrom)));
         store::TemplateStore& source = toServer ? local : server;
         store::TemplateStore& target = toServer ? server : local;
         const store::TemplateStore::CopiedRows copied = target.copyFrom(source);

@@ -21,24 +21,30 @@ namespace {
 
 const Option kTemplate{QStringLiteral("--template"), QStringLiteral("НАЗВАНИЕ"),
                        QStringLiteral("только документы шаблонов этого названия, также удалённых")};
-const Option kFrom{QStringLiteral("--from"), QStringLiteral("ДАТА"),
-                   QStringLiteral("только документы, сделанные в этот день или позже (дд.мм.гггг)")};
-const Option kTo{QStringLiteral("--to"), QStringLiteral("ДАТА"),
-                 QStringLiteral("только документы, сделанные в этот день или раньше (дд.мм.гггг)")};
-const Option kSearch{QStringLiteral("--search"), QStringLiteral("ТЕКСТ"),
-                     QStringLiteral("только документы, в названии или значениях полей которых есть этот текст")};
-
-// "05.03.2026", "5.3.2026" or "2026-03-05".
-QDate dateOf(const Option& option, const QString& text)
+// "05.03.2026", "5.3.2026" or "2026-03-05"; an invalid date when it is none of them.
+QDate dayOf(const QString& text)
 {
     for (const char* format : {"d.M.yyyy", "yyyy-MM-dd"}) {
         const QDate day = QDate::fromString(text.trimmed(), QLatin1String(format));
         if (day.isValid())
             return day;
     }
-    templates::refuse(QStringLiteral("%1: «%2» — не дата; нужны день, месяц и год, например 05.03.2026")
-                          .arg(option.name, text));
+    return {};
 }
+
+QString notADay(const QString& text)
+{
+    return dayOf(text).isValid()
+               ? QString()
+               : QStringLiteral("«%1» — не дата; нужны день, месяц и год, например 05.03.2026").arg(text);
+}
+
+const Option kFrom{QStringLiteral("--from"), QStringLiteral("ДАТА"),
+                   QStringLiteral("только документы, сделанные в этот день или позже (дд.мм.гггг)"), {}, false, notADay};
+const Option kTo{QStringLiteral("--to"), QStringLiteral("ДАТА"),
+                 QStringLiteral("только документы, сделанные в этот день или раньше (дд.мм.гггг)"), {}, false, notADay};
+const Option kSearch{QStringLiteral("--search"), QStringLiteral("ТЕКСТ"),
+                     QStringLiteral("только документы, в названии или значениях полей которых есть этот текст")};
 
 class Journal final : public Command
 {
@@ -63,9 +69,9 @@ public:
         store::JournalFilter filter;
         filter.search = run.invocation.value(kSearch);
         if (run.invocation.isSet(kFrom))
-            filter.from = dateOf(kFrom, run.invocation.value(kFrom));
+            filter.from = dayOf(run.invocation.value(kFrom));
         if (run.invocation.isSet(kTo))
-            filter.to = dateOf(kTo, run.invocation.value(kTo));
+            filter.to = dayOf(run.invocation.value(kTo));
         const QString path = run.invocation.arguments.value(0);
         if (!path.isEmpty() && QFileInfo::exists(path))
             templates::refuse(QStringLiteral("Файл «%1» уже есть; он не заменяется. Укажите другое имя.").arg(path));

@@ -75,10 +75,10 @@ store::StoreLocation Workplace::catalogueLocation()
 
 std::unique_ptr<store::TemplateStore> Workplace::catalogueToRead()
 {
-    const store::StoreLocation location = catalogueLocation();
-    if (!location.isServer() && !QFileInfo::exists(location.text()) && !QFileInfo(location.text()).isSymLink())
+    auto store = std::make_unique<store::TemplateStore>(catalogueLocation());
+    if (!store->exists())
         return nullptr;
-    return std::make_unique<store::TemplateStore>(location);
+    return store;
 }
 
 std::unique_ptr<store::TemplateStore> Workplace::catalogueToChange()

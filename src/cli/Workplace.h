@@ -48,8 +48,8 @@ public:
 
     // The catalogue: --database when given, else the one db.txt names.
     store::StoreLocation catalogueLocation();
-    // For a command that only reads it: none when it is a file that is not there, for reading
-    // never creates a catalogue.
+    // For a command that only reads it: none when it is not there (no file, or a server's
+    // database without our tables), for reading never creates a catalogue.
     std::unique_ptr<store::TemplateStore> catalogueToRead();
     // For a command that changes it: made when missing, with the working folder.
     std::unique_ptr<store::TemplateStore> catalogueToChange();

@@ -25,6 +25,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace vormid::engine {
 
 using package::AtomicFile;
@@ -484,7 +486,7 @@ bool DocxDocument::changed() const
     });
 }
 
-void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
+void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick) const
 {
     std::string mainType;
     if ((kind == Kind::Document && isTemplate()) || (kind == Kind::Template && !isTemplate()))
@@ -494,7 +496,8 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind) const
     const ZipReader& reader = *parts.zip;
     ZipWriter zip(sink);
     const auto addDeflated = [&](const ZipEntry& entry, const auto& write) {
-        Deflater deflater(-1, static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, m_parsed->limits().partSize)));
+        Deflater deflater(-1, static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, m_parsed->limits().partSize)),
+                          quick ? Deflater::Effort::Quick : Deflater::Effort::Usual);
         write(deflater);
         const std::string compressed = deflater.finish();
         ZipEntryHeader header = ZipReader::headerOf(entry);
@@ -545,19 +548,26 @@ void DocxDocument::saveAs(const std::filesystem::path& path, const std::function
     file.commitSynced();
 }
 
-void DocxDocument::saveInto(AtomicFile& file) const
+void DocxDocument::saveInto(AtomicFile& file, bool quick) const
 {
     const std::filesystem::path& path = file.target();
     const std::string extension = ZipReader::foldName(path.extension().string());
     const Kind kind = extension == ".docx" ? Kind::Document : extension == ".dotx" ? Kind::Template : Kind::Unchanged;
-    std::error_code error;
+    // As std::filesystem::equivalent, but without looking at the source when nothing is at
+    // path yet (every document of a batch).
+    const auto sameFile = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        struct stat first{};
+        struct stat second{};
+        return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev
+               && first.st_ino == second.st_ino;
+    };
     const std::filesystem::path& source = m_parsed->sourcePath();
-    if (!source.empty() && changed() && std::filesystem::equivalent(path, source, error)) {
+    if (!source.empty() && changed() && sameFile(path, source)) {
         throw EngineError("Не удалось сохранить документ «" + path.string()
                           + "»: это файл, из которого документ открыт; заполненный документ не записывается поверх шаблона");
     }
     try {
-        saveTo(file, kind);
+        saveTo(file, kind, quick);
         // Never reported as saved unless the engine itself can read it back.
         file.prepare([&](const std::filesystem::path& written) {
             try {

@@ -76,10 +76,11 @@ public:
     // at path; when it throws, the document is not placed (an older file there stays).
     void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {}) const;
     // The same into file, up to AtomicFile::prepare(): the document is written and read back,
-    // and the caller commits it.
-    void saveInto(package::AtomicFile& file) const;
+    // and the caller commits it. quick: short parts compressed in a third of the time, for
+    // some 7 % more bytes (for many documents written at once).
+    void saveInto(package::AtomicFile& file, bool quick = false) const;
     enum class Kind { Unchanged, Document, Template };
-    void saveTo(package::ByteSink& sink, Kind kind = Kind::Unchanged) const;
+    void saveTo(package::ByteSink& sink, Kind kind = Kind::Unchanged, bool quick = false) const;
 
     bool isTemplate() const;
     bool changed() const;

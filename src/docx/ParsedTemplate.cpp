@@ -244,13 +244,13 @@ void ParsedTemplate::fill(const FieldValues& values, const std::filesystem::path
     file.commit();
 }
 
-void ParsedTemplate::fillInto(const FieldValues& values, package::AtomicFile& file) const
+void ParsedTemplate::fillInto(const FieldValues& values, package::AtomicFile& file, bool quick) const
 {
-    fillInto(values, {}, file);
+    fillInto(values, {}, file, quick);
 }
 
 void ParsedTemplate::fillInto(const FieldValues& values, const std::vector<RepeatedRows>& tables,
-                              package::AtomicFile& file) const
+                              package::AtomicFile& file, bool quick) const
 {
     if (const std::vector<FormProblem> problems = formProblems(values); !problems.empty()) {
         std::string message = "Не удалось заполнить документ «" + m_name + "»:";
@@ -264,7 +264,7 @@ void ParsedTemplate::fillInto(const FieldValues& values, const std::vector<Repea
     if (!tables.empty())
         document.repeatRows(tables);
     fillAnchors(values.size(), [&](unsigned field, std::size_t value) { document.fillField(field, values[value]); });
-    document.saveInto(file);
+    document.saveInto(file, quick);
 }
 
 std::vector<FormProblem> ParsedTemplate::formProblems(const FieldValues& values) const

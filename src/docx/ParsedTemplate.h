@@ -42,11 +42,12 @@ public:
     // atomically; throws EngineError. A form that cannot take its value (formProblems) stops
     // the fill before anything is written, with every such form in the message.
     void fill(const FieldValues& values, const std::filesystem::path& output) const;
-    // The same into file, up to AtomicFile::prepare(); the caller commits it. With tables, the
-    // template rows of their categories are written once per entered row first
-    // (docx/RowRepetition.h).
-    void fillInto(const FieldValues& values, package::AtomicFile& file) const;
-    void fillInto(const FieldValues& values, const std::vector<RepeatedRows>& tables, package::AtomicFile& file) const;
+    // The same into file, up to AtomicFile::prepare(); the caller commits it. quick: short
+    // parts compressed faster (DocxDocument::saveInto). With tables, the template rows of their
+    // categories are written once per entered row first (docx/RowRepetition.h).
+    void fillInto(const FieldValues& values, package::AtomicFile& file, bool quick = false) const;
+    void fillInto(const FieldValues& values, const std::vector<RepeatedRows>& tables, package::AtomicFile& file,
+                  bool quick = false) const;
     // Anchor number K -> occurrences of "<qK>" and "<qK:форма>" in the visible text.
     std::map<unsigned, std::size_t> anchors() const;
     // The forms the anchors name (an anchor whose form names none is not filled and not here),

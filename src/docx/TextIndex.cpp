@@ -335,8 +335,21 @@ void appendEscaped(std::string& out, std::string_view text)
         t.at[static_cast<unsigned char>('&')] = t.at[static_cast<unsigned char>('<')] = t.at[static_cast<unsigned char>('>')] = true;
         return t;
     }();
+    // Eight bytes at a time where none of them is '&', '<', '>' or a control.
+    const auto plainEight = [](std::uint64_t x) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        const auto zeroIn = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        return (((x - 0x20 * ones) & ~x & highs) | zeroIn(x ^ ('&' * ones)) | zeroIn(x ^ ('<' * ones)) | zeroIn(x ^ ('>' * ones)))
+               == 0;
+    };
     std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint64_t eight;
+        while (i + 8 <= text.size() && (std::memcpy(&eight, text.data() + i, 8), plainEight(eight)))
+            i += 8;
+        if (i >= text.size())
+            break;
         const auto c = static_cast<unsigned char>(text[i]);
         if (!special.at[c])
             continue;

@@ -3,6 +3,7 @@
 #include "docx/Utf8.h"
 #include "docx/WordNames.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -580,7 +581,34 @@ private:
     static bool decode(std::string_view raw, bool cdata, bool attribute, std::string& out)
     {
         out.reserve(out.size() + raw.size());
+        const auto plain = [cdata, attribute](char c) {
+            return c != '\r' && (cdata || c != '&') && (!attribute || (c != '\n' && c != '\t'));
+        };
+        // Where the next byte that does not stand for itself could be, from i on: in a long
+        // text only '&' and '\r' are such bytes, and memchr finds them fastest (a short one is
+        // read a byte at a time).
+        std::size_t ampersand = 0;
+        std::size_t lineEnd = 0;
+        const auto nextOf = [&raw](char c, std::size_t from) {
+            const void* found = std::memchr(raw.data() + from, c, raw.size() - from);
+            return found ? static_cast<std::size_t>(static_cast<const char*>(found) - raw.data()) : raw.size();
+        };
         for (std::size_t i = 0; i < raw.size();) {
+            // The bytes that stand for themselves go on in one piece.
+            std::size_t end = i;
+            if (!attribute && raw.size() >= 64) {
+                if (!cdata && ampersand < i + 1)
+                    ampersand = nextOf('&', i);
+                if (lineEnd < i + 1)
+                    lineEnd = nextOf('\r', i);
+                end = std::min(lineEnd, cdata ? raw.size() : ampersand);
+            }
+            while (end < raw.size() && plain(raw[end]))
+                ++end;
+            out.append(raw.data() + i, end - i);
+            if (end == raw.size())
+                break;
+            i = end;
             const char c = raw[i];
             if (c == '\r') {
                 out += attribute ? ' ' : '\n';

@@ -53,7 +53,8 @@ void TForm3::B_tableClick()
         if (!ui::askYesNo(QStringLiteral("В папке «%1» уже есть документов: %2 из %3. Заменить их?")
                               .arg(plan.folder)
                               .arg(plan.existing)
-                              .arg(plan.rows.size())))
+                              .arg(plan.rows.size()),
+                          ui::Answer::No))
             return;
         plan = templates::planBatch(templateFolder, documentFolder, templateName, columns, table, true, &cards,
                                     templ.numberField());

@@ -90,6 +90,10 @@ std::optional<QString> TForm3::save()
     if (!values)
         return std::nullopt;
 
+    if (const QString folder = m_catalogue.documentFolder();
+        !folder.isEmpty() && !ui::mayReplaceDocument(templates::producedDocumentPath(folder, L_name->text(), documentName)))
+        return std::nullopt;
+
     // The k-th field, in block order and within a block in edit order (a grid's in column
     // order), fills anchor k; a form of an anchor that cannot take its value is refused before
     // anything is written; the document is recorded in the register as it takes its place.

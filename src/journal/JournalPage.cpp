@@ -305,7 +305,8 @@ void JournalPage::B_clearClick()
     if (!ui::askYesNo(QStringLiteral("Удалить из журнала записи о документах, сделанных до %1 (записей: %2)? Их "
                                      "нельзя будет вернуть; сами документы останутся на месте.")
                           .arg(dayText(*day))
-                          .arg(count)))
+                          .arg(count),
+                      ui::Answer::No))
         return;
     const qint64 removed = journal().removeMadeBefore(*day);
     open();

@@ -1,5 +1,6 @@
 #include "mdb/AccessCatalogue.h"
 
+#include "base/Reason.h"
 #include "mdb/JetText.h"
 
 #include <QFile>
@@ -182,7 +183,7 @@ public:
     {
         if (m_source.error != 0)
             throw AccessError(Kind::Damaged, m_path,
-                              QStringLiteral("ошибка чтения: %1").arg(QString::fromLocal8Bit(std::strerror(m_source.error))));
+                              QStringLiteral("ошибка чтения: %1").arg(QString::fromStdString(base::systemReason(m_source.error))));
         if (m_source.outside || m_source.exhausted)
             damaged();
     }
@@ -566,7 +567,7 @@ AccessCatalogue readFile(const QString& path, Depth depth)
     };
     const auto cannotRead = [&path](int error) {
         throw AccessError(Kind::NotAccess, path,
-                          QStringLiteral("не удалось прочитать файл: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+                          QStringLiteral("не удалось прочитать файл: %1").arg(QString::fromStdString(base::systemReason(error))));
     };
     // Without blocking: a pipe or a device put in its place cannot hang the open.
     const Descriptor file{::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};

@@ -128,13 +128,12 @@ AtomicFile::AtomicFile(std::filesystem::path target, const FileGroup* group)
             continue;
         }
         // Locked for as long as it is written (a file system without locks just goes without).
-        // Another save may have taken the file for a dead writer's before the lock: then the
-        // name is no longer ours, and a new one is tried.
+        // Another save may have taken the file for a dead writer's before the lock (it removes
+        // such a file holding its lock, so by now it is gone): then the file has no name left,
+        // and a new one is tried.
         ::flock(fd, LOCK_EX);
         struct stat mine{};
-        struct stat named{};
-        if (::fstat(fd, &mine) != 0 || ::stat(candidate.c_str(), &named) != 0 || mine.st_ino != named.st_ino
-            || mine.st_dev != named.st_dev) {
+        if (::fstat(fd, &mine) != 0 || mine.st_nlink == 0) {
             ::close(fd);
             continue;
         }

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -22,8 +23,9 @@ constexpr std::size_t kWindow = 32 * 1024; // deflate's look-back distance
 
 struct Deflater::Stream
 {
-    explicit Stream(int level)
+    Stream(int level, Effort effort)
         : level(level)
+        , effort(effort)
     {
     }
     ~Stream()
@@ -32,6 +34,8 @@ struct Deflater::Stream
             deflateEnd(&z);
         if (whole)
             libdeflate_free_compressor(whole);
+        if (wholeQuick)
+            libdeflate_free_compressor(wholeQuick);
     }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -50,34 +54,44 @@ struct Deflater::Stream
         return z;
     }
 
-    // A stream that fits in one chunk is compressed in one call by libdeflate, faster than
-    // zlib; zlib is kept for the chunks of a longer stream, which need a dictionary and a
-    // flush that ends on a byte.
-    libdeflate_compressor* wholeCompressor()
+    // A stream compressed whole goes to libdeflate in one call, faster than zlib; zlib is
+    // kept for the chunks of a longer stream, which need a dictionary and a flush that ends on
+    // a byte. Quick is for a stream that fits in one chunk.
+    libdeflate_compressor* wholeCompressor(std::size_t size)
     {
-        if (!whole) {
+        const bool quick = effort == Effort::Quick && size <= kChunkSize;
+        libdeflate_compressor*& compressor = quick ? wholeQuick : whole;
+        if (!compressor) {
             // For zlib's default, level 6, libdeflate's level 7: its 6 is faster still but
             // writes 3-6 % more bytes of a document's text, its 7 a little fewer than zlib.
             // The other levels are taken as they are.
-            whole = libdeflate_alloc_compressor(level < 0 || level == 6 ? 7 : level);
-            if (!whole)
+            compressor = libdeflate_alloc_compressor(quick ? kQuickLevel : level < 0 || level == 6 ? 7 : level);
+            if (!compressor)
                 throw PackageError("Не удалось начать сжатие данных");
         }
-        return whole;
+        return compressor;
     }
 
-    // Room for at least size bytes of output: kept with the stream, so that what a chunk's
-    // output may take is cleared once per thread, not once per chunk.
+    // Room for at least size bytes of output, keeping what it held: kept with the stream and
+    // never cleared, so that only the pages the output fills are ever touched.
     char* room(std::size_t size)
     {
-        if (scratch.size() < size)
-            scratch.resize(size);
-        return scratch.data();
+        if (scratchSize < size) {
+            std::unique_ptr<char[]> larger(new char[size]);
+            if (scratchSize > 0)
+                std::memcpy(larger.get(), scratch.get(), scratchSize);
+            scratch = std::move(larger);
+            scratchSize = size;
+        }
+        return scratch.get();
     }
 
     int level;
+    Effort effort;
     libdeflate_compressor* whole = nullptr;
-    std::string scratch;
+    libdeflate_compressor* wholeQuick = nullptr;
+    std::unique_ptr<char[]> scratch;
+    std::size_t scratchSize = 0;
 
 private:
     z_stream z{};
@@ -90,17 +104,17 @@ private:
 class Deflater::StreamCache
 {
 public:
-    static std::unique_ptr<Deflater::Stream> take(int level)
+    static std::unique_ptr<Deflater::Stream> take(int level, Effort effort)
     {
         std::vector<std::unique_ptr<Deflater::Stream>>& kept = streams();
         for (auto it = kept.begin(); it != kept.end(); ++it) {
-            if ((*it)->level == level) {
+            if ((*it)->level == level && (*it)->effort == effort) {
                 std::unique_ptr<Deflater::Stream> stream = std::move(*it);
                 kept.erase(it);
                 return stream;
             }
         }
-        return std::make_unique<Deflater::Stream>(level);
+        return std::make_unique<Deflater::Stream>(level, effort);
     }
 
     static void give(std::unique_ptr<Deflater::Stream> stream)
@@ -138,7 +152,7 @@ struct Deflater::Job
         inputSize = input.size();
         crc = libdeflate_crc32(0, input.data(), input.size());
         if (last && dictionary.empty()) {
-            libdeflate_compressor* compressor = stream.wholeCompressor();
+            libdeflate_compressor* compressor = stream.wholeCompressor(input.size());
             const std::size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
             char* room = stream.room(bound);
             const std::size_t used = libdeflate_deflate_compress(compressor, input.data(), input.size(), room, bound);
@@ -194,7 +208,7 @@ public:
     Pool(int level, unsigned threads)
     {
         for (unsigned i = 0; i < threads; ++i)
-            m_streams.push_back(std::make_unique<Stream>(level));
+            m_streams.push_back(std::make_unique<Stream>(level, Effort::Usual)); // zlib's alone
         try {
             for (unsigned i = 0; i < threads; ++i)
                 m_threads.emplace_back([this, i] { work(*m_streams[i]); });
@@ -272,14 +286,22 @@ private:
     bool m_stopping = false;
 };
 
-Deflater::Deflater(int level, std::size_t expected)
+Deflater::Deflater(int level, std::size_t expected, Effort effort)
     : m_level(level)
-    , m_stream(StreamCache::take(level))
+    , m_stream(StreamCache::take(level, effort))
 {
     m_crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     // A document's text deflates to about an eighth of its size: the output seldom moves as it
     // grows, and holds little room it does not fill.
     m_output.reserve(expected / 8);
+    // A stream of a few megabytes is kept whole for one call of libdeflate at the end: less
+    // CPU than zlib's chunks on other threads (a sixth less for a 2.6 MB document.xml) and a
+    // little smaller, for a longer wall time than the chunks' (some 15 ms at 2.6 MB). Should
+    // it grow beyond the bound after all, it goes on in chunks from there.
+    if (expected > kChunkSize && expected + expected / 8 <= kWholeUpTo) {
+        m_chunkLimit = kWholeUpTo;
+        m_chunk.reserve(expected + expected / 8);
+    }
 }
 
 Deflater::~Deflater()
@@ -297,13 +319,15 @@ void Deflater::write(const char* data, std::size_t size)
         // A short stream grows its chunk as it comes; a long one takes a whole chunk at once.
         if (m_pool && m_chunk.capacity() < kChunkSize)
             m_chunk.reserve(kChunkSize);
-        const std::size_t taken = std::min(size, kChunkSize - m_chunk.size());
+        const std::size_t taken = std::min(size, m_chunkLimit - m_chunk.size());
         m_chunk.append(data, taken);
         data += taken;
         size -= taken;
         // A full chunk waits for the next byte: only finish() knows which one is the last.
-        if (size > 0 && m_chunk.size() == kChunkSize)
+        if (size > 0 && m_chunk.size() == m_chunkLimit) {
             submit(false);
+            m_chunkLimit = kChunkSize;
+        }
     }
 }
 
@@ -339,8 +363,10 @@ void Deflater::submit(bool last)
             collectOldest();
         return;
     }
-    // A bounded number of chunks in flight keeps memory flat however long the stream is.
-    while (m_jobs.size() >= 2 * m_pool->threads())
+    // A bounded number of chunks in flight keeps memory flat however long the stream is; one
+    // more than the threads keeps them busy, and the rooms of the chunks done come back soon
+    // enough to be written again instead of fresh memory.
+    while (m_jobs.size() >= m_pool->threads() + 1)
         collectOldest();
     m_pool->push(*job);
     m_jobs.push_back(std::move(job));

@@ -17,12 +17,20 @@ namespace vormid::package {
 // chunks that other threads compress while the caller goes on writing (as pigz does): each
 // chunk is primed with the 32 KB before it and ends on a byte boundary, so the chunks
 // joined are one deflate stream, barely larger than zlib's own. At most a few chunks wait
-// at a time; a stream shorter than one chunk is compressed in the calling thread.
+// at a time. A stream shorter than one chunk, or expected to stay under a few megabytes, is
+// compressed whole in the calling thread, which costs less CPU.
 class Deflater : public ByteSink
 {
 public:
+    // How a stream that fits in one chunk is compressed. Quick is for many documents written
+    // at once: a page of a document's text in a third of the usual time, for some 7 % more
+    // compressed bytes (the batch's 24 kB document.xml: 0.13 against 0.40 ms, 2,973 against
+    // 2,688 bytes). A longer stream is compressed as usual either way: zlib's level 4 would
+    // write a third more bytes of a long document's text.
+    enum class Effort { Usual, Quick };
+
     // expected: about how many bytes will be written, when known.
-    explicit Deflater(int level = -1, std::size_t expected = 0);
+    explicit Deflater(int level = -1, std::size_t expected = 0, Effort effort = Effort::Usual);
     ~Deflater() override;
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
@@ -37,6 +45,8 @@ public:
     std::uint64_t size() const { return m_size; }
 
     static constexpr std::size_t kChunkSize = 256 * 1024;
+    static constexpr std::size_t kWholeUpTo = 3 * 1024 * 1024; // compressed in one call when expected under it
+    static constexpr int kQuickLevel = 4; // libdeflate's, for Effort::Quick
 
 private:
     struct Job;
@@ -50,6 +60,7 @@ private:
 
     int m_level;
     std::unique_ptr<Stream> m_stream; // compresses in the calling thread
+    std::size_t m_chunkLimit = kChunkSize; // kWholeUpTo while a stream expected short enough is kept whole
     std::string m_chunk;              // written bytes not yet handed to a job
     std::string m_window;             // the last 32 KB handed over: the next chunk's dictionary
     std::vector<std::string> m_spare; // rooms of chunks compressed, for the chunks to come

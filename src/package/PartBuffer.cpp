@@ -13,7 +13,9 @@ namespace vormid::package {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kMapFrom = std::size_t{4} << 20; // smaller parts come from the heap
+// Smaller parts come from the heap. From a huge page up, a part is touched in a few faults
+// instead of one every 4 KB.
+constexpr std::size_t kMapFrom = kHugePage;
 
 } // namespace
 

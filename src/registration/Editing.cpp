@@ -99,7 +99,7 @@ void TForm2::Bt_deleteClick()
         return;
     const QString question = QStringLiteral("Удалить шаблон «%1»? Его документ будет перемещён в корзину.")
                                  .arg(m_edited->stored.name);
-    if (!ui::askYesNo(question))
+    if (!ui::askYesNo(question, ui::Answer::No))
         return;
     templates::deleteTemplate(m_catalogue.store(), m_catalogue.templateFolder(), m_edited->key);
     m_editResult = EditResult::Deleted;

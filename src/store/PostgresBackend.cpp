@@ -244,19 +244,35 @@ void PostgresBackend::open()
 {
     if (m_conn && !m_inTransaction && !connectionAlive())
         drop();
-    if (m_conn)
+    if (!m_conn) {
+        if (m_inTransaction)
+            lost("open", QStringLiteral("соединение закрыто"));
+        connect();
+    }
+    if (m_checked)
         return;
-    if (m_inTransaction)
-        lost("open", QStringLiteral("соединение закрыто"));
-    connect();
-    if (!m_checked) {
-        try {
-            prepareDatabase();
-        } catch (...) {
-            drop(); // whatever the check had begun ends with the connection
-            throw;
-        }
-        m_checked = true;
+    try {
+        prepareDatabase();
+    } catch (...) {
+        drop(); // whatever the check had begun ends with the connection
+        throw;
+    }
+    m_checked = true;
+}
+
+bool PostgresBackend::hasTables()
+{
+    if (m_checked)
+        return true;
+    if (m_conn && !connectionAlive())
+        drop();
+    if (!m_conn)
+        connect();
+    try {
+        return schemaProblem() != SchemaState::None;
+    } catch (...) {
+        drop();
+        throw;
     }
 }
 

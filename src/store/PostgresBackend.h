@@ -25,6 +25,9 @@ public:
     ~PostgresBackend() override;
 
     void open() override;
+    // Whether the database holds a table of one of our tables' names (open checks them, and
+    // refuses tables that are not ours). Connects, and creates nothing.
+    bool hasTables();
     void each(const char* operation, const QString& statement, const QVariantList& values,
               const std::function<void(Row& row)>& take) override;
     void begin() override;

@@ -37,7 +37,9 @@ public:
     explicit Impl(StoreLocation location) : m_location(std::move(location))
     {
         if (m_location.isServer()) {
-            m_backend = std::make_unique<PostgresBackend>(m_location.text());
+            auto server = std::make_unique<PostgresBackend>(m_location.text());
+            m_server = server.get();
+            m_backend = std::move(server);
         } else {
             auto sqlite = std::make_unique<SqliteBackend>(m_location.text());
             m_sqlite = sqlite.get();
@@ -55,6 +57,7 @@ public:
     StoreLocation m_location;
     std::unique_ptr<Backend> m_backend;
     SqliteBackend* m_sqlite = nullptr; // the backend, when it is a file
+    PostgresBackend* m_server = nullptr; // the backend, when it is a server
     std::unique_ptr<CardStore> m_cards;
     std::unique_ptr<JournalStore> m_journal;
     std::unique_ptr<OwnTables> m_repeating;
@@ -160,6 +163,14 @@ JournalStore& TemplateStore::journal()
 void TemplateStore::open()
 {
     m_impl->m_backend->open();
+}
+
+bool TemplateStore::exists()
+{
+    if (m_impl->m_server)
+        return m_impl->m_server->hasTables();
+    const QFileInfo file(m_impl->m_location.text());
+    return file.exists() || file.isSymLink();
 }
 
 const StoreLocation& TemplateStore::location() const

@@ -178,6 +178,9 @@ public:
     // Opens the database now, creating it with the empty schema when the file is missing or
     // the server's database has none of our tables.
     void open();
+    // Whether the catalogue is there to be read: the file (or a link in its place), or on a
+    // server, tables of our tables' names. Creates nothing; a server is connected to.
+    bool exists();
     const StoreLocation& location() const;
     // The file's absolute path; for a server, its connection string.
     QString databasePath() const;

@@ -54,9 +54,11 @@ struct Prepared
 
 // How many documents may wait at once: each holds an open file.
 constexpr std::size_t kQueued = 64;
-// The register takes the documents of a batch this many at a time; without numbers each
-// group is a short transaction of its own.
+// Without numbers the register takes the documents of a batch in groups, each a short
+// transaction of its own: at least this many, and no sooner than this after the last group
+// (a commit waits for the disk about as long as a few dozen documents take to make).
 constexpr qsizetype kRecordedTogether = 40;
+constexpr auto kRecordingPause = std::chrono::milliseconds(250);
 // A sync costs about as much for one document as for dozens, so the documents waiting are
 // taken together: once there are this many, or the first of them has waited this long, or no
 // more are coming.
@@ -199,6 +201,7 @@ private:
             std::map<qsizetype, const BatchRow*> waiting;
             qsizetype next = 0;
             QList<store::JournalEntry> due;
+            auto recordedAt = std::chrono::steady_clock::now();
             const auto record = [&](const BatchRow& row) {
                 due.append(journalEntry(m_journal.templ, row.documentName, recordedPath(row.path),
                                         recordedValues(DocumentValues{row.values, row.tables}), row.documentNumber,
@@ -223,13 +226,17 @@ private:
                     waiting.erase(waiting.begin());
                 }
                 // Recorded in groups: a few statements for many rows.
-                if (!due.isEmpty() && (due.size() >= kRecordedTogether || (closed && waiting.empty()))) {
+                const bool last = closed && waiting.empty();
+                const bool groupDue = due.size() >= kRecordedTogether
+                                      && (numbering || std::chrono::steady_clock::now() - recordedAt >= kRecordingPause);
+                if (!due.isEmpty() && (groupDue || last)) {
                     if (numbering) {
                         store.journal().recordAll(due);
                     } else {
                         store::TemplateStore::Transaction group(store);
                         store.journal().recordAll(due);
                         group.commit();
+                        recordedAt = std::chrono::steady_clock::now();
                     }
                     due.clear();
                 }
@@ -737,8 +744,10 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
                 prepared.file = std::make_unique<package::AtomicFile>(toFsPath(row.path), &group);
                 // Anchor k takes values[k - 1], for k = 1, 2, ... in turn, as the filling window
                 // fills them; the document is written into the file, read back, to commit.
+                // Quick: many documents are written at once, and a page's text takes a third of
+                // the time to compress for some 7 % more bytes.
                 source->fillInto(row.fieldValues.empty() ? fieldValues(DocumentValues{row.values, row.tables}) : row.fieldValues,
-                                 repeatedRows(DocumentValues{{}, row.tables}), *prepared.file);
+                                 repeatedRows(DocumentValues{{}, row.tables}), *prepared.file, true);
                 crashPoint("prepared");
             } catch (const std::exception& e) {
                 fail(row, e);

@@ -4,7 +4,8 @@ namespace vormid::templates {
 
 QString fieldColumn(const QString& category, const QString& field)
 {
-    return category + QStringLiteral(": ") + field;
+    // Names may have been registered with blanks around them, which a heading would hide.
+    return category.trimmed() + QStringLiteral(": ") + field.trimmed();
 }
 
 forms::FieldKind kindOf(const QString& storedType)
@@ -21,20 +22,23 @@ QString bikOf(const QList<forms::FieldKind>& kinds, const QStringList& values)
 QStringList kindProblems(const QList<TemplateField>& fields, const QStringList& values)
 {
     QStringList problems;
-    for (qsizetype k = 0; k < fields.size(); ++k) {
-        // The fields of the same category, for its БИК.
-        qsizetype first = k;
-        while (first > 0 && fields.at(first - 1).category == fields.at(k).category)
-            --first;
+    problems.reserve(fields.size());
+    // Each field's kind read once; the fields of one category share its БИК.
+    for (qsizetype first = 0; first < fields.size();) {
+        qsizetype end = first + 1;
+        while (end < fields.size() && fields.at(end).category == fields.at(first).category)
+            ++end;
         QList<forms::FieldKind> kinds;
-        QStringList categoryValues;
-        for (qsizetype i = first; i < fields.size() && fields.at(i).category == fields.at(k).category; ++i) {
+        kinds.reserve(end - first);
+        for (qsizetype i = first; i < end; ++i)
             kinds.append(fields.at(i).kind());
-            categoryValues.append(values.value(i));
+        const std::string bik = bikOf(kinds, values.mid(first, end - first)).toStdString();
+        for (qsizetype i = first; i < end; ++i) {
+            const std::optional<std::string> problem =
+                forms::valueProblem(kinds.at(i - first), values.value(i).toStdString(), bik);
+            problems.append(problem ? QString::fromStdString(*problem) : QString());
         }
-        const std::optional<std::string> problem = forms::valueProblem(
-            fields.at(k).kind(), values.value(k).toStdString(), bikOf(kinds, categoryValues).toStdString());
-        problems.append(problem ? QString::fromStdString(*problem) : QString());
+        first = end;
     }
     return problems;
 }

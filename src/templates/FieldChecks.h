@@ -21,7 +21,7 @@
 namespace vormid::templates {
 
 // The heading of a field's column in a table, and its name in messages: its category's name, a
-// colon and a space, its name.
+// colon and a space, its name, both without the blanks around them.
 QString fieldColumn(const QString& category, const QString& field);
 
 // The kind of a stored type_pole, as the windows and the checks read it.

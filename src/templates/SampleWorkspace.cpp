@@ -3,6 +3,7 @@
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
 #include "templates/CatalogueChange.h"
+#include "templates/CatalogueSetting.h"
 #include "templates/FileSteps.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
@@ -244,6 +245,11 @@ SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QStrin
                                  QFileInfo(setting.path).fileName()));
         }
     };
+    // The program would work on the server and never show the sample's file.
+    if (const store::StoreLocation chosen = chosenCatalogue(workingFolder); chosen.isServer())
+        notMade(QStringLiteral("в папке «%1» выбрана база шаблонов на сервере «%2» (файл %3), а не файл %4")
+                    .arg(QDir::toNativeSeparators(workspace.absolutePath()), store::shownConnection(chosen.text()),
+                         catalogueSettingFile(), store::defaultDatabaseName()));
     const auto writeSettings = [&settings] {
         for (const Setting& setting : settings)
             writeSettingLine(setting.path, setting.value);

@@ -23,8 +23,9 @@ struct SampleWorkspace
 // (templates/CatalogueChange.h). A catalogue file that is not there is built aside and comes
 // last, so a failure leaves none; one that is there but holds no template (made by an earlier
 // start, or by vormid-cli init) gets the templates in one transaction. Throws
-// std::runtime_error, changing nothing, when the working folder's catalogue holds templates
-// or a settings file names another folder than the sample's; and with the reason when a
+// std::runtime_error, changing nothing, when the working folder's catalogue holds templates,
+// a settings file names another folder than the sample's, or db.txt names a catalogue on a
+// server; and with the reason when a
 // folder or file cannot be written.
 SampleWorkspace createSampleWorkspace(const QString& workingFolder, const QString& folder);
 

@@ -1,15 +1,20 @@
 // What the three windows share: the drop shadows of their bars, from the one factory, as the
-// layouts give them (a blur of 20 pixels per unit of softness).
+// layouts give them (a blur of 20 pixels per unit of softness); the questions' buttons.
 
 #include "util/FakeSeams.h"
 #include "util/TemplateWorkspace.h"
 #include "util/TestMain.h"
 
 #include "app/TForm1.h"
+#include "app/Ui.h"
 #include "generation/TForm3.h"
 #include "registration/TForm2.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -26,6 +31,8 @@ class tst_Widgets : public QObject
 private Q_SLOTS:
     void shadows_data();
     void shadows();
+    void questionDefault_data();
+    void questionDefault();
 };
 
 void tst_Widgets::shadows_data()
@@ -68,6 +75,34 @@ void tst_Widgets::shadows()
     QCOMPARE(shadow->offset(), QPointF(distance * std::cos(radians), distance * std::sin(radians)));
     QCOMPARE(shadow->blurRadius(), softness * 20);
     QCOMPARE(shadow->color(), QColor(0, 0, 0, qRound(opacity * 255)));
+}
+
+void tst_Widgets::questionDefault_data()
+{
+    QTest::addColumn<bool>("yesByDefault");
+    QTest::addColumn<QString>("pressedByEnter");
+    QTest::newRow("a question that loses nothing") << true << "Да";
+    QTest::newRow("a question whose yes loses something") << false << "Нет";
+}
+
+// The real box, answered by Enter: what its default button is decides the answer.
+void tst_Widgets::questionDefault()
+{
+    QFETCH(bool, yesByDefault);
+    QFETCH(QString, pressedByEnter);
+    const ui::Seams none = ui::installSeams({});
+    QString pressed;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(box->defaultButton());
+        pressed = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const bool answer = ui::askYesNo(QStringLiteral("Заменить?"), yesByDefault ? ui::Answer::Yes : ui::Answer::No);
+    ui::installSeams(none);
+    QCOMPARE(pressed, pressedByEnter);
+    QCOMPARE(answer, yesByDefault);
 }
 
 VORMID_TEST_MAIN(tst_Widgets)

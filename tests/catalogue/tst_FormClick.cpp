@@ -54,6 +54,7 @@ private Q_SLOTS:
     void copiesEveryKindButClient_data();
     void copiesEveryKindButClient();
     void copyFailureStopsBeforeTheFolder();
+    void existingCopyReplacedOnlyWhenConfirmed();
     void copyRefusals_data();
     void copyRefusals();
     void clientOpensTheFillingWindow();
@@ -109,6 +110,30 @@ void tst_FormClick::copyFailureStopsBeforeTheFolder()
     QVERIFY2(f.seams().lastMessage().contains(QStringLiteral("Нет файла.docx")), qPrintable(f.seams().lastMessage()));
     QVERIFY(!QFileInfo::exists(f.documents() + QStringLiteral("/Стандартный пакет")));
     QCOMPARE(f.form1().store().journal().count(), 0);
+}
+
+// The copy made before may have been filled in since: it is replaced only when the user says so.
+void tst_FormClick::existingCopyReplacedOnlyWhenConfirmed()
+{
+    GenerationFixture f;
+    const QString name = QStringLiteral("Доверенность");
+    f.addTemplate(name, store::standardKind());
+    standardDocument().save(QFile::encodeName(standardSource(f, name)).toStdString());
+    QVERIFY(QDir().mkpath(f.documents() + QStringLiteral("/Стандартный пакет")));
+    engine::DocxBuilder().paragraph("заполненный бланк").save(QFile::encodeName(standardCopy(f, name)).toStdString());
+
+    f.form1().Form_click(f.makeEntry(name)); // answered "Нет"
+    QCOMPARE(f.seams().questions,
+             QStringList{QStringLiteral("Документ «Время Доверенность» уже есть в папке «%1». Заменить его?")
+                             .arg(f.documents() + QStringLiteral("/Стандартный пакет"))});
+    QCOMPARE(test::docxText(standardCopy(f, name)), QStringLiteral("заполненный бланк\n"));
+    QCOMPARE(f.form1().store().journal().count(), 0);
+
+    f.seams().nextAnswers.enqueue(true);
+    f.form1().Form_click(f.makeEntry(name));
+    QCOMPARE(test::docxText(standardCopy(f, name)), test::docxText(standardSource(f, name)));
+    QCOMPARE(f.form1().store().journal().count(), 1);
+    QVERIFY(f.seams().messages.isEmpty());
 }
 
 void tst_FormClick::copyRefusals_data()

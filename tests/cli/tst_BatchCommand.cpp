@@ -320,7 +320,8 @@ void tst_BatchCommand::journalAsATable()
     }
     QCOMPARE(documentsOf({QStringLiteral("--template"), QStringLiteral("Договор")}), QStringLiteral("0:Первый"));
     QCOMPARE(documentsOf({QStringLiteral("--template"), QStringLiteral("Нет такого")}), QStringLiteral("1:"));
-    QCOMPARE(documentsOf({QStringLiteral("--from"), QStringLiteral("31.02.2026")}), QStringLiteral("1:"));
+    // A day that is no date is a wrong word of the command line.
+    QCOMPARE(documentsOf({QStringLiteral("--from"), QStringLiteral("31.02.2026")}), QStringLiteral("2:"));
 
     // Into a file, by its extension; an existing file is never replaced.
     const Run written = run({QStringLiteral("journal"), QStringLiteral("реестр.xlsx")});

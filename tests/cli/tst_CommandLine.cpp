@@ -109,6 +109,12 @@ void tst_CommandLine::parse_data()
     QTest::newRow("a kind there is not") << QStringList{"list", "--kind", "client"} << 2
                                          << "vormid-cli list: у параметра --kind нет значения «client»; возможные значения: "
                                             "стандарт, клиентский";
+    QTest::newRow("a day that is no date") << QStringList{"journal", "--from", "вчера"} << 2
+                                           << "vormid-cli journal: --from: «вчера» — не дата; нужны день, месяц и год";
+    QTest::newRow("a day that does not exist") << QStringList{"journal", "--to=31.02.2026"} << 2
+                                               << "vormid-cli journal: --to: «31.02.2026» — не дата";
+    QTest::newRow("a day in either spelling") << QStringList{"journal", "--from=5.3.2026", "--to", "2026-03-31"} << -1
+                                              << "journal; --from=5.3.2026 --to=2026-03-31; ";
     QTest::newRow("a kind in other letters") << QStringList{"list", "--kind=КЛИЕНТСКИЙ"} << -1 << "list; --kind=КЛИЕНТСКИЙ; ";
     QTest::newRow("neither of two alternatives") << QStringList{"copy-catalogue"} << 2
                                                  << "vormid-cli copy-catalogue: укажите один из параметров --to, --from";

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void chosenCatalogue();
     void copyCatalogue_data();
     void copyCatalogue();
+    void readingCreatesNoTables_data();
+    void readingCreatesNoTables();
 
 private:
     QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
@@ -160,6 +163,43 @@ void tst_ServerCommands::copyCatalogue()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("не пуста")), qPrintable(r.err));
     QCOMPARE(target.list_templates(TemplateFilter::all()).size(), 2);
+}
+
+// A database without our tables is an empty catalogue to the commands that only read: they
+// find nothing there and write nothing to the office's server.
+void tst_ServerCommands::readingCreatesNoTables_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err"); // a part of it
+    const QString missing = QStringLiteral("Шаблон «Акт» не найден");
+    QTest::newRow("list") << QStringList{"list"} << 0 << QString();
+    QTest::newRow("show") << QStringList{"show", "Акт"} << 1 << missing;
+    QTest::newRow("remove") << QStringList{"remove", "Акт"} << 1 << missing;
+    QTest::newRow("check") << QStringList{"check"} << 0 << QString();
+    QTest::newRow("table") << QStringList{"table", "Акт"} << 1 << missing;
+    QTest::newRow("journal") << QStringList{"journal"} << 0 << QString();
+    QTest::newRow("cards") << QStringList{"cards"} << 0 << QString();
+    QTest::newRow("card") << QStringList{"card", "ООО «Ромашка»"} << 1 << QStringLiteral("не найдена");
+    // A database without a catalogue, perhaps a misspelt one, has nothing to copy.
+    QTest::newRow("copy-catalogue --from") << QStringList{"copy-catalogue", "--from", "$SERVER"} << 1
+                                           << QStringLiteral("копировать нечего");
+}
+
+void tst_ServerCommands::readingCreatesNoTables()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    writeDbTxt(m_schema->connection().toUtf8() + "\r\n");
+
+    const Run r = run(withServer(args, m_schema->connection()));
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    const QList<QStringList> tables =
+        m_schema->sql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = $1"), {m_schema->name()});
+    QCOMPARE(tables.value(0).value(0), QStringLiteral("0"));
+    QVERIFY(!QFileInfo::exists(path(defaultDatabaseName())));
 }
 
 QTEST_GUILESS_MAIN(tst_ServerCommands)

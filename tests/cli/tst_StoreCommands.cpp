@@ -801,6 +801,9 @@ void tst_StoreCommands::sampleOnACatalogueWithoutTemplates_data()
     QTest::newRow("another template folder chosen") << "other way.txt" << QStringLiteral("уже выбрана папка шаблонов");
     QTest::newRow("another document folder chosen") << "other way_doc.txt" << QStringLiteral("уже выбрана папка документов");
     QTest::newRow("a template in it") << "template" << QStringLiteral("уже есть шаблоны");
+    // The window would work on the server and never see the sample's file.
+    QTest::newRow("db.txt names a server") << "server db.txt" << QStringLiteral("на сервере");
+    QTest::newRow("--database names a server") << "--database" << QStringLiteral("на сервере");
 }
 
 void tst_StoreCommands::sampleOnACatalogueWithoutTemplates()
@@ -824,9 +827,12 @@ void tst_StoreCommands::sampleOnACatalogueWithoutTemplates()
         writeBytes(path(QStringLiteral("way.txt")), (path(QStringLiteral("мои шаблоны")) + QStringLiteral("\r\n")).toUtf8());
     else if (setup == QLatin1String("other way_doc.txt"))
         writeBytes(path(QStringLiteral("way_doc.txt")), (path(QStringLiteral("мои документы")) + QStringLiteral("\r\n")).toUtf8());
+    else if (setup == QLatin1String("server db.txt"))
+        writeBytes(path(QStringLiteral("db.txt")), "host=/nonexistent/vormid dbname=vormid\r\n");
     const QByteArray dbBefore = readBytes(db);
 
-    const Run r = run({QStringLiteral("sample")});
+    const QStringList server{QStringLiteral("--database"), QStringLiteral("host=/nonexistent/vormid dbname=vormid")};
+    const Run r = run((setup == QLatin1String("--database") ? server : QStringList()) + QStringList{QStringLiteral("sample")});
     if (!refusal.isEmpty()) {
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith(QStringLiteral("vormid-cli sample: ")) && r.err.contains(refusal), qPrintable(r.err));

@@ -12,6 +12,7 @@
 #include "docx/DocxBuilder.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
+#include "templates/PathRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void checksComeFirst();
     void failingSaveKeepsEveryValue_data();
     void failingSaveKeepsEveryValue();
+    void existingDocumentReplacedOnlyWhenConfirmed();
     void printsTheSavedDocument_data();
     void printsTheSavedDocument();
     void printCancelledKeepsTheDocument();
@@ -285,6 +287,38 @@ void tst_FillingSave::failingSaveKeepsEveryValue()
     QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Договор № 7"));
     QVERIFY(filesUnder(f.documents()).isEmpty());
     QVERIFY(f.seams().openedDocuments.isEmpty());
+}
+
+// A document of that name may have been edited since it was made: it is replaced only when
+// the user says so, and "Нет" keeps it and everything typed.
+void tst_FillingSave::existingDocumentReplacedOnlyWhenConfirmed()
+{
+    GenerationFixture f;
+    f.addClientTemplate(templateName, contractCategories(), contractDocument());
+    const QString folder = f.documents() + QStringLiteral("/Договор");
+    const QString existing = folder + QStringLiteral("/Договор № 7.docx");
+    QVERIFY(QDir().mkpath(folder));
+    engine::DocxBuilder().paragraph("правленый вручную").save(templates::toFsPath(existing));
+    f.showFillingWindow(templateName);
+    fill(f, contractValues, QStringLiteral("Договор № 7"));
+
+    for (const char* button : {"Button3", "Button1", "Button2"}) {
+        f.seams().questions.clear();
+        f.click(button); // the question answered "Нет"
+        QCOMPARE(f.seams().questions,
+                 QStringList{QStringLiteral("Документ «Договор № 7» уже есть в папке «%1». Заменить его?").arg(folder)});
+        QVERIFY2(f.seams().messages.isEmpty(), qPrintable(f.seams().messages.join(u'\n')));
+        QCOMPARE(test::docxText(existing), QStringLiteral("правленый вручную\n"));
+        QCOMPARE(typedValues(f), contractValues);
+        QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Договор № 7"));
+        QVERIFY(f.seams().openedDocuments.isEmpty());
+        QVERIFY(f.seams().printTitles.isEmpty());
+    }
+
+    f.seams().nextAnswers.enqueue(true);
+    f.click("Button3");
+    QVERIFY2(test::docxText(existing).startsWith(QStringLiteral("Исполнитель ООО «Ромашка»")), qPrintable(test::docxText(existing)));
+    QCOMPARE(typedValues(f), (QStringList{"", "", "", "", "", ""}));
 }
 
 void tst_FillingSave::printsTheSavedDocument_data()

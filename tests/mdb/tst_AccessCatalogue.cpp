@@ -4,6 +4,7 @@
 
 #include "mdb/AccessCatalogue.h"
 #include "mdb/JetText.h"
+#include "util/TestData.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void refusesOtherProgramsFiles();
     void refusesHostileFiles_data();
     void refusesHostileFiles();
+    void missingFileInTheUsersWords();
     void damagedBytesNeverCrash();
     void decodesJetText_data();
     void decodesJetText();
@@ -191,6 +193,20 @@ void tst_AccessCatalogue::refusesHostileFiles()
     } catch (const AccessError& e) {
         QCOMPARE(e.kind(), kind);
         QVERIFY(!e.reason().isEmpty());
+    }
+}
+
+void tst_AccessCatalogue::missingFileInTheUsersWords()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vormid_DB.mdb"));
+    try {
+        readAccessCatalogue(path);
+        QFAIL("read");
+    } catch (const AccessError& e) {
+        QCOMPARE(e.kind(), Kind::NotAccess);
+        QVERIFY2(e.reason().contains(QStringLiteral("не найден")), qPrintable(e.reason()));
+        QVERIFY2(!vormid::test::hasEnglishPhrase(vormid::test::userWords(QString::fromUtf8(e.what()))), e.what());
     }
 }
 

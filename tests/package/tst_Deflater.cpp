@@ -71,6 +71,8 @@ class tst_Deflater : public QObject
 private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
+    void quickEffort_data();
+    void quickEffort();
     void crcOnlyAfterFinish();
     void abandonedStreamStopsCleanly();
 };
@@ -79,23 +81,29 @@ void tst_Deflater::roundTrip_data()
 {
     QTest::addColumn<qulonglong>("size");
     QTest::addColumn<qulonglong>("piece");
+    QTest::addColumn<qulonglong>("expected"); // what the deflater is told to expect
     const qulonglong chunk = Deflater::kChunkSize;
-    QTest::newRow("empty") << 0ull << 1ull;
-    QTest::newRow("one byte") << 1ull << 1ull;
-    QTest::newRow("under a chunk, byte by byte") << 5000ull << 1ull;
-    QTest::newRow("exactly a chunk") << chunk << chunk;
-    QTest::newRow("a chunk and a byte") << chunk + 1 << 4096ull;
-    QTest::newRow("exactly three chunks in odd pieces") << 3 * chunk << 7777ull;
-    QTest::newRow("many chunks in one write") << 13 * chunk + 17 << 13 * chunk + 17;
-    QTest::newRow("many chunks in small pieces") << 9 * chunk + 5 << 1000ull;
+    const qulonglong whole = Deflater::kWholeUpTo;
+    QTest::newRow("empty") << 0ull << 1ull << 0ull;
+    QTest::newRow("one byte") << 1ull << 1ull << 0ull;
+    QTest::newRow("under a chunk, byte by byte") << 5000ull << 1ull << 0ull;
+    QTest::newRow("exactly a chunk") << chunk << chunk << 0ull;
+    QTest::newRow("a chunk and a byte") << chunk + 1 << 4096ull << 0ull;
+    QTest::newRow("exactly three chunks in odd pieces") << 3 * chunk << 7777ull << 0ull;
+    QTest::newRow("many chunks in one write") << 13 * chunk + 17 << 13 * chunk + 17 << 0ull;
+    QTest::newRow("many chunks in small pieces") << 9 * chunk + 5 << 1000ull << 0ull;
+    QTest::newRow("expected short enough, kept whole") << 8 * chunk + 3 << 5000ull << 8 * chunk + 3;
+    QTest::newRow("expected short, grows past the bound") << whole + 3 * chunk + 5 << 4096ull << 4 * chunk;
+    QTest::newRow("expected long") << 20 * chunk << 65536ull << 20 * chunk;
 }
 
 void tst_Deflater::roundTrip()
 {
     QFETCH(qulonglong, size);
     QFETCH(qulonglong, piece);
+    QFETCH(qulonglong, expected);
     const std::string data = repeatedNoise(size);
-    Deflater deflater;
+    Deflater deflater(-1, expected);
     for (std::size_t at = 0; at < data.size(); at += piece)
         deflater.write(data.data() + at, std::min<std::size_t>(piece, data.size() - at));
     const std::string compressed = deflater.finish();
@@ -106,6 +114,39 @@ void tst_Deflater::roundTrip()
     // A chunk that did not start from the bytes before it would store the 20 kB block again.
     QVERIFY2(compressed.size() <= zlibAlone(data) + 64 + data.size() / 5000,
              qPrintable(QString("%1 bytes against %2").arg(compressed.size()).arg(zlibAlone(data))));
+}
+
+void tst_Deflater::quickEffort_data()
+{
+    QTest::addColumn<qulonglong>("size");
+    QTest::addColumn<qulonglong>("expected");
+    const qulonglong several = 3 * Deflater::kChunkSize + 100000;
+    QTest::newRow("under a chunk") << 60000ull << 0ull;
+    QTest::newRow("several chunks") << several << 0ull;
+    QTest::newRow("several chunks, kept whole") << several << several;
+}
+
+// Quick compresses a short stream otherwise, and a long one exactly as usual.
+void tst_Deflater::quickEffort()
+{
+    QFETCH(qulonglong, size);
+    QFETCH(qulonglong, expected);
+    std::string data;
+    for (int k = 0; data.size() < size; ++k)
+        data += "<w:p><w:r><w:t>Значение поля №" + std::to_string(k % 997) + "</w:t></w:r></w:p>";
+    data.resize(size);
+    const auto compressed = [&data, expected](Deflater::Effort effort) {
+        Deflater deflater(-1, expected, effort);
+        deflater.write(data.data(), data.size());
+        return deflater.finish();
+    };
+    const std::string usual = compressed(Deflater::Effort::Usual);
+    const std::string quick = compressed(Deflater::Effort::Quick);
+    QVERIFY(inflateRaw(quick, data.size()) == data);
+    if (size > Deflater::kChunkSize)
+        QVERIFY(quick == usual);
+    else
+        QVERIFY(quick != usual);
 }
 
 void tst_Deflater::crcOnlyAfterFinish()

@@ -218,6 +218,10 @@ void tst_DocumentBatch::headerOfATemplate()
     QCOMPARE(columns, kFields);
     QCOMPARE(tableHeader(columns + QStringList{QStringLiteral("цена: сумма")}),
              QStringList{QStringLiteral("Документ")} + kFields);
+    // Names registered with blanks around them give the headings a user types.
+    const qint64 spaced = store.add_template(QStringLiteral("Счёт"), QString());
+    store.add_field(store.add_category(spaced, QStringLiteral(" Стороны  ")), QStringLiteral(" Покупатель "));
+    QCOMPARE(fieldColumns(store, QStringLiteral("Счёт")), kFields.mid(0, 1));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, fieldColumns(store, QStringLiteral("Бланк")));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, fieldColumns(store, QStringLiteral("Нет такого")));
 }
