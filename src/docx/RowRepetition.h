@@ -5,18 +5,18 @@
 //
 // A template row is a table row (w:tr) whose text holds an anchor of one of the category's
 // fields, "<qK>" or "<qK:форма>", other than a total of its column ("<qK:итого>"), which may
-// stand in a row of the same table below. It is written once per entered row, in its place, each copy
-// the whole row as it stands (its properties, borders, merged cells, paragraphs and runs), its
-// anchors of the category's fields taking that row's values ("<qK:форма>" in that form,
-// forms/ValueForm.h), "<qK:№>" the row's number from 1;
-// the rest of the row (anchors of other fields) stays for the fill, so they take one value in
-// every copy. A row's anchors are replaced field after field, as the fill replaces anchors, so
-// that a value holding a later field's anchor of the same row has it filled too. Rows of a
-// table that hold no such anchor stay as they are; so does everything outside the table.
-// A row in a template row (a table in a cell) is written out first, in every copy of its row.
-// Without any entered row a template row is written once, its category's anchors empty, so
-// that its table keeps a row. A form that cannot take a row's value stops the fill (EngineError naming
-// the field, the value and the row).
+// stand in a row of the same table below. It is written once per entered row, in its place,
+// each copy the whole row as it stands (its properties, borders, merged cells, paragraphs and
+// runs), its anchors of the category's fields taking that row's values ("<qK:форма>" in that
+// form, forms/ValueForm.h), "<qK:№>" the row's number from 1; the rest of the row (anchors of
+// other fields) stays for the fill, so they take one value in every copy. A row's anchors are
+// replaced field after field, as the fill replaces anchors, so that a value holding a later
+// field's anchor of the same row has it filled too. Rows of a table that hold no such anchor
+// stay as they are; so does everything outside the table. A row in a template row (a table in
+// a cell) is written out first, in every copy of its row. Without any entered row a template
+// row is written once, its category's anchors empty, so that its table keeps a row. A form
+// that cannot take a row's value stops the fill (EngineError naming the field, the value and
+// the row).
 
 #include "docx/DocxLimits.h"
 
