@@ -4,7 +4,8 @@
 //
 //   bench_invoice [Google Benchmark options]   the fills of 100 and 1,000 rows, then a
 //                                              summary of the ratios and the peak memory
-//   bench_invoice --peak invoice|typed ROWS   one fill in this process: prints
+//   bench_invoice --peak invoice|typed ROWS DIR   one fill in this process of DIR/invoice.docx
+//                                              or DIR/typed.docx: prints
 //                                              "peak-kB-added main-part-bytes"
 
 #include "ResidentMemory.h"
@@ -168,17 +169,17 @@ std::size_t mainPartSize(const fs::path& document)
     return engine::ParsedTemplate::open(document)->parts().textParts.front().xml.view().size();
 }
 
-// --peak: one fill in this fresh process; the memory it adds to what the process held before.
-int measurePeak(const std::string& which, int rows)
+// --peak: one fill in this fresh process, of a template the parent wrote into dir (writing it
+// here would be the process's peak); the memory the fill adds to what the process held before.
+int measurePeak(const std::string& which, int rows, const fs::path& dir)
 {
-    const Fixture f = fixture(rows);
     const std::vector<engine::RepeatedRows> tables = which == "invoice" ? std::vector{items(rows)} : std::vector<engine::RepeatedRows>{};
+    const fs::path output = dir / (which + "-out.docx");
     const long before = residentKb();
-    fillOnce(which == "invoice" ? f.invoice : f.typed, tables, f.dir / "out.docx");
+    fillOnce(dir / (which + ".docx"), tables, output);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld %zu\n", usage.ru_maxrss - before, mainPartSize(f.dir / "out.docx"));
-    fs::remove_all(f.dir);
+    std::printf("%ld %zu\n", usage.ru_maxrss - before, mainPartSize(output));
     return 0;
 }
 
@@ -188,7 +189,7 @@ struct Peak
     std::size_t partBytes = 0;
 };
 
-Peak peakOf(const char* self, const char* which, int rows)
+Peak peakOf(const char* self, const char* which, const Fixture& f)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -196,8 +197,8 @@ Peak peakOf(const char* self, const char* which, int rows)
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
-        const std::string count = std::to_string(rows);
-        execl(self, self, "--peak", which, count.c_str(), static_cast<char*>(nullptr));
+        const std::string count = std::to_string(f.rows);
+        execl(self, self, "--peak", which, count.c_str(), f.dir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -237,8 +238,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--peak")
-        return measurePeak(argv[2], std::atoi(argv[3]));
+    if (argc == 5 && std::string(argv[1]) == "--peak")
+        return measurePeak(argv[2], std::atoi(argv[3]), argv[4]);
     benchmark::Initialize(&argc, argv);
     Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -247,8 +248,10 @@ int main(int argc, char** argv)
     for (const int rows : {100, 1000}) {
         const double invoice = summary.ms("BM_FillInvoice/" + std::to_string(rows));
         const double typed = summary.ms("BM_FillTyped/" + std::to_string(rows));
-        const Peak invoicePeak = peakOf(argv[0], "invoice", rows);
-        const Peak typedPeak = peakOf(argv[0], "typed", rows);
+        const Fixture f = fixture(rows);
+        const Peak invoicePeak = peakOf(argv[0], "invoice", f);
+        const Peak typedPeak = peakOf(argv[0], "typed", f);
+        fs::remove_all(f.dir);
         std::printf("| %d | %.1f ms | %.1f ms | %.2f | %.1f MB | %.1f MB | %.1f MB | %.2f |\n", rows, invoice, typed,
                     invoice / typed, double(invoicePeak.addedKb) / 1024, double(typedPeak.addedKb) / 1024,
                     double(invoicePeak.partBytes) / (1 << 20), double(invoicePeak.addedKb) * 1024 / double(invoicePeak.partBytes));
