@@ -254,6 +254,15 @@ void ZipReader::readDirectory(std::uint64_t maxEntries)
     m_entries.reserve(static_cast<std::size_t>(count));
     m_dataOffsets.reserve(static_cast<std::size_t>(count));
     std::string local;
+    // Where each entry lies, from its local header to the end of its data.
+    struct Span
+    {
+        std::uint64_t start;
+        std::uint64_t end;
+        std::size_t entry;
+    };
+    std::vector<Span> spans;
+    spans.reserve(static_cast<std::size_t>(count));
     std::size_t at = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (at + kCentralSize > directory.size() || directory.compare(at, 4, "PK\x01\x02") != 0)
@@ -312,8 +321,20 @@ void ZipReader::readDirectory(std::uint64_t maxEntries)
         // mean different things to different readers.
         if (!m_byName.emplace(foldName(entry.name), m_entries.size()).second)
             throw PackageError("файл повреждён: в архиве повторяется часть «" + entry.name + "»");
+        spans.push_back({localOffset, dataOffset + entry.compressedSize, m_entries.size()});
         m_entries.push_back(std::move(entry));
         m_dataOffsets.push_back(dataOffset);
+    }
+
+    // Entries that share bytes (one inside another's data, or one header under two names)
+    // are no writer's work; copied as they are, they would make a copy of the archive many
+    // times its size.
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.start != b.start ? a.start < b.start : a.entry < b.entry; });
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].start < spans[i - 1].end)
+            corrupt("части «" + m_entries[spans[i - 1].entry].name + "» и «" + m_entries[spans[i].entry].name
+                    + "» занимают одни и те же байты архива");
     }
 }
 
@@ -333,24 +354,25 @@ PartBuffer ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit, bool& 
     exceeded = false;
     if (entry.method != kStored && entry.method != kDeflated)
         throw PackageError("часть «" + entry.name + "» сжата неизвестным способом (" + std::to_string(entry.method) + ")");
+    // Stored bytes longer than the limit are refused before they are read.
+    if (entry.method == kStored && entry.compressedSize > limit) {
+        exceeded = true;
+        return {};
+    }
     std::string scratch;
     const std::string_view compressed = compressedData(entry, scratch);
     const auto checked = [&](PartBuffer out) {
         if (out.size() != entry.size || libdeflate_crc32(0, out.data(), out.size()) != entry.crc)
-            throw PackageError("часть «" + entry.name + "» повреждена (не сходится контрольная сумма)");
+            mismatch(entry);
         return out;
     };
-    if (entry.method == kStored) {
-        if (compressed.size() > limit) {
-            exceeded = true;
-            return {};
-        }
+    if (entry.method == kStored)
         return checked(PartBuffer(compressed));
-    }
     // In one call into a buffer of the declared size, when that is within the limit and no
     // more than deflate could make of the bytes; the checksum says whether what came out is
     // the entry. Any doubt goes the careful way, which counts what comes out against the limit.
-    if (entry.size <= limit && entry.size <= entry.compressedSize * 1032 + 1024) {
+    const bool plausible = entry.size <= limit && entry.size <= entry.compressedSize * 1032 + 1024;
+    if (plausible) {
         PartBuffer out(static_cast<std::size_t>(entry.size));
         libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
         if (!decompressor)
@@ -362,12 +384,17 @@ PartBuffer ZipReader::inflate(const ZipEntry& entry, std::uint64_t limit, bool& 
         if (result == LIBDEFLATE_SUCCESS && size == out.size() && libdeflate_crc32(0, out.data(), out.size()) == entry.crc)
             return out;
     }
-    PartBuffer out = inflateStreaming(entry, compressed, limit, exceeded);
+    PartBuffer out = inflateStreaming(entry, compressed, limit, plausible, exceeded);
     return exceeded ? PartBuffer() : checked(std::move(out));
 }
 
+void ZipReader::mismatch(const ZipEntry& entry)
+{
+    throw PackageError("часть «" + entry.name + "» повреждена (не сходится контрольная сумма)");
+}
+
 PartBuffer ZipReader::inflateStreaming(const ZipEntry& entry, std::string_view compressed, std::uint64_t limit,
-                                       bool& exceeded) const
+                                       bool plausible, bool& exceeded) const
 {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
@@ -377,9 +404,10 @@ PartBuffer ZipReader::inflateStreaming(const ZipEntry& entry, std::string_view c
         z_stream& stream;
         ~Ender() { inflateEnd(&stream); }
     } ender{stream};
-    std::string data;
-    // The declared size is only a hint, and no bigger than deflate could ever produce.
-    data.reserve(static_cast<std::size_t>(std::min({entry.size, limit, entry.compressedSize * 1032 + 1024})));
+    // Only the declared size is kept: an entry that inflates to more or to less is refused,
+    // and what comes out beyond it is only counted against the limit.
+    PartBuffer out(plausible ? static_cast<std::size_t>(entry.size) : 0);
+    std::uint64_t total = 0;
     char buffer[64 * 1024];
     std::size_t left = compressed.size();
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
@@ -391,18 +419,22 @@ PartBuffer ZipReader::inflateStreaming(const ZipEntry& entry, std::string_view c
         const int result = ::inflate(&stream, Z_NO_FLUSH);
         left -= chunk - stream.avail_in;
         const std::size_t produced = sizeof buffer - stream.avail_out;
-        if (data.size() + produced > limit) {
+        if (total + produced > limit) {
             exceeded = true;
             return {};
         }
-        data.append(buffer, produced);
+        if (total < out.size())
+            std::memcpy(out.data() + total, buffer, std::min<std::uint64_t>(produced, out.size() - total));
+        total += produced;
         if (result == Z_STREAM_END)
             break;
         if (result != Z_OK && !(result == Z_BUF_ERROR && left > 0))
             throw PackageError(base::withDetail("часть «" + entry.name + "» повреждена",
                                                std::string("zlib: ") + (stream.msg ? stream.msg : "данные обрываются")));
     }
-    return PartBuffer(data);
+    if (total != out.size() || !plausible)
+        mismatch(entry);
+    return out;
 }
 
 ZipEntryHeader ZipReader::headerOf(const ZipEntry& entry)

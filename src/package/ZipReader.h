@@ -74,8 +74,11 @@ private:
     std::string_view bytesAt(std::uint64_t offset, std::uint64_t size, std::string& scratch) const;
     // The entry's compressed bytes.
     std::string_view compressedData(const ZipEntry& entry, std::string& scratch) const;
-    PartBuffer inflateStreaming(const ZipEntry& entry, std::string_view compressed, std::uint64_t limit,
+    // Inflates as it counts; plausible: the declared size is within the limit and what deflate
+    // could make of the bytes, and is kept (else nothing is, and the entry is refused).
+    PartBuffer inflateStreaming(const ZipEntry& entry, std::string_view compressed, std::uint64_t limit, bool plausible,
                                 bool& exceeded) const;
+    [[noreturn]] static void mismatch(const ZipEntry& entry);
 
     std::string_view m_bytes; // the archive, when it is held in memory
     std::string m_owned;      // ... read from its file by the reader

@@ -39,6 +39,7 @@ struct Layout
     std::string unicodeName;  // Info-ZIP's UTF-8 name of the first part, its raw name in CP437
     std::uint16_t flags = 0;  // more general-purpose flags for every part
     std::optional<std::uint16_t> method; // stated instead of the real one
+    std::optional<std::uint32_t> size;   // ... and the size
     std::uint16_t dosTime = 0x6000;      // 12:00:00
     std::uint16_t dosDate = (41 << 9) | (6 << 5) | 1; // 2021-06-01
 };
@@ -71,13 +72,14 @@ std::string build(const std::vector<Part>& parts, const Layout& layout = {})
         const std::uint16_t method = layout.method.value_or(part.deflate ? 8 : 0);
         const std::uint16_t flags = layout.flags | (layout.descriptors ? 1u << 3 : 0);
         const std::uint32_t crc = crcOf(part.data);
+        const std::uint64_t size = layout.size.value_or(part.data.size());
         const std::uint64_t offset = archive.size();
         const std::uint64_t small = layout.zip64 ? 0xFFFFFFFF : 0;
         std::string localExtra;
         if (layout.zip64) {
             le(localExtra, 0x0001, 2);
             le(localExtra, 16, 2);
-            le(localExtra, part.data.size(), 8);
+            le(localExtra, size, 8);
             le(localExtra, stored.size(), 8);
         }
         le(archive, 0x04034b50, 4);
@@ -88,7 +90,7 @@ std::string build(const std::vector<Part>& parts, const Layout& layout = {})
         le(archive, layout.dosDate, 2);
         le(archive, layout.descriptors ? 0 : crc, 4);
         le(archive, layout.descriptors ? 0 : small ? small : stored.size(), 4);
-        le(archive, layout.descriptors ? 0 : small ? small : part.data.size(), 4);
+        le(archive, layout.descriptors ? 0 : small ? small : size, 4);
         le(archive, part.name.size(), 2);
         le(archive, localExtra.size(), 2);
         archive += part.name + localExtra + stored;
@@ -96,13 +98,13 @@ std::string build(const std::vector<Part>& parts, const Layout& layout = {})
             le(archive, 0x08074b50, 4);
             le(archive, crc, 4);
             le(archive, stored.size(), layout.zip64 ? 8 : 4);
-            le(archive, part.data.size(), layout.zip64 ? 8 : 4);
+            le(archive, size, layout.zip64 ? 8 : 4);
         }
         std::string extra;
         if (layout.zip64) {
             le(extra, 0x0001, 2);
             le(extra, 24, 2);
-            le(extra, part.data.size(), 8);
+            le(extra, size, 8);
             le(extra, stored.size(), 8);
             le(extra, offset, 8);
         }
@@ -122,7 +124,7 @@ std::string build(const std::vector<Part>& parts, const Layout& layout = {})
         le(directory, layout.dosDate, 2);
         le(directory, crc, 4);
         le(directory, small ? small : stored.size(), 4);
-        le(directory, small ? small : part.data.size(), 4);
+        le(directory, small ? small : size, 4);
         le(directory, part.name.size(), 2);
         le(directory, extra.size(), 2);
         le(directory, 0, 2); // comment
@@ -210,6 +212,32 @@ std::string withEndField(std::string archive, std::size_t offset, std::uint64_t 
     return archive;
 }
 
+// An archive without a comment, with one more directory record after its own (the counts
+// and the directory's size in the end record made to agree).
+std::string withRecord(std::string archive, const std::string& record)
+{
+    const std::size_t end = archive.size() - 22;
+    std::string counts;
+    const auto count = static_cast<unsigned char>(archive[end + 8]) + 1u;
+    le(counts, count, 2);
+    le(counts, count, 2);
+    le(counts, static_cast<unsigned char>(archive[end + 12]) + 256u * static_cast<unsigned char>(archive[end + 13]) + record.size(), 4);
+    archive.replace(end + 8, counts.size(), counts);
+    archive.insert(end, record);
+    return archive;
+}
+
+// The directory record of the only part of an archive, pointing to its local header at offset.
+std::string recordOf(const std::string& archive, std::uint32_t offset)
+{
+    const std::size_t at = archive.find("PK\x01\x02");
+    std::string record = archive.substr(at, archive.size() - 22 - at);
+    std::string field;
+    le(field, offset, 4);
+    record.replace(42, 4, field);
+    return record;
+}
+
 } // namespace
 
 class tst_ZipReader : public QObject
@@ -221,6 +249,8 @@ private Q_SLOTS:
     void reads();
     void refuses_data();
     void refuses();
+    void limit_data();
+    void limit();
     void timesKeptAsStored();
 };
 
@@ -281,7 +311,20 @@ void tst_ZipReader::refuses_data()
     QTest::newRow("bzip2") << build(kParts, layout([](Layout& l) { l.method = 12; })) << QStringLiteral("сжата неизвестным способом (12)");
     QTest::newRow("checksum that does not match")
         << patched(plain, image, std::string(image).replace(20, 1, "\6")) << QStringLiteral("не сходится контрольная сумма");
+    // A part whose data holds another part's header and data, and a second name (Info-ZIP's
+    // UTF-8 one) for the same header: copied as they are, such entries would make a saved
+    // document many times the size of the template.
+    const std::string inner = build({{"b.xml", "<b/>", false}});
+    const std::string nested = build({{"a.xml", inner.substr(0, inner.find("PK\x01\x02")), false}});
+    QTest::newRow("a part inside another") << withRecord(nested, recordOf(inner, 30 + 5))
+                                           << QStringLiteral("части «a.xml» и «b.xml» занимают одни и те же байты");
+    const std::vector<Part> one = {{"a.xml", "<a/>"}};
+    QTest::newRow("one header under two names")
+        << withRecord(build(one), recordOf(build(one, layout([](Layout& l) { l.unicodeName = "c.xml"; })), 0))
+        << QStringLiteral("части «a.xml» и «c.xml» занимают одни и те же байты");
     std::string cut = build({{"word/document.xml", std::string(20000, 'a') + "конец"}});
+    QTest::newRow("size smaller than what inflates") << build(kParts, layout([](Layout& l) { l.size = 10; }))
+                                                     << QStringLiteral("не сходится контрольная сумма");
     QTest::newRow("deflate data damaged") << patched(cut, deflated(std::string(20000, 'a') + "конец").substr(0, 8),
                                                      std::string(8, '\xFF'))
                                           << QStringLiteral("повреждена");
@@ -298,6 +341,27 @@ void tst_ZipReader::refuses()
     } catch (const PackageError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
     }
+}
+
+void tst_ZipReader::limit_data()
+{
+    QTest::addColumn<std::string>("archive");
+    const std::string zeros(300'000, '\0');
+    QTest::newRow("size as it is") << build({{"a.xml", zeros}});
+    QTest::newRow("size stated small") << build({{"a.xml", zeros}}, layout([](Layout& l) { l.size = 10; }));
+    QTest::newRow("size stated huge") << build({{"a.xml", zeros}}, layout([](Layout& l) { l.size = 0xFFFFFFF0; }));
+    QTest::newRow("stored") << build({{"a.xml", zeros, false}});
+}
+
+// An entry that inflates to more than the limit is refused as too long, whatever its headers
+// say, with nothing returned.
+void tst_ZipReader::limit()
+{
+    QFETCH(std::string, archive);
+    const ZipReader reader(archive, 100);
+    bool exceeded = false;
+    QVERIFY(reader.inflate(reader.entries().front(), 200'000, exceeded).empty());
+    QVERIFY(exceeded);
 }
 
 void tst_ZipReader::timesKeptAsStored()
