@@ -19,6 +19,7 @@
 
 #include "BenchDocuments.h"
 #include "Median.h"
+#include "ResidentMemory.h"
 #include "store/TemplateStore.h"
 #include "tables/Table.h"
 #include "templates/DocumentBatch.h"
@@ -39,6 +40,7 @@
 #include <unistd.h>
 
 using namespace vormid;
+using bench::residentKb;
 
 namespace {
 
@@ -46,19 +48,6 @@ using bench::kLarge;
 using bench::kPage;
 using bench::Shape;
 using bench::writeTemplate;
-
-// The resident memory of this process now, in kB.
-long residentKb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // The CPU time so far of this process (all its threads, who = RUSAGE_SELF) or of its reaped
 // children (RUSAGE_CHILDREN), in ms.

@@ -43,13 +43,19 @@ void BlockArea::showBlockOf(const QWidget* control, int visibleHeight)
         block = block->parentWidget();
     if (!block || !qobject_cast<const Panel*>(block))
         return;
-    const int top = tagOf(block);
+    int top = tagOf(block);
+    int height = block->height();
+    // A block taller than the area (a grid of many rows): the control itself is what is seen.
+    if (height > visibleHeight && control != block) {
+        top += control->mapTo(block, QPoint(0, 0)).y();
+        height = control->height();
+    }
     const int value = m_bar->value();
     int wanted = value;
     if (top < value)
         wanted = top;
-    else if (top + block->height() > value + visibleHeight)
-        wanted = std::min(top, top + block->height() - visibleHeight);
+    else if (top + height > value + visibleHeight)
+        wanted = std::min(top, top + height - visibleHeight);
     m_bar->setValue(std::clamp(wanted, 0, m_bar->maximum()));
 }
 

@@ -32,7 +32,8 @@ public:
     // after a change that did not raise the value (kept as the windows have always shown it).
     void placeBlocks();
     // Scrolls, as far as the bar's range goes, so that the block that holds control is seen
-    // whole in the area's first visibleHeight units. Nothing for a control outside the blocks.
+    // whole in the area's first visibleHeight units (or, for a block taller than that, the
+    // control). Nothing for a control outside the blocks.
     void showBlockOf(const QWidget* control, int visibleHeight);
     // Every block goes at once from the area's children, and is deleted once the event that
     // runs now is handled: a handler of one of its controls may be running.

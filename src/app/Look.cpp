@@ -45,6 +45,15 @@ public:
             drawFocusRing(*painter, option->rect);
     }
 
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        // A check box is framed whole, its box and its text.
+        if (element == CE_CheckBox && (option->state & State_HasFocus) && (option->state & State_Enabled))
+            drawFocusRing(*painter, option->rect);
+    }
+
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
     {

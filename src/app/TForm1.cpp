@@ -274,14 +274,17 @@ void TForm1::buildPages()
                        "категории и названием карточки в нём."),
         QRect(16, 256, 417, 90));
     cardsHelp->setWordWrap(true);
-    // Below them: the forms an anchor may write its field's value in.
+    // Below them: the forms an anchor may write its field's value in, and those of a table's
+    // column.
     QLabel* formsHelp = makeLabel(
         P_help_act, "Label_forms",
         QStringLiteral("Якорь <qN:форма> пишет значение поля N в форме: число, прописью, сумма, сумма прописью, "
                        "дата, дата полностью, номер/год; ФИО и должность — в падеже (родительный, дательный, "
                        "винительный, творительный, предложный); инициалы, инициалы спереди, «дательный инициалы». "
-                       "Форма с заглавной буквы — и результат с заглавной. <qN> — значение как введено."),
-        QRect(16, 352, 417, 120));
+                       "Форма с заглавной буквы — и результат с заглавной. <qN> — значение как введено. "
+                       "Якоря категории «Таблица» — в одной строке таблицы, она повторяется; <qN:№> — номер "
+                       "строки, вне её <qN:итого сумма>, <qN:НДС 20%>, <qN:строк>."),
+        QRect(16, 352, 417, 129));
     formsHelp->setWordWrap(true);
 
     // The register of documents.

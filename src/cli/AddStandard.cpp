@@ -2,15 +2,14 @@
 // .rtf is made into a .docx first.
 
 #include "cli/Command.h"
+#include "cli/SourceDocument.h"
 #include "cli/Workplace.h"
 #include "store/TemplateStore.h"
 #include "templates/Messages.h"
 #include "templates/NewTemplate.h"
 #include "templates/PathRules.h"
 #include "templates/TemplateRegistration.h"
-#include "templates/TemplateSource.h"
 
-#include <QFileInfo>
 
 namespace vormid::cli {
 
@@ -46,18 +45,7 @@ public:
 
         const QString folder = run.place.templateFolder();
 
-        const QFileInfo source(added.sourceDocument);
-        if (!source.exists())
-            templates::refuse(QStringLiteral("Файл «%1» не найден").arg(added.sourceDocument));
-        if (!source.isFile())
-            templates::refuse(QStringLiteral("«%1» не является обычным файлом").arg(added.sourceDocument));
-        if (!source.isReadable())
-            templates::refuse(QStringLiteral("Нет доступа на чтение файла «%1»").arg(added.sourceDocument));
-
-        // A .doc, .odt or .rtf becomes a .docx first, which is what the template gets.
-        const templates::TemplateSource taken(added.sourceDocument);
-        if (taken.converted())
-            run.out << taken.convertedMessage() << '\n';
+        const templates::TemplateSource taken = takenSourceDocument(added.sourceDocument, run.out);
         added.sourceDocument = taken.document();
 
         const QString document = templates::registerTemplate(*run.place.catalogueToChange(), folder, added,

@@ -19,37 +19,26 @@ namespace vormid::cli {
 
 namespace {
 
-// The kinds of the fields of the templates of this name, as the filling window numbers them:
-// over the categories of every template of the name.
-QList<forms::FieldKind> fieldKinds(store::TemplateStore& store, const QString& name)
+// The categories of every name in the catalogue, keyed by comparableText, as the filling window
+// numbers their fields (over the categories of every template of the name): one pass over it.
+QHash<QString, QList<templates::NewCategory>> categoriesByName(store::TemplateStore& store)
 {
-    QList<forms::FieldKind> kinds;
-    for (const templates::TemplateField& field : templates::fieldList(templates::fieldsInAnchorOrder(store, name)))
-        kinds.append(field.kind());
-    return kinds;
-}
-
-// fieldKinds of every name in the catalogue, keyed by comparableText: one pass over it.
-QHash<QString, QList<forms::FieldKind>> allFieldKinds(store::TemplateStore& store)
-{
-    QHash<QString, QList<forms::FieldKind>> kinds;
+    QHash<QString, QList<templates::NewCategory>> categories;
     for (const store::TemplateContents& contents : store.list_contents()) {
-        QList<forms::FieldKind>& fields = kinds[store::comparableText(contents.name)];
-        for (const store::CategoryFields& category : contents.categories) {
-            for (qsizetype i = 0; i < category.fields.size(); ++i)
-                fields.append(templates::kindOf(category.types.value(i)));
-        }
+        QList<templates::NewCategory>& of = categories[store::comparableText(contents.name)];
+        for (const store::CategoryFields& category : contents.categories)
+            of.append({category.name, category.fields, category.types, category.repeating});
     }
-    return kinds;
+    return categories;
 }
 
 // The problems of one client template: its fields against its document's anchors, or why
 // its document cannot be read.
-QStringList templateProblems(const QString& folder, const QString& name, const QList<forms::FieldKind>& kinds)
+QStringList templateProblems(const QString& folder, const QString& name, const QList<templates::NewCategory>& categories)
 {
     try {
         const QString document = templates::templateDocumentPath(folder, store::clientKind(), name);
-        return templates::compareAnchors(templates::scanDocument(document), int(kinds.size()), kinds).problems;
+        return templates::checkAnchors(templates::scanDocument(document), categories).problems;
     } catch (const std::runtime_error& e) {
         return {QString::fromStdString(e.what())};
     }
@@ -68,8 +57,9 @@ public:
             "якоря <qk> и <qk:форма>, поэтому якоря должны идти от <q1> до <qN> без пропусков. Печатает строку\n"
             "на каждое расхождение: название шаблона, табуляция, что не так (поле без якоря, якорь\n"
             "без поля, пропуск в нумерации, неверный якорь с текстом и местом, в том числе якорь с\n"
-            "неизвестной формой, форма, которая не подходит к виду поля, документ, который не\n"
-            "открывается). Для шаблона без расхождений ничего не печатает. Код выхода: 0, если\n"
+            "неизвестной формой, форма, которая не подходит к виду поля, якоря категории «Таблица»\n"
+            "не в одной строке таблицы, итог у поля не из таблицы или в её строке, документ, который\n"
+            "не открывается). Для шаблона без расхождений ничего не печатает. Код выхода: 0, если\n"
             "всё совпадает, 1, если есть расхождения, 2, если шаблона НАЗВАНИЕ нет в каталоге.");
         arguments = {{QStringLiteral("НАЗВАНИЕ"), Argument::Count::Optional, Argument::Type::Name}};
     }
@@ -78,11 +68,11 @@ public:
     {
         const std::unique_ptr<store::TemplateStore> store = run.place.catalogueToRead();
         QList<store::TemplateRow> checked;
-        QHash<QString, QList<forms::FieldKind>> fields;
+        QHash<QString, QList<templates::NewCategory>> fields;
         if (run.invocation.arguments.isEmpty()) {
             if (store) {
                 checked = store->list_templates(store::TemplateFilter::ofKind(store::clientKind()));
-                fields = allFieldKinds(*store);
+                fields = categoriesByName(*store);
             }
         } else {
             // The template as the store finds a name, shown as it was stored.
@@ -98,7 +88,7 @@ public:
             if (found->kind != store::clientKind())
                 return 0;
             checked.append({found->name, found->description, found->key});
-            fields.insert(store::comparableText(found->name), fieldKinds(*store, name));
+            fields.insert(store::comparableText(found->name), templates::fieldsInAnchorOrder(*store, name));
         }
         if (checked.isEmpty())
             return 0;

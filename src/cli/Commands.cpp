@@ -8,6 +8,7 @@
     COMMAND(init)                    \
     COMMAND(list)                    \
     COMMAND(addStandard)             \
+    COMMAND(register)                \
     COMMAND(show)                    \
     COMMAND(remove)                  \
     COMMAND(copyCatalogue)           \

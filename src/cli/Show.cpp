@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "cli/Output.h"
 #include "cli/Workplace.h"
+#include "forms/FieldKind.h"
 #include "store/TemplateStore.h"
 #include "templates/NewTemplate.h"
 #include "templates/TemplateEditing.h"
@@ -23,7 +24,10 @@ public:
             "рабочей папки, по строке на значение: ключ, табуляция, значение. Сначала строки\n"
             "«Название», «Вид», «Описание» и «Документ» (путь к документу шаблона в папке шаблонов из\n"
             "файла way.txt), затем для каждой категории строка «Категория» и по строке «Поле» на\n"
-            "каждое её поле, в порядке добавления. Перевод строки внутри значения выводится как \\n.\n"
+            "каждое её поле, в порядке добавления. За категорией-таблицей (её строки вводятся\n"
+            "сколько нужно) следует строка «Таблица» со значением «да», за полем вида иного, чем\n"
+            "Текст, — строка «Вид поля» с его видом. Перевод строки внутри значения выводится\n"
+            "как \\n.\n"
             "Если шаблона нет, завершается с кодом 1.");
         arguments = {{QStringLiteral("НАЗВАНИЕ"), Argument::Count::One, Argument::Type::Name}};
     }
@@ -48,8 +52,15 @@ public:
             line("Документ", shown.sourceDocument);
             for (const templates::NewCategory& category : shown.categories) {
                 line("Категория", category.name);
-                for (const QString& field : category.fields)
-                    line("Поле", field);
+                if (category.repeating)
+                    line("Таблица", QStringLiteral("да"));
+                for (qsizetype f = 0; f < category.fields.size(); ++f) {
+                    line("Поле", category.fields.at(f));
+                    // What differs from a field of old: its kind, as stored.
+                    const QString type = category.types.value(f).trimmed();
+                    if (!type.isEmpty() && type != QString::fromUtf8(forms::kindName(forms::FieldKind::Text)))
+                        line("Вид поля", type);
+                }
             }
         }
         return 0;

@@ -164,9 +164,12 @@ AnchorScan AnchorScan::of(const ParsedTemplate& document)
                 const TextIndex& index = *part.index;
                 MarkupReader reader(scan, storyOfPart(index.names(), index.rootName().c_str()));
                 WordXmlScan<MarkupReader> markup(part.xml.view(), reader);
-                if (markup.part())
-                    continue;
-                throw EngineError("часть «" + part.name + "» не читается");
+                if (!markup.part())
+                    throw EngineError("часть «" + part.name + "» не читается");
+                // Where the anchors stand as to tables' rows, from the tree.
+                if (mayHoldAnchors(part.xml.view()))
+                    addAnchorPlaces(package::XmlPart(part.name, std::string(part.xml.view())), scan.m_places, scan.m_rowCount);
+                continue;
             }
             scan.addPart(package::XmlPart(part.name, std::string(part.xml.view())));
         }
@@ -194,6 +197,7 @@ void AnchorScan::addPart(const package::XmlPart& part)
         if (!inFallback)
             addText(ParagraphText::written(names, p), inTextBox ? Story::TextBox : partStory);
     });
+    addAnchorPlaces(part, m_places, m_rowCount);
 }
 
 void AnchorScan::addText(std::u32string_view text, Story story)

@@ -6,6 +6,7 @@
 // filling reads: body and tables, headers, footers, footnotes, endnotes and text boxes (a
 // text box's fallback copy is not counted again), an anchor split over runs included.
 
+#include "docx/RowRepetition.h"
 #include "forms/ValueForm.h"
 
 #include <cstddef>
@@ -89,6 +90,8 @@ public:
     const std::vector<Broken>& broken() const { return m_broken; }
     // Occurrences of broken spellings beyond kBrokenKept distinct ones.
     std::size_t brokenNotKept() const { return m_brokenNotKept; }
+    // Every anchor with the row of a table that holds it (docx/RowRepetition.h), in the order met.
+    const std::vector<AnchorPlace>& places() const { return m_places; }
 
 private:
     void addBroken(std::u32string_view text, Story story, std::string_view reason = {});
@@ -98,6 +101,8 @@ private:
     std::vector<Broken> m_broken;
     std::map<std::pair<std::string, Story>, std::size_t> m_brokenIndex;
     std::size_t m_brokenNotKept = 0;
+    std::vector<AnchorPlace> m_places;
+    std::size_t m_rowCount = 0;
 };
 
 } // namespace vormid::engine

@@ -6,6 +6,7 @@
 #include "docx/ParagraphText.h"
 #include "docx/ParsedTemplate.h"
 #include "docx/Replacement.h"
+#include "docx/RowRepetition.h"
 #include "docx/TemplateParts.h"
 #include "docx/TextIndex.h"
 #include "docx/TextReplacer.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -89,6 +91,11 @@ struct DocxDocument::Slot
     std::size_t replacedByLastStep = 0;
 };
 
+struct DocxDocument::Rewritten
+{
+    TemplateParts::TextPart part;
+};
+
 struct DocxDocument::Part
 {
     const TemplateParts::TextPart* source;
@@ -102,6 +109,7 @@ struct DocxDocument::Part
     // Replaced one step after another in a parsed copy.
     std::unique_ptr<XmlPart> xml;
     std::unique_ptr<TextReplacer> replacer;
+    bool rewritten = false; // source is a part of m_rewritten: written anew when saved
 };
 
 std::unique_ptr<DocxDocument> DocxDocument::open(const std::filesystem::path& path, const Limits& limits, Mode mode)
@@ -120,7 +128,7 @@ DocxDocument::DocxDocument(std::shared_ptr<const ParsedTemplate> parsed, Mode mo
     , m_findWorkLeft(m_parsed->limits().findWork)
 {
     for (const TemplateParts::TextPart& part : m_parsed->parts().textParts)
-        m_parts.push_back(Part{&part, {}, {}, {}, {}, false, nullptr, nullptr});
+        m_parts.push_back(Part{&part, {}, {}, {}, {}, false, nullptr, nullptr, false});
     if (m_mode == Mode::Sequential) {
         try {
             for (Part& part : m_parts)
@@ -172,6 +180,33 @@ void DocxDocument::ensureParsed(Part& part) const
 {
     if (!part.replacer)
         parse(part);
+}
+
+void DocxDocument::repeatRows(const std::vector<RepeatedRows>& tables)
+{
+    if (!m_steps.empty())
+        throw std::logic_error("DocxDocument::repeatRows after a replacement");
+    try {
+        for (Part& part : m_parts) {
+            std::optional<std::string> xml = engine::repeatRows(part.source->xml.view(), part.source->name, tables, m_parsed->limits());
+            if (!xml)
+                continue;
+            auto rewritten = std::make_unique<Rewritten>();
+            rewritten->part.name = part.source->name;
+            rewritten->part.xml = package::PartBuffer(std::move(*xml));
+            xml.reset();
+            rewritten->part.index = TextIndex::build(rewritten->part.xml, rewritten->part.name, m_parsed->limits());
+            part.source = &rewritten->part;
+            part.rewritten = true;
+            m_rewritten.push_back(std::move(rewritten));
+            if (part.replacer)
+                parse(part);
+        }
+    } catch (const EngineError& e) {
+        throw EngineError("Не удалось заполнить документ «" + m_parsed->name() + "»: " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw EngineError("Не удалось заполнить документ «" + m_parsed->name() + "»: недостаточно памяти");
+    }
 }
 
 std::size_t DocxDocument::replaceAll(std::string_view find, std::string_view replacement)
@@ -446,8 +481,9 @@ std::map<unsigned, std::size_t> DocxDocument::anchors() const
 
 bool DocxDocument::changed() const
 {
-    return std::any_of(m_parts.begin(), m_parts.end(),
-                       [](const Part& part) { return part.replacer ? part.xml->changed() : !part.claimed.empty(); });
+    return std::any_of(m_parts.begin(), m_parts.end(), [](const Part& part) {
+        return part.rewritten || (part.replacer ? part.xml->changed() : !part.claimed.empty());
+    });
 }
 
 void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick) const
@@ -474,11 +510,15 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick) const
     for (const ZipEntry& entry : reader.entries()) {
         const Part* changedPart = nullptr;
         for (const Part& part : m_parts) {
-            if (part.source->name == entry.name && (part.replacer ? part.xml->changed() : !part.claimed.empty()))
+            if (part.source->name == entry.name
+                && (part.rewritten || (part.replacer ? part.xml->changed() : !part.claimed.empty())))
                 changedPart = &part;
         }
         if (changedPart && changedPart->replacer) {
             addDeflated(entry, [&](ByteSink& out) { changedPart->xml->save(out); });
+        } else if (changedPart && changedPart->claimed.empty()) {
+            // Rewritten, and nothing replaced in it since.
+            addDeflated(entry, [&](ByteSink& out) { out.write(changedPart->source->xml.data(), changedPart->source->xml.size()); });
         } else if (changedPart) {
             replacements.assign(changedPart->claims.size(), nullptr);
             for (std::size_t o = 0; o < changedPart->claims.size(); ++o) {

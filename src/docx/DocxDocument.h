@@ -22,6 +22,7 @@ namespace vormid::engine {
 
 class ParsedTemplate;
 class Replacement;
+struct RepeatedRows;
 
 // An open document being filled: a ParsedTemplate, which it only reads, and the replacements
 // made in it so far. Saving writes only the changed parts anew and copies the others'
@@ -55,6 +56,9 @@ public:
     DocxDocument(const DocxDocument&) = delete;
     DocxDocument& operator=(const DocxDocument&) = delete;
 
+    // Writes the template rows of the categories of tables once per entered row, in every part
+    // where Word shows text (docx/RowRepetition.h); before any replaceAll.
+    void repeatRows(const std::vector<RepeatedRows>& tables);
     // Replaces every occurrence of find (letters compared without case) in every part where
     // Word shows text. Returns the number of occurrences replaced.
     std::size_t replaceAll(std::string_view find, std::string_view replacement);
@@ -111,6 +115,9 @@ private:
     std::vector<std::size_t> m_holders; // the slots whose value may hold an anchor, in order
     std::vector<std::size_t> m_changed; // the slots the last anchor step changed
     mutable std::vector<Part> m_parts;
+    // The parts whose rows repeatRows wrote out, read anew: what m_parts take as their source.
+    struct Rewritten;
+    std::vector<std::unique_ptr<Rewritten>> m_rewritten;
     mutable std::uint64_t m_findWorkLeft; // characters of text the finds may still read
 };
 

@@ -1,5 +1,7 @@
 #include "docx/FieldValues.h"
 
+#include "forms/Totals.h"
+
 namespace vormid::engine {
 
 const forms::FormResult& FieldValue::inForm(const forms::Form& form) const
@@ -8,7 +10,10 @@ const forms::FormResult& FieldValue::inForm(const forms::Form& form) const
         if (text == form.text())
             return result;
     }
-    return m_forms.emplace_back(form.text(), form.apply(m_text)).second;
+    // A column's total counts the column; without one, the form says why it has nothing to count.
+    return m_forms
+        .emplace_back(form.text(), form.isColumnTotal() && m_hasColumn ? forms::applyToColumn(form, m_column) : form.apply(m_text))
+        .second;
 }
 
 std::string problemText(const FormProblem& problem)

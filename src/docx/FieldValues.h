@@ -26,6 +26,16 @@ public:
     {
     }
 
+    // A field of a table's column (a repeating category's): value for "<qk>" (none: the rows
+    // take theirs), and the column's values, one per row entered, which the column's forms
+    // count ("<qk:итого>", forms/Totals.h).
+    FieldValue(std::string value, std::vector<std::string> column)
+        : m_text(std::move(value))
+        , m_column(std::move(column))
+        , m_hasColumn(true)
+    {
+    }
+
     // The value as given: what "<qk>" takes.
     const std::string& text() const { return m_text; }
 
@@ -36,6 +46,8 @@ public:
 
 private:
     std::string m_text;
+    std::vector<std::string> m_column;
+    bool m_hasColumn = false;
     mutable std::deque<std::pair<std::string, forms::FormResult>> m_forms; // by Form::text()
 };
 

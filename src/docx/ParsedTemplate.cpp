@@ -4,6 +4,7 @@
 #include "docx/AnchorText.h"
 #include "docx/DocumentFormat.h"
 #include "docx/DocxDocument.h"
+#include "docx/RowRepetition.h"
 #include "docx/TemplateParts.h"
 #include "docx/TextIndex.h"
 #include "docx/TextReplacer.h"
@@ -245,13 +246,23 @@ void ParsedTemplate::fill(const FieldValues& values, const std::filesystem::path
 
 void ParsedTemplate::fillInto(const FieldValues& values, package::AtomicFile& file, bool quick) const
 {
+    fillInto(values, {}, file, quick);
+}
+
+void ParsedTemplate::fillInto(const FieldValues& values, const std::vector<RepeatedRows>& tables,
+                              package::AtomicFile& file, bool quick) const
+{
     if (const std::vector<FormProblem> problems = formProblems(values); !problems.empty()) {
         std::string message = "Не удалось заполнить документ «" + m_name + "»:";
-        for (const FormProblem& problem : problems)
-            message += (problems.size() == 1 ? " " : "\n") + problemText(problem);
+        for (const FormProblem& problem : problems) {
+            message += problems.size() == 1 ? " " : "\n";
+            message += problemText(problem);
+        }
         throw EngineError(message);
     }
     DocxDocument document(shared_from_this());
+    if (!tables.empty())
+        document.repeatRows(tables);
     fillAnchors(values.size(), [&](unsigned field, std::size_t value) { document.fillField(field, values[value]); });
     document.saveInto(file, quick);
 }

@@ -16,6 +16,7 @@ class AtomicFile;
 
 namespace vormid::engine {
 
+struct RepeatedRows;
 struct TemplateParts;
 
 // A .docx (or .dotx) package read once, to be filled any number of times. The whole file is
@@ -42,8 +43,11 @@ public:
     // the fill before anything is written, with every such form in the message.
     void fill(const FieldValues& values, const std::filesystem::path& output) const;
     // The same into file, up to AtomicFile::prepare(); the caller commits it. quick: short
-    // parts compressed faster (DocxDocument::saveInto).
+    // parts compressed faster (DocxDocument::saveInto). With tables, the template rows of their
+    // categories are written once per entered row first (docx/RowRepetition.h).
     void fillInto(const FieldValues& values, package::AtomicFile& file, bool quick = false) const;
+    void fillInto(const FieldValues& values, const std::vector<RepeatedRows>& tables, package::AtomicFile& file,
+                  bool quick = false) const;
     // Anchor number K -> occurrences of "<qK>" and "<qK:форма>" in the visible text.
     std::map<unsigned, std::size_t> anchors() const;
     // The forms the anchors name (an anchor whose form names none is not filled and not here),

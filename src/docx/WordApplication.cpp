@@ -47,6 +47,12 @@ void WordApplication::saveAs(const std::filesystem::path& path, const std::funct
     m_savedPath = path;
 }
 
+void WordApplication::repeatRows(const std::vector<RepeatedRows>& tables)
+{
+    requireDocument(m_document, "Не удалось заполнить таблицу");
+    m_document->repeatRows(tables);
+}
+
 std::size_t WordApplication::replaceAll(std::string_view find, std::string_view replacement)
 {
     requireDocument(m_document, "Не удалось заменить текст");
@@ -63,6 +69,12 @@ std::vector<FormProblem> WordApplication::formProblems(const FieldValues& values
 {
     requireDocument(m_document, "Не удалось заполнить документ");
     return m_document->parsed().formProblems(values);
+}
+
+const std::map<unsigned, std::vector<forms::Form>>& WordApplication::anchorForms() const
+{
+    requireDocument(m_document, "Не удалось заполнить документ");
+    return m_document->parsed().anchorForms();
 }
 
 void WordApplication::setVisible()

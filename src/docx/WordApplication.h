@@ -14,10 +14,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vormid::engine {
 
 class DocxDocument;
+struct RepeatedRows;
 
 // The anchor of field k: "<q" + k + ">".
 std::string anchorText(unsigned k);
@@ -44,6 +46,9 @@ public:
     // ActiveDocument.SaveAs: writes the active document as .docx at path, atomically;
     // beforePlacing runs once it is on disk, before it takes its place (a throw keeps it out).
     void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {});
+    // The template rows of the categories of tables written once per entered row
+    // (docx/RowRepetition.h), before anything is replaced in the active document.
+    void repeatRows(const std::vector<RepeatedRows>& tables);
     // Selection.Find.Execute with Replace = 2: replaces every occurrence of find (UTF-8,
     // letters compared without case) by replacement (UTF-8, literal). Returns the count.
     std::size_t replaceAll(std::string_view find, std::string_view replacement);
@@ -53,6 +58,8 @@ public:
     // The forms of the active document's anchors that cannot take their field's value
     // (ParsedTemplate::formProblems), found before anything is filled.
     std::vector<FormProblem> formProblems(const FieldValues& values) const;
+    // The forms the active document's anchors name, by field (ParsedTemplate::anchorForms).
+    const std::map<unsigned, std::vector<forms::Form>>& anchorForms() const;
     // Visible = true: shows the last saved document to the user through the opener.
     void setVisible();
     // Quit: releases the document.

@@ -174,6 +174,19 @@ std::optional<std::string> valueProblem(FieldKind kind, std::string_view value, 
 
 bool formSuits(const Form& form, FieldKind kind)
 {
+    // A row's number and the count of rows are a table's, whatever its columns hold; sums are
+    // of numbers only.
+    switch (form.column()) {
+    case Form::Column::None:
+        break;
+    case Form::Column::RowNumber:
+    case Form::Column::RowCount:
+        return true;
+    case Form::Column::Total:
+    case Form::Column::Vat:
+    case Form::Column::WithoutVat:
+        return kind == FieldKind::Number || kind == FieldKind::Amount;
+    }
     switch (kind) {
     case FieldKind::Text:
     case FieldKind::MultilineText:

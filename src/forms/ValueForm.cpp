@@ -113,14 +113,80 @@ FormResult declined(std::string_view value, GrammaticalCase grammaticalCase, Ini
     }
 }
 
+// Takes word from the front of text when it stands there as a word of its own.
+bool takeWord(std::u32string_view& text, std::u32string_view word)
+{
+    if (text.substr(0, word.size()) != word || (text.size() > word.size() && text[word.size()] != U' '))
+        return false;
+    text.remove_prefix(std::min(text.size(), word.size() + 1));
+    return true;
+}
+
+// "20%" or "20 %", 0 to 100, from the front of text.
+std::optional<unsigned> takeRate(std::u32string_view& text)
+{
+    std::size_t i = 0;
+    unsigned rate = 0;
+    while (i < text.size() && i < 3 && text[i] >= U'0' && text[i] <= U'9')
+        rate = rate * 10 + unsigned(text[i++] - U'0');
+    if (i == 0 || rate > 100)
+        return std::nullopt;
+    if (i < text.size() && text[i] == U' ')
+        ++i;
+    if (i >= text.size() || text[i] != U'%')
+        return std::nullopt;
+    text.remove_prefix(i + 1);
+    if (!text.empty() && text.front() != U' ')
+        return std::nullopt;
+    if (!text.empty())
+        text.remove_prefix(1);
+    return rate;
+}
+
+// The column a form's name begins with (its words taken from name), and its rate.
+Form::Column takeColumn(std::u32string_view& name, unsigned& rate)
+{
+    if (takeWord(name, U"№"))
+        return Form::Column::RowNumber;
+    if (takeWord(name, U"итого"))
+        return Form::Column::Total;
+    if (takeWord(name, U"строк"))
+        return Form::Column::RowCount;
+    std::u32string_view rest = name;
+    const bool without = takeWord(rest, U"без");
+    if (!takeWord(rest, U"ндс"))
+        return Form::Column::None;
+    const std::optional<unsigned> given = takeRate(rest);
+    if (!given)
+        return Form::Column::None;
+    rate = *given;
+    name = rest;
+    return without ? Form::Column::WithoutVat : Form::Column::Vat;
+}
+
 } // namespace
 
 std::optional<Form> parseForm(std::string_view text)
 {
     const std::u32string written = letters::decode(text);
-    const std::u32string name = letters::folded(written);
+    const std::u32string folded = letters::folded(written);
+    std::u32string_view name = folded;
     Form form;
-    if (name == U"число")
+    form.m_column = takeColumn(name, form.m_rate);
+    if (form.m_column != Form::Column::None) {
+        // A row's number stands alone; a count is written as a number, in figures or words; the
+        // others in any form of numbers.
+        const bool numbers = name.empty() || name == U"число" || name == U"прописью";
+        if (form.m_column == Form::Column::RowNumber ? !name.empty()
+                                                     : form.m_column == Form::Column::RowCount
+                                                           ? !numbers
+                                                           : !numbers && name != U"сумма" && name != U"сумма прописью")
+            return std::nullopt;
+        form.m_bare = name.empty();
+    }
+    if (form.m_bare)
+        form.m_kind = Form::Kind::Number;
+    else if (name == U"число")
         form.m_kind = Form::Kind::Number;
     else if (name == U"прописью")
         form.m_kind = Form::Kind::NumberInWords;
@@ -176,7 +242,23 @@ FormResult Form::apply(std::string_view value) const
 
 FormResult Form::apply(std::string_view value, int year) const
 {
+    // Of one value, a column's form has nothing to count: it is written from the column
+    // (applyToColumn) or, for the row's number, by the row. A blank value stays, as under
+    // every form.
+    if (m_column != Column::None && isBlankValue(value))
+        return {std::string(value), {}};
+    if (m_column == Column::RowNumber)
+        return failed("номер строки пишется только в строке таблицы");
+    if (m_column != Column::None)
+        return failed("итоги считаются только по полю категории «Таблица»");
+    return applyToValue(value, year);
+}
+
+FormResult Form::applyToValue(std::string_view value, int year) const
+{
     if (isBlankValue(value))
+        return {std::string(value), {}};
+    if (m_bare)
         return {std::string(value), {}};
     FormResult result;
     switch (m_kind) {

@@ -16,6 +16,15 @@
 //   a case, then "инициалы" or "инициалы спереди"
 //                              "дательный инициалы" -> "Петровой М. С."
 //
+// Forms of a table's column (a repeating category's field, Totals.h):
+//   №                          in the template row: the row's number, 1, 2, 3...
+//   итого                      the column's sum, "1750,00"; then a form of numbers:
+//                              "итого сумма" -> "1 750,00", "итого сумма прописью"
+//   НДС 20%                    the VAT included in the sum at that rate, to the kopeck;
+//                              "НДС 20% сумма прописью"
+//   без НДС 20%                the sum less that VAT
+//   строк, строк прописью      the number of rows: "3", "три"
+//
 // A form's name is matched whatever its letter case and its blanks; when its first letter is
 // a capital, so is the result's first letter ("Сумма прописью" -> "Сто пятьдесят тысяч..."),
 // when the result starts with a letter. Numbers and amounts are read as Numbers.h says,
@@ -48,6 +57,8 @@ class Form
 {
 public:
     enum class Kind { Number, NumberInWords, Amount, AmountInWords, Date, DateInFull, Declined, NumberAndYear };
+    // What a form of a table's column writes; None for a form of one value.
+    enum class Column { None, RowNumber, Total, Vat, WithoutVat, RowCount };
 
     Kind kind() const { return m_kind; }
     // For Kind::Declined: the case (Nominative for initials alone) and where the initials go.
@@ -65,15 +76,30 @@ public:
     }
     bool isDate() const { return m_kind == Kind::Date || m_kind == Kind::DateInFull; }
 
+    Column column() const { return m_column; }
+    // A form of the column's sum, the VAT, the rest or the count: written outside the template row.
+    bool isColumnTotal() const { return m_column != Column::None && m_column != Column::RowNumber; }
+    // For Column::Vat and Column::WithoutVat: the rate in percent.
+    unsigned vatRate() const { return m_rate; }
+    // A column form without a form of numbers after it ("итого", "строк"): the result is
+    // written as numbers are typed, "1750,00"; kind() is then Number.
+    bool bare() const { return m_bare; }
+
     // A form with the year (номер/год) takes the current year, as the local clock has it; the
     // second overload gives the year (the one the document's number was taken in).
     FormResult apply(std::string_view value) const;
     FormResult apply(std::string_view value, int year) const;
+    // A column's form writing what it counted (a number as typed, "1750,00"): its form of
+    // numbers, or the number as it is when bare(). apply() refuses one value for a column's form.
+    FormResult applyToValue(std::string_view value, int year = 0) const;
 
 private:
     friend std::optional<Form> parseForm(std::string_view text);
 
     Kind m_kind = Kind::Number;
+    Column m_column = Column::None;
+    unsigned m_rate = 0;
+    bool m_bare = false;
     GrammaticalCase m_case = GrammaticalCase::Nominative;
     Initials m_initials = Initials::None;
     bool m_capital = false;

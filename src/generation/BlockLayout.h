@@ -41,6 +41,31 @@ QRect categoryLabelPlace(int blockHeight);
 // columns of the three-field layout (X 200 to 580).
 BlockPlan planBlock(int fieldCount);
 
+// The block of a repeating category: its name in the first line, the buttons that add, remove
+// and move rows right of it, and below them the grid: a header line with the field names, a
+// line per row (its number, then an edit per field, in field order), and, when a column sums,
+// the total line. The block grows with its rows.
+struct GridBlockPlan
+{
+    int height = 0;
+    QRect label;
+    QRect addRow;
+    QRect removeRow;
+    QRect rowUp;
+    QRect rowDown;
+    QRect grid; // the grid's place in the block
+};
+GridBlockPlan planGridBlock(int rowCount, bool totals);
+
+// Within the grid (its own coordinates), for fieldCount columns.
+inline constexpr int gridHeaderHeight = 17;
+inline constexpr int gridRowHeight = 26;
+QRect gridHeaderPlace(int fieldCount, int column);
+QRect gridNumberPlace(int row);
+QRect gridCellPlace(int fieldCount, int row, int column);
+QRect gridTotalPlace(int rowCount);
+int gridHeight(int rowCount, bool totals);
+
 // The scroll bar's maximum once the last block ends at bottom: the part beyond the
 // content area, or 0 when everything fits.
 int scrollMaximumFor(int bottom);

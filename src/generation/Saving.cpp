@@ -6,13 +6,16 @@
 #include "generation/TForm3.h"
 
 #include "app/Busy.h"
+#include "app/Controls.h"
 #include "app/Ui.h"
 #include "base/QtReason.h"
+#include "generation/RowGrid.h"
 #include "generation/FieldEdits.h"
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
 #include "templates/Catalogue.h"
 #include "templates/DocumentJournal.h"
+#include "templates/EnteredRows.h"
 #include "templates/PathRules.h"
 #include "templates/Printing.h"
 
@@ -71,7 +74,6 @@ std::optional<QString> TForm3::save()
         return std::nullopt;
     }
     const QList<QWidget*> edits = fieldEdits();
-    QStringList values;
     for (const QWidget* edit : edits) {
         // The number may stay empty: the next free one is taken.
         const QString text = generation::fieldText(edit);
@@ -79,35 +81,71 @@ std::optional<QString> TForm3::save()
             ui::showMessage(QStringLiteral("Вы не заполнили все поля"));
             return std::nullopt;
         }
-        // The number offered, left as it is, is taken afresh when the document is saved:
-        // another workstation may have taken it meanwhile.
-        values.append(edit == m_numberEdit && text == m_offeredNumber ? QString() : text);
     }
     if (const std::optional<QString> problems = kindProblemsMessage()) {
         ui::showMessage(*problems);
         return std::nullopt;
     }
+    const std::optional<templates::DocumentValues> values = enteredValues();
+    if (!values)
+        return std::nullopt;
 
     if (const QString folder = m_catalogue.documentFolder();
         !folder.isEmpty() && !ui::mayReplaceDocument(templates::producedDocumentPath(folder, L_name->text(), documentName)))
         return std::nullopt;
 
-    // The k-th edit, in block order and within a block in edit order, fills anchor k; a form
-    // of an anchor that cannot take its value is refused before anything is written; the
-    // document is recorded in the register as it takes its place.
+    // The k-th field, in block order and within a block in edit order (a grid's in column
+    // order), fills anchor k; a form of an anchor that cannot take its value is refused before
+    // anything is written; the document is recorded in the register as it takes its place.
     m_fields.name = L_name->text();
     const templates::SavedDocument saved =
         templates::produceRecordedDocument(m_catalogue.store(), m_catalogue.templateFolder(),
-                                           m_catalogue.documentFolder(), m_fields, documentName, values);
+                                           m_catalogue.documentFolder(), m_fields, documentName, *values);
 
     // Only now that the document exists may what the user typed go.
     for (QWidget* edit : edits)
         generation::setFieldText(edit, QString());
+    for (ui::Panel* block : blocks()) {
+        if (generation::RowGrid* grid = gridOf(block))
+            grid->setRows({});
+    }
     Ed_naz->clear();
     forgetFilledCards(); // emptied, no block holds a card's values any more
     offerNumber();
     showSaved(saved.path, saved.number);
     return saved.path;
+}
+
+std::optional<templates::DocumentValues> TForm3::enteredValues() const
+{
+    templates::DocumentValues values;
+    QStringList problems;
+    for (const ui::Panel* block : blocks()) {
+        const generation::RowGrid* grid = gridOf(block);
+        if (!grid) {
+            // The number offered, left as it is, is taken afresh when the document is saved:
+            // another workstation may have taken it meanwhile.
+            for (const QWidget* edit : generation::fieldEditsOf(block)) {
+                const QString text = generation::fieldText(edit);
+                values.values.append(edit == m_numberEdit && text == m_offeredNumber ? QString() : text);
+            }
+            continue;
+        }
+        const templates::NewCategory& category = grid->category();
+        const templates::CheckedRows checked = templates::checkRows(category, grid->rows());
+        for (const templates::RowProblem& problem : checked.problems)
+            problems << QStringLiteral("«%1», %2").arg(category.name, templates::rowProblemText(problem));
+        if (checked.kept.isEmpty())
+            problems << QStringLiteral("«%1»: нет ни одной заполненной строки").arg(category.name);
+        values.tables.append({values.values.size(), category.fields.size(), checked.kept});
+        for (qsizetype f = 0; f < category.fields.size(); ++f)
+            values.values.append(QString());
+    }
+    if (!problems.isEmpty()) {
+        ui::showMessage(QStringLiteral("Таблицы заполнены не до конца:\n") + problems.join(QLatin1Char('\n')));
+        return std::nullopt;
+    }
+    return values;
 }
 
 std::optional<QString> TForm3::kindProblemsMessage() const

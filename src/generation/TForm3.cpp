@@ -6,6 +6,7 @@
 #include "app/Ui.h"
 #include "app/Widgets.h"
 #include "generation/BlockLayout.h"
+#include "generation/RowGrid.h"
 #include "generation/FieldEdits.h"
 #include "store/JournalStore.h"
 #include "store/TemplateStore.h"
@@ -146,21 +147,26 @@ void TForm3::FormShow()
         ui::setTag(block, y);
 
         const QStringList& fields = category.fields;
-        const BlockPlan plan = planBlock(int(fields.size()));
-        // The category's name wraps within its column, on the lines the block holds.
-        ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
-        block->resize(blockWidth, plan.height);
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            const FieldPlace& where = plan.fields.at(i);
-            // Each of the field's kind, checked as it is typed (an account with its block's БИК).
-            QWidget* edit = makeFieldEdit(block, where.edit, templates::kindOf(category.types.value(i)), fields.at(i));
-            onFieldChanged(edit, this, [block] { checkBlock(block); });
-            if (where.caption)
-                ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
-            if (k++ == numberField)
-                m_numberEdit = qobject_cast<QLineEdit*>(edit); // a Номер field's edit is a line edit
+        if (category.repeating) {
+            addGridBlock(block, category);
+            k += fields.size();
+        } else {
+            const BlockPlan plan = planBlock(int(fields.size()));
+            // The category's name wraps within its column, on the lines the block holds.
+            ui::makeElidedLabel(block, nullptr, category.name, categoryLabelPlace(plan.height), true);
+            block->resize(blockWidth, plan.height);
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                const FieldPlace& where = plan.fields.at(i);
+                // Each of the field's kind, checked as it is typed (an account with its block's БИК).
+                QWidget* edit = makeFieldEdit(block, where.edit, templates::kindOf(category.types.value(i)), fields.at(i));
+                onFieldChanged(edit, this, [block] { checkBlock(block); });
+                if (where.caption)
+                    ui::makeElidedLabel(block, nullptr, fields.at(i), *where.caption);
+                if (k++ == numberField)
+                    m_numberEdit = qobject_cast<QLineEdit*>(edit); // a Номер field's edit is a line edit
+            }
+            addCardButtons(block, category.name, fields);
         }
-        addCardButtons(block, category.name, fields);
         block->show();
 
         ScrollBar1->setMaximum(scrollMaximumFor(y + block->height()));
@@ -172,11 +178,7 @@ void TForm3::FormShow()
     if (!standard)
         offerNumber();
     // "Заполнить снова": the values of a document made before, and what found no field.
-    const QList<QWidget*> edits = fieldEdits();
-    for (qsizetype k = 0; k < m_refillValues.size() && k < edits.size(); ++k) {
-        if (edits.at(k) != m_numberEdit && !m_refillValues.at(k).isEmpty())
-            generation::setFieldText(edits.at(k), m_refillValues.at(k)); // a long value from its start
-    }
+    refillBlocks();
     if (!m_refillLine.isEmpty()) {
         L_saved->setText(m_refillLine.toHtmlEscaped());
         L_saved->setToolTip(m_refillLine);
@@ -185,19 +187,106 @@ void TForm3::FormShow()
     m_refillValues.clear();
     m_refillLine.clear();
 
-    // The keyboard starts at the document's name; Tab leads from it through the blocks as they
-    // read, each block's card buttons (left of its name) and then its fields in anchor order,
-    // which is the order they stand in, then to the footer.
+    // The keyboard starts at the document's name.
     if (!standard)
         Ed_naz->setFocus(Qt::OtherFocusReason);
+    chainFields();
+}
+
+void TForm3::refillBlocks()
+{
+    // A field's value goes to its edit; a grid takes each of its columns' values one a line,
+    // a row for each line.
+    qsizetype k = 0; // the field's place in anchor order
+    for (ui::Panel* block : blocks()) {
+        if (generation::RowGrid* grid = gridOf(block)) {
+            const qsizetype columns = grid->category().fields.size();
+            QList<QStringList> rows;
+            for (qsizetype c = 0; c < columns; ++c) {
+                const QStringList lines = m_refillValues.value(k + c).split(QLatin1Char('\n'));
+                for (qsizetype r = 0; r < lines.size(); ++r) {
+                    while (rows.size() <= r)
+                        rows.append(QStringList(columns, QString()));
+                    rows[r][c] = lines.at(r);
+                }
+            }
+            if (k < m_refillValues.size())
+                grid->setRows(rows);
+            k += columns;
+            continue;
+        }
+        for (QWidget* edit : generation::fieldEditsOf(block)) {
+            const QString value = m_refillValues.value(k++);
+            if (edit != m_numberEdit && !value.isEmpty())
+                generation::setFieldText(edit, value); // a long value from its start
+        }
+    }
+}
+
+void TForm3::chainFields()
+{
+    // Tab leads from the document's name through the blocks as they read, each block's buttons
+    // (a block's card buttons left of its name, a grid's beside it) and then its fields in
+    // anchor order, which is the order they stand in (a grid's cells row after row), then to
+    // the footer.
     QList<QWidget*> order{Ed_naz};
     for (ui::Panel* block : blocks()) {
         for (QPushButton* button : ui::childrenOfKind<QPushButton>(block))
             order.append(button);
         order.append(generation::fieldEditsOf(block));
+        if (const generation::RowGrid* grid = gridOf(block))
+            order.append(grid->cells());
     }
     order.append(L_saved);
     ui::chainFocus(order);
+}
+
+generation::RowGrid* TForm3::gridOf(const ui::Panel* block)
+{
+    return block->findChild<generation::RowGrid*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TForm3::addGridBlock(ui::Panel* block, const templates::NewCategory& category)
+{
+    using namespace generation;
+    block->setProperty("category", category.name);
+    auto* grid = new RowGrid(category, block);
+    const GridBlockPlan plan = planGridBlock(grid->rowCount(), grid->hasTotals());
+    ui::makeElidedLabel(block, nullptr, category.name, plan.label);
+    const auto button = [&](const char* name, const QString& text, const QString& tip, const QRect& at, auto action) {
+        QPushButton* made = ui::makeButton(block, name, text, at);
+        made->setToolTip(tip);
+        // A click leaves the focus in the cell, whose row it acts on; Tab still reaches it.
+        made->setFocusPolicy(Qt::TabFocus);
+        connect(made, &QPushButton::clicked, this, guardedSlot(action));
+    };
+    button("add_row", QStringLiteral("Добавить строку"), QStringLiteral("Новая строка в конце (Enter в последней ячейке)"),
+           plan.addRow, [grid] { grid->addRow(); });
+    button("remove_row", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку (Ctrl+Delete)"), plan.removeRow,
+           [grid] { grid->removeCurrentRow(); });
+    button("row_up", QStringLiteral("Выше"), QStringLiteral("Поднять текущую строку"), plan.rowUp, [grid] { grid->moveCurrentRow(-1); });
+    button("row_down", QStringLiteral("Ниже"), QStringLiteral("Опустить текущую строку"), plan.rowDown,
+           [grid] { grid->moveCurrentRow(1); });
+    grid->setGeometry(QRect(plan.grid.topLeft(), QSize(plan.grid.width(), grid->height())));
+    block->resize(blockWidth, plan.height);
+    connect(grid, &RowGrid::rowsChanged, this, guardedSlot([this] { layoutBlocks(); }));
+    connect(grid, &RowGrid::cellFocused, this, [this](QWidget* cell) { focusMovedByKeyboard(cell); });
+}
+
+void TForm3::layoutBlocks()
+{
+    using namespace generation;
+    // A grid's block follows its rows; every block below moves with it.
+    int y = 0;
+    for (ui::Panel* block : blocks()) {
+        if (const RowGrid* grid = gridOf(block))
+            block->resize(blockWidth, planGridBlock(grid->rowCount(), grid->hasTotals()).height);
+        ui::setTag(block, y);
+        y += block->height() + blockGap;
+    }
+    ScrollBar1->setMaximum(scrollMaximumFor(y - blockGap));
+    m_blocks->placeBlocks();
+    chainFields();
 }
 
 bool TForm3::enterInField(QWidget* field)

@@ -36,6 +36,15 @@ namespace store {
 struct Card;
 }
 
+namespace templates {
+struct DocumentValues;
+struct NewCategory;
+}
+
+namespace generation {
+class RowGrid;
+}
+
 class TForm3 : public ui::ModalWindow
 {
     Q_OBJECT
@@ -82,6 +91,16 @@ protected:
 private:
     void buildStatic();
     void freeBlocks();
+    // Tab through the document's name, the blocks and the footer, as they stand.
+    void chainFields();
+    // A repeating category's block: its name, the grid of its rows and the grid's buttons.
+    void addGridBlock(ui::Panel* block, const templates::NewCategory& category);
+    // "Заполнить снова": the blocks given the values of a document made before.
+    void refillBlocks();
+    // The blocks placed anew after a grid's rows changed.
+    void layoutBlocks();
+    // The grid of a repeating category's block; nullptr for another block.
+    static generation::RowGrid* gridOf(const ui::Panel* block);
     QList<ui::Panel*> blocks() const;
     // The field edits of the blocks, in anchor order (generation/FieldEdits.h).
     QList<QWidget*> fieldEdits() const;
@@ -91,6 +110,9 @@ private:
     // The checks, then the document saved and the edits cleared; its path, or nothing when a
     // check refused (the message is shown).
     std::optional<QString> save();
+    // What the fields and the grids hold, the grids' rows checked; nothing when a grid's rows
+    // have problems (the message is shown).
+    std::optional<templates::DocumentValues> enteredValues() const;
     // The print dialog, then the saved document converted and sent to the printer chosen.
     void print(const QString& document);
     // The footer's line after a save: the document's name (and number) and its folder, a

@@ -49,6 +49,13 @@ PartBuffer::PartBuffer(std::string_view bytes)
         std::memcpy(m_data, bytes.data(), bytes.size());
 }
 
+PartBuffer::PartBuffer(std::string&& bytes)
+    : m_owned(new std::string(std::move(bytes)))
+{
+    m_data = m_owned->data();
+    m_size = m_owned->size();
+}
+
 PartBuffer::~PartBuffer()
 {
     release();
@@ -59,6 +66,7 @@ PartBuffer::PartBuffer(PartBuffer&& other) noexcept
     , m_size(std::exchange(other.m_size, 0))
     , m_mapping(std::exchange(other.m_mapping, nullptr))
     , m_mappingSize(std::exchange(other.m_mappingSize, 0))
+    , m_owned(std::exchange(other.m_owned, nullptr))
 {
 }
 
@@ -70,13 +78,16 @@ PartBuffer& PartBuffer::operator=(PartBuffer&& other) noexcept
         m_size = std::exchange(other.m_size, 0);
         m_mapping = std::exchange(other.m_mapping, nullptr);
         m_mappingSize = std::exchange(other.m_mappingSize, 0);
+        m_owned = std::exchange(other.m_owned, nullptr);
     }
     return *this;
 }
 
 void PartBuffer::release() noexcept
 {
-    if (m_mapping)
+    if (m_owned)
+        delete m_owned;
+    else if (m_mapping)
         ::munmap(m_mapping, m_mappingSize);
     else
         std::free(m_data);
@@ -84,6 +95,7 @@ void PartBuffer::release() noexcept
     m_size = 0;
     m_mapping = nullptr;
     m_mappingSize = 0;
+    m_owned = nullptr;
 }
 
 } // namespace vormid::package

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vormid::package {
@@ -15,6 +16,8 @@ public:
     // size bytes, not initialised; throws std::bad_alloc.
     explicit PartBuffer(std::size_t size);
     explicit PartBuffer(std::string_view bytes);
+    // Takes the bytes of a string over, without a copy.
+    explicit PartBuffer(std::string&& bytes);
     ~PartBuffer();
     PartBuffer(PartBuffer&& other) noexcept;
     PartBuffer& operator=(PartBuffer&& other) noexcept;
@@ -35,6 +38,7 @@ private:
     std::size_t m_size = 0;
     void* m_mapping = nullptr; // when mapped: the whole mapping
     std::size_t m_mappingSize = 0;
+    std::string* m_owned = nullptr; // when taken over from a string
 };
 
 } // namespace vormid::package

@@ -23,6 +23,10 @@ inline constexpr int kCategoryRowY = 30;
 // clear of every control the editor places.
 inline constexpr int kRemoveX = 460;
 inline constexpr int kRemoveSize = 22;
+// "Таблица", which makes the category repeating, right of the category's name and of its "×",
+// in the block's free space up to its edge.
+inline constexpr int kTableBoxX = 490;
+inline constexpr int kTableBoxGap = 8; // what a category's name keeps clear of it
 
 // The block of a button of the editor: its parent panel.
 inline ui::Panel* blockOf(QWidget* sender)

@@ -12,6 +12,7 @@
 #include "forms/FieldKind.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,21 @@ void TForm2::addFieldRowAndButtons(ui::Panel* block, int rowY)
     blocksChanged();
 }
 
+void TForm2::addTableBox(ui::Panel* block)
+{
+    auto* box = new QCheckBox(QStringLiteral("Таблица"), block);
+    box->setObjectName(QStringLiteral("table_category"));
+    box->setToolTip(QStringLiteral("Поля категории — столбцы строки таблицы в документе: при заполнении строк "
+                                   "вводится сколько нужно, и строка таблицы повторяется для каждой"));
+    // On the line of the category's name, its middle at the middle of the name's edit.
+    const QSize hint = box->sizeHint();
+    const int editHeight = QLineEdit().sizeHint().height();
+    box->setGeometry(QRect(QPoint(kTableBoxX, kCategoryRowY + (editHeight - hint.height()) / 2),
+                           QSize(std::min(hint.width(), kBlockWidth - kTableBoxX - kBlockX), hint.height())));
+    shownWithTag(box, 0);
+    connect(box, &QCheckBox::toggled, this, ui::guardedSlot([this] { updateAnchorLine(); }));
+}
+
 void TForm2::growScrollRange(int by)
 {
     ScrollBar1->setMaximum(ScrollBar1->maximum() + by);
@@ -115,6 +131,7 @@ void TForm2::create_categoryclick(QWidget* sender)
     addLabel(block, "name_category", QStringLiteral("Название категории:"), QPoint(30, 30));
     addEdit(block, "ed_name_category", QPoint(150, 30), 300)->setFocus();
     addButton(block, "add_pole", QStringLiteral("Добавить поле"), QRect(100, 60, 150, 30), &TForm2::add_poleclick);
+    addTableBox(block);
     if (bottomOf(block) > kGrowingBottomLimit)
         growScrollRange(kGrowStep);
     ui::detachAndDelete(sender);
@@ -139,9 +156,9 @@ void TForm2::add_poleclick(QWidget* sender)
 
 void TForm2::confirmCategoryName(ui::Panel* block, QLineEdit* nameEdit, QWidget* pressed)
 {
-    // As wide as its text, up to the block's edge; a longer name shows "…" and its whole in a tool tip.
+    // As wide as its text, up to the "Таблица" box; a longer name shows "…" and its whole in a tool tip.
     ui::ElidedLabel* name = ui::makeElidedLabel(block, "name_category_l", nameEdit->text(), QRect(nameEdit->pos(), QSize()));
-    name->resize(std::min(name->width(), kBlockWidth - name->x() - kBlockX), name->height());
+    name->resize(std::min(name->width(), kTableBoxX - kTableBoxGap - name->x()), name->height());
     shownWithTag(name, ui::kCategoryNameTag);
     ui::detachAndDelete(nameEdit);
     ui::detachAndDelete(pressed);

@@ -13,6 +13,7 @@
 #include "templates/Catalogue.h"
 #include "templates/TemplateEditing.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -120,6 +121,7 @@ void TForm2::addStoredCategory(const templates::NewCategory& category)
     create_categoryclick(ui::childrenOfKind<QPushButton>(block).constFirst());
     QLineEdit* nameEdit = ui::childrenOfKind<QLineEdit>(block).constLast();
     nameEdit->setText(category.name);
+    block->findChild<QCheckBox*>(QStringLiteral("table_category"), Qt::FindDirectChildrenOnly)->setChecked(category.repeating);
     confirmCategoryName(block, nameEdit, ui::childrenOfKind<QPushButton>(block).constFirst());
     for (qsizetype i = 0; i < category.fields.size(); ++i) {
         const QList<QPushButton*> buttons = ui::childrenOfKind<QPushButton>(block);

@@ -9,6 +9,7 @@
 #include "templates/AnchorReport.h"
 #include "templates/Catalogue.h"
 #include "templates/PathRules.h"
+#include "templates/TemplateFields.h"
 #include "templates/TemplateRegistration.h"
 
 #include <QLineEdit>
@@ -51,7 +52,7 @@ bool TForm2::fieldsAgreeOrAccepted()
 {
     if (!m_anchors)
         return true;
-    const templates::AnchorReport report = templates::compareAnchors(*m_anchors, enteredFieldCount(), enteredKinds());
+    const templates::AnchorReport report = templates::checkAnchors(*m_anchors, enteredTemplate().categories);
     return report.agrees() || ui::askYesNo(templates::mismatchQuestion(report.problems));
 }
 

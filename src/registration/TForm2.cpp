@@ -13,7 +13,9 @@
 #include "templates/FieldChecks.h"
 #include "templates/Catalogue.h"
 #include "templates/DocxConversion.h"
+#include "templates/TemplateFields.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
@@ -317,8 +319,7 @@ void TForm2::updateAnchorLine()
         return;
     }
     const int fields = enteredFieldCount();
-    const templates::AnchorReport report
-        = templates::compareAnchors(*m_anchors, fields > 0 ? std::optional<int>(fields) : std::nullopt, enteredKinds());
+    const templates::AnchorReport report = templates::checkAnchors(*m_anchors, enteredTemplate().categories);
     QString comparison = report.problems.join(QStringLiteral("; "));
     if (report.agrees() && fields > 0)
         comparison = QStringLiteral("Полей: %1, якорей: %1 — совпадают").arg(fields);
@@ -412,6 +413,10 @@ templates::NewTemplate TForm2::enteredTemplate() const
                 category->fields.append(edit->text());
                 category->types.append(fieldType(block, edit));
             }
+        }
+        if (category) {
+            if (const auto* table = block->findChild<QCheckBox*>(QStringLiteral("table_category"), Qt::FindDirectChildrenOnly))
+                category->repeating = table->isChecked();
         }
         if (category)
             entered.categories.append(*category);

@@ -111,6 +111,8 @@ private:
     QPushButton* addButton(ui::Panel* block, const char* name, const QString& text, const QRect& geometry,
                            void (TForm2::*handler)(QWidget*));
     void addFieldRow(ui::Panel* block, int rowY);
+    // The block's "Таблица" box (table_category), which marks the category as repeating.
+    void addTableBox(ui::Panel* block);
     // A field row at rowY, the block a row higher, and the block's two buttons below the row
     // in place of any it had.
     void addFieldRowAndButtons(ui::Panel* block, int rowY);

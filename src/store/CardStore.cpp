@@ -136,47 +136,22 @@ QString cardGoneMessage()
     return QStringLiteral("Карточку удалили на другом рабочем месте");
 }
 
-CardStore::CardStore(Backend& backend) : m_backend(backend) {}
+CardStore::CardStore(Backend& backend)
+    : m_backend(backend)
+    , m_tables(backend, cardTables(), QStringLiteral("карточек"), QStringLiteral("Карточки недоступны"))
+{
+}
 
 // ---------------------------------------------------------------- the tables
 
 bool CardStore::tablesThere()
 {
-    if (m_tablesThere)
-        return true;
-    if (m_madeWithin) {
-        if (m_backend.inTransaction())
-            return true;
-        m_madeWithin = false; // committed or rolled back: looked at again
-    }
-    int found = 0;
-    for (const OwnTable& table : cardTables()) {
-        const QStringList columns = m_backend.columnsOf(QString::fromLatin1(table.name));
-        if (columns.isEmpty())
-            continue;
-        for (const QString& column : table.columns) {
-            if (!columns.contains(column))
-                throw StoreError(QStringLiteral("Таблица «%1» в базе шаблонов — не таблица карточек Vormid (в ней нет "
-                                                "столбца «%2»). Карточки недоступны; база оставлена как есть.")
-                                     .arg(QLatin1String(table.name), column)
-                                     .toStdString());
-        }
-        ++found;
-    }
-    m_tablesThere = found == cardTables().size();
-    return m_tablesThere;
+    return m_tables.there();
 }
 
 void CardStore::makeTables()
 {
-    Q_ASSERT(m_backend.inTransaction());
-    if (tablesThere())
-        return;
-    for (const OwnTable& table : cardTables()) {
-        for (const char* statement : table.statements)
-            m_backend.run("cards", QString::fromLatin1(statement).replace(QStringLiteral("%1"), m_backend.keyColumn()));
-    }
-    m_madeWithin = true;
+    m_tables.make();
 }
 
 CardStore::Transaction::Transaction(CardStore& cards) : m_backend(cards.m_backend)

@@ -6,6 +6,7 @@
 // names the version it was read at, so that of two workstations saving one card the second is
 // refused instead of silently undoing the first.
 
+#include "store/OwnTables.h"
 #include "store/TemplateStore.h"
 
 #include <QHash>
@@ -166,8 +167,7 @@ private:
     void checkTitle(const QString& title, qint64 key);
 
     Backend& m_backend;
-    bool m_tablesThere = false; // seen there, outside a transaction that made them
-    bool m_madeWithin = false;  // made by the transaction now open
+    OwnTables m_tables;
 };
 
 } // namespace vormid::store

@@ -113,18 +113,18 @@ void sqlite3_result_null(sqlite3_context* context)
 {
     later<&sqlite3_result_null>(kLibrary, "sqlite3_result_null")(context);
 }
-
-int sqlite3_bind_blob(sqlite3_stmt* statement, int index, const void* bytes, int size, void (*destructor)(void*))
+// The register's search (store/JournalStore.h) binds and reads its keys as bytes.
+int sqlite3_bind_blob(sqlite3_stmt* statement, int index, const void* data, int bytes, void (*destructor)(void*))
 {
-    return later<&sqlite3_bind_blob>(kLibrary, "sqlite3_bind_blob")(statement, index, bytes, size, destructor);
-}
-const unsigned char* sqlite3_value_text(sqlite3_value* value)
-{
-    return later<&sqlite3_value_text>(kLibrary, "sqlite3_value_text")(value);
+    return later<&sqlite3_bind_blob>(kLibrary, "sqlite3_bind_blob")(statement, index, data, bytes, destructor);
 }
 const void* sqlite3_value_blob(sqlite3_value* value)
 {
     return later<&sqlite3_value_blob>(kLibrary, "sqlite3_value_blob")(value);
+}
+const unsigned char* sqlite3_value_text(sqlite3_value* value)
+{
+    return later<&sqlite3_value_text>(kLibrary, "sqlite3_value_text")(value);
 }
 int sqlite3_value_bytes(sqlite3_value* value)
 {

@@ -3,14 +3,33 @@
 #include "store/Backend.h"
 #include "store/CardStore.h"
 #include "store/JournalStore.h"
+#include "store/OwnTables.h"
 #include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
 namespace vormid::store {
+
+namespace {
+
+// The marks of repeating categories, by category key: a category is repeating when a row here
+// names it.
+const QList<OwnTable>& repeatingTables()
+{
+    static const QList<OwnTable> tables = {
+        {"vormid_repeating",
+         {"id", "id_category"},
+         {"CREATE TABLE IF NOT EXISTS vormid_repeating (id %1, id_category bigint)",
+          "CREATE UNIQUE INDEX IF NOT EXISTS vormid_repeating_category ON vormid_repeating (id_category)"}},
+    };
+    return tables;
+}
+
+} // namespace
 
 class TemplateStore::Impl
 {
@@ -26,7 +45,14 @@ public:
             m_sqlite = sqlite.get();
             m_backend = std::move(sqlite);
         }
+        m_repeating = std::make_unique<OwnTables>(*m_backend, repeatingTables(), QStringLiteral("категорий-таблиц"),
+                                                  QStringLiteral("Категории-таблицы не записываются"));
     }
+
+    // Whether the marks can be read: a foreign table of their name reads as no marks.
+    bool marksThere() { return m_repeating->state() == OwnTables::State::There; }
+    // Sets repeating on the categories that are marked.
+    void readMarks(QList<CategoryRow>& categories);
 
     StoreLocation m_location;
     std::unique_ptr<Backend> m_backend;
@@ -34,7 +60,33 @@ public:
     PostgresBackend* m_server = nullptr; // the backend, when it is a server
     std::unique_ptr<CardStore> m_cards;
     std::unique_ptr<JournalStore> m_journal;
+    std::unique_ptr<OwnTables> m_repeating;
 };
+
+void TemplateStore::Impl::readMarks(QList<CategoryRow>& categories)
+{
+    if (categories.isEmpty() || !marksThere())
+        return;
+    // A template's categories are few: their keys in one statement, well inside every engine's
+    // limit on bound values, a hundred at a time all the same.
+    constexpr qsizetype kKeysPerQuery = 100;
+    QHash<qint64, qsizetype> placeByKey;
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        placeByKey.insert(categories[i].id, i);
+    for (qsizetype from = 0; from < categories.size(); from += kKeysPerQuery) {
+        QVariantList keys;
+        for (qsizetype i = from; i < std::min(categories.size(), from + kKeysPerQuery); ++i)
+            keys << categories[i].id;
+        QStringList marks(keys.size(), QStringLiteral("?"));
+        for (const Row& row : m_backend->run("list_categories",
+                                             QStringLiteral("SELECT id_category FROM vormid_repeating WHERE id_category IN (%1)")
+                                                 .arg(marks.join(QStringLiteral(", "))),
+                                             keys)) {
+            if (const auto at = placeByKey.constFind(row.value(0).toLongLong()); at != placeByKey.cend())
+                categories[*at].repeating = true;
+        }
+    }
+}
 
 namespace {
 
@@ -244,7 +296,17 @@ QList<CategoryRow> TemplateStore::list_categories(const QString& templateName)
     QList<CategoryRow> categories;
     for (const Row& row : rows)
         categories.append({row[0].toLongLong(), row[1]});
+    m_impl->readMarks(categories);
     return categories;
+}
+
+void TemplateStore::mark_repeating(qint64 categoryKey)
+{
+    Backend& db = *m_impl->m_backend;
+    Writing writing(db);
+    m_impl->m_repeating->make();
+    db.run("mark_repeating", QStringLiteral("INSERT INTO vormid_repeating (id_category) VALUES (?)"), {categoryKey});
+    writing.done();
 }
 
 QStringList TemplateStore::list_fields(qint64 categoryKey)
@@ -308,6 +370,13 @@ QList<TemplateContents> TemplateStore::list_contents()
         categoryPlaces.append({owner, categories.size()});
         categories.append({categoryKeys.back(), std::move(row[2]), {}, {}});
     });
+    if (m_impl->marksThere() && !categoryKeys.isEmpty()) {
+        db.each("list_contents", QStringLiteral("SELECT id_category FROM vormid_repeating ORDER BY id"), {}, [&](Row& row) {
+            const qsizetype place = placeOf(categoryKeys, row[0].toLongLong());
+            if (place >= 0)
+                templates[categoryPlaces[place].first].categories[categoryPlaces[place].second].repeating = true;
+        });
+    }
     // The fields of a category mostly follow each other: the last category found is tried first.
     qint64 lastKey = 0;
     CategoryFields* last = nullptr;
@@ -390,6 +459,13 @@ TemplateStore::CopiedRows TemplateStore::copyFrom(TemplateStore& source)
                {keyValue(row[0]), keyValue(row[1]), row[2], row[3]});
         ++copied.fields;
     }
+    if (source.m_impl->marksThere()) {
+        const Rows marks = from.run("copy", QStringLiteral("SELECT id_category FROM vormid_repeating ORDER BY id"));
+        if (!marks.isEmpty())
+            m_impl->m_repeating->make();
+        for (const Row& row : marks)
+            to.run("copy", QStringLiteral("INSERT INTO vormid_repeating (id_category) VALUES (?)"), {keyValue(row[0])});
+    }
     copied.cards = cards().copyFrom(source.cards());
     copied.documents = journal().copyFrom(source.journal());
     to.rowsCopied();
@@ -434,6 +510,7 @@ QList<CategoryRow> TemplateStore::list_categories_of(qint64 templateKey)
              "list_categories_of", QStringLiteral("SELECT id, name_category FROM categories WHERE id_examp = ? ORDER BY id"),
              {templateKey}))
         categories.append({row[0].toLongLong(), row[1]});
+    m_impl->readMarks(categories);
     return categories;
 }
 
@@ -454,6 +531,10 @@ void TemplateStore::remove_categories(qint64 templateKey)
     db.run("remove_categories",
            QStringLiteral("DELETE FROM poles WHERE id_category IN (SELECT id FROM categories WHERE id_examp = ?)"),
            {templateKey});
+    if (m_impl->marksThere())
+        db.run("remove_categories",
+               QStringLiteral("DELETE FROM vormid_repeating WHERE id_category IN (SELECT id FROM categories WHERE id_examp = ?)"),
+               {templateKey});
     db.run("remove_categories", QStringLiteral("DELETE FROM categories WHERE id_examp = ?"), {templateKey});
     writing.done();
 }

@@ -48,6 +48,7 @@ struct CategoryRow
 {
     qint64 id = 0;       // categories.id
     QString name;        // name_category
+    bool repeating = false; // its fields are a table's columns, its rows entered as many as needed
 };
 
 // A category with its fields, in store order.
@@ -57,6 +58,7 @@ struct CategoryFields
     QString name;        // name_category
     QStringList fields;  // name_pole
     QStringList types;   // type_pole of each field
+    bool repeating = false;
 };
 
 // A template with its categories and their fields, in store order.
@@ -124,6 +126,11 @@ public:
     // Adds a field whose type_pole is type (add_field gives every field "Текст"): a catalogue
     // taken over from the Windows program keeps its own.
     void add_field_of_type(qint64 categoryKey, const QString& name, const QString& type);
+    // Marks the category of this key as repeating (CategoryRow::repeating). The mark is kept in
+    // a table of our own beside the three (vormid_repeating), made by the first mark; without
+    // it every category reads as not repeating. Throws StoreError when a table of that name is
+    // there without our columns.
+    void mark_repeating(qint64 categoryKey);
     // Whether a template of this name exists, as the store compares names.
     bool template_exists(const QString& name);
     // The fields of a category with their kinds, in store order (list_fields gives the names).
@@ -145,14 +152,14 @@ public:
     QList<CategoryRow> list_categories_of(qint64 templateKey);
     // Gives the template of this key a name and a description.
     void update_template(qint64 key, const QString& name, const QString& description);
-    // Removes the categories of the template of this key, with their fields.
+    // Removes the categories of the template of this key, with their fields and marks.
     void remove_categories(qint64 templateKey);
     // Removes the template of this key, with its categories and their fields.
     void remove_template(qint64 key);
     // Copies every template, category and field of source into this catalogue in one
     // transaction, with their keys, so that store order and the links between the tables stay
-    // as they were; keys added afterwards come after the copied ones; the cards too, in their
-    // order. This catalogue must hold no rows and no cards (missing tables are created):
+    // as they were; keys added afterwards come after the copied ones; the marks of repeating
+    // categories and the cards too, in their order. This catalogue must hold no rows and no cards (missing tables are created):
     // otherwise throws StoreError and changes nothing.
     // The register of documents comes along, in its order.
     struct CopiedRows

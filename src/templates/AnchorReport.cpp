@@ -2,7 +2,13 @@
 
 #include "docx/AnchorScan.h"
 #include "docx/WordApplication.h"
+#include "forms/AnchorForm.h"
+#include "forms/ValueForm.h"
 #include "templates/PathRules.h"
+
+#include <QSet>
+
+#include <map>
 
 #include <stdexcept>
 
@@ -19,6 +25,84 @@ QString anchor(unsigned number)
 }
 
 } // namespace
+
+QStringList tableAnchorProblems(const engine::AnchorScan& scan, const QList<TableFields>& tables, int fieldCount)
+{
+    const auto tableOf = [&](unsigned field) -> qsizetype {
+        for (qsizetype t = 0; t < tables.size(); ++t) {
+            if (field >= tables[t].firstField && field - tables[t].firstField < tables[t].fieldCount)
+                return t;
+        }
+        return -1;
+    };
+    QStringList problems;
+    // The rows each table's anchors stand in (0: outside any table), the totals met with the
+    // row that holds them, and which table's anchors each row holds.
+    QList<QSet<std::size_t>> rowsOf(tables.size());
+    QList<QStringList> outside(tables.size());
+    QList<std::pair<QString, std::size_t>> totals;
+    std::map<std::size_t, QList<qsizetype>> tablesIn;
+    for (const engine::AnchorPlace& place : scan.places()) {
+        if (place.field == 0 || place.field > unsigned(std::max(fieldCount, 0)))
+            continue;
+        const std::optional<forms::Form> form = place.form.empty() ? std::nullopt : forms::parseForm(place.form);
+        const qsizetype table = tableOf(place.field);
+        const QString written =
+            QString::fromStdString(forms::anchorText(place.field, form ? form->text() : place.form));
+        if (form && form->column() != forms::Form::Column::None && table < 0) {
+            problems.append(form->isColumnTotal()
+                                ? QStringLiteral("%1: поле %2 не из таблицы — итоги, НДС и число строк считаются только по "
+                                                 "категории «Таблица»")
+                                      .arg(written)
+                                      .arg(place.field)
+                                : QStringLiteral("%1: поле %2 не из таблицы — номер строки пишется только в строке таблицы")
+                                      .arg(written)
+                                      .arg(place.field));
+            continue;
+        }
+        if (table < 0)
+            continue;
+        if (form && form->isColumnTotal()) {
+            totals.append({written, place.row});
+            continue;
+        }
+        if (place.row == 0) {
+            outside[table].append(written);
+            continue;
+        }
+        rowsOf[table].insert(place.row);
+        QList<qsizetype>& in = tablesIn[place.row];
+        if (!in.contains(table))
+            in.append(table);
+    }
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        const QString start = QStringLiteral("Якоря таблицы «%1» должны стоять в одной строке таблицы документа").arg(tables[t].category);
+        outside[t].removeDuplicates();
+        if (!outside[t].isEmpty())
+            problems.append(start + QStringLiteral(", а %1 — вне таблицы").arg(outside[t].join(QStringLiteral(", "))));
+        else if (rowsOf[t].size() > 1)
+            problems.append(start + QStringLiteral(", а стоят в строках: %1").arg(rowsOf[t].size()));
+    }
+    for (const auto& [row, in] : tablesIn) {
+        if (in.size() < 2)
+            continue;
+        QStringList names;
+        for (const qsizetype t : in)
+            names.append(QStringLiteral("«%1»").arg(tables[t].category));
+        problems.append(QStringLiteral("В одной строке таблицы документа якоря нескольких таблиц: %1")
+                            .arg(names.join(QStringLiteral(", "))));
+    }
+    for (const auto& [written, row] : totals) {
+        const auto in = tablesIn.find(row);
+        if (row != 0 && in != tablesIn.end()) {
+            problems.append(QStringLiteral("%1 стоит в строке таблицы «%2», которая повторяется для каждой строки: итог "
+                                           "пишут вне её")
+                                .arg(written, tables[in->second.first()].category));
+        }
+    }
+    problems.removeDuplicates();
+    return problems;
+}
 
 QString anchorList(const QList<AnchorRange>& ranges)
 {

@@ -51,6 +51,23 @@ struct AnchorRange
 // list ends with how many more there are.
 QString anchorList(const QList<AnchorRange>& ranges);
 
+// A repeating category as the anchor check sees it: its name and its fields' anchors.
+struct TableFields
+{
+    QString category;
+    unsigned firstField = 1; // the anchor of its first field
+    unsigned fieldCount = 0;
+};
+
+// What stands in the way of writing the tables' rows (tables: the repeating categories):
+// - a table whose anchors are not all in one row of a table of the document;
+// - a row that holds the anchors of two tables;
+// - a column's total (итого, НДС, без НДС, строк) or a row's number (№) on a field that is no
+//   table's (fields past fieldCount aside: they are no field at all);
+// - a total inside a table's row, which repeats.
+// Each is a line in the words of compareAnchors.
+QStringList tableAnchorProblems(const engine::AnchorScan& scan, const QList<TableFields>& tables, int fieldCount);
+
 // The question before a template whose fields and anchors disagree is saved.
 QString mismatchQuestion(const QStringList& problems);
 

@@ -538,6 +538,7 @@ void CatalogueChange::undo() noexcept
 
 // ---------------------------------------------------------------- rows
 
+
 void CatalogueChange::touch(qint64 key)
 {
     if (m_templates.count(key) == 0) {
@@ -555,6 +556,8 @@ void CatalogueChange::addFields(qint64 categoryKey, const NewCategory& category)
         else
             m_store.add_field_of_type(categoryKey, category.fields.at(i), category.types.at(i));
     }
+    if (category.repeating)
+        m_store.mark_repeating(categoryKey);
 }
 
 qint64 CatalogueChange::addTemplate(const NewTemplate& added)

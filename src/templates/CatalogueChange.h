@@ -76,11 +76,12 @@ public:
 
     // The rows. A template the change touches is remembered as it was, so that a recovery can
     // tell whether the change was committed.
-    // A new template's rows: its own, then its categories, each followed by its fields, in the
-    // order given, which numbers the anchors of its document. Returns its key.
+    // A new template's rows: its own, then its categories, each followed by its fields (with
+    // their types) and its mark of a repeating category, in the order given, which numbers the
+    // anchors of its document. Returns its key.
     qint64 addTemplate(const NewTemplate& added);
     // The template of key gets a name and a description; categories, when given, take the
-    // place of its categories and fields.
+    // place of its categories, fields and marks, written as addTemplate writes them.
     void updateTemplate(qint64 key, const QString& name, const QString& description,
                         const QList<NewCategory>* categories);
     // Every template of oldName (as the store compares names) gets newName.
@@ -130,7 +131,8 @@ public:
     struct Step;
 
 private:
-    // The fields of category, each with its type when the category has types ("Текст" when not).
+    // The fields of category, each with its type when the category has types ("Текст" when not),
+    // and its mark of a repeating category.
     void addFields(qint64 categoryKey, const NewCategory& category);
     void touch(qint64 key);
     QString pendingName(const QString& document, const char* step) const;

@@ -2,12 +2,15 @@
 
 #include "base/QtReason.h"
 #include "docx/ParsedTemplate.h"
+#include "docx/RowRepetition.h"
 #include "package/AtomicFile.h"
 #include "store/CardStore.h"
 #include "store/TemplateStore.h"
 #include "templates/BoundedQueue.h"
 #include "templates/CardRules.h"
 #include "templates/CrashPoints.h"
+#include "templates/DocumentProduction.h"
+#include "templates/EnteredRows.h"
 #include "templates/FieldChecks.h"
 #include "templates/Messages.h"
 #include "templates/PathRules.h"
@@ -67,6 +70,7 @@ QString rowPrefix(int number)
     return QStringLiteral("Строка %1: ").arg(number);
 }
 
+
 // Gives the rows their numbers, in the open transaction: the rows that give one keep it
 // unless another document holds it; the others get consecutive numbers in row order, after
 // the next free one and after every number the table gives. Returns the problems.
@@ -105,6 +109,17 @@ std::optional<QChar> controlCharacterIn(const QString& value)
             return c;
     }
     return std::nullopt;
+}
+
+// Adds the problem of a control character in the field column's value, if it holds one.
+bool reportControlCharacter(QStringList& problems, const QString& prefix, const QString& column, const QString& value)
+{
+    const std::optional<QChar> c = controlCharacterIn(value);
+    if (!c)
+        return false;
+    problems.append(prefix + QStringLiteral("в поле «%1» управляющий символ U+%2, которого не может быть в документе")
+                                 .arg(column, QString::number(c->unicode(), 16).toUpper().rightJustified(4, u'0')));
+    return true;
 }
 
 // The register's side of a batch, on a thread of its own with a connection of its own, so
@@ -188,8 +203,9 @@ private:
             QList<store::JournalEntry> due;
             auto recordedAt = std::chrono::steady_clock::now();
             const auto record = [&](const BatchRow& row) {
-                due.append(journalEntry(m_journal.templ, row.documentName, recordedPath(row.path), row.values,
-                                        row.documentNumber, m_journal.recording, madeAt));
+                due.append(journalEntry(m_journal.templ, row.documentName, recordedPath(row.path),
+                                        recordedValues(DocumentValues{row.values, row.tables}), row.documentNumber,
+                                        m_journal.recording, madeAt));
             };
             for (;;) {
                 std::vector<qsizetype> placed;
@@ -359,7 +375,9 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
     for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
         const QString key = headingKey(fieldColumns[k]);
         const QString category = cards && k < cards->fields.size() ? headingKey(cards->fields[k].category) : QString();
-        if (!columnOf.contains(key) && !category.isEmpty() && columnOf.contains(category)) {
+        // A repeating field gives an item row's value: it has its own column.
+        const bool repeating = cards && k < cards->fields.size() && cards->fields[k].repeating;
+        if (!repeating && !columnOf.contains(key) && !category.isEmpty() && columnOf.contains(category)) {
             if (repeated.contains(category)) {
                 plan.problems.append(headerPrefix + QStringLiteral("столбец «%1» встречается несколько раз")
                                                         .arg(cards->fields[k].category));
@@ -393,6 +411,86 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
     }
     const QStringList& names = fieldColumns; // a field as its column is headed
 
+    // The repeating categories: tableOf[k] is field k's, -1 for a field that does not repeat.
+    QList<NewCategory> repeatingCategories;
+    QList<qsizetype> firstFieldOf;
+    QList<qsizetype> tableOf(fieldColumns.size(), -1);
+    for (qsizetype k = 0; cards && k < fieldColumns.size() && k < cards->fields.size(); ++k) {
+        const BatchCards::Field& field = cards->fields[k];
+        if (!field.repeating)
+            continue;
+        if (k == 0 || tableOf[k - 1] < 0 || cards->fields[k - 1].category != field.category) {
+            repeatingCategories.append({field.category, {}, {}, true});
+            firstFieldOf.append(k);
+        }
+        repeatingCategories.last().fields.append(field.name);
+        repeatingCategories.last().types.append(field.type);
+        tableOf[k] = repeatingCategories.size() - 1;
+    }
+    const bool grouping = !repeatingCategories.isEmpty();
+
+    // The document being gathered from consecutive rows of one name: its first row, and for
+    // each repeating category the item rows given with the spreadsheet's number of each.
+    struct Gathered
+    {
+        qsizetype planRow = -1;
+        const tables::TableRow* first = nullptr;
+        QString key; // its name as compared
+        QList<QList<QStringList>> items;
+        QList<QList<int>> numbers;
+        QStringList kindProblems; // of its first row's fields, as kindProblems gives them
+    };
+    Gathered gathered;
+    // Checks the item rows of the gathered document and gives them to its plan row.
+    const auto closeDocument = [&] {
+        if (gathered.planRow < 0)
+            return;
+        BatchRow& document = plan.rows[gathered.planRow];
+        QList<QList<int>> keptNumbers;
+        QSet<unsigned> troubled; // the fields of a table with a row told not to fit: not checked again
+        for (qsizetype t = 0; t < repeatingCategories.size(); ++t) {
+            const NewCategory& category = repeatingCategories[t];
+            const CheckedRows checked = checkRows(category, gathered.items[t]);
+            for (const RowProblem& problem : checked.problems) {
+                troubled.insert(unsigned(firstFieldOf[t] + category.fields.indexOf(problem.field) + 1));
+                plan.problems.append(rowPrefix(gathered.numbers[t].value(problem.row - 1))
+                                     + QStringLiteral("«%1»: %2").arg(fieldColumn(category.name, problem.field),
+                                                                    rowProblemReason(problem)));
+            }
+            if (checked.kept.isEmpty()) {
+                plan.problems.append(rowPrefix(document.number)
+                                     + QStringLiteral("в документе «%1» нет ни одной заполненной строки «%2»")
+                                           .arg(document.documentName, category.name));
+            }
+            document.tables.append({firstFieldOf[t], category.fields.size(), checked.kept});
+            // The spreadsheet's row of each row kept.
+            QList<int> numbers;
+            for (qsizetype r = 0; r < gathered.items[t].size(); ++r) {
+                const QStringList& item = gathered.items[t][r];
+                if (std::any_of(item.begin(), item.end(), [](const QString& value) { return !value.trimmed().isEmpty(); }))
+                    numbers.append(gathered.numbers[t][r]);
+            }
+            keptNumbers.append(numbers);
+        }
+        // Each form against its field's value (a total against its column), and each form of a
+        // table's row against each row's value, unless the value is already told not to fit.
+        document.fieldValues = fieldValues(DocumentValues{document.values, document.tables});
+        if (plan.source) {
+            std::vector<engine::FormProblem> formProblems = plan.source->formProblems(document.fieldValues);
+            std::erase_if(formProblems, [&](const engine::FormProblem& problem) {
+                return !gathered.kindProblems.value(qsizetype(problem.field) - 1).isEmpty() || troubled.contains(problem.field);
+            });
+            for (const QString& line : formProblemLines(formProblems, fieldColumns))
+                plan.problems.append(rowPrefix(document.number) + line);
+            for (const RowFormProblem& problem :
+                 rowFormProblems(plan.source->anchorForms(), DocumentValues{document.values, document.tables}, troubled)) {
+                plan.problems.append(rowPrefix(keptNumbers[problem.table].value(problem.row))
+                                     + formProblemLines({problem.problem}, fieldColumns).value(0));
+            }
+        }
+        gathered = Gathered{};
+    };
+
     QHash<QString, int> rowOfName;
     QHash<std::uint64_t, int> rowOfNumber;
     for (qsizetype r = 1; r < table.rows.size(); ++r) {
@@ -401,6 +499,42 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         BatchRow batchRow;
         batchRow.number = row.number;
         batchRow.documentName = enteredName(row.cells.value(nameColumn));
+
+        // A row of the document the row above began gives its item rows, and the other fields
+        // as that document's first row gives them or not at all.
+        if (grouping && gathered.planRow >= 0 && !batchRow.documentName.isEmpty()
+            && store::comparableText(batchRow.documentName) == gathered.key) {
+            QSet<qsizetype> compared{nameColumn};
+            QList<QStringList> items(repeatingCategories.size());
+            for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
+                if (tableOf[k] >= 0) {
+                    const QString value = row.cells.value(valueColumns.at(k));
+                    reportControlCharacter(plan.problems, prefix, fieldColumns.at(k), value);
+                    items[tableOf[k]].append(value);
+                    continue;
+                }
+                const qsizetype column = cardColumns.at(k) >= 0 ? cardColumns.at(k) : valueColumns.at(k);
+                if (column < 0 || compared.contains(column))
+                    continue;
+                compared.insert(column);
+                const QString given = row.cells.value(column).trimmed();
+                const QString first = gathered.first->cells.value(column).trimmed();
+                if (!given.isEmpty() && given != first) {
+                    plan.problems.append(prefix + QStringLiteral("«%1» — «%2», а в строке %3 того же документа — «%4»: "
+                                                                 "у документа одно значение")
+                                                      .arg(header.cells.value(column).trimmed(), given)
+                                                      .arg(gathered.first->number)
+                                                      .arg(first));
+                }
+            }
+            for (qsizetype t = 0; t < items.size(); ++t) {
+                gathered.items[t].append(items[t]);
+                gathered.numbers[t].append(row.number);
+            }
+            continue;
+        }
+        closeDocument();
+
         bool named = false;
         if (batchRow.documentName.isEmpty()) {
             plan.problems.append(prefix + QStringLiteral("не указано название документа (столбец «%1»)").arg(documentColumn()));
@@ -435,8 +569,16 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
         QStringList empty;
         QStringList notInCard;
         QStringList controls;
+        QList<QStringList> items(repeatingCategories.size());
         for (qsizetype k = 0; k < fieldColumns.size(); ++k) {
             QString value;
+            if (tableOf.at(k) >= 0) {
+                value = row.cells.value(valueColumns.at(k));
+                reportControlCharacter(plan.problems, prefix, fieldColumns.at(k), value);
+                items[tableOf[k]].append(value);
+                batchRow.values.append(QString());
+                continue;
+            }
             if (cardColumns.at(k) >= 0) {
                 const std::optional<store::Card>& card = cardIn(cardColumns.at(k));
                 if (!card) {
@@ -473,12 +615,9 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
             if (value.trimmed().isEmpty()) {
                 if (!empty.contains(fieldColumns.at(k)))
                     empty.append(fieldColumns.at(k));
-            } else if (const std::optional<QChar> c = controlCharacterIn(value); c && !controls.contains(fieldColumns.at(k))) {
-                controls.append(fieldColumns.at(k));
-                plan.problems.append(prefix + QStringLiteral("в поле «%1» управляющий символ U+%2, которого не может быть в "
-                                                             "документе")
-                                                  .arg(fieldColumns.at(k),
-                                                       QString::number(c->unicode(), 16).toUpper().rightJustified(4, u'0')));
+            } else if (!controls.contains(fieldColumns.at(k))) {
+                if (reportControlCharacter(plan.problems, prefix, fieldColumns.at(k), value))
+                    controls.append(fieldColumns.at(k));
             }
             batchRow.values.append(value);
         }
@@ -500,7 +639,10 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
                 plan.problems.append(prefix + line);
         }
         batchRow.fieldValues = fieldValues(batchRow.values);
-        if (plan.source) {
+        // A document of several rows has its forms checked once all its rows are in.
+        if (grouping)
+            gathered.kindProblems = kindProblems;
+        else if (plan.source) {
             std::vector<engine::FormProblem> formProblems = plan.source->formProblems(batchRow.fieldValues);
             std::erase_if(formProblems, [&](const engine::FormProblem& problem) {
                 return !kindProblems.value(qsizetype(problem.field) - 1).isEmpty();
@@ -517,8 +659,21 @@ BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder
                     plan.problems.append(prefix + QStringLiteral("документ «%1» уже существует").arg(batchRow.path));
             }
         }
+        if (grouping) {
+            gathered.planRow = plan.rows.size();
+            gathered.first = &row;
+            // A name refused is refused once, for the document's first row.
+            gathered.key = batchRow.documentName.isEmpty() ? QString() : store::comparableText(batchRow.documentName);
+            gathered.items.resize(items.size());
+            gathered.numbers.resize(items.size());
+            for (qsizetype t = 0; t < items.size(); ++t) {
+                gathered.items[t].append(items[t]);
+                gathered.numbers[t].append(row.number);
+            }
+        }
         plan.rows.append(std::move(batchRow));
     }
+    closeDocument();
     return plan;
 }
 
@@ -591,8 +746,8 @@ BatchResult runBatch(const BatchPlan& plan, const BatchOptions& options)
                 // fills them; the document is written into the file, read back, to commit.
                 // Quick: many documents are written at once, and a page's text takes a third of
                 // the time to compress for some 7 % more bytes.
-                source->fillInto(row.fieldValues.empty() ? fieldValues(row.values) : row.fieldValues, *prepared.file,
-                                 true);
+                source->fillInto(row.fieldValues.empty() ? fieldValues(DocumentValues{row.values, row.tables}) : row.fieldValues,
+                                 repeatedRows(DocumentValues{{}, row.tables}), *prepared.file, true);
                 crashPoint("prepared");
             } catch (const std::exception& e) {
                 fail(row, e);

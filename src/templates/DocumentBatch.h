@@ -13,6 +13,7 @@
 #include "tables/Table.h"
 #include "templates/DocumentJournal.h"
 #include "templates/FieldChecks.h"
+#include "templates/DocumentValues.h"
 
 #include <QList>
 #include <QString>
@@ -62,15 +63,16 @@ struct BatchCards
     store::CardStore* cards = nullptr;
 };
 
-// The template's fields with their categories and kinds, for planBatch, and the catalogue's
-// cards.
+// The template's fields with their categories and kinds (and whether they repeat), for
+// planBatch, and the catalogue's cards.
 BatchCards batchCards(store::TemplateStore& store, const QString& templateName);
 
 struct BatchRow
 {
     int number = 0;       // as the spreadsheet shows it
     QString documentName;
-    QStringList values;   // values[k - 1] fills anchor k
+    QStringList values;   // values[k - 1] fills anchor k; a repeating category's fields empty
+    QList<TableRows> tables; // the rows of each repeating category
     QString path;         // the document to write
     // The values as the engine takes them, their forms worked out when they were checked.
     engine::FieldValues fieldValues;
@@ -108,6 +110,12 @@ struct BatchPlan
 // template or document folder.
 // The field numberField (when not -1) holds the document's number: left empty, it gets the
 // next free one when the batch runs; given, it must be a number that no other row gives.
+// When cards says that fields repeat, consecutive rows with the same document name are one
+// document: each gives one row of each repeating category (templates/EnteredRows.h: a row
+// wholly empty there gives none, a row half filled or a value not of its field's kind is a
+// problem), and the other fields come from the first of them: a later row may leave them
+// empty, and one that gives another value is a problem. A document without any row of a
+// repeating category is a problem too.
 BatchPlan planBatch(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                     const QStringList& fieldColumns, const tables::Table& table, bool overwrite,
                     const BatchCards* cards = nullptr, int numberField = -1);

@@ -112,22 +112,46 @@ store::JournalEntry journalEntry(const TemplateFields& templ, const QString& doc
     return entry;
 }
 
+QStringList recordedValues(const DocumentValues& values)
+{
+    QStringList recorded = values.values;
+    for (const TableRows& table : values.tables) {
+        for (qsizetype f = 0; f < table.fieldCount; ++f) {
+            QStringList column;
+            for (const QStringList& row : table.rows)
+                column << row.value(f);
+            recorded[table.firstField + f] = column.join(QLatin1Char('\n'));
+        }
+    }
+    return recorded;
+}
+
 SavedDocument produceRecordedDocument(store::TemplateStore& store, const QString& templateFolder,
                                       const QString& documentFolder, const TemplateFields& templ,
                                       const QString& documentName, const QStringList& values,
                                       const Recording& recording)
 {
-    Q_ASSERT(values.size() == templ.fields.size());
+    return produceRecordedDocument(store, templateFolder, documentFolder, templ, documentName, DocumentValues{values, {}},
+                                   recording);
+}
+
+SavedDocument produceRecordedDocument(store::TemplateStore& store, const QString& templateFolder,
+                                      const QString& documentFolder, const TemplateFields& templ,
+                                      const QString& documentName, const DocumentValues& values,
+                                      const Recording& recording)
+{
+    Q_ASSERT(values.values.size() == templ.fields.size());
     const QString path = recordedPath(producedDocumentTarget(templateFolder, documentFolder, templ.name, documentName));
     store::TemplateStore::Transaction transaction(store);
     const QDateTime at = savingMoment(recording);
-    QStringList filled = values;
+    DocumentValues filled = values;
     std::optional<qint64> number;
     if (const int field = templ.numberField(); field >= 0) {
-        number = takeNumber(store.journal(), templ, at.date().year(), values.at(field), path);
-        filled[field] = QString::number(*number);
+        number = takeNumber(store.journal(), templ, at.date().year(), values.values.at(field), path);
+        filled.values[field] = QString::number(*number);
     }
-    const store::JournalEntry entry = journalEntry(templ, documentName, path, filled, number, recording, at);
+    const store::JournalEntry entry =
+        journalEntry(templ, documentName, path, recordedValues(filled), number, recording, at);
     QStringList fieldNames;
     for (const TemplateField& field : templ.fields)
         fieldNames.append(field.name);

@@ -9,6 +9,7 @@
 // one number, and a document that is not saved records nothing and frees its number.
 
 #include "store/JournalStore.h"
+#include "templates/DocumentValues.h"
 #include "templates/TemplateFields.h"
 
 #include <QDateTime>
@@ -61,6 +62,10 @@ store::JournalEntry journalEntry(const TemplateFields& templ, const QString& doc
 // at the same place is seen to replace it.
 QString recordedPath(const QString& path);
 
+// The value of each field as the register keeps it: a repeating field's values of all rows,
+// one a line.
+QStringList recordedValues(const DocumentValues& values);
+
 struct SavedDocument
 {
     QString path;
@@ -76,6 +81,12 @@ struct SavedDocument
 SavedDocument produceRecordedDocument(store::TemplateStore& store, const QString& templateFolder,
                                       const QString& documentFolder, const TemplateFields& templ,
                                       const QString& documentName, const QStringList& values,
+                                      const Recording& recording = {});
+// The same with the rows of repeating categories (templates/DocumentValues.h); the register
+// keeps a repeating field's values of all rows, one a line (recordedValues).
+SavedDocument produceRecordedDocument(store::TemplateStore& store, const QString& templateFolder,
+                                      const QString& documentFolder, const TemplateFields& templ,
+                                      const QString& documentName, const DocumentValues& values,
                                       const Recording& recording = {});
 
 // copyStandardTemplate with the register: the copy recorded without values.

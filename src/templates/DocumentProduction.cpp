@@ -1,5 +1,6 @@
 #include "templates/DocumentProduction.h"
 
+#include "docx/RowRepetition.h"
 #include "docx/WordApplication.h"
 #include "store/StoreNames.h"
 #include "templates/FieldChecks.h"
@@ -54,8 +55,34 @@ QString producedDocumentTarget(const QString& templateFolder, const QString& doc
     return producedDocumentPath(documentFolder, templateName, documentName);
 }
 
+std::vector<engine::RepeatedRows> repeatedRows(const DocumentValues& values)
+{
+    std::vector<engine::RepeatedRows> tables;
+    for (const TableRows& table : values.tables) {
+        engine::RepeatedRows rows{unsigned(table.firstField + 1), unsigned(table.fieldCount), {}};
+        rows.rows.reserve(std::size_t(table.rows.size()));
+        for (const QStringList& row : table.rows) {
+            std::vector<std::string> utf8;
+            utf8.reserve(std::size_t(row.size()));
+            for (const QString& value : row)
+                utf8.push_back(value.toStdString());
+            rows.rows.push_back(std::move(utf8));
+        }
+        tables.push_back(std::move(rows));
+    }
+    return tables;
+}
+
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                         const QString& documentName, const QStringList& values, const QStringList& fieldNames,
+                        const BeforePlacing& beforePlacing)
+{
+    return produceDocument(templateFolder, documentFolder, templateName, documentName, DocumentValues{values, {}},
+                           fieldNames, beforePlacing);
+}
+
+QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
+                        const QString& documentName, const DocumentValues& values, const QStringList& fieldNames,
                         const BeforePlacing& beforePlacing)
 {
     const QString target = producedDocumentTarget(templateFolder, documentFolder, templateName, documentName);
@@ -63,6 +90,17 @@ QString produceDocument(const QString& templateFolder, const QString& documentFo
     ww.open(toFsPath(templateDocumentPath(templateFolder, store::clientKind(), templateName)));
     const engine::FieldValues fieldValues = templates::fieldValues(values);
     refuseFormProblems(ww, fieldValues, fieldNames);
+    if (!values.tables.isEmpty()) {
+        // Each form of a table's row against each row's value, every problem at once.
+        QStringList lines;
+        for (const RowFormProblem& problem : rowFormProblems(ww.anchorForms(), values)) {
+            lines.append(QStringLiteral("Строка %1 таблицы: ").arg(problem.row + 1)
+                         + formProblemLines({problem.problem}, fieldNames).value(0));
+        }
+        if (!lines.isEmpty())
+            refuse(lines.join(QLatin1Char('\n')));
+        ww.repeatRows(repeatedRows(values));
+    }
     fillAnchors(ww, fieldValues);
     saveInto(ww, documentFolder, target, beforePlacing);
     ww.quit();

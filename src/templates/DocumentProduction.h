@@ -5,14 +5,17 @@
 // document whole or not at all (the engine saves atomically).
 
 #include "docx/FieldValues.h"
+#include "templates/DocumentValues.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace vormid::engine {
 class WordApplication;
+struct RepeatedRows;
 }
 
 namespace vormid::templates {
@@ -50,6 +53,15 @@ QString producedDocumentTarget(const QString& templateFolder, const QString& doc
 QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
                         const QString& documentName, const QStringList& values, const QStringList& fieldNames = {},
                         const BeforePlacing& beforePlacing = {});
+// The same with the rows of repeating categories: their template rows are written once per
+// row first (docx/RowRepetition.h), then the anchors are filled with values.values, the
+// columns' totals counted over the rows (fieldValues).
+QString produceDocument(const QString& templateFolder, const QString& documentFolder, const QString& templateName,
+                        const QString& documentName, const DocumentValues& values, const QStringList& fieldNames = {},
+                        const BeforePlacing& beforePlacing = {});
+
+// The rows of values.tables as the engine takes them.
+std::vector<engine::RepeatedRows> repeatedRows(const DocumentValues& values);
 
 // Where copyStandardTemplate puts the copy, refusing what it refuses first, in its order.
 QString standardCopyTarget(const QString& templateFolder, const QString& documentFolder, const QString& templateName);

@@ -62,6 +62,48 @@ engine::FieldValues fieldValues(const QStringList& values)
     return converted;
 }
 
+engine::FieldValues fieldValues(const DocumentValues& values)
+{
+    engine::FieldValues converted = fieldValues(values.values);
+    for (const TableRows& table : values.tables) {
+        for (qsizetype f = 0; f < table.fieldCount; ++f) {
+            std::vector<std::string> column;
+            column.reserve(std::size_t(table.rows.size()));
+            for (const QStringList& row : table.rows)
+                column.push_back(row.value(f).toStdString());
+            const std::size_t field = std::size_t(table.firstField + f);
+            if (field < converted.size())
+                converted[field] = engine::FieldValue(converted[field].text(), std::move(column));
+        }
+    }
+    return converted;
+}
+
+QList<RowFormProblem> rowFormProblems(const std::map<unsigned, std::vector<forms::Form>>& forms,
+                                      const DocumentValues& values, const QSet<unsigned>& skipped)
+{
+    QList<RowFormProblem> problems;
+    for (qsizetype t = 0; t < values.tables.size(); ++t) {
+        const TableRows& table = values.tables[t];
+        for (qsizetype f = 0; f < table.fieldCount; ++f) {
+            const unsigned field = unsigned(table.firstField + f + 1);
+            const auto of = forms.find(field);
+            if (of == forms.end() || skipped.contains(field))
+                continue;
+            for (const forms::Form& form : of->second) {
+                if (form.column() != forms::Form::Column::None)
+                    continue;
+                for (qsizetype r = 0; r < table.rows.size(); ++r) {
+                    const std::string value = table.rows[r].value(f).toStdString();
+                    if (forms::FormResult result = form.apply(value); !result.ok())
+                        problems.append({t, r, {field, value, form.text(), std::move(result.reason)}});
+                }
+            }
+        }
+    }
+    return problems;
+}
+
 QStringList formProblemLines(const std::vector<engine::FormProblem>& problems, const QStringList& names)
 {
     QStringList lines;

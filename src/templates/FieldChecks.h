@@ -7,12 +7,15 @@
 
 #include "docx/FieldValues.h"
 #include "forms/FieldKind.h"
+#include "templates/DocumentValues.h"
 #include "templates/TemplateFields.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace vormid::templates {
@@ -39,6 +42,24 @@ QStringList kindProblemLines(const QList<TemplateField>& fields, const QStringLi
 
 // The values as the engine takes them: values[k - 1] fills field k.
 engine::FieldValues fieldValues(const QStringList& values);
+// The same with the rows of repeating categories: a field of one takes its column's values,
+// which its totals count.
+engine::FieldValues fieldValues(const DocumentValues& values);
+
+// A form of a table's row that cannot take a row's value: the table (its place in
+// DocumentValues::tables), the row (from 0) and the problem.
+struct RowFormProblem
+{
+    qsizetype table = 0;
+    qsizetype row = 0;
+    engine::FormProblem problem;
+};
+
+// The forms of the rows' anchors (forms: a document's anchors' forms by field, those of a
+// table's column aside) that cannot take a row's value, table by table, field by field, row by
+// row; the fields in skipped are left out (a column whose rows are already told not to fit).
+QList<RowFormProblem> rowFormProblems(const std::map<unsigned, std::vector<forms::Form>>& forms,
+                                      const DocumentValues& values, const QSet<unsigned>& skipped = {});
 
 // forms::problemMessage for each problem, the field named by names[k - 1] when there is one:
 // "Поле 3 «Сумма договора»: «12,3,4» — не сумма (форма «сумма прописью»)".

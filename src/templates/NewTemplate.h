@@ -13,6 +13,9 @@ struct NewCategory
     QString name;
     QStringList fields;     // in the order they were entered
     QStringList types = {}; // the type of each field as stored; none: "Текст" for every field
+    // Its fields are the columns of a table in the document, whose row is written once per row
+    // entered (store::CategoryRow::repeating).
+    bool repeating = false;
 };
 
 struct NewTemplate

@@ -11,12 +11,12 @@ QList<NewCategory> withFields(store::TemplateStore& store, const QList<store::Ca
 {
     QList<NewCategory> ordered;
     for (const store::CategoryRow& category : categories) {
-        NewCategory read{category.name, {}, {}};
+        NewCategory read{category.name, {}, {}, category.repeating};
         for (const store::FieldRow& field : store.list_field_rows(category.id)) {
             read.fields.append(field.name);
             read.types.append(field.type);
         }
-        ordered.append(read);
+        ordered.append(std::move(read));
     }
     return ordered;
 }
@@ -38,7 +38,7 @@ QList<TemplateField> fieldList(const QList<NewCategory>& categories)
     QList<TemplateField> fields;
     for (const NewCategory& category : categories) {
         for (qsizetype i = 0; i < category.fields.size(); ++i)
-            fields.append({category.name, category.fields.at(i), category.types.value(i)});
+            fields.append({category.name, category.fields.at(i), category.types.value(i), category.repeating});
     }
     return fields;
 }
@@ -61,6 +61,23 @@ TemplateFields templateFields(store::TemplateStore& store, const QString& name)
     if (!record)
         refuse(templateGoneMessage());
     return {record->key, record->name, record->kind, fieldList(fieldsInAnchorOrder(store, name))};
+}
+
+AnchorReport checkAnchors(const engine::AnchorScan& scan, const QList<NewCategory>& categories)
+{
+    int fields = 0;
+    QList<TableFields> tables;
+    QList<forms::FieldKind> kinds;
+    for (const TemplateField& field : fieldList(categories))
+        kinds.append(field.kind());
+    for (const NewCategory& category : categories) {
+        if (category.repeating)
+            tables.append({category.name, unsigned(fields + 1), unsigned(category.fields.size())});
+        fields += int(category.fields.size());
+    }
+    AnchorReport report = compareAnchors(scan, fields > 0 ? std::optional<int>(fields) : std::nullopt, kinds);
+    report.problems += tableAnchorProblems(scan, tables, fields);
+    return report;
 }
 
 } // namespace vormid::templates

@@ -4,6 +4,7 @@
 // follows (the filling window, editing, the batch, the register, the check of a catalogue).
 
 #include "forms/FieldKind.h"
+#include "templates/AnchorReport.h"
 #include "templates/NewTemplate.h"
 
 #include <QList>
@@ -16,9 +17,10 @@ class TemplateStore;
 namespace vormid::templates {
 
 // The categories of the template of this name (or of this key), each with its fields and
-// their types as stored, in the order that numbers the anchors: the categories in store
-// order, each one's fields in store order; the k-th field of that order, counted across the
-// categories from 1, fills anchor k. A category without fields is kept.
+// their types as stored, and its mark of a repeating category, in the order that numbers the
+// anchors: the categories in store order, each one's fields in store order; the k-th field of
+// that order, counted across the categories from 1, fills anchor k. A category without fields
+// is kept.
 QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, const QString& templateName);
 QList<NewCategory> fieldsInAnchorOrder(store::TemplateStore& store, qint64 templateKey);
 
@@ -28,6 +30,7 @@ struct TemplateField
     QString category;
     QString name;
     QString type; // type_pole as stored
+    bool repeating = false; // of a repeating category: a column of its table
 
     forms::FieldKind kind() const { return forms::storedKind(type.toStdString()); }
 };
@@ -47,6 +50,11 @@ struct TemplateFields
     // Номер; -1 when there is none.
     int numberField() const;
 };
+
+// How the categories' fields agree with the anchors of their document (compareAnchors with their
+// kinds, without a field count when there is no field), with what stands in the way of their
+// tables' rows (tableAnchorProblems).
+AnchorReport checkAnchors(const engine::AnchorScan& scan, const QList<NewCategory>& categories);
 
 // The template of this name as the filling window shows it: the first of that name (its key
 // and kind), with the categories of every template of that name. Throws std::runtime_error

@@ -455,6 +455,13 @@ void tst_OrganisationPage::helpPageNamesTheCards()
     // Below the instructions, within the page.
     QVERIFY(help->geometry().top() > m_form->findChild<QLabel*>(QStringLiteral("Label12"))->geometry().bottom());
     QVERIFY(help->parentWidget()->rect().contains(help->geometry())); // whole: tst_MainWindow::textsAreWhole
+    // Below it, the forms of a value and of a table's column, whole.
+    auto* forms = m_form->findChild<QLabel*>(QStringLiteral("Label_forms"));
+    QVERIFY(forms->isVisible());
+    QVERIFY(forms->text().contains(QStringLiteral("<qN:итого сумма>")));
+    QVERIFY(forms->geometry().top() > help->geometry().bottom());
+    QVERIFY(forms->parentWidget()->rect().contains(forms->geometry()));
+    QVERIFY2(forms->heightForWidth(forms->width()) <= forms->height(), qPrintable(QString::number(forms->heightForWidth(forms->width()))));
 }
 
 VORMID_TEST_MAIN(tst_OrganisationPage)

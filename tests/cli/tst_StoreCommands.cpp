@@ -72,6 +72,8 @@ private Q_SLOTS:
     void addStandard();
     void addStandardConverts_data();
     void addStandardConverts();
+    void registerCommand_data();
+    void registerCommand();
     void workingFolder_data();
     void workingFolder();
     void addStandardCrashLeavesBothOrNeither_data();
@@ -135,6 +137,7 @@ void tst_StoreCommands::help_data()
     QTest::newRow("init") << QStringLiteral("init");
     QTest::newRow("list") << QStringLiteral("list");
     QTest::newRow("add-standard") << QStringLiteral("add-standard");
+    QTest::newRow("register") << QStringLiteral("register");
     QTest::newRow("show") << QStringLiteral("show");
     QTest::newRow("remove") << QStringLiteral("remove");
     QTest::newRow("check") << QStringLiteral("check");
@@ -427,6 +430,90 @@ void tst_StoreCommands::addStandardConverts()
     }
     QCOMPARE(TemplateStore(db).get_template_kind(QStringLiteral("Бланк")), standardKind());
     QCOMPARE(QDir(package()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Бланк.docx")});
+}
+
+void tst_StoreCommands::registerCommand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");  // the whole of standard output on success
+    QTest::addColumn<QString>("err");  // standard error on success, a part of it on failure
+    QTest::addColumn<QString>("show"); // what show prints of it afterwards; empty: not registered
+
+    const QString src = QStringLiteral("счёт.docx"); // anchors <q1>..<q5>, <q3>..<q5> in a table's row
+    const QStringList head{QStringLiteral("Счёт"), QStringLiteral("Счёт на оплату"), src};
+    const QString registered = QStringLiteral("Шаблон «Счёт» зарегистрирован: @/шаблоны/Счёт.docx\nЯкоря в документе: <q1>–<q5>\n");
+    const QString shownHead = QStringLiteral("Название\tСчёт\nВид\tклиентский\nОписание\tСчёт на оплату\nДокумент\t@/шаблоны/Счёт.docx\n");
+    QTest::newRow("a repeating category and kinds")
+        << head + QStringList{" Покупатель : Название, ИНН:инн ", "Товары* : Наименование, Количество:Число, Цена: сумма"} << 0
+        << registered << QString()
+        << shownHead
+               + QStringLiteral("Категория\tПокупатель\nПоле\tНазвание\nПоле\tИНН\nВид поля\tИНН\nКатегория\tТовары\nТаблица\tда\n"
+                                "Поле\tНаименование\nПоле\tКоличество\nВид поля\tЧисло\nПоле\tЦена\nВид поля\tСумма\n");
+    QTest::newRow("findings reported, registered all the same")
+        << head + QStringList{"Стороны: А, Б, В"} << 0 << registered
+        << QStringLiteral("Полей: 3, якорей: 5 — для <q4>, <q5> нет полей\n")
+        << shownHead + QStringLiteral("Категория\tСтороны\nПоле\tА\nПоле\tБ\nПоле\tВ\n");
+    QTest::newRow("a table's anchors outside its row")
+        << head + QStringList{"Товары*: А, Б", "Итог: В, Г, Д"} << 0 << registered
+        << QStringLiteral("Якоря таблицы «Товары» должны стоять в одной строке таблицы документа, а <q1>, <q2> — вне "
+                          "таблицы\n")
+        << shownHead
+               + QStringLiteral("Категория\tТовары\nТаблица\tда\nПоле\tА\nПоле\tБ\nКатегория\tИтог\nПоле\tВ\nПоле\tГ\n"
+                                "Поле\tД\n");
+    QTest::newRow("no category") << head << 1 << QString() << QStringLiteral("Нет ни одной категории") << QString();
+    QTest::newRow("no colon") << head + QStringList{"Стороны: А", "Товары"} << 1 << QString()
+                              << QStringLiteral("Категория «Товары»: нет двоеточия") << QString();
+    QTest::newRow("unknown kind") << head + QStringList{"Товары*: Цена:Деньги"} << 1 << QString()
+                                  << QStringLiteral("неизвестный вид поля «Деньги»; виды: Текст, Многострочный текст") << QString();
+    QTest::newRow("empty field") << head + QStringList{"Стороны: А, , Б"} << 1 << QString()
+                                 << QStringLiteral("Категория «Стороны: А, , Б»: пустое название поля") << QString();
+    QTest::newRow("field of a kind alone") << head + QStringList{"Стороны: :Число"} << 1 << QString()
+                                           << QStringLiteral("пустое название поля") << QString();
+    QTest::newRow("no category name") << head + QStringList{" * : А"} << 1 << QString()
+                                      << QStringLiteral("нет названия категории") << QString();
+    QTest::newRow("no field") << head + QStringList{"Стороны:  "} << 1 << QString() << QStringLiteral("нет ни одного поля")
+                              << QString();
+    QTest::newRow("no description") << QStringList{"Счёт", "", src, "Стороны: А"} << 1 << QString()
+                                    << QStringLiteral("Введите основную информацию о шаблоне") << QString();
+    QTest::newRow("taken name") << QStringList{"договор", "есть", src, "Стороны: А"} << 1 << QString()
+                                << vormid::templates::duplicateNameMessage() << QString();
+    QTest::newRow("no Word document") << QStringList{"Счёт", "описание", "не документ.docx", "Стороны: А"} << 1
+                                      << QString() << QStringLiteral("не является документом Word") << QString();
+    QTest::newRow("too few arguments") << QStringList{"Счёт", src} << 2 << QString() << QStringLiteral("Использование") << QString();
+}
+
+void tst_StoreCommands::registerCommand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QString, show);
+    QVERIFY(QDir().mkpath(templates()));
+    writeBytes(path(QStringLiteral("way.txt")), templates().toUtf8());
+    writeBytes(path(QStringLiteral("счёт.docx")),
+               QByteArray::fromStdString(vormid::engine::DocxBuilder()
+                                             .paragraph("<q1> <q2>")
+                                             .bodyXml("<w:tbl><w:tr><w:tc><w:p>" + vormid::engine::DocxBuilder::run("<q3>")
+                                                      + "</w:p></w:tc><w:tc><w:p>" + vormid::engine::DocxBuilder::run("<q4> <q5>")
+                                                      + "</w:p></w:tc></w:tr></w:tbl>")
+                                             .build()));
+    writeBytes(path(QStringLiteral("не документ.docx")), kNotADocument);
+    TemplateStore(path(defaultDatabaseName())).add_template(QStringLiteral("Договор"), QString());
+
+    const Run r = run(QStringList{QStringLiteral("register")} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(r.outText(), out.replace(QLatin1Char('@'), m_dir->path()));
+        QCOMPARE(r.err, err);
+    } else {
+        QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    }
+    const Run shown = run({QStringLiteral("show"), QStringLiteral("Счёт")});
+    QCOMPARE(shown.outText(), show.replace(QLatin1Char('@'), m_dir->path()));
+    // All or nothing: without the template, no document of it either.
+    QCOMPARE(QFile::exists(templates() + QStringLiteral("/Счёт.docx")), !show.isEmpty());
 }
 
 void tst_StoreCommands::workingFolder_data()

@@ -81,8 +81,10 @@ void GenerationFixture::addTemplate(const QString& name, const QString& kind, co
     const qint64 key = store.add_template_of_kind(name, QStringLiteral("описание"), kind);
     for (const Category& category : categories) {
         const qint64 categoryKey = store.add_category(key, category.name);
-        for (qsizetype i = 0; i < category.fields.size(); ++i)
-            store.add_field_of_type(categoryKey, category.fields.at(i), category.types.value(i, QStringLiteral("Текст")));
+        for (qsizetype f = 0; f < category.fields.size(); ++f)
+            store.add_field_of_type(categoryKey, category.fields[f], category.types.value(f, QStringLiteral("Текст")));
+        if (category.repeating)
+            store.mark_repeating(categoryKey);
     }
 }
 

@@ -29,6 +29,7 @@ struct Category
     QString name;
     QStringList fields;
     QStringList types = {}; // type_pole of each field; none: "Текст"
+    bool repeating = false;
 };
 
 class GenerationFixture

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void scrollMaximumFor();
     void categoryLabelPlace_data();
     void categoryLabelPlace();
+    void gridPlaces_data();
+    void gridPlaces();
 };
 
 void tst_BlockLayout::planBlock_data()
@@ -110,6 +112,53 @@ void tst_BlockLayout::categoryLabelPlace()
     QFETCH(int, blockHeight);
     QFETCH(QRect, place);
     QCOMPARE(vormid::generation::categoryLabelPlace(blockHeight), place);
+}
+
+void tst_BlockLayout::gridPlaces_data()
+{
+    QTest::addColumn<int>("fields");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("totals");
+    QTest::newRow("one column, one row") << 1 << 1 << false;
+    QTest::newRow("three columns, totals") << 3 << 4 << true;
+    QTest::newRow("eight columns, many rows") << 8 << 40 << true;
+}
+
+// A grid's cells lie side by side within it, under their headers, row under row, the total
+// line below the last; its block holds it and the buttons beside the name.
+void tst_BlockLayout::gridPlaces()
+{
+    using namespace vormid::generation;
+    QFETCH(int, fields);
+    QFETCH(int, rows);
+    QFETCH(bool, totals);
+    const GridBlockPlan plan = planGridBlock(rows, totals);
+    const QRect grid(QPoint(0, 0), plan.grid.size());
+    QCOMPARE(plan.grid.height(), gridHeight(rows, totals));
+    QVERIFY(plan.grid.right() < blockWidth && plan.grid.bottom() < plan.height);
+    for (const QRect& button : {plan.addRow, plan.removeRow, plan.rowUp, plan.rowDown}) {
+        QVERIFY(button.bottom() < plan.grid.top() && button.right() < blockWidth);
+        QVERIFY(!button.intersects(plan.label));
+    }
+    QVERIFY(!plan.addRow.intersects(plan.removeRow) && !plan.removeRow.intersects(plan.rowUp) && !plan.rowUp.intersects(plan.rowDown));
+    for (int r = 0; r < rows; ++r) {
+        QVERIFY(grid.contains(gridNumberPlace(r)));
+        for (int c = 0; c < fields; ++c) {
+            const QRect cell = gridCellPlace(fields, r, c);
+            QVERIFY2(grid.contains(cell), qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(c)));
+            QVERIFY(!cell.intersects(gridNumberPlace(r)));
+            QVERIFY(cell.top() > gridHeaderPlace(fields, c).bottom());
+            QCOMPARE(gridHeaderPlace(fields, c).left(), cell.left());
+            if (c > 0)
+                QVERIFY(cell.left() > gridCellPlace(fields, r, c - 1).right());
+            if (r > 0)
+                QVERIFY(cell.top() > gridCellPlace(fields, r - 1, c).bottom());
+        }
+    }
+    if (totals) {
+        QVERIFY(grid.contains(gridTotalPlace(rows)));
+        QVERIFY(gridTotalPlace(rows).top() > gridCellPlace(fields, rows - 1, 0).bottom());
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_BlockLayout)

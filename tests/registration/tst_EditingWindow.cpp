@@ -15,7 +15,10 @@
 #include "templates/TemplateRegistration.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -45,6 +48,8 @@ QStringList layoutOf(const RegistrationFixture& f)
                 text = edit->text();
             else if (auto* button = qobject_cast<QPushButton*>(control))
                 text = button->text();
+            else if (auto* box = qobject_cast<QCheckBox*>(control))
+                text = box->text() + (box->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]"));
             lines << QStringLiteral("  %1,%2 %3").arg(control->x()).arg(control->y()).arg(text);
         }
     }
@@ -57,7 +62,8 @@ QString storedText(RegistrationFixture& f, qint64 key)
     const templates::NewTemplate t = templates::storedTemplate(f.form1->store(), f.folder, key);
     QStringList parts{t.name, t.description};
     for (const templates::NewCategory& category : t.categories)
-        parts << category.name + QLatin1Char(':') + category.fields.join(QLatin1Char(','));
+        parts << category.name + (category.repeating ? QStringLiteral("*") : QString()) + QLatin1Char(':')
+                     + category.fields.join(QLatin1Char(','));
     return parts.join(QLatin1Char('|'));
 }
 
@@ -98,8 +104,8 @@ private Q_SLOTS:
     void longNamesFitAndNothingOverlaps();
 
 private:
-    // Registers "Договор" (A: a1, a2; B: b1) through the window as a user would; its layout
-    // as entered, before the window closed.
+    // Registers "Договор" (A: a1, a2; B: b1, a repeating category) through the window as a user
+    // would; its layout as entered, before the window closed.
     static QStringList registerContract(RegistrationFixture& f)
     {
         f.form2->show();
@@ -107,7 +113,11 @@ private:
         f.control<QPlainTextEdit>("M_opis")->setPlainText(QStringLiteral("услуги"));
         f.addCategory(QStringLiteral("A"), {QStringLiteral("a1"), QStringLiteral("a2")});
         f.addCategory(QStringLiteral("B"), {QStringLiteral("b1")});
-        f.load(f.source);
+        QTest::mouseClick(f.blocks().at(1)->findChild<QCheckBox*>(QStringLiteral("table_category")), Qt::LeftButton);
+        // The table's anchor <q3> in a row of a table, as it must stand.
+        const QString document = QFileInfo(f.source).dir().filePath(QStringLiteral("Договор с таблицей.docx"));
+        engine::DocxBuilder().paragraph("<q1>|<q2>").tableCell("<q3>").save(templates::toFsPath(document));
+        f.load(document);
         RegistrationFixture::deleteLater();
         const QStringList layout = layoutOf(f);
         f.control<QPushButton>("Bt_creates")->click();
@@ -166,7 +176,7 @@ void tst_EditingWindow::filledAsEntered()
     f.control<QLineEdit>("Ed_naz")->setText(QStringLiteral("Другое"));
     f.control<QPushButton>("Bt_exit")->click();
     f.form2->finishEditing();
-    QCOMPARE(storedText(f, keyOf(f, QStringLiteral("Договор"))), QStringLiteral("Договор|услуги|A:a1,a2|B:b1"));
+    QCOMPARE(storedText(f, keyOf(f, QStringLiteral("Договор"))), QStringLiteral("Договор|услуги|A:a1,a2|B*:b1"));
     QCOMPARE(f.form2->editResult(), TForm2::EditResult::Unchanged);
     f.form2->show();
     QCOMPARE(f.form2->windowTitle(), QStringLiteral("Внесение шаблона"));
@@ -191,12 +201,15 @@ void tst_EditingWindow::savedWithTheSameControls()
     RegistrationFixture::fieldEdits(f.blocks().at(1)).first()->setText(QStringLiteral("Сумма"));
     f.blocks().at(1)->findChild<QLineEdit*>(QStringLiteral("ed_name_category"))->setText(QStringLiteral("Б"));
     f.addCategory(QStringLiteral("C"), {QStringLiteral("c1")});
+    // The table moves from B to the new category.
+    QTest::mouseClick(f.blocks().at(1)->findChild<QCheckBox*>(QStringLiteral("table_category")), Qt::LeftButton);
+    QTest::mouseClick(f.blocks().at(2)->findChild<QCheckBox*>(QStringLiteral("table_category")), Qt::LeftButton);
     f.control<QPushButton>("Bt_creates")->click();
 
     QVERIFY(f.seams.messages.isEmpty());
     QVERIFY(!f.form2->isVisible());
     QCOMPARE(f.form2->editResult(), TForm2::EditResult::Saved);
-    QCOMPARE(storedText(f, key), QStringLiteral("Договор поставки|услуги|A:a2|Б:Сумма|C:c1"));
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор поставки|услуги|A:a2|Б:Сумма|C*:c1"));
     QVERIFY(QFile::exists(f.folder + QStringLiteral("/Договор поставки.docx")));
     QVERIFY(!QFile::exists(f.folder + QStringLiteral("/Договор.docx")));
 }
@@ -255,7 +268,7 @@ void tst_EditingWindow::failedSaveKeepsWhatWasTyped()
     QVERIFY(f.form2->isVisible());
     QCOMPARE(f.control<QLineEdit>("Ed_naz")->text(), QStringLiteral("Акт"));
     QCOMPARE(layoutOf(f), typed);
-    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a1,a2|B:b1"));
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a1,a2|B*:b1"));
     QVERIFY(QFile::exists(f.folder + QStringLiteral("/Договор.docx")));
     QVERIFY(!QFile::exists(f.folder + QStringLiteral("/Акт.docx")));
 }
@@ -268,6 +281,14 @@ void tst_EditingWindow::fieldsAgainstAnchors()
     auto* line = f.control<QLabel>("L_yakor");
     QVERIFY2(line->toolTip().contains(QStringLiteral("<q1>–<q3>")), qPrintable(line->toolTip()));
     QVERIFY2(!line->toolTip().contains(QStringLiteral("нет пол")), qPrintable(line->toolTip()));
+    // A table whose anchors stand outside a table's row is told as soon as it is ticked.
+    auto* table = f.blocks().at(0)->findChild<QCheckBox*>(QStringLiteral("table_category"));
+    QTest::mouseClick(table, Qt::LeftButton);
+    QVERIFY2(line->toolTip().contains(QStringLiteral("Якоря таблицы «A» должны стоять в одной строке таблицы документа, а "
+                                                     "<q1>, <q2> — вне таблицы")),
+             qPrintable(line->toolTip()));
+    QTest::mouseClick(table, Qt::LeftButton);
+    QVERIFY2(!line->toolTip().contains(QStringLiteral("Якоря таблицы")), qPrintable(line->toolTip()));
 
     f.blocks().at(0)->findChildren<QToolButton*>(QStringLiteral("remove_pole")).first()->click();
     RegistrationFixture::deleteLater();
@@ -278,12 +299,12 @@ void tst_EditingWindow::fieldsAgainstAnchors()
     QCOMPARE(f.seams.questions.size(), 1);
     QVERIFY(f.seams.questions.first().startsWith(QStringLiteral("Поля шаблона и якоря документа не совпадают")));
     QVERIFY(f.form2->isVisible());
-    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a1,a2|B:b1"));
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a1,a2|B*:b1"));
 
     f.seams.nextAnswers.enqueue(true);
     f.control<QPushButton>("Bt_creates")->click();
     QVERIFY(!f.form2->isVisible());
-    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a2|B:b1"));
+    QCOMPARE(storedText(f, key), QStringLiteral("Договор|услуги|A:a2|B*:b1"));
 }
 
 // The kind of each field, chosen in its type box, is stored as its name and shown again when

@@ -124,20 +124,20 @@ void tst_RegistrationWindow::keyboardOrder()
     const QStringList header{"Ed_naz", "M_opis", "Bt_creates", "Bt_exit", "Ed_way", "Bt_podg", "Bt_obzor"};
     QCOMPARE(order(), header + QStringList({"create_category"}));
 
-    // A finished category (its type box stays enabled) and one with two fields.
+    // A finished category (its type box and "Таблица" stay enabled) and one with two fields.
     f.addCategory("A", {"a1"});
     f.startCategory("B");
     f.addField("b1");
     f.addField("b2");
     QCOMPARE(order(), header
-                          + QStringList({"type_pole", "ed_pole", "type_pole", "ed_pole", "type_pole", "add_pole",
-                                         "exit_category"}));
+                          + QStringList({"table_category", "type_pole", "table_category", "ed_pole", "type_pole", "ed_pole",
+                                         "type_pole", "add_pole", "exit_category"}));
     // The keys themselves follow it, and a block that Tab reaches is scrolled into view.
     f.control<QScrollBar>("ScrollBar1")->setValue(f.control<QScrollBar>("ScrollBar1")->maximum());
     f.control("Bt_obzor")->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(f.control("Bt_obzor"), Qt::Key_Tab);
     QVERIFY(f.form2->focusWidget());
-    QCOMPARE(f.form2->focusWidget()->objectName(), QStringLiteral("type_pole"));
+    QCOMPARE(f.form2->focusWidget()->objectName(), QStringLiteral("table_category"));
     const QWidget* first = f.blocks().first();
     QVERIFY2(first->y() >= 0 && first->y() + first->height() <= 296, qPrintable(QString::number(first->y())));
 }
@@ -189,7 +189,7 @@ void tst_RegistrationWindow::focusIsFramed_data()
 {
     QTest::addColumn<QString>("control");
     for (const char* name : {"Ed_naz", "M_opis", "Ed_way", "Bt_obzor", "Bt_podg", "Bt_creates", "Bt_exit", "ed_pole",
-                             "type_pole", "add_pole"})
+                             "type_pole", "add_pole", "table_category"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
 // What the tests of the store share: the names of a listing, how the writer process
-// (store_writer) is told where the catalogue is, and what a file's name index holds.
+// (store_writer) is told where the catalogue is, what a file's name index holds, and a
+// catalogue's tables as the engine lists them.
 
 #include "store/TemplateStore.h"
+#include "util/EmptyCatalogue.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
@@ -57,6 +60,55 @@ inline QString fileNameIndexProblem(const QString& path)
     }
     QSqlDatabase::removeDatabase(connection);
     return problem;
+}
+
+// The catalogue's tables, as the engine itself lists them.
+inline QStringList tablesOf(const EmptyCatalogue& catalogue)
+{
+    QStringList names;
+    if (const PostgresSchema* schema = catalogue.schema()) {
+        for (const QStringList& row :
+             schema->sql(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename")))
+            names << row.value(0);
+        return names;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(catalogue.location().text());
+        if (!db.open())
+            qFatal("cannot open the catalogue");
+        QSqlQuery query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"
+                                       " ORDER BY name"),
+                        db);
+        while (query.next())
+            names << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return names;
+}
+
+// Runs a statement on the catalogue as another program would; the rows of its result, each
+// value as text.
+inline QList<QStringList> executeIn(const EmptyCatalogue& catalogue, const QString& statement)
+{
+    if (const PostgresSchema* schema = catalogue.schema())
+        return schema->sql(statement);
+    QList<QStringList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(catalogue.location().text());
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(statement))
+            qFatal("fixture statement failed: %s", qPrintable(statement));
+        while (query.next()) {
+            QStringList row;
+            for (int c = 0; c < query.record().count(); ++c)
+                row << query.value(c).toString();
+            rows << row;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return rows;
 }
 
 } // namespace vormid::test

@@ -76,41 +76,12 @@ void tst_CardStore::cleanup()
 
 QStringList tst_CardStore::tables() const
 {
-    QStringList names;
-    if (const PostgresSchema* schema = m_catalogue->schema()) {
-        for (const QStringList& row :
-             schema->sql(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename")))
-            names << row.value(0);
-        return names;
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
-        db.setDatabaseName(location().text());
-        if (!db.open())
-            qFatal("cannot open the catalogue");
-        QSqlQuery query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"
-                                       " ORDER BY name"),
-                        db);
-        while (query.next())
-            names << query.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("look"));
-    return names;
+    return vormid::test::tablesOf(*m_catalogue);
 }
 
 void tst_CardStore::execute(const QString& statement) const
 {
-    if (const PostgresSchema* schema = m_catalogue->schema()) {
-        schema->sql(statement);
-        return;
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(location().text());
-        if (!db.open() || !QSqlQuery(db).exec(statement))
-            qFatal("fixture statement failed: %s", qPrintable(statement));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    vormid::test::executeIn(*m_catalogue, statement);
 }
 
 void tst_CardStore::cardsKeepTheirRowsInOrder()

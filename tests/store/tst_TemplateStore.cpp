@@ -591,6 +591,7 @@ void tst_TemplateStore::copyToTheOtherEngine()
         source.add_field(sides, QString::fromUtf8(field));
     source.add_field(sum, QStringLiteral("Прописью"));
     source.add_field(sides, QStringLiteral("Свидетель")); // after a field of another category
+    source.mark_repeating(sum);
     // The register of documents comes along.
     JournalEntry made;
     made.madeAt = QDateTime(QDate(2026, 3, 5), QTime(14, 30, 1, 250));
@@ -639,6 +640,8 @@ void tst_TemplateStore::copyToTheOtherEngine()
     QCOMPARE(categories.size(), 2);
     QCOMPARE(categories[0].id, sides); // the same keys
     QCOMPARE(categories[1].id, sum);
+    QVERIFY(!categories[0].repeating);
+    QVERIFY(categories[1].repeating); // the mark comes along
     QCOMPARE(target.list_fields(sides), (QStringList{"Заказчик", "%", "Исполнитель", "Свидетель"}));
     QCOMPARE(target.list_fields(sum), QStringList{QStringLiteral("Прописью")});
 

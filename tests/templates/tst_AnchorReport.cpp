@@ -40,6 +40,8 @@ class tst_AnchorReport : public QObject
 private Q_SLOTS:
     void report_data();
     void report();
+    void tableProblems_data();
+    void tableProblems();
     void formsAgainstKinds_data();
     void formsAgainstKinds();
     void unreadableDocument();
@@ -127,6 +129,64 @@ void tst_AnchorReport::report()
     QCOMPARE(report.agrees(), problems.isEmpty());
 }
 
+void tst_AnchorReport::tableProblems_data()
+{
+    // Field 1 the buyer's; the tables «Товары» (fields 2-4) and «Услуги» (5-6). Each item a
+    // paragraph, or with "T:" a table: its rows apart by "/", their cells by "|".
+    QTest::addColumn<QStringList>("body");
+    QTest::addColumn<QStringList>("problems");
+    const QString services = QStringLiteral("T:<q5>|<q6>");
+    QTest::newRow("rows, numbers, forms and totals where they belong")
+        << QStringList{"Счёт для <q1>", "T:№|Товар|Кол-во|Цена/<q2:№>|<q2>|<q3>|<q4:сумма>/Итого||<q3:итого>|<q4:Итого сумма>",
+                       services, "В том числе <q4:НДС 20% сумма>, наименований <q2:строк> (<q6:строк прописью>)"}
+        << QStringList{};
+    QTest::newRow("a table's anchors in two rows") << QStringList{"T:<q2>|<q3>/<q4>", services}
+                                                   << QStringList{"Якоря таблицы «Товары» должны стоять в одной строке "
+                                                                  "таблицы документа, а стоят в строках: 2"};
+    QTest::newRow("one outside any table")
+        << QStringList{"T:<q2>|<q3>", "<q4> и <q2:№>", services}
+        << QStringList{"Якоря таблицы «Товары» должны стоять в одной строке таблицы документа, а <q4>, <q2:№> — вне "
+                       "таблицы"};
+    QTest::newRow("two tables in one row")
+        << QStringList{"T:<q2>|<q3>|<q4>|<q5>|<q6>"}
+        << QStringList{"В одной строке таблицы документа якоря нескольких таблиц: «Товары», «Услуги»"};
+    QTest::newRow("totals and numbers of a field that is no table's")
+        << QStringList{"T:<q2>|<q3>|<q4>", services, "<q1:итого> <q1:№> <q1:строк> <q7:итого>"}
+        << QStringList{"<q1:итого>: поле 1 не из таблицы — итоги, НДС и число строк считаются только по категории «Таблица»",
+                       "<q1:№>: поле 1 не из таблицы — номер строки пишется только в строке таблицы",
+                       "<q1:строк>: поле 1 не из таблицы — итоги, НДС и число строк считаются только по категории «Таблица»"};
+    QTest::newRow("a total in the row that repeats")
+        << QStringList{"T:<q2>|<q3>|<q4> <q4:итого>", services, "T:<q6:без НДС 20%>|<q4:итого>"}
+        << QStringList{"<q4:итого> стоит в строке таблицы «Товары», которая повторяется для каждой строки: итог пишут "
+                       "вне её"};
+}
+
+void tst_AnchorReport::tableProblems()
+{
+    QFETCH(QStringList, body);
+    QFETCH(QStringList, problems);
+    DocxBuilder builder;
+    for (const QString& item : body) {
+        if (!item.startsWith(QStringLiteral("T:"))) {
+            builder.paragraph(item.toStdString());
+            continue;
+        }
+        std::string table = "<w:tbl>";
+        for (const QString& row : item.mid(2).split(QLatin1Char('/'))) {
+            table += "<w:tr>";
+            for (const QString& cell : row.split(QLatin1Char('|')))
+                table += "<w:tc>" + p(DocxBuilder::run(cell.toStdString())) + "</w:tc>";
+            table += "</w:tr>";
+        }
+        builder.bodyXml(table + "</w:tbl>");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("счёт.docx"));
+    builder.save(path.toStdString());
+    const QList<vormid::templates::TableFields> tables{{QStringLiteral("Товары"), 2, 3}, {QStringLiteral("Услуги"), 5, 2}};
+    QCOMPARE(vormid::templates::tableAnchorProblems(vormid::templates::scanDocument(path), tables, 6), problems);
+}
+
 void tst_AnchorReport::formsAgainstKinds_data()
 {
     // kinds: the stored type of each field, in anchor order.
@@ -143,6 +203,9 @@ void tst_AnchorReport::formsAgainstKinds_data()
     QTest::newRow("an unknown form is a broken anchor")
         << "<q1:прописю> и <q1:прописю>, <q1>" << QStringList{"Сумма"}
         << QStringList{"Неверный якорь «<q1:прописю>» (основной текст): неизвестная форма, вхождений: 2"};
+    QTest::newRow("a column's totals of a field that is no number") // its row's number and count suit any
+        << "<q1:итого> <q1:НДС 20% сумма> <q1:№> <q1:строк> <q2:итого сумма прописью>" << QStringList{"Текст", "Сумма"}
+        << QStringList{"<q1:итого> у поля вида «Текст»", "<q1:НДС 20% сумма> у поля вида «Текст»"};
     QTest::newRow("a form of a field past the fields") << "<q1> <q2:сумма>" << QStringList{"Текст"}
                                                        << QStringList{"Полей: 1, якорей: 2 — для <q2> нет поля"};
 }

@@ -101,6 +101,55 @@ QString bodyOf(const QString& path)
     return test::docxBodyText(path).trimmed();
 }
 
+// A catalogue with the client template "Счёт" (the buyer, field 1; the repeating category
+// "Товары" of fields 2-4), its document in a template folder, and a document folder.
+class Invoices
+{
+public:
+    Invoices()
+        : m_store(m_dir.filePath(store::defaultDatabaseName()))
+    {
+        const qint64 invoice = m_store.add_template(QStringLiteral("Счёт"), QString());
+        m_store.add_field(m_store.add_category(invoice, QStringLiteral("Покупатель")), QStringLiteral("Название"));
+        const qint64 goods = m_store.add_category(invoice, QStringLiteral("Товары"));
+        m_store.mark_repeating(goods);
+        m_store.add_field(goods, QStringLiteral("Наименование"));
+        m_store.add_field_of_type(goods, QStringLiteral("Количество"), QStringLiteral("Число"));
+        m_store.add_field_of_type(goods, QStringLiteral("Цена"), QStringLiteral("Сумма"));
+        QDir().mkpath(templateFolder());
+        const auto cell = [](const char* text) {
+            return "<w:tc><w:p>" + engine::DocxBuilder::run(text) + "</w:p></w:tc>";
+        };
+        engine::DocxBuilder()
+            .paragraph("Счёт для <q1>")
+            .bodyXml("<w:tbl><w:tr>" + cell("Товар") + cell("Кол-во") + cell("Цена") + "</w:tr><w:tr>" + cell("<q2>")
+                     + cell("<q3> (<q3:прописью>)") + cell("<q4>") + "</w:tr><w:tr>" + cell("Итого") + cell("<q3:итого>")
+                     + cell("<q4:итого сумма>") + "</w:tr></w:tbl>")
+            .paragraph("Наименований <q2:строк прописью>, на сумму <q4:итого сумма прописью>, в том числе НДС 20% "
+                       "<q4:НДС 20% сумма>")
+            .save(toFsPath(templateDocumentPath(templateFolder(), store::clientKind(), QStringLiteral("Счёт"))));
+        m_cards = batchCards(m_store, QStringLiteral("Счёт"));
+    }
+
+    QString templateFolder() const { return m_dir.filePath(QStringLiteral("шаблоны")); }
+    QString documentFolder() const { return m_dir.filePath(QStringLiteral("документы")); }
+
+    BatchPlan plan(const QStringList& dataRows)
+    {
+        return planBatch(templateFolder(), documentFolder(), QStringLiteral("Счёт"),
+                         fieldColumns(m_store, QStringLiteral("Счёт")),
+                         tableOf(QStringList{QStringLiteral("Документ|Покупатель: Название|Товары: Наименование|"
+                                                            "Товары: Количество|Товары: Цена")}
+                                 + dataRows),
+                         false, &m_cards);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    store::TemplateStore m_store;
+    BatchCards m_cards;
+};
+
 } // namespace
 
 class tst_DocumentBatch : public QObject
@@ -117,6 +166,9 @@ private Q_SLOTS:
     void valuesAgainstKindsAndForms();
     void stoppedRunLeavesWholeDocumentsAndResumes();
     void failingRowEndsTheRun();
+    void rowsOfOneDocumentGiveItsItems();
+    void itemProblems_data();
+    void itemProblems();
 };
 
 void tst_DocumentBatch::producesOneDocumentPerRow()
@@ -377,6 +429,71 @@ void tst_DocumentBatch::failingRowEndsTheRun()
     QVERIFY(!result.cancelled);
     QVERIFY(batchSummary(result).startsWith(QStringLiteral("Прервано из-за ошибки: создано документов 1 из 3")));
     QCOMPARE(folders.files(), QStringList{QStringLiteral("Договор 1.docx")});
+}
+
+void tst_DocumentBatch::rowsOfOneDocumentGiveItsItems()
+{
+    Invoices invoices;
+    // Consecutive rows of one name are one document; a later row may repeat the buyer or leave
+    // it empty; a row wholly empty in the goods' columns gives no item.
+    const BatchPlan plan = invoices.plan({"Счёт 1|ООО А|Стол|2|1 500,00", "счёт 1 ||Стул|4|250", "Счёт 1|ООО А|||",
+                                          "Счёт 1|ООО А|Лампа|1|99,90", "Счёт 2|ООО Б|Шкаф|1|10 000"});
+    QCOMPARE(plan.problems, QStringList{});
+    QCOMPARE(plan.rows.size(), 2);
+    QCOMPARE(plan.rows.at(0).values, (QStringList{"ООО А", "", "", ""}));
+    QCOMPARE(plan.rows.at(0).tables.size(), 1);
+    QCOMPARE(plan.rows.at(0).tables.at(0).firstField, 1);
+    QCOMPARE(plan.rows.at(0).tables.at(0).rows,
+             (QList<QStringList>{{"Стол", "2", "1 500,00"}, {"Стул", "4", "250"}, {"Лампа", "1", "99,90"}}));
+    QCOMPARE(plan.rows.at(1).number, 6);
+
+    const BatchResult result = runBatch(plan);
+    QCOMPARE(result.failures, QStringList{});
+    QCOMPARE(result.written, 2);
+    // The totals count the document's own rows.
+    QCOMPARE(bodyOf(plan.rows.at(0).path).replace(QChar(0x00A0), QLatin1Char(' ')),
+             QStringLiteral("Счёт для ООО А\nТовар\nКол-во\nЦена\nСтол\n2 (два)\n1 500,00\nСтул\n4 (четыре)\n250\nЛампа\n1 (один)\n99,90\n"
+                            "Итого\n7\n1 849,90\nНаименований три, на сумму одна тысяча восемьсот сорок девять рублей 90 "
+                            "копеек, в том числе НДС 20% 308,32"));
+    QCOMPARE(bodyOf(plan.rows.at(1).path).replace(QChar(0x00A0), QLatin1Char(' ')),
+             QStringLiteral("Счёт для ООО Б\nТовар\nКол-во\nЦена\nШкаф\n1 (один)\n10 000\nИтого\n1\n10 000,00\n"
+                            "Наименований один, на сумму десять тысяч рублей 00 копеек, в том числе НДС 20% 1 666,67"));
+}
+
+void tst_DocumentBatch::itemProblems_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("another buyer in a later row")
+        << QStringList{"Счёт 1|ООО А|Стол|2|100", "Счёт 1|ООО Б|Стул|1|50"}
+        << QStringList{"Строка 3: «Покупатель: Название» — «ООО Б», а в строке 2 того же документа — «ООО А»: у "
+                       "документа одно значение"};
+    QTest::newRow("half-filled rows and a value not of its kind")
+        << QStringList{"Счёт 1|ООО А|Стол||100", "Счёт 1||Стул|два|50"}
+        << QStringList{"Строка 2: «Товары: Количество»: не заполнено",
+                       "Строка 3: «Товары: Количество»: «два» — Не число: нужны цифры, например 1 234,5"};
+    QTest::newRow("a document without items")
+        << QStringList{"Счёт 1|ООО А|||", "Счёт 2|ООО Б|Стол|1|1"}
+        << QStringList{"Строка 2: в документе «Счёт 1» нет ни одной заполненной строки «Товары»"};
+    QTest::newRow("the buyer missing in the first row")
+        << QStringList{"Счёт 1||Стол|1|1", "Счёт 1|ООО А|Стул|1|1"}
+        << QStringList{"Строка 2: не заполнено поле «Покупатель: Название»",
+                       "Строка 3: «Покупатель: Название» — «ООО А», а в строке 2 того же документа — «»: у документа "
+                       "одно значение"};
+    QTest::newRow("a form of the row that cannot take a row's value")
+        << QStringList{"Счёт 1|ООО А|Стол|2|100", "Счёт 1||Стул|1,5|50"}
+        << QStringList{"Строка 3: Поле 3 «Товары: Количество»: «1,5» — не целое число (форма «прописью»)"};
+    QTest::newRow("a name again after another document")
+        << QStringList{"Счёт 1|ООО А|Стол|1|1", "Счёт 2|ООО Б|Стол|1|1", "Счёт 1|ООО А|Стул|1|1", "Счёт 1|ООО А|Шкаф|1|1"}
+        << QStringList{"Строка 4: документ «Счёт 1» уже назван в строке 2"};
+}
+
+void tst_DocumentBatch::itemProblems()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, problems);
+    Invoices invoices;
+    QCOMPARE(invoices.plan(rows).problems, problems);
 }
 
 QTEST_GUILESS_MAIN(tst_DocumentBatch)

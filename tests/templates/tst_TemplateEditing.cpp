@@ -26,13 +26,23 @@ using namespace vormid;
 
 namespace {
 
-// "A:a1,a2;B:b1": categories with their fields, in order.
+// "A:a1,a2;B:b1": categories with their fields, in order; "B*" marks a repeating category and
+// "a2=Сумма" gives a field a type other than "Текст".
 QList<templates::NewCategory> categoriesOf(const QString& text)
 {
     QList<templates::NewCategory> categories;
     for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList nameAndFields = part.split(QLatin1Char(':'));
-        categories.append({nameAndFields.at(0), nameAndFields.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts)});
+        templates::NewCategory category{nameAndFields.at(0), {}};
+        if (category.name.endsWith(QLatin1Char('*'))) {
+            category.name.chop(1);
+            category.repeating = true;
+        }
+        for (const QString& field : nameAndFields.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            category.fields << field.section(QLatin1Char('='), 0, 0);
+            category.types << (field.contains(QLatin1Char('=')) ? field.section(QLatin1Char('='), 1) : QStringLiteral("Текст"));
+        }
+        categories.append(category);
     }
     return categories;
 }
@@ -40,8 +50,15 @@ QList<templates::NewCategory> categoriesOf(const QString& text)
 QString textOf(const QList<templates::NewCategory>& categories)
 {
     QStringList parts;
-    for (const templates::NewCategory& category : categories)
-        parts << category.name + QLatin1Char(':') + category.fields.join(QLatin1Char(','));
+    for (const templates::NewCategory& category : categories) {
+        QStringList fields;
+        for (qsizetype i = 0; i < category.fields.size(); ++i) {
+            const QString type = category.types.value(i, QStringLiteral("Текст"));
+            fields << category.fields[i] + (type == QStringLiteral("Текст") ? QString() : QLatin1Char('=') + type);
+        }
+        parts << category.name + (category.repeating ? QStringLiteral("*") : QString()) + QLatin1Char(':')
+                     + fields.join(QLatin1Char(','));
+    }
     return parts.join(QLatin1Char(';'));
 }
 
@@ -192,6 +209,10 @@ void tst_TemplateEditing::edits_data()
     QTest::newRow("field added") << "Договор" << "Договор" << "A:a1,a2,a3;B:b1" << false
                                  << "Договор|правка|клиентский|A:a1,a2,a3;B:b1\n" + other
                                  << QStringList{"Договор.docx", standardDocument} << "старый <q1>\n";
+    QTest::newRow("a repeating category, kinds kept")
+        << "Договор" << "Договор" << "A:a1,a2=Сумма;B*:b1,b2=Число" << false
+        << "Договор|правка|клиентский|A:a1,a2=Сумма;B*:b1,b2=Число\n" + other << QStringList{"Договор.docx", standardDocument}
+        << "старый <q1>\n";
     QTest::newRow("category removed") << "Договор" << "Договор" << "B:b1" << false
                                       << "Договор|правка|клиентский|B:b1\n" + other
                                       << QStringList{"Договор.docx", standardDocument} << "старый <q1>\n";
@@ -252,6 +273,7 @@ void tst_TemplateEditing::failedEditChangesNothing_data()
     QTest::newRow("store fails at a field, renamed with new source") << "Акт" << "INSERT ON poles" << "диск переполнен";
     QTest::newRow("store fails at a field, same name") << "Договор" << "INSERT ON poles" << "диск переполнен";
     QTest::newRow("store fails removing the categories") << "Акт" << "DELETE ON categories" << "диск переполнен";
+    QTest::newRow("store fails at the mark") << "Акт" << "INSERT ON vormid_repeating" << "диск переполнен";
 }
 
 void tst_TemplateEditing::failedEditChangesNothing()
@@ -262,14 +284,16 @@ void tst_TemplateEditing::failedEditChangesNothing()
     Fixture f;
     if (setup == QLatin1String("occupied"))
         f.workspace.writeFile(QStringLiteral("шаблоны/Чужой.docx"), "the user's own");
+    const qint64 key = f.key(QStringLiteral("Договор"));
+    if (setup.contains(QLatin1String("vormid_repeating")))
+        f.store.mark_repeating(f.store.list_categories_of(key).constLast().id); // the table is there
     if (setup.contains(QLatin1String(" ON ")))
         test::refuseStatements(f.workspace.databasePath(), setup);
     const QString before = f.catalogue();
     const QStringList filesBefore = f.files();
-    const qint64 key = f.key(QStringLiteral("Договор"));
     templates::NewTemplate edited = templates::storedTemplate(f.store, f.folder(), key);
     edited.name = name;
-    edited.categories = categoriesOf(QStringLiteral("C:c1"));
+    edited.categories = categoriesOf(QStringLiteral("C*:c1"));
     edited.sourceDocument = f.newSource();
     if (setup == QLatin1String("no source"))
         QVERIFY(QFile::remove(f.newSource()));
