@@ -45,6 +45,17 @@ QList<qint64> officeProcesses(const QString& folder)
     return found;
 }
 
+// Whether process is dead: gone, or a zombie waiting for its parent to reap it.
+bool hasDied(qint64 process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+    return state == "Z" || state == "X";
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -147,6 +158,8 @@ void tst_WarmOffice::startsAnotherAfterItDies()
     QVERIFY(!convert(document(QStringLiteral("акт 1.docx"), "Первый акт")).isEmpty());
     const qint64 first = templates::WarmOffice::runningGroup();
     QCOMPARE(::kill(pid_t(-first), SIGKILL), 0);
+    // The signal takes its time on a busy machine: the next conversion comes after the death.
+    QTRY_VERIFY_WITH_TIMEOUT(hasDied(first), 10000);
 
     QVERIFY(convert(document(QStringLiteral("акт 2.docx"), "Второй акт")).contains(QStringLiteral("Второй акт")));
     const qint64 second = templates::WarmOffice::runningGroup();
