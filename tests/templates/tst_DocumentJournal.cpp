@@ -81,6 +81,7 @@ private Q_SLOTS:
     void refill_data();
     void refill();
     void registerAsATable();
+    void tableRowsRecordedALineEach();
 
 private:
     store::StoreLocation location() const { return m_engines.location(); }
@@ -508,6 +509,15 @@ void tst_DocumentJournal::registerAsATable()
             QCOMPARE(cells, table.at(r));
         }
     }
+}
+
+// A table's column is kept one row a line, so that filling again gives back its rows; a line
+// break within a cell (a spreadsheet's cell may hold one) becomes a blank there.
+void tst_DocumentJournal::tableRowsRecordedALineEach()
+{
+    const DocumentValues values{{"ООО «Ромашка»", "", "", "05.03.2026"},
+                                {{1, 2, {{"Бумага\nA4", "10"}, {"Ручки", "100"}, {"Клей\r\nПВА", "1"}}}}};
+    QCOMPARE(recordedValues(values), (QStringList{"ООО «Ромашка»", "Бумага A4\nРучки\nКлей ПВА", "10\n100\n1", "05.03.2026"}));
 }
 
 QTEST_GUILESS_MAIN(tst_DocumentJournal)
