@@ -16,6 +16,14 @@ const forms::FormResult& FieldValue::inForm(const forms::Form& form) const
         .second;
 }
 
+std::string FieldValue::readBy(const forms::Form& form) const
+{
+    if (!form.isColumnTotal() || !m_hasColumn)
+        return m_text;
+    const forms::FormResult counted = forms::columnValue(form, m_column);
+    return counted.ok() ? counted.text : m_text;
+}
+
 std::string problemText(const FormProblem& problem)
 {
     return forms::problemMessage(problem.field, {}, problem.value, problem.reason, problem.form);

@@ -38,6 +38,8 @@ public:
 
     // The value as given: what "<qk>" takes.
     const std::string& text() const { return m_text; }
+    // What form reads: for a total of the column, what it counts ("1750,00"), else text().
+    std::string readBy(const forms::Form& form) const;
 
     // The value in form: its text, or why the form cannot take it. Worked out at the first call
     // for a form (forms written alike, Form::text(), are one form) and kept; not to be called
@@ -58,7 +60,7 @@ using FieldValues = std::vector<FieldValue>;
 struct FormProblem
 {
     unsigned field = 0;
-    std::string value;  // as given
+    std::string value;  // as given; for a total of a column, what it counts
     std::string form;   // as written, its blanks collapsed (Form::text())
     std::string reason; // FormResult::reason: "не сумма"
 };

@@ -276,7 +276,7 @@ std::vector<FormProblem> ParsedTemplate::formProblems(const FieldValues& values)
         const FieldValue& value = values[field - 1];
         for (const forms::Form& form : forms) {
             if (const forms::FormResult& result = value.inForm(form); !result.ok())
-                problems.push_back({field, value.text(), form.text(), result.reason});
+                problems.push_back({field, value.readBy(form), form.text(), result.reason});
         }
     }
     return problems;

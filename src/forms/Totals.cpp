@@ -110,11 +110,11 @@ std::string typedNumber(const Number& number)
     return text;
 }
 
-FormResult applyToColumn(const Form& form, const std::vector<std::string>& column)
+FormResult columnValue(const Form& form, const std::vector<std::string>& column)
 {
     assert(form.isColumnTotal());
     if (form.column() == Form::Column::RowCount)
-        return form.applyToValue(std::to_string(column.size()));
+        return {std::to_string(column.size()), {}};
     NumberSum sum;
     for (const std::string& value : column) {
         const NumberReading reading = readNumber(value);
@@ -128,7 +128,13 @@ FormResult applyToColumn(const Form& form, const std::vector<std::string>& colum
         result = includedVat(result, form.vatRate());
     else if (form.column() == Form::Column::WithoutVat)
         result = totalWithoutVat(result, form.vatRate());
-    return form.applyToValue(typedNumber(result));
+    return {typedNumber(result), {}};
+}
+
+FormResult applyToColumn(const Form& form, const std::vector<std::string>& column)
+{
+    const FormResult value = columnValue(form, column);
+    return value.ok() ? form.applyToValue(value.text) : value;
 }
 
 } // namespace vormid::forms

@@ -47,5 +47,8 @@ std::string typedNumber(const Number& number);
 // then in the form's form of numbers. A value that is not a number is the reason ("в столбце
 // не число: «два»"); so is a sum beyond what a sum holds.
 FormResult applyToColumn(const Form& form, const std::vector<std::string>& column);
+// What that form counts before its form of numbers: the sum, the VAT, the sum less it, or the
+// number of rows, as typed ("1750,00"); or why there is none.
+FormResult columnValue(const Form& form, const std::vector<std::string>& column);
 
 } // namespace vormid::forms

@@ -118,8 +118,13 @@ QStringList recordedValues(const DocumentValues& values)
     for (const TableRows& table : values.tables) {
         for (qsizetype f = 0; f < table.fieldCount; ++f) {
             QStringList column;
-            for (const QStringList& row : table.rows)
-                column << row.value(f);
+            for (const QStringList& row : table.rows) {
+                // A line each row: a line break within a cell would read back as another row.
+                QString cell = row.value(f);
+                cell.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                cell.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                column << cell;
+            }
             recorded[table.firstField + f] = column.join(QLatin1Char('\n'));
         }
     }

@@ -63,7 +63,7 @@ store::JournalEntry journalEntry(const TemplateFields& templ, const QString& doc
 QString recordedPath(const QString& path);
 
 // The value of each field as the register keeps it: a repeating field's values of all rows,
-// one a line.
+// one a line (a line break within one of them a blank).
 QStringList recordedValues(const DocumentValues& values);
 
 struct SavedDocument

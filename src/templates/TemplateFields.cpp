@@ -46,7 +46,8 @@ QList<TemplateField> fieldList(const QList<NewCategory>& categories)
 int TemplateFields::numberField() const
 {
     for (qsizetype k = 0; k < fields.size(); ++k) {
-        if (fields.at(k).kind() == forms::FieldKind::DocumentNumber)
+        // A table's column has a value per row: it numbers the rows, not the document.
+        if (!fields.at(k).repeating && fields.at(k).kind() == forms::FieldKind::DocumentNumber)
             return int(k);
     }
     return -1;

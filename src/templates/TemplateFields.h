@@ -47,7 +47,7 @@ struct TemplateFields
     QList<TemplateField> fields;
 
     // The field that carries the document's number in the register: the first of the kind
-    // Номер; -1 when there is none.
+    // Номер outside a repeating category; -1 when there is none.
     int numberField() const;
 };
 

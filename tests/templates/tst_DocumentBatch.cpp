@@ -483,6 +483,11 @@ void tst_DocumentBatch::itemProblems_data()
     QTest::newRow("a form of the row that cannot take a row's value")
         << QStringList{"Счёт 1|ООО А|Стол|2|100", "Счёт 1||Стул|1,5|50"}
         << QStringList{"Строка 3: Поле 3 «Товары: Количество»: «1,5» — не целое число (форма «прописью»)"};
+    QTest::newRow("a total its form cannot take, shown with the total")
+        << QStringList{"Счёт 1|ООО А|Стол|1|999 999 999 999,99", "Счёт 1||Стул|1|1"}
+        << QStringList{"Строка 2: Поле 4 «Товары: Цена»: «1000000000000,99» — слишком большая сумма (форма «итого сумма»)",
+                       "Строка 2: Поле 4 «Товары: Цена»: «1000000000000,99» — слишком большая сумма (форма «итого сумма "
+                       "прописью»)"};
     QTest::newRow("a name again after another document")
         << QStringList{"Счёт 1|ООО А|Стол|1|1", "Счёт 2|ООО Б|Стол|1|1", "Счёт 1|ООО А|Стул|1|1", "Счёт 1|ООО А|Шкаф|1|1"}
         << QStringList{"Строка 4: документ «Счёт 1» уже назван в строке 2"};

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void failedSaveRecordsNothing();
     void standardCopyRecordedWithoutValues();
     void batchNumbersRowsInOrder();
+    void numberColumnOfATable();
     void batchRefusesHeldNumbersBeforeWriting();
     void unnumberedBatchLeavesOthersWriting();
     void workstationsSavingAtOnce();
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void refill_data();
     void refill();
     void registerAsATable();
+    void tableRowsRecordedALineEach();
 
 private:
     store::StoreLocation location() const { return m_engines.location(); }
@@ -292,6 +294,37 @@ void tst_DocumentJournal::batchNumbersRowsInOrder()
     QCOMPARE(rows().first().fields.value(1).value, QStringLiteral("г"));
 }
 
+// A Номер field among a table's columns numbers the table's rows as they are typed: the
+// document gets no number of the register, and its rows keep their values.
+void tst_DocumentJournal::numberColumnOfATable()
+{
+    const QString invoice = QStringLiteral("Счёт");
+    engine::DocxBuilder()
+        .bodyXml("<w:tbl><w:tr><w:tc><w:p>" + engine::DocxBuilder::run("<q1> <q2>") + "</w:p></w:tc></w:tr></w:tbl>")
+        .paragraph("Итого <q2:итого сумма>")
+        .save(toFsPath(templateDocumentPath(templateFolder(), store::clientKind(), invoice)));
+    const qint64 goods = m_store->add_category(m_store->add_template(invoice, QString()), QStringLiteral("Товары"));
+    m_store->add_field_of_type(goods, QStringLiteral("Номер"), QStringLiteral("Номер"));
+    m_store->add_field_of_type(goods, QStringLiteral("Цена"), QStringLiteral("Сумма"));
+    m_store->mark_repeating(goods);
+    const TemplateFields templ = templateFields(*m_store, invoice);
+    QCOMPARE(templ.numberField(), -1);
+
+    const BatchCards cards = batchCards(*m_store, invoice);
+    const BatchPlan batch = planBatch(templateFolder(), documentFolder(), invoice, fieldColumns(templ),
+                                      tableOf({"Документ|Товары: Номер|Товары: Цена", "С1|7|10", "С1|8|5"}), false,
+                                      &cards, templ.numberField());
+    QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.join(u'\n')));
+    BatchOptions options;
+    options.journal = BatchJournal{location(), templ, on("05.03.2026")};
+    const BatchResult result = runBatch(batch, options);
+    QCOMPARE(result.failures, QStringList{});
+    QCOMPARE(result.written, 1);
+    QCOMPARE(test::docxBodyText(producedDocumentPath(documentFolder(), invoice, QStringLiteral("С1"))),
+             QStringLiteral("7 10\n8 5\nИтого 15,00\n"));
+    QCOMPARE(documentsOf(rows()), QStringList{"С1 №-"});
+}
+
 void tst_DocumentJournal::batchRefusesHeldNumbersBeforeWriting()
 {
     save(QStringLiteral("Ромашка"), QStringLiteral("5"));
@@ -476,6 +509,15 @@ void tst_DocumentJournal::registerAsATable()
             QCOMPARE(cells, table.at(r));
         }
     }
+}
+
+// A table's column is kept one row a line, so that filling again gives back its rows; a line
+// break within a cell (a spreadsheet's cell may hold one) becomes a blank there.
+void tst_DocumentJournal::tableRowsRecordedALineEach()
+{
+    const DocumentValues values{{"ООО «Ромашка»", "", "", "05.03.2026"},
+                                {{1, 2, {{"Бумага\nA4", "10"}, {"Ручки", "100"}, {"Клей\r\nПВА", "1"}}}}};
+    QCOMPARE(recordedValues(values), (QStringList{"ООО «Ромашка»", "Бумага A4\nРучки\nКлей ПВА", "10\n100\n1", "05.03.2026"}));
 }
 
 QTEST_GUILESS_MAIN(tst_DocumentJournal)
