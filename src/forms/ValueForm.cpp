@@ -230,7 +230,14 @@ std::optional<Form> parseForm(std::string_view text)
     }
     if (!collapsed.empty() && collapsed.back() == U' ')
         collapsed.pop_back();
-    form.m_capital = !collapsed.empty() && letters::isUpper(collapsed.front());
+    // The capital is asked for by the form's first letter; "НДС", always in capitals, leaves
+    // it to the form of numbers after its rate ("НДС 20% Сумма прописью").
+    std::u32string_view asking = collapsed;
+    if (form.m_column == Form::Column::Vat)
+        asking.remove_prefix(std::min(asking.size(), asking.find(U'%') + 1));
+    while (!asking.empty() && asking.front() == U' ')
+        asking.remove_prefix(1);
+    form.m_capital = !asking.empty() && letters::isUpper(asking.front());
     form.m_text = letters::encode(collapsed);
     return form;
 }

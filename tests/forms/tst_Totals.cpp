@@ -134,6 +134,13 @@ void tst_Totals::columnForms_data()
     QTest::newRow("НДС 20%") << "НДС 20%" << invoice << "25000,00" << "";
     QTest::newRow("НДС 20 % сумма прописью")
         << "ндс 20 % сумма прописью" << invoice << "двадцать пять тысяч рублей 00 копеек" << "";
+    // НДС is written in capitals: the capital is asked for by the form of numbers after it.
+    QTest::newRow("НДС in capitals, words in small letters")
+        << "НДС 20% сумма прописью" << invoice << "двадцать пять тысяч рублей 00 копеек" << "";
+    QTest::newRow("НДС in capitals, words with a capital")
+        << "НДС 20% Сумма прописью" << invoice << "Двадцать пять тысяч рублей 00 копеек" << "";
+    QTest::newRow("Без НДС with a capital")
+        << "Без НДС 20% прописью" << invoice << "Сто двадцать пять тысяч" << "";
     QTest::newRow("VAT rounded to kopecks") << "НДС 20% сумма" << QStringList{"33,33", "66,67", "0,01"} << "16,67" << "";
     QTest::newRow("без НДС 20% сумма") << "без НДС 20% сумма" << invoice << "125 000,00" << "";
     QTest::newRow("НДС 10%") << "НДС 10%" << QStringList{"11"} << "1,00" << "";
