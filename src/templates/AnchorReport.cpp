@@ -81,7 +81,7 @@ QStringList tableAnchorProblems(const engine::AnchorScan& scan, const QList<Tabl
         if (!outside[t].isEmpty())
             problems.append(start + QStringLiteral(", а %1 — вне таблицы").arg(outside[t].join(QStringLiteral(", "))));
         else if (rowsOf[t].size() > 1)
-            problems.append(start + QStringLiteral(", а стоят в строках: %1").arg(rowsOf[t].size()));
+            problems.append(start + QStringLiteral(", а стоят в %1 разных строках").arg(rowsOf[t].size()));
     }
     for (const auto& [row, in] : tablesIn) {
         if (in.size() < 2)

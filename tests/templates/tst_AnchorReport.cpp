@@ -142,7 +142,7 @@ void tst_AnchorReport::tableProblems_data()
         << QStringList{};
     QTest::newRow("a table's anchors in two rows") << QStringList{"T:<q2>|<q3>/<q4>", services}
                                                    << QStringList{"Якоря таблицы «Товары» должны стоять в одной строке "
-                                                                  "таблицы документа, а стоят в строках: 2"};
+                                                                  "таблицы документа, а стоят в 2 разных строках"};
     QTest::newRow("one outside any table")
         << QStringList{"T:<q2>|<q3>", "<q4> и <q2:№>", services}
         << QStringList{"Якоря таблицы «Товары» должны стоять в одной строке таблицы документа, а <q4>, <q2:№> — вне "
