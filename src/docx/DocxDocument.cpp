@@ -551,8 +551,19 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick, const std::func
 
 void DocxDocument::saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing) const
 {
+    saveAs(path, beforePlacing, {});
+}
+
+void DocxDocument::saveOnceAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing)
+{
+    saveAs(path, beforePlacing, releaser());
+}
+
+void DocxDocument::saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing,
+                          const std::function<void(const Part&)>& handedOver) const
+{
     AtomicFile file(path);
-    saveInto(file);
+    saveInto(file, false, handedOver);
     if (!beforePlacing) {
         file.commit(); // its failures name the file
         return;
@@ -569,7 +580,12 @@ void DocxDocument::saveInto(AtomicFile& file, bool quick) const
 
 void DocxDocument::saveOnceInto(AtomicFile& file, bool quick)
 {
-    saveInto(file, quick, [this](const Part& part) {
+    saveInto(file, quick, releaser());
+}
+
+std::function<void(const DocxDocument::Part&)> DocxDocument::releaser()
+{
+    return [this](const Part& part) {
         if (!part.rewritten || part.replacer)
             return;
         for (std::unique_ptr<Rewritten>& rewritten : m_rewritten) {
@@ -579,7 +595,7 @@ void DocxDocument::saveOnceInto(AtomicFile& file, bool quick)
                 rewritten->part.xml = package::PartBuffer();
             }
         }
-    });
+    };
 }
 
 void DocxDocument::saveInto(AtomicFile& file, bool quick, const std::function<void(const Part&)>& handedOver) const

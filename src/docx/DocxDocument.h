@@ -75,6 +75,8 @@ public:
     // beforePlacing runs once the document is written and on disk, before it takes its place
     // at path; when it throws, the document is not placed (an older file there stays).
     void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {}) const;
+    // saveAs for a document saved once and then dropped: see saveOnceInto.
+    void saveOnceAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {});
     // The same into file, up to AtomicFile::prepare(): the document is written and read back,
     // and the caller commits it. quick: short parts compressed in a third of the time, for
     // some 7 % more bytes (for many documents written at once).
@@ -112,7 +114,11 @@ private:
     // Makes step k in a parsed part; returns what it replaced.
     std::size_t replaceInParsed(Part& part, std::size_t k) const;
     void ensureParsed(Part& part) const;
+    // What lets a part whose rows were repeated go once it is handed over (saveOnceInto).
+    std::function<void(const Part&)> releaser();
     // handedOver: told of each changed part once its bytes are handed to the compressor.
+    void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing,
+                const std::function<void(const Part&)>& handedOver) const;
     void saveInto(package::AtomicFile& file, bool quick, const std::function<void(const Part&)>& handedOver) const;
     void saveTo(package::ByteSink& sink, Kind kind, bool quick, const std::function<void(const Part&)>& handedOver) const;
 
