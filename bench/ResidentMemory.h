@@ -3,6 +3,10 @@
 // The resident memory of the benchmark's own process.
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -19,6 +23,23 @@ inline long residentKb()
         std::fclose(statm);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A figure of this process from /proc/self/status ("VmRSS", "VmHWM"), in kB.
+inline long statusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0 && line.size() > std::strlen(key) && line[std::strlen(key)] == ':')
+            return std::atol(line.c_str() + std::strlen(key) + 1);
+    }
+    return 0;
+}
+
+// Starts the peak resident size ("VmHWM") again from what the process holds now.
+inline void restartPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 } // namespace vormid::bench

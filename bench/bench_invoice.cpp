@@ -6,7 +6,9 @@
 //                                              summary of the ratios and the peak memory
 //   bench_invoice --peak invoice|typed ROWS DIR   one fill in this process of DIR/invoice.docx
 //                                              or DIR/typed.docx: prints
-//                                              "peak-kB-added main-part-bytes"
+//                                              "peak-kB-added code-kB-added main-part-bytes"
+//   bench_invoice --generate ROWS DIR          only writes DIR/invoice.docx and DIR/typed.docx
+//                                              (to look at a fill with valgrind or heaptrack)
 
 #include "ResidentMemory.h"
 
@@ -24,13 +26,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace vormid;
-using bench::residentKb;
+using bench::restartPeak;
+using bench::statusKb;
 namespace fs = std::filesystem;
 
 namespace {
@@ -104,11 +106,12 @@ struct Fixture
     int rows = 0;
 };
 
-Fixture fixture(int rows)
+Fixture fixture(int rows, fs::path dir = {})
 {
     Fixture f;
     f.rows = rows;
-    f.dir = fs::temp_directory_path() / ("vormid-bench-invoice-" + std::to_string(getpid()) + "-" + std::to_string(rows));
+    f.dir = dir.empty() ? fs::temp_directory_path() / ("vormid-bench-invoice-" + std::to_string(getpid()) + "-" + std::to_string(rows))
+                        : std::move(dir);
     fs::create_directories(f.dir);
     f.invoice = f.dir / "invoice.docx";
     f.typed = f.dir / "typed.docx";
@@ -170,22 +173,28 @@ std::size_t mainPartSize(const fs::path& document)
 }
 
 // --peak: one fill in this fresh process, of a template the parent wrote into dir (writing it
-// here would be the process's peak); the memory the fill adds to what the process held before.
+// here would be the process's peak); the most the process held during the fill (the peak
+// restarted just before it) above what it held before, as bench_scale measures a fill's own;
+// and of that, the pages of the program's files (its code and the libraries') read in for the
+// first time, which any first fill of a process pays and which do not grow with the part.
 int measurePeak(const std::string& which, int rows, const fs::path& dir)
 {
     const std::vector<engine::RepeatedRows> tables = which == "invoice" ? std::vector{items(rows)} : std::vector<engine::RepeatedRows>{};
     const fs::path output = dir / (which + "-out.docx");
-    const long before = residentKb();
+    const long before = statusKb("VmRSS");
+    const long codeBefore = statusKb("RssFile");
+    restartPeak();
     fillOnce(dir / (which + ".docx"), tables, output);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld %zu\n", usage.ru_maxrss - before, mainPartSize(output));
+    const long peak = statusKb("VmHWM");
+    const long code = statusKb("RssFile") - codeBefore;
+    std::printf("%ld %ld %zu\n", peak - before, code, mainPartSize(output));
     return 0;
 }
 
 struct Peak
 {
     long addedKb = -1;
+    long codeKb = 0;
     std::size_t partBytes = 0;
 };
 
@@ -207,7 +216,7 @@ Peak peakOf(const char* self, const char* which, const Fixture& f)
     close(pipeEnds[0]);
     waitpid(child, nullptr, 0);
     Peak peak;
-    if (got > 0 && std::sscanf(buffer, "%ld %zu", &peak.addedKb, &peak.partBytes) != 2)
+    if (got > 0 && std::sscanf(buffer, "%ld %ld %zu", &peak.addedKb, &peak.codeKb, &peak.partBytes) != 3)
         peak.addedKb = -1;
     return peak;
 }
@@ -240,11 +249,17 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--peak")
         return measurePeak(argv[2], std::atoi(argv[3]), argv[4]);
+    if (argc == 4 && std::string(argv[1]) == "--generate") {
+        fixture(std::atoi(argv[2]), argv[3]);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     Summary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
-    std::printf("\n| rows | invoice | typed out | invoice / typed | peak added: invoice | typed | main part | "
-                "invoice peak / part |\n|---|---|---|---|---|---|---|---|\n");
+    // The peaks with, in brackets, the pages of the program's code among them.
+    std::printf("\n| rows | invoice | typed out | invoice / typed | peak added: invoice (code) | typed (code) | main part | "
+                "peak / part: invoice | typed |\n|---|---|---|---|---|---|---|---|---|\n");
+    const auto mb = [](long kb) { return double(kb) / 1024; };
     for (const int rows : {100, 1000}) {
         const double invoice = summary.ms("BM_FillInvoice/" + std::to_string(rows));
         const double typed = summary.ms("BM_FillTyped/" + std::to_string(rows));
@@ -252,9 +267,11 @@ int main(int argc, char** argv)
         const Peak invoicePeak = peakOf(argv[0], "invoice", f);
         const Peak typedPeak = peakOf(argv[0], "typed", f);
         fs::remove_all(f.dir);
-        std::printf("| %d | %.1f ms | %.1f ms | %.2f | %.1f MB | %.1f MB | %.1f MB | %.2f |\n", rows, invoice, typed,
-                    invoice / typed, double(invoicePeak.addedKb) / 1024, double(typedPeak.addedKb) / 1024,
-                    double(invoicePeak.partBytes) / (1 << 20), double(invoicePeak.addedKb) * 1024 / double(invoicePeak.partBytes));
+        std::printf("| %d | %.1f ms | %.1f ms | %.2f | %.1f MB (%.1f) | %.1f MB (%.1f) | %.1f MB | %.2f | %.2f |\n", rows, invoice,
+                    typed, invoice / typed, mb(invoicePeak.addedKb), mb(invoicePeak.codeKb), mb(typedPeak.addedKb),
+                    mb(typedPeak.codeKb), double(invoicePeak.partBytes) / (1 << 20),
+                    double(invoicePeak.addedKb) * 1024 / double(invoicePeak.partBytes),
+                    double(typedPeak.addedKb) * 1024 / double(typedPeak.partBytes));
     }
     benchmark::Shutdown();
     return 0;

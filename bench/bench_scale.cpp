@@ -14,6 +14,7 @@
 #include "FillDocuments.h"
 #include "FillFloor.h"
 #include "MedianCollector.h"
+#include "ResidentMemory.h"
 #include "docx/WordApplication.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 using namespace vormid::engine;
+using vormid::bench::statusKb;
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,17 +79,6 @@ void fillDocument(const fs::path& input, const fs::path& output, const std::vect
     fillAnchors(fieldValues.size(), [&](unsigned field, std::size_t k) { word.fillField(field, fieldValues[k]); });
     word.saveAs(output);
     word.quit();
-}
-
-// A figure of this process from /proc/self/status ("VmRSS", "VmHWM"), in kB.
-long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(key, 0) == 0 && line.size() > std::strlen(key) && line[std::strlen(key)] == ':')
-            return std::atol(line.c_str() + std::strlen(key) + 1);
-    }
-    return 0;
 }
 
 double median(std::vector<double> v)
@@ -174,7 +165,7 @@ int main(int argc, char** argv)
     if (argc == 5 && std::string(argv[1]) == "--own-peak") {
         const std::vector<std::string> fieldValues = values(std::atoi(argv[4]));
         const long before = statusKb("VmRSS");
-        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from now
+        vormid::bench::restartPeak();
         fillDocument(argv[2], argv[3], fieldValues);
         std::printf("%ld\n", statusKb("VmHWM") - before);
         return 0;

@@ -488,6 +488,13 @@ bool DocxDocument::changed() const
 
 void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick) const
 {
+    saveTo(sink, kind, quick, {});
+}
+
+void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick, const std::function<void(const Part&)>& handedOver) const
+{
+    if (m_released)
+        throw std::logic_error("DocxDocument saved again after saveOnceInto");
     std::string mainType;
     if ((kind == Kind::Document && isTemplate()) || (kind == Kind::Template && !isTemplate()))
         mainType = kind == Kind::Document ? kDocumentType : kTemplateType;
@@ -495,10 +502,14 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick) const
     const TemplateParts& parts = m_parsed->parts();
     const ZipReader& reader = *parts.zip;
     ZipWriter zip(sink);
-    const auto addDeflated = [&](const ZipEntry& entry, const auto& write) {
-        Deflater deflater(-1, static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, m_parsed->limits().partSize)),
+    // expected: about how long the part written will be; a part whose rows were repeated is
+    // its own length, not its template's.
+    const auto addDeflated = [&](const ZipEntry& entry, const Part* changedPart, std::uint64_t expected, const auto& write) {
+        Deflater deflater(-1, static_cast<std::size_t>(std::min<std::uint64_t>(expected, m_parsed->limits().partSize)),
                           quick ? Deflater::Effort::Quick : Deflater::Effort::Usual);
         write(deflater);
+        if (handedOver && changedPart)
+            handedOver(*changedPart);
         const std::string compressed = deflater.finish();
         ZipEntryHeader header = ZipReader::headerOf(entry);
         header.method = 8;
@@ -514,20 +525,23 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick) const
                 && (part.rewritten || (part.replacer ? part.xml->changed() : !part.claimed.empty())))
                 changedPart = &part;
         }
+        const std::uint64_t expected = changedPart ? changedPart->source->xml.size() : entry.size;
         if (changedPart && changedPart->replacer) {
-            addDeflated(entry, [&](ByteSink& out) { changedPart->xml->save(out); });
+            addDeflated(entry, changedPart, expected, [&](ByteSink& out) { changedPart->xml->save(out); });
         } else if (changedPart && changedPart->claimed.empty()) {
             // Rewritten, and nothing replaced in it since.
-            addDeflated(entry, [&](ByteSink& out) { out.write(changedPart->source->xml.data(), changedPart->source->xml.size()); });
+            addDeflated(entry, changedPart, expected,
+                        [&](ByteSink& out) { out.write(changedPart->source->xml.data(), changedPart->source->xml.size()); });
         } else if (changedPart) {
             replacements.assign(changedPart->claims.size(), nullptr);
             for (std::size_t o = 0; o < changedPart->claims.size(); ++o) {
                 if (changedPart->claims[o] >= 0)
                     replacements[o] = &m_slots[static_cast<std::size_t>(changedPart->claims[o])].current;
             }
-            addDeflated(entry, [&](ByteSink& out) { changedPart->source->index->write(changedPart->source->xml, replacements, out); });
+            addDeflated(entry, changedPart, expected,
+                        [&](ByteSink& out) { changedPart->source->index->write(changedPart->source->xml, replacements, out); });
         } else if (!mainType.empty() && entry.name == parts.contentTypesPart->name()) {
-            addDeflated(entry, [&](ByteSink& out) { parts.contentTypes->saveWithType(mainPartName(), mainType, out); });
+            addDeflated(entry, nullptr, entry.size, [&](ByteSink& out) { parts.contentTypes->saveWithType(mainPartName(), mainType, out); });
         } else {
             reader.copyRaw(entry, zip);
         }
@@ -537,8 +551,19 @@ void DocxDocument::saveTo(ByteSink& sink, Kind kind, bool quick) const
 
 void DocxDocument::saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing) const
 {
+    saveAs(path, beforePlacing, {});
+}
+
+void DocxDocument::saveOnceAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing)
+{
+    saveAs(path, beforePlacing, releaser());
+}
+
+void DocxDocument::saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing,
+                          const std::function<void(const Part&)>& handedOver) const
+{
     AtomicFile file(path);
-    saveInto(file);
+    saveInto(file, false, handedOver);
     if (!beforePlacing) {
         file.commit(); // its failures name the file
         return;
@@ -549,6 +574,31 @@ void DocxDocument::saveAs(const std::filesystem::path& path, const std::function
 }
 
 void DocxDocument::saveInto(AtomicFile& file, bool quick) const
+{
+    saveInto(file, quick, {});
+}
+
+void DocxDocument::saveOnceInto(AtomicFile& file, bool quick)
+{
+    saveInto(file, quick, releaser());
+}
+
+std::function<void(const DocxDocument::Part&)> DocxDocument::releaser()
+{
+    return [this](const Part& part) {
+        if (!part.rewritten || part.replacer)
+            return;
+        for (std::unique_ptr<Rewritten>& rewritten : m_rewritten) {
+            if (&rewritten->part == part.source) {
+                m_released = true; // whatever happens next, this part cannot be written again
+                rewritten->part.index.reset();
+                rewritten->part.xml = package::PartBuffer();
+            }
+        }
+    };
+}
+
+void DocxDocument::saveInto(AtomicFile& file, bool quick, const std::function<void(const Part&)>& handedOver) const
 {
     const std::filesystem::path& path = file.target();
     const std::string extension = ZipReader::foldName(path.extension().string());
@@ -567,7 +617,7 @@ void DocxDocument::saveInto(AtomicFile& file, bool quick) const
                           + "»: это файл, из которого документ открыт; заполненный документ не записывается поверх шаблона");
     }
     try {
-        saveTo(file, kind, quick);
+        saveTo(file, kind, quick, handedOver);
         // Never reported as saved unless the engine itself can read it back.
         file.prepare([&](const std::filesystem::path& written) {
             try {

@@ -75,10 +75,17 @@ public:
     // beforePlacing runs once the document is written and on disk, before it takes its place
     // at path; when it throws, the document is not placed (an older file there stays).
     void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {}) const;
+    // saveAs for a document saved once and then dropped: see saveOnceInto.
+    void saveOnceAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {});
     // The same into file, up to AtomicFile::prepare(): the document is written and read back,
     // and the caller commits it. quick: short parts compressed in a third of the time, for
     // some 7 % more bytes (for many documents written at once).
     void saveInto(package::AtomicFile& file, bool quick = false) const;
+    // The same for a document saved once and then dropped (a fill): the parts its rows were
+    // repeated into are let go as soon as they are written, before they are compressed, so
+    // that such a part, its index and the copy being compressed are not held at once. A
+    // document that let a part go cannot be saved again (std::logic_error).
+    void saveOnceInto(package::AtomicFile& file, bool quick = false);
     enum class Kind { Unchanged, Document, Template };
     void saveTo(package::ByteSink& sink, Kind kind = Kind::Unchanged, bool quick = false) const;
 
@@ -107,6 +114,13 @@ private:
     // Makes step k in a parsed part; returns what it replaced.
     std::size_t replaceInParsed(Part& part, std::size_t k) const;
     void ensureParsed(Part& part) const;
+    // What lets a part whose rows were repeated go once it is handed over (saveOnceInto).
+    std::function<void(const Part&)> releaser();
+    // handedOver: told of each changed part once its bytes are handed to the compressor.
+    void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing,
+                const std::function<void(const Part&)>& handedOver) const;
+    void saveInto(package::AtomicFile& file, bool quick, const std::function<void(const Part&)>& handedOver) const;
+    void saveTo(package::ByteSink& sink, Kind kind, bool quick, const std::function<void(const Part&)>& handedOver) const;
 
     std::shared_ptr<const ParsedTemplate> m_parsed;
     Mode m_mode;
@@ -118,6 +132,7 @@ private:
     // The parts whose rows repeatRows wrote out, read anew: what m_parts take as their source.
     struct Rewritten;
     std::vector<std::unique_ptr<Rewritten>> m_rewritten;
+    bool m_released = false; // saveOnceInto let a part go
     mutable std::uint64_t m_findWorkLeft; // characters of text the finds may still read
 };
 

@@ -264,7 +264,7 @@ void ParsedTemplate::fillInto(const FieldValues& values, const std::vector<Repea
     if (!tables.empty())
         document.repeatRows(tables);
     fillAnchors(values.size(), [&](unsigned field, std::size_t value) { document.fillField(field, values[value]); });
-    document.saveInto(file, quick);
+    document.saveOnceInto(file, quick);
 }
 
 std::vector<FormProblem> ParsedTemplate::formProblems(const FieldValues& values) const

@@ -47,6 +47,13 @@ void WordApplication::saveAs(const std::filesystem::path& path, const std::funct
     m_savedPath = path;
 }
 
+void WordApplication::saveOnceAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing)
+{
+    requireDocument(m_document, "Не удалось сохранить документ");
+    m_document->saveOnceAs(path, beforePlacing);
+    m_savedPath = path;
+}
+
 void WordApplication::repeatRows(const std::vector<RepeatedRows>& tables)
 {
     requireDocument(m_document, "Не удалось заполнить таблицу");

@@ -46,6 +46,10 @@ public:
     // ActiveDocument.SaveAs: writes the active document as .docx at path, atomically;
     // beforePlacing runs once it is on disk, before it takes its place (a throw keeps it out).
     void saveAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {});
+    // The same for a document that is closed once saved (a produced document): the parts its
+    // rows were repeated into are let go before they are compressed (DocxDocument::saveOnceAs),
+    // so that it cannot be saved again.
+    void saveOnceAs(const std::filesystem::path& path, const std::function<void()>& beforePlacing = {});
     // The template rows of the categories of tables written once per entered row
     // (docx/RowRepetition.h), before anything is replaced in the active document.
     void repeatRows(const std::vector<RepeatedRows>& tables);

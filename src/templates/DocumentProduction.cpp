@@ -22,7 +22,7 @@ void saveInto(engine::WordApplication& ww, const QString& documentFolder, const 
     const QString folder = QFileInfo(path).path();
     makeFolder(folder);
     requireFolderInside(documentFolder, folder);
-    ww.saveAs(toFsPath(path), beforePlacing);
+    ww.saveOnceAs(toFsPath(path), beforePlacing); // closed once saved
 }
 
 } // namespace

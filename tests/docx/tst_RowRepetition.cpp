@@ -6,10 +6,15 @@
 #include "docx/DocxDocument.h"
 #include "docx/RowRepetition.h"
 #include "docx/WordApplication.h"
+#include "package/AtomicFile.h"
 #include "package/StringSink.h"
 #include "util/DocxPackage.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fstream>
+#include <iterator>
 
 using namespace vormid::engine;
 using vormid::test::DocxPackage;
@@ -107,6 +112,7 @@ private Q_SLOTS:
     void nothingToRepeat();
     void partsWithAByteOrderMarkOrInUtf16();
     void tooManyRowsRefused();
+    void savedOnceLetsItsRowsGo();
 };
 
 void tst_RowRepetition::copiesInPlace()
@@ -310,6 +316,43 @@ void tst_RowRepetition::tooManyRowsRefused()
     } catch (const EngineError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("таблица строк")), e.what());
     }
+}
+
+void tst_RowRepetition::savedOnceLetsItsRowsGo()
+{
+    // A fill saves its document once: the rows' part is let go before it is compressed, and
+    // what is written is what any save writes. Saved once more, it must not write the part it
+    // let go.
+    const std::string bytes = DocxBuilder()
+                                  .paragraph("Покупатель: <q1>")
+                                  .bodyXml(table(row(cell(r("<q2:№>")) + cell(r("<q2>")) + cell(r("<q3>")) + cell(r("<q4>")))))
+                                  .build();
+    const auto filled = [&] {
+        auto document = DocxDocument::fromBytes(bytes, "t.docx");
+        document->repeatRows({goods(kThree)});
+        document->fillField(1, FieldValue("ООО Ромашка"));
+        return document;
+    };
+    vormid::package::StringSink usual;
+    filled()->saveTo(usual, DocxDocument::Kind::Document);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::filesystem::path path = dir.filePath("счёт.docx").toStdString();
+    const auto once = filled();
+    vormid::package::AtomicFile file(path);
+    once->saveOnceInto(file);
+    file.commit();
+    std::ifstream in(path, std::ios::binary);
+    const DocxPackage written = DocxPackage::fromBytes(std::string(std::istreambuf_iterator<char>(in), {}));
+    const DocxPackage expected = DocxPackage::fromBytes(usual.bytes());
+    const QString differs = DocxPackage::differences(written, expected);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    QCOMPARE(written.text("word/document.xml"),
+             QStringLiteral("Покупатель: ООО Ромашка\n1\nСтул\n2\n1500\n2\nСтол\n1\n7000,50\n3\nШкаф\n3\n12000\n"));
+
+    vormid::package::StringSink again;
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, once->saveTo(again));
 }
 
 QTEST_GUILESS_MAIN(tst_RowRepetition)
